@@ -1,0 +1,50 @@
+// The index table: for each scope level of the indexing expressions being
+// printed or evaluated, the indexing entry (Index) that binds the dummies of
+// that level, and the number of dummies bound by all outer levels.  The
+// printer names an index dummy (level, offset) from it; the indexing
+// printer registers each entry as it writes it, and the dummy binding of an
+// evaluation (ss_setup and its kin) registers the entries of the indexing
+// it iterates.  Two banks allow one nested outermost scope: a new outermost
+// indexing (its first entry at level 1) is registered in the other bank, so
+// the names of the scope it interrupts survive.
+#ifndef VEXO_REPORT_INDEXTAB_H
+#define VEXO_REPORT_INDEXTAB_H
+
+#include <cstdint>
+
+namespace vexo {
+
+struct Index;
+
+constexpr int IND_LEVELS = 32;  // scope levels 0..31 (MAX_SSLEVEL)
+
+// The two banks, the current one (k_Ind), and pointers into it: Ind[L] is
+// the entry registered at level L (null when none), firstdummy[L] the
+// number of dummies bound by the levels below L.
+extern Index* Ind0[2][IND_LEVELS];
+extern int32_t firstdummy0[2][IND_LEVELS + 1];
+extern int k_Ind;
+extern Index** Ind;
+extern int32_t* firstdummy;
+
+// Stores the entry at its level in the current bank and sets the dummy
+// count of the next level: the count of its own level plus the arity of the
+// entry's set (its number of dummies when it has no set).  An entry outside
+// the levels 1..31 is not stored.
+void ind_enter(Index* e);
+// Makes bank k (0 or 1) current.  The dummy binding flips to the other
+// bank for a new outermost scope and back when it ends.
+void ind_bank(int k);
+// The indexing printer borrows levels of the current bank for one
+// statement: ind_hold saves the bank before the statement's first entry is
+// stored (later calls do nothing), ind_release puts it back when the
+// statement ends, so that no entry outlives the text that named it and the
+// registrations of an evaluation under way come back.
+void ind_hold();
+void ind_release();
+// Start-up and `reset`: both banks empty, bank 0 current.
+void indextab_init();
+
+}  // namespace vexo
+
+#endif  // VEXO_REPORT_INDEXTAB_H
