@@ -1,24 +1,25 @@
 // The option records: the environment taken over at start, the built-in
-// rows start-up and the messages need, and the one routine that sets a
-// value.
+// rows, the one routine that sets a value, the exported environment, and
+// the saving of the options across a reset.
 #include "session/options.h"
 
 #include <unistd.h>
 
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "eval/set.h"
 #include "frontend/neighbours.h"
-#include "session/batch.h"
+#include "frontend/paramdcl.h"
+#include "session/cmdfiles.h"
 #include "session/envfile.h"
-#include "session/located.h"
+#include "session/environs.h"
+#include "session/opttable.h"
 #include "session/startup.h"
+#include "session/sysdecls.h"
 #include "support/block.h"
-#include "support/filename.h"
-#include "support/message.h"
 #include "support/pool.h"
-#include "support/strtod.h"
+#include "support/sort.h"
 #include "support/symbol.h"
 #include "support/text.h"
 
@@ -28,132 +29,23 @@ namespace vexo {
 
 set* ev;
 env_info** Myenv;
-static int myenv_k;  // size class of Myenv
+setdcl* Sd_local_opts;
 set* local_opts;
-static envir initial_env;
-static envir* current_env;
 envir** cur_envp;
 char** env_db;
 int env_n;
-static int env_k;            // size class of env_db
+char** ex_env;
+
+static int myenv_k;           // size class of Myenv and Mynames
+static symbol** Mynames;      // the name of each ordinal
+static int env_k;             // size class of env_db
+static int ex_env_k;          // size class of ex_env
 static char** saved_environ;  // the array the process started with
 
-const char* solver = "";
-const char* opt_path = "";
-const char* shell_name = "";
-const char* tmpdir = "";
-const char* vexo_libpath = "";
-const char* options_in = "";
-const char* options_inout = "";
-const char* options_out = "";
-int tell_times;
-int show_stats;
-int solveout;
-
-// ---------------------------------------------------------------------------
-// Handlers
-
-// The number at the start of value (0 when none); a caution names what is
-// taken when text follows it.
-static double num_prefix(const char* value) {
-  char* end;
-  double x = Strtod(value, &end);
-  if (end == value) {
-    x = 0;
-    if (*value && Cautions)
-      error(2, "treating \"%s\" as \"%s\".", value, "0");
-  } else if (*end && Cautions) {
-    error(2, "treating \"%s\" as \"%.*s\".", value,
-          static_cast<int>(end - value), value);
-  }
-  return x;
-}
-
-static int int_value(const char* value) {
-  double x = num_prefix(value);
-  if (std::isnan(x)) return 0;
-  if (x > 32767) return 32767;
-  if (x < -32767) return -32767;
-  return static_cast<int>(x);
-}
-
-void update_char(const char* value, void* target) {
-  *static_cast<const char**>(target) = value;
-}
-void update_int(const char* value, void* target) {
-  *static_cast<int*>(target) = int_value(value);
-}
-void update_real(const char* value, void* target) {
-  *static_cast<double*>(target) = num_prefix(value);
-}
-void set_012(const char* value, void* target) {
-  *static_cast<int*>(target) =
-      value[0] == '1' ? 1 : value[0] == '2' ? 2 : 0;
-}
-void update_eexit(const char* value, void*) {
-  int n = int_value(value);
-  eexit = eexit_save = n < 0 ? -n : n;
-  warn_exit = n >= 0;
-}
-void update_telltimes(const char* value, void* target) {
-  int n = int_value(value);
-  *static_cast<int*>(target) = n;
-  if (n) time_heading();
-}
-
-// Validators: they refuse only in server mode.
-static int ud_forbid(symbol* name, const char*) {
-  if (!Serving) return 0;
-  cantserve("updating option ", name->name);
-  return 1;
-}
-static int anum_chk(symbol* name, const char* value) {
-  if (!Serving || !badfname(value)) return 0;
-  cantserve("nonalphanumeric option ", name->name);
-  return 1;
-}
-
-// ---------------------------------------------------------------------------
-// The built-in rows
-
-struct opt_row {
-  const char* name;
-  const char* dflt;  // null: filled at run time
-  opt_handler handler;
-  void* target;
-  opt_validator validator;
-  int flag;  // 1: never local
-};
-
-static opt_row estuff[] = {
-    {"prompt1", "", update_char, &prompt0[0], nullptr, 0},
-    {"prompt2", "", update_char, &prompt0[1], nullptr, 0},
-    {"dataprompt1", "", update_char, &prompt0[2], nullptr, 0},
-    {"dataprompt2", "", update_char, &prompt0[3], nullptr, 0},
-    {"cmdprompt1", "", update_char, &prompt0[4], nullptr, 0},
-    {"cmdprompt2", "", update_char, &prompt0[5], nullptr, 0},
-    {"SHELL", "/bin/sh", update_char, &shell_name, ud_forbid, 0},
-    {"version", nullptr, nullptr, nullptr, nullptr, 1},
-    {"vexo_libpath", "", update_char, &vexo_libpath, nullptr, 1},
-    {"TMPDIR", "/tmp/", update_char, &tmpdir, ud_forbid, 0},
-    {"solver", "", update_char, &solver, anum_chk, 0},
-    {"Cautions", "1", set_012, &Cautions, nullptr, 0},
-    {"eexit", "-10", update_eexit, nullptr, nullptr, 0},
-    {"stdin_offset", "0", update_int, &stdin_offset, nullptr, 0},
-    {"show_stats", "0", update_int, &show_stats, nullptr, 0},
-    {"log_file_flush", "0", update_int, &log_file_flush, nullptr, 0},
-    {"insertprompt", "<%d>", update_char, &insprompt, nullptr, 0},
-    {"log_data", "0", update_int, &log_data, nullptr, 0},
-    {"log_model", "0", update_int, &log_model, nullptr, 0},
-    {"no_hexfp", "0", update_int, &no_hexfp, nullptr, 0},
-    {"PATH", "", update_char, &opt_path, ud_forbid, 1},
-    // estuff1
-    {"OPTIONS_IN", "", update_char, &options_in, nullptr, 0},
-    {"OPTIONS_INOUT", "", update_char, &options_inout, nullptr, 0},
-    {"OPTIONS_OUT", "", update_char, &options_out, nullptr, 0},
-    {"single_step", "0", update_int, &single_step, nullptr, 0},
-    {"times", "0", update_telltimes, &tell_times, nullptr, 0},
-};
+// Ordinals sorted by name, valid while the option count is Lastps.
+static int* sorted;
+static int sorted_k;
+static int Lastps;
 
 // The version banner without its newline.
 static char version_banner[128];
@@ -186,35 +78,43 @@ static size_t name_len(const char* s) {
   return n;
 }
 
-// The value part of a NAME=value text.
-static const char* env_val(const char* s) {
+const char* env_val(const char* s) {
   s += name_len(s);
   return *s == '=' ? s + 1 : "";
 }
 
-static int ordinal_of(symbol* name) {
+int env_ordinal(symbol* name) {
+  if (!ev) return -1;
   symbol* t[1] = {name};
   return static_cast<int>(set_lookup(ev, t));
 }
 
-// Adds name to ev with a fresh record; returns its ordinal.
+symbol* env_name(int ord) { return Mynames[ord]; }
+
+// Adds name to ev with record e; returns its ordinal.
 static int add_option(symbol* name, env_info* e) {
   int ord = ev->nmem;
   symbol* t[1] = {name};
   set_addmem(ev, t);
   if (ord >= (1 << myenv_k)) {
-    Myenv = static_cast<env_info**>(ext_mblk(
-        myenv_k, Myenv, myenv_k + 1, sizeof(env_info*) << myenv_k));
+    size_t n = sizeof(void*) << myenv_k;
+    Myenv = static_cast<env_info**>(ext_mblk(myenv_k, Myenv, myenv_k + 1, n));
+    Mynames = static_cast<symbol**>(ext_mblk(myenv_k, Mynames, myenv_k + 1, n));
     ++myenv_k;
   }
   Myenv[ord] = e;
+  Mynames[ord] = name;
   return ord;
 }
 
-// Stores s (a counted reference handed over) at ordinal ord of *slot,
-// copying a shared envir first and growing it as needed; releases what the
-// slot held.
-static void env_adj(envir** slot, int ord, cstr* s) {
+static void discard_ex_env() {
+  if (ex_env) {
+    del_mblk(ex_env_k, ex_env);
+    ex_env = nullptr;
+  }
+}
+
+void env_adj(envir** slot, int ord, cstr* s) {
   envir* v = *slot;
   if (v->ref > 1) {
     envir* c = static_cast<envir*>(Malloc(sizeof(envir)));
@@ -227,7 +127,7 @@ static void env_adj(envir** slot, int ord, cstr* s) {
       if (c->a[i]) ++c->a[i]->refcnt;
     }
     --v->ref;
-    if (slot == cur_envp) current_env = c;
+    if (slot == cur_envp) *Current_slot = c;
     *slot = v = c;
   }
   while (ord >= (1 << v->k)) {
@@ -240,9 +140,10 @@ static void env_adj(envir** slot, int ord, cstr* s) {
   while (v->n <= ord) v->a[v->n++] = nullptr;
   zap_cstr(&v->a[ord]);
   v->a[ord] = s;
+  discard_ex_env();
 }
 
-// Gives the record a slot at the end of env_db.
+// Gives the record a slot at the end of env_db for its text.
 static void env_db_append(env_info* e) {
   if (env_n + 1 >= (1 << env_k)) {
     env_db = static_cast<char**>(
@@ -255,7 +156,41 @@ static void env_db_append(env_info* e) {
   env_db[env_n] = nullptr;
 }
 
-static cstr* name_value(const char* name, const char* value) {
+void envadd(env_info* e, cstr* s) {
+  ++s->refcnt;
+  zap_cstr(&e->text);
+  e->text = s;
+  if (e->envindex >= 0)
+    env_db[e->envindex] = s->text();
+  else
+    env_db_append(e);
+  discard_ex_env();
+}
+
+// The record whose env_db slot is idx.
+static env_info* holder_of(int idx) {
+  for (int i = 0; i < ev->nmem; ++i)
+    if (Myenv[i]->envindex == idx) return Myenv[i];
+  return nullptr;
+}
+
+void env_db_remove(env_info* e) {
+  int idx = e->envindex;
+  if (idx < 0) return;
+  int last = env_n - 1;
+  if (idx != last) {
+    if (env_info* m = holder_of(last)) m->envindex = idx;
+    env_db[idx] = env_db[last];
+  }
+  env_db[last] = nullptr;
+  env_n = last;
+  e->envindex = -1;
+  e->listed = 0;
+  Lastps = 0;
+  discard_ex_env();
+}
+
+cstr* name_value(const char* name, const char* value) {
   size_t n = strlen(name), m = strlen(value);
   cstr* c = new_cstr(n + m + 2);
   char* t = c->text();
@@ -266,7 +201,7 @@ static cstr* name_value(const char* name, const char* value) {
 }
 
 env_info* option_set(symbol* name, cstr* value, envir** slot) {
-  int ord = ordinal_of(name);
+  int ord = env_ordinal(name);
   env_info* e;
   if (ord < 0) {
     e = new_info();
@@ -286,16 +221,13 @@ env_info* option_set(symbol* name, cstr* value, envir** slot) {
   if (ord < v->n && v->a[ord] && strcmp(v->a[ord]->text(), s->text()) == 0) {
     zap_cstr(&s);
     if (slot != cur_envp) return nullptr;
+    // The environment holds this text already; the record may not (an
+    // environment that shares Current's values).
+    if (e->text != v->a[ord]) envadd(e, v->a[ord]);
   } else {
     env_adj(slot, ord, s);
     if (slot != cur_envp) return nullptr;
-    ++s->refcnt;
-    zap_cstr(&e->text);
-    e->text = s;
-    if (e->envindex >= 0)
-      env_db[e->envindex] = s->text();
-    else
-      env_db_append(e);
+    envadd(e, s);
   }
   if (e->handler) e->handler(env_val(e->text->text()), e->target);
   return e;
@@ -305,12 +237,68 @@ env_info* setoption(const char* name, const char* value) {
   return option_set(Symbol(name, 1), new_cstring(value), cur_envp);
 }
 
+opt_handler* env_enroll(symbol* name, opt_handler handler, void* target) {
+  int ord = env_ordinal(name);
+  env_info* e;
+  if (ord < 0) {
+    e = new_info();
+    add_option(name, e);
+  } else {
+    e = Myenv[ord];
+  }
+  e->handler = handler;
+  e->target = target;
+  return &e->handler;
+}
+
+const char* env_default(const char* name, cstr* s) {
+  env_info* e = env_lookup(name);
+  if (!e) return nullptr;
+  e->dflt = tostring(s->text());
+  return e->dflt;
+}
+
+void envdel(symbol* name) {
+  int ord = env_ordinal(name);
+  if (ord < 0) return;
+  env_info* e = Myenv[ord];
+  zap_cstr(&e->text);
+  env_db_remove(e);
+  if (e->handler) e->handler("", e->target);
+  discard_ex_env();
+  envir* v = *cur_envp;
+  if (ord < v->n && v->a[ord]) env_adj(cur_envp, ord, nullptr);
+}
+
 env_info* env_lookup(const char* name) {
   if (!ev) return nullptr;
   symbol* s = Symbol0(name);
   if (!s) return nullptr;
-  int ord = ordinal_of(s);
+  int ord = env_ordinal(s);
   return ord < 0 ? nullptr : Myenv[ord];
+}
+
+// ---------------------------------------------------------------------------
+// Sorted order and lookups
+
+static int by_name(const void* a, const void* b) {
+  return strcmp(Mynames[*static_cast<const int*>(a)]->name,
+                Mynames[*static_cast<const int*>(b)]->name);
+}
+
+const int* sorted_options(int* n) {
+  int count = ev->nmem;
+  if (count != Lastps || !sorted) {
+    int k = htcl(sizeof(int) * (count + 1));
+    if (sorted) del_mblk(sorted_k, sorted);
+    sorted = static_cast<int*>(new_mblk(k));
+    sorted_k = k;
+    for (int i = 0; i < count; ++i) sorted[i] = i;
+    Qsort(sorted, count, sizeof(int), by_name);
+    Lastps = count;
+  }
+  *n = count;
+  return sorted;
 }
 
 const char* evalue(const char* name) {
@@ -319,12 +307,52 @@ const char* evalue(const char* name) {
   return e->text ? env_val(e->text->text()) : "";
 }
 
+cstr* evalue_cs(symbol* s, const char** value) {
+  int ord = env_ordinal(s);
+  if (ord < 0 || !Myenv[ord]->text) {
+    *value = nullptr;
+    return nullptr;
+  }
+  cstr* t = Myenv[ord]->text;
+  *value = env_val(t->text());
+  return t;
+}
+
+char** Get_env() { return ex_env ? ex_env : gen_ex_env(); }
+
+const char* Get_env(const char* name) {
+  env_info* e = env_lookup(name);
+  if (!e || !e->text) return nullptr;
+  return env_val(e->text->text());
+}
+
+char** gen_ex_env() {
+  discard_ex_env();
+  int n;
+  const int* ord = sorted_options(&n);
+  ex_env_k = htcl(sizeof(char*) * (n + 1));
+  ex_env = static_cast<char**>(new_mblk(ex_env_k));
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    env_info* e = Myenv[ord[i]];
+    if (e->envindex < 0 || !e->text) continue;
+    symbol* t[1] = {Mynames[ord[i]]};
+    if (local_opts && set_lookup(local_opts, t) >= 0) continue;
+    ex_env[m++] = e->text->text();
+  }
+  ex_env[m] = nullptr;
+  return ex_env;
+}
+
 void reset_environ() {
   if (saved_environ) {
     environ = saved_environ;
     saved_environ = nullptr;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Start-up
 
 // The session is interactive in block mode, when -vi asks for it (bit 2)
 // or, unless -vi forbids it (bit 1), when standard input and standard
@@ -340,29 +368,58 @@ static bool decide_interactive() {
   return false;
 }
 
-void envinit() {
-  // The records come from recorded memory, which a reset frees: no block
-  // of an earlier table is carved on.
-  info_block = nullptr;
-  info_left = 0;
+void option_decls() {
+  Sd_local_opts = plain_set("_LOCAL_OPTIONS", 1);
+  local_opts = Sd_local_opts->value;
+  init_environs();
+}
+
+// ev, Myenv and an env_db for n strings.
+static void new_tables(int n) {
   ev = set_enum(new_enum(), 1);
-  local_opts = set_enum(new_enum(), 1);
   myenv_k = 5;
   Myenv = static_cast<env_info**>(new_mblk(myenv_k, 1));
-  initial_env.k = 4;
-  initial_env.n = 0;
-  initial_env.ref = 1;
-  initial_env.a = static_cast<cstr**>(new_mblk(initial_env.k, 1));
-  current_env = &initial_env;
-  cur_envp = &current_env;
-
-  saved_environ = environ;
-  int n = 0;
-  while (environ && environ[n]) ++n;
-  env_k = htcl(sizeof(char*) * (n + 1)) ;
-  if ((1 << env_k) < n + 1) ++env_k;
+  Mynames = static_cast<symbol**>(new_mblk(myenv_k, 1));
+  info_left = 0;
+  sorted = nullptr;
+  Lastps = 0;
+  ex_env = nullptr;
+  env_k = htcl(sizeof(char*) * (n + 1));
   env_db = static_cast<char**>(new_mblk(env_k, 1));
   env_n = 0;
+  env_db[0] = nullptr;
+  environ = env_db;
+}
+
+env_info* env_init(const char* name, const char* def, opt_handler handler,
+                   void* target, opt_validator validator, int flag) {
+  symbol* s = Symbol(name, 0);
+  int ord = env_ordinal(s);
+  env_info* e;
+  if (ord >= 0 && Myenv[ord]->text) {
+    e = Myenv[ord];
+    e->listed = 1;
+  } else {
+    if (!flag) {
+      symbol* t[1] = {s};
+      set_addmem(local_opts, t);
+    }
+    e = option_set(s, new_cstring(def), cur_envp);
+    e->listed = 1;
+    e->dflt = def;
+  }
+  e->handler = handler;
+  e->target = target;
+  e->validator = validator;
+  if (handler) handler(env_val(e->text->text()), target);
+  return e;
+}
+
+void envinit() {
+  saved_environ = environ;
+  int n = 0;
+  while (saved_environ && saved_environ[n]) ++n;
+  new_tables(n);
   for (int i = 0; i < n; ++i) {
     const char* entry = saved_environ[i];
     size_t len = name_len(entry);
@@ -370,18 +427,16 @@ void envinit() {
     char* nm = static_cast<char*>(Malloc(len + 1));
     memcpy(nm, entry, len);
     nm[len] = 0;
-    symbol* s = Symbol(nm, 1);
-    if (ordinal_of(s) >= 0) continue;  // the first occurrence wins
+    symbol* s = Symbol(nm, 0);
+    if (env_ordinal(s) >= 0) continue;  // the first occurrence wins
     env_info* e = new_info();
-    e->text = new_cstring(entry);
-    e->dflt = env_val(e->text->text());
+    cstr* t = new_cstring(entry);
+    // The default is a copy: the option's text goes when it changes.
+    e->dflt = tostring(env_val(entry));
     int ord = add_option(s, e);
-    ++e->text->refcnt;
-    env_adj(cur_envp, ord, e->text);
-    env_db_append(e);
+    env_adj(cur_envp, ord, t);
+    envadd(e, t);
   }
-  env_db[env_n] = nullptr;
-  environ = env_db;
 
   bool prompting = decide_interactive();
   static const char* const prompt_dflt[6] = {"vexo: ",      "vexo? ",
@@ -392,31 +447,128 @@ void envinit() {
   memcpy(version_banner, version_line, vl - 1);
   version_banner[vl - 1] = 0;
 
-  for (opt_row& r : estuff) {
+  for (const opt_row& r : estuff) {
     const char* dflt = r.dflt;
     if (!dflt) dflt = strcmp(r.name, "version") == 0 ? version_banner : "";
-    symbol* s = Symbol(r.name, 0);
-    int ord = ordinal_of(s);
-    env_info* e;
-    const char* value;
-    if (ord >= 0) {
-      e = Myenv[ord];
-      e->listed = 1;
-      value = env_val(e->text->text());
-    } else {
-      if (!r.flag) {
-        symbol* t[1] = {s};
-        set_addmem(local_opts, t);
-      }
-      e = option_set(s, new_cstring(dflt), cur_envp);
-      e->dflt = dflt;
-      value = env_val(e->text->text());
-    }
-    e->handler = r.handler;
-    e->target = r.target;
-    e->validator = r.validator;
-    if (e->handler) e->handler(value, e->target);
+    env_init(r.name, dflt, r.handler, r.target, r.validator, r.flag);
   }
+  const char* f = Get_env("VEXOFUNC");
+  env_init("vexofunc0", f ? f : "", nullptr, nullptr, nullptr, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Reset
+
+// What survives a reset: one block from the plain allocator holding a
+// record per option with a slot (texts copied after the records), then the
+// local names.
+struct saved_opt {
+  const char* text;   // NAME=value
+  const char* dflt;
+  opt_handler handler;
+  void* target;
+  opt_validator validator;
+  int32_t envindex;
+  int32_t listed;
+};
+static char* saved_block;
+static int saved_n;       // saved options
+static int saved_locals;  // local names after the texts
+static char* saved_names;  // first local name
+
+// Copies s at *p and advances it; returns the copy.
+static const char* keep_text(char** p, const char* s) {
+  size_t n = strlen(s) + 1;
+  memcpy(*p, s, n);
+  const char* r = *p;
+  *p += n;
+  return r;
+}
+
+static void env_save() {
+  free(saved_block);
+  size_t size = 0;
+  saved_n = 0;
+  for (int i = 0; i < ev->nmem; ++i) {
+    env_info* e = Myenv[i];
+    if (e->envindex < 0 || !e->text) continue;
+    ++saved_n;
+    size += sizeof(saved_opt) + strlen(e->text->text()) + strlen(e->dflt) + 2;
+  }
+  saved_locals = local_opts ? local_opts->nmem : 0;
+  if (saved_locals > 0)
+    for (setmem* m = local_opts->first; m; m = m->next)
+      size += strlen(m->tup()[0]->name) + 1;
+  saved_block = static_cast<char*>(mymalloc_ZEF(size + 1));
+  saved_opt* rec = reinterpret_cast<saved_opt*>(saved_block);
+  char* p = saved_block + sizeof(saved_opt) * saved_n;
+  for (int i = 0; i < ev->nmem; ++i) {
+    env_info* e = Myenv[i];
+    if (e->envindex < 0 || !e->text) continue;
+    rec->text = keep_text(&p, e->text->text());
+    rec->dflt = keep_text(&p, e->dflt);
+    rec->handler = e->handler;
+    rec->target = e->target;
+    rec->validator = e->validator;
+    rec->envindex = e->envindex;
+    rec->listed = e->listed;
+    ++rec;
+  }
+  saved_names = p;
+  if (saved_locals > 0)
+    for (setmem* m = local_opts->first; m; m = m->next)
+      keep_text(&p, m->tup()[0]->name);
+  ex_env = nullptr;
+  sorted = nullptr;
+}
+
+// Text cells point into the option's string: they follow the new one.
+static bool points_into_text(opt_handler h) {
+  return h == update_char || h == update_inclpath || h == update_logfile;
+}
+
+static void env_restore() {
+  new_tables(saved_n);
+  const saved_opt* rec = reinterpret_cast<const saved_opt*>(saved_block);
+  for (int i = 0; i < saved_n; ++i, ++rec) {
+    size_t len = name_len(rec->text);
+    char* nm = static_cast<char*>(Malloc(len + 1));
+    memcpy(nm, rec->text, len);
+    nm[len] = 0;
+    env_info* e = new_info();
+    int ord = add_option(Symbol(nm, 0), e);
+    cstr* t = new_cstring(rec->text);
+    e->dflt = tostring(rec->dflt);
+    e->handler = rec->handler;
+    e->target = rec->target;
+    e->validator = rec->validator;
+    e->listed = rec->listed;
+    e->envindex = rec->envindex;
+    e->text = t;
+    ++t->refcnt;
+    env_adj(cur_envp, ord, t);
+    env_db[rec->envindex] = t->text();
+    if (points_into_text(e->handler))
+      *static_cast<const char**>(e->target) = env_val(t->text());
+  }
+  env_n = saved_n;
+  env_db[env_n] = nullptr;
+  const char* p = saved_names;
+  for (int i = 0; i < saved_locals; ++i) {
+    symbol* t[1] = {Symbol(p, 1)};
+    set_addmem(local_opts, t);
+    p += strlen(p) + 1;
+  }
+  free(saved_block);
+  saved_block = nullptr;
+  file_init();
+}
+
+void env_reset(int stage) {
+  if (stage == 0)
+    env_save();
+  else
+    env_restore();
 }
 
 }  // namespace vexo
