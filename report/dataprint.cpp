@@ -1,0 +1,153 @@
+// The data printer.
+#include "report/dataprint.h"
+
+#include <cstring>
+
+#include "eval/set.h"
+#include "frontend/decl.h"
+#include "frontend/expr.h"
+#include "frontend/keywords.h"
+#include "frontend/paramdcl.h"
+#include "report/modelprint.h"
+#include "report/prex.h"
+#include "report/prset.h"
+#include "session/infiles.h"
+#include "support/pool.h"
+#include "support/symbol.h"
+#include "support/text.h"
+
+namespace vexo {
+
+// Members already printed, by declaration number (a block of class
+// printed_k; numbers beyond it count 0).
+static int32_t* printed;
+static int printed_k = -1;
+
+static int32_t printed_count(const xnode* d) {
+  size_t n = printed_k < 0 ? 0 : (size_t{8} << printed_k) / sizeof(int32_t);
+  return d->num >= 0 && static_cast<size_t>(d->num) < n ? printed[d->num] : 0;
+}
+
+static void set_printed(const xnode* d, int32_t count) {
+  if (d->num < 0) return;
+  size_t need = (static_cast<size_t>(d->num) + 1) * sizeof(int32_t);
+  if (printed_k < 0 || need > (size_t{8} << printed_k)) {
+    int k = htcl(need < 256 ? 256 : 2 * need);
+    int32_t* b = static_cast<int32_t*>(new_mblk(k, 1));
+    if (printed_k >= 0) {
+      std::memcpy(b, printed, size_t{8} << printed_k);
+      del_mblk(printed_k, printed);
+    }
+    printed = b;
+    printed_k = k;
+  }
+  printed[d->num] = count;
+}
+
+// The value of one symbolic member as the evaluator stores it: the symbol,
+// or the string while no symbol was wanted yet.
+struct stored_symval {
+  symbol* sym;
+  cstr* str;
+};
+
+// Members of a parameter whose values are data: a scalar has its value
+// once the array holds one.  The values of a defined parameter are
+// computed, not data (read back, they would be refused).
+static int32_t par_members(const param* p) {
+  if (p->asgn || (p->kind & 1)) return 0;  // indexed: the value set
+  return p->vals && p->nvals >= 1 ? 1 : 0;
+}
+
+static void put_value(const param* p, int i) {
+  if (p->type & PT_SYMBOLIC) {
+    const stored_symval* v = static_cast<const stored_symval*>(p->vals) + i;
+    const char* t = v->sym ? v->sym->name : v->str ? v->str->text() : "";
+    putf("%q", t);
+    return;
+  }
+  expr n{};
+  n.opword = opword(OPNUM, EF_CONST | EF_NUMERIC);
+  n.L.d = static_cast<const double*>(p->vals)[i];
+  prex(&n);
+}
+
+void print_par(param* p, int mode) {
+  if (mode == 0) {
+    print_dcl(p);
+    return;
+  }
+  int32_t n = par_members(p);
+  if (mode < 0 || n <= printed_count(p)) {
+    set_printed(p, n);
+    return;
+  }
+  putf("param %s := ", dcl_name(p));
+  put_value(p, 0);
+  pbi_flush();
+  set_printed(p, n);
+}
+
+void print_setdcl(setdcl* d, int mode) {
+  if (mode == 0) {
+    print_dcl(d);
+    return;
+  }
+  // A scalar set is written once, with all its members; a defined set's
+  // members are computed, not data.
+  set* v = (d->kind & 1) || d->asgn ? nullptr : d->value;
+  int32_t n = v && v->nmem > 0 ? 1 : 0;
+  if (mode < 0 || n <= printed_count(d)) {
+    set_printed(d, n);
+    return;
+  }
+  putf("set %s := ", dcl_name(d));
+  bool one = v->nmem == 1;
+  for (setmem* m = v->first; m; m = m->next) {
+    if (m->ord < 0) continue;
+    if (!one) pbi_flush1();
+    prmem(v->arity, m->tup());
+  }
+  pbi_flush();
+  set_printed(d, n);
+}
+
+void print_data(int mode) {
+  int saved = quote_literals;
+  if (in_snapshot) quote_literals = 1;
+  disp_width = display_width;
+  if (mode == 1) {
+    put("data");
+    pbi_flush();
+  } else if (mode > 0) {
+    put("#Generated data....");
+    pbi_flush();
+  }
+  for (xnode* d = decls; d; d = d->next) {
+    if (d->num < N_System_Pars) continue;
+    switch (d->kind) {
+      case DK_PARAM:
+      case DK_PARAMI:
+      case DK_SPARAM:
+      case DK_SPARAMI:
+        print_par(static_cast<param*>(d), mode);
+        break;
+      case DK_SET:
+      case DK_SETI:
+        print_setdcl(static_cast<setdcl*>(d), mode);
+        break;
+    }
+  }
+  if (mode == 1) {
+    put("end");
+    pbi_flush();
+  }
+  quote_literals = saved;
+}
+
+void dataprint_init() {
+  printed = nullptr;
+  printed_k = -1;
+}
+
+}  // namespace vexo
