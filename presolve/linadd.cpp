@@ -160,50 +160,58 @@ setmem* const* sm_gen_upto(int32_t n) {
 
 namespace {
 
-// Room in dname_text for n more bytes after its first `used`, and the
-// slack after them.
-char* prefix_room(size_t used, size_t n) {
-  size_t need = used + n + NAME_SLACK;
-  if (!dname_text || need > (size_t{8} << dname_text_k)) {
-    int k = htcl(std::max(2 * need, size_t{256}));
-    char* b = static_cast<char*>(new_mblk(k));
-    if (dname_text) {
-      std::memcpy(b, dname_text, used);
-      del_mblk(dname_text_k, dname_text);
+// Makes dname_text hold at least need bytes, its first used kept.
+void prefix_grow(size_t used, size_t need) {
+  int k = htcl(std::max(2 * need, size_t{256}));
+  char* b = static_cast<char*>(new_mblk(k));
+  if (dname_text) {
+    std::memcpy(b, dname_text, used);
+    del_mblk(dname_text_k, dname_text);
+  }
+  dname_text = b;
+  dname_text_k = k;
+}
+
+// Writes a prefix into dname_text, a character at a time (its parts are
+// a few characters each), keeping NAME_SLACK bytes of room after it.
+// The write position and the end are its own (stores through a char
+// pointer could change any global).
+struct prefix_writer {
+  char* o = dname_text;
+  char* end = dname_text ? dname_text + (size_t{8} << dname_text_k) : o;
+  size_t size() const { return size_t(o - dname_text); }
+  void put(char c) {
+    if (end - o <= ptrdiff_t(NAME_SLACK)) {
+      size_t n = size();
+      prefix_grow(n, n + NAME_SLACK + 1);
+      o = dname_text + n;
+      end = dname_text + (size_t{8} << dname_text_k);
     }
-    dname_text = b;
-    dname_text_k = k;
+    *o++ = c;
   }
-  return dname_text + used;
-}
-
-// Appends s to the prefix being made, *n its bytes so far.
-void prefix_put(size_t* n, const char* s, size_t len) {
-  std::memcpy(prefix_room(*n, len), s, len);
-  *n += len;
-}
-void prefix_put(size_t* n, const char* s) { prefix_put(n, s, std::strlen(s)); }
-void prefix_put(size_t* n, char c) { prefix_put(n, &c, 1); }
-
-// Appends one entity's part of a generated name: its declaration's name
-// (or its own generated text) and its subscripts in brackets, then "@".
-void prefix_entity(size_t* n, const xname* e) {
-  int arity;
-  if (e->decl) {
-    prefix_put(n, e->decl->name->name);
-    arity = e->subs && e->decl->indexing ? e->decl->indexing->arity : 0;
-  } else {  // itself a generated name
-    prefix_put(n, e->tail);
-    arity = e->subs ? 1 : 0;
+  void put(const char* s) {
+    for (; *s; ++s) put(*s);
   }
-  symbol* const* t = arity ? e->subs->tup() : nullptr;
-  for (int i = 0; i < arity; ++i) {
-    prefix_put(n, i ? ',' : '[');
-    prefix_put(n, t[i]->name);
+  // One entity's part: its declaration's name (or its own generated
+  // text) and its subscripts in brackets, then "@".
+  void entity(const xname* e) {
+    int arity;
+    if (e->decl) {
+      put(e->decl->name->name);
+      arity = e->subs && e->decl->indexing ? e->decl->indexing->arity : 0;
+    } else {  // itself a generated name
+      put(e->tail);
+      arity = e->subs ? 1 : 0;
+    }
+    symbol* const* t = arity ? e->subs->tup() : nullptr;
+    for (int i = 0; i < arity; ++i) {
+      put(i ? ',' : '[');
+      put(t[i]->name);
+    }
+    if (arity) put(']');
+    put('@');
   }
-  if (arity) prefix_put(n, ']');
-  prefix_put(n, '@');
-}
+};
 
 }  // namespace
 
@@ -237,11 +245,11 @@ void dname_for(const xname* first, const xname* second, int k) {
   if (!dname_keyed || !same_entity(dname_key[0], *first) ||
       dname_two != (second != nullptr) ||
       (second && !same_entity(dname_key[1], *second))) {
-    size_t n = 0;
-    prefix_put(&n, '(');
-    prefix_entity(&n, first);
-    if (second) prefix_entity(&n, second);
-    dname_prefix = n;
+    prefix_writer w;
+    w.put('(');
+    w.entity(first);
+    if (second) w.entity(second);
+    dname_prefix = w.size();
     dname_key[0] = *first;
     if (second) dname_key[1] = *second;
     dname_two = second != nullptr;
