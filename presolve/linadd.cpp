@@ -276,7 +276,8 @@ void dname_for(const xname* first, const xname* second, int k) {
 
 // The name of the tag's len bytes; padded: the tag may be read as one
 // chunk of NAME_SLACK bytes.
-static const char* tag_name(const char* tag, size_t len, bool padded) {
+static inline const char* tag_name(const char* tag, size_t len,
+                                   bool padded) {
   // Whole chunks: the prefix's last chunk and the end's run past what the
   // name keeps; the tag and the end overwrite what lies past each part.
   size_t keep = dname_prefix + len + dname_end_len;
