@@ -178,6 +178,42 @@ double plval(const plterm* t, double x) {
   return std::fma(x - b(k + 1), *s(k + 1), v);
 }
 
+void plval_breakpoints(const plterm* t, double* v) {
+  int32_t n = t->n_slopes;
+  const double* d = const_cast<plterm*>(t)->bs();
+  auto s = [d](int32_t k) { return d[2 * k]; };
+  auto b = [d](int32_t k) { return d[2 * k + 1]; };
+  // plval crosses every breakpoint between 0 and its argument only when
+  // they rise strictly (it stops at the first one not below it).
+  for (int32_t k = 1; k + 1 < n; ++k)
+    if (!(b(k - 1) < b(k))) {
+      const double* keep = pl_slope;
+      for (int32_t m = 0; m + 1 < n; ++m) v[m] = plval(t, b(m));
+      pl_slope = keep;
+      return;
+    }
+  // Breakpoints >= 0: plval's sum from the first positive one, each
+  // value the sum so far; a zero breakpoint lies on that one's segment.
+  int32_t j = 0;
+  while (j < n - 1 && b(j) <= 0) ++j;
+  for (int32_t m = j - 1; m >= 0 && b(m) >= 0; --m) v[m] = b(m) * s(j) + 0.0;
+  if (j < n - 1) {
+    double sum = b(j) * s(j);
+    v[j] = sum + 0.0;
+    for (int32_t m = j + 1; m < n - 1; ++m)
+      v[m] = sum = std::fma(b(m) - b(m - 1), s(m), sum);
+  }
+  // Negative breakpoints: the same from the last one, leftward.
+  int32_t i = n - 2;
+  while (i >= 0 && b(i) >= 0) --i;
+  if (i >= 0) {
+    double sum = b(i) * s(i + 1);
+    v[i] = sum + 0.0;
+    for (int32_t m = i - 1; m >= 0; --m)
+      v[m] = sum = std::fma(b(m) - b(m + 1), s(m + 1), sum);
+  }
+}
+
 eval_result f_OPPL(expr* e, TVA* tva) {
   struct held {
     plterm* t;

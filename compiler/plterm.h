@@ -45,6 +45,10 @@ void plcrunchx1(plterm** r, expr* list, TVA* tva);
 // The value of term t at x, outward from 0, one fused multiply-add per
 // segment crossed; sets pl_slope.
 double plval(const plterm* t, double x);
+// The values plval gives at each breakpoint of t, bit for bit, into
+// v[0 .. n_slopes - 2], in one pass outward from 0 (pl_slope is left as
+// it was).
+void plval_breakpoints(const plterm* t, double* v);
 
 // OPPL 185.  L: the breakpoints-and-slopes node, R: the argument node.  -> number: the
 // term at the argument, less the term at the reference point when there

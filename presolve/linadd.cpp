@@ -64,14 +64,20 @@ size_t text_left;
 size_t text_block;  // the size of the next block, 0 for the first
 constexpr size_t TEXT_BLOCK = 1 << 16, TEXT_BLOCK_MAX = size_t{16} << 20;
 
-// The last name's text up to its tag, and the entities it came from: a
-// linearisation names several rows and columns after one pair in a row.
-std::vector<char> dname_text;
+// The last name's text up to its tag (dname_prefix bytes), and the
+// entities it came from: a linearisation names several rows and columns
+// after one pair in a row.  The buffer (a block of class dname_text_k)
+// holds at least NAME_SLACK bytes past the prefix, so that the prefix is
+// copied in whole chunks of that size.
+constexpr size_t NAME_SLACK = 16;
+char* dname_text;
+int dname_text_k;
 size_t dname_prefix;
 xname dname_key[2];
 bool dname_keyed, dname_two;
-// The end of the last name: "_k)" (k > 1) or ")", and the NUL.
-char dname_end[16];
+// The end of the last name: "_k)" (k > 1) or ")", and the NUL; copied
+// as a whole chunk.
+char dname_end[NAME_SLACK];
 size_t dname_end_len;
 int dname_k = -1;
 
@@ -104,6 +110,8 @@ void gen_names_free() {
   if (sm_cache) del_mblk(sm_cache_k, sm_cache);
   sm_cache = nullptr;
   sm_n = 0;
+  if (dname_text) del_mblk(dname_text_k, dname_text);
+  dname_text = nullptr;
 }
 
 void gen_names_reset() {
@@ -117,6 +125,7 @@ void gen_names_reset() {
   sm_cache = nullptr;
   sm_blocks = nullptr;
   sm_n = 0;
+  dname_text = nullptr;
 }
 
 setmem* sm_gen(int32_t j) {
@@ -149,24 +158,62 @@ setmem* const* sm_gen_upto(int32_t n) {
   return sm_cache;
 }
 
-void xdname(std::vector<char>& out, const xname* e) {
-  auto put = [&](const char* s) { out.insert(out.end(), s, s + std::strlen(s)); };
-  int arity;
-  if (e->decl) {
-    put(e->decl->name->name);
-    arity = e->subs && e->decl->indexing ? e->decl->indexing->arity : 0;
-  } else {  // itself a generated name
-    put(e->tail);
-    arity = e->subs ? 1 : 0;
+namespace {
+
+// Makes dname_text hold at least need bytes, its first used kept.
+void prefix_grow(size_t used, size_t need) {
+  int k = htcl(std::max(2 * need, size_t{256}));
+  char* b = static_cast<char*>(new_mblk(k));
+  if (dname_text) {
+    std::memcpy(b, dname_text, used);
+    del_mblk(dname_text_k, dname_text);
   }
-  symbol* const* t = arity ? e->subs->tup() : nullptr;
-  for (int i = 0; i < arity; ++i) {
-    out.push_back(i ? ',' : '[');
-    put(t[i]->name);
-  }
-  if (arity) out.push_back(']');
-  out.push_back('@');
+  dname_text = b;
+  dname_text_k = k;
 }
+
+// Writes a prefix into dname_text, a character at a time (its parts are
+// a few characters each), keeping NAME_SLACK bytes of room after it.
+// The write position and the end are its own (stores through a char
+// pointer could change any global).
+struct prefix_writer {
+  char* o = dname_text;
+  char* end = dname_text ? dname_text + (size_t{8} << dname_text_k) : o;
+  size_t size() const { return size_t(o - dname_text); }
+  void put(char c) {
+    if (end - o <= ptrdiff_t(NAME_SLACK)) {
+      size_t n = size();
+      prefix_grow(n, n + NAME_SLACK + 1);
+      o = dname_text + n;
+      end = dname_text + (size_t{8} << dname_text_k);
+    }
+    *o++ = c;
+  }
+  void put(const char* s) {
+    for (; *s; ++s) put(*s);
+  }
+  // One entity's part: its declaration's name (or its own generated
+  // text) and its subscripts in brackets, then "@".
+  void entity(const xname* e) {
+    int arity;
+    if (e->decl) {
+      put(e->decl->name->name);
+      arity = e->subs && e->decl->indexing ? e->decl->indexing->arity : 0;
+    } else {  // itself a generated name
+      put(e->tail);
+      arity = e->subs ? 1 : 0;
+    }
+    symbol* const* t = arity ? e->subs->tup() : nullptr;
+    for (int i = 0; i < arity; ++i) {
+      put(i ? ',' : '[');
+      put(t[i]->name);
+    }
+    if (arity) put(']');
+    put('@');
+  }
+};
+
+}  // namespace
 
 namespace {
 
@@ -176,11 +223,12 @@ bool same_entity(const xname& a, const xname& b) {
 
 }  // namespace
 
-// Room for n bytes of name text: a new block when the newest is full.
-static char* text_room(size_t n) {
-  if (n > text_left) {
+// Room for `write` bytes of name text, of which the name keeps the
+// first `keep`: a new block when the newest has not that room.
+static char* text_room(size_t write, size_t keep) {
+  if (write > text_left) {
     text_block = std::clamp(2 * text_block, TEXT_BLOCK, TEXT_BLOCK_MAX);
-    size_t m = std::max(text_block, n + sizeof(void*));
+    size_t m = std::max(text_block, write + sizeof(void*));
     char* b = static_cast<char*>(new_mblk(htcl(m)));
     std::memcpy(b, &text_blocks, sizeof text_blocks);
     text_blocks = b;
@@ -188,20 +236,20 @@ static char* text_room(size_t n) {
     text_left = (size_t{8} << blkclass(b)) - sizeof(void*);
   }
   char* t = text_at;
-  text_at += n;
-  text_left -= n;
+  text_at += keep;
+  text_left -= keep;
   return t;
 }
 
 void dname_for(const xname* first, const xname* second, int k) {
-  std::vector<char>& s = dname_text;
   if (!dname_keyed || !same_entity(dname_key[0], *first) ||
       dname_two != (second != nullptr) ||
       (second && !same_entity(dname_key[1], *second))) {
-    s.assign(1, '(');
-    xdname(s, first);
-    if (second) xdname(s, second);
-    dname_prefix = s.size();
+    prefix_writer w;
+    w.put('(');
+    w.entity(first);
+    if (second) w.entity(second);
+    dname_prefix = w.size();
     dname_key[0] = *first;
     if (second) dname_key[1] = *second;
     dname_two = second != nullptr;
@@ -226,12 +274,30 @@ void dname_for(const xname* first, const xname* second, int k) {
   }
 }
 
-const char* dname_tag(const char* tag, size_t len) {
-  char* t = text_room(dname_prefix + len + dname_end_len);
-  std::memcpy(t, dname_text.data(), dname_prefix);
-  std::memcpy(t + dname_prefix, tag, len);
-  std::memcpy(t + dname_prefix + len, dname_end, dname_end_len);
+// The name of the tag's len bytes; padded: the tag may be read as one
+// chunk of NAME_SLACK bytes.
+static inline const char* tag_name(const char* tag, size_t len,
+                                   bool padded) {
+  // Whole chunks: the prefix's last chunk and the end's run past what the
+  // name keeps; the tag and the end overwrite what lies past each part.
+  size_t keep = dname_prefix + len + dname_end_len;
+  char* t = text_room(keep + NAME_SLACK, keep);
+  for (size_t i = 0; i < dname_prefix; i += NAME_SLACK)
+    std::memcpy(t + i, dname_text + i, NAME_SLACK);
+  if (padded)
+    std::memcpy(t + dname_prefix, tag, NAME_SLACK);
+  else
+    std::memcpy(t + dname_prefix, tag, len);
+  std::memcpy(t + dname_prefix + len, dname_end, NAME_SLACK);
   return t;
+}
+
+const char* dname_tag(const char* tag, size_t len) {
+  return tag_name(tag, len, false);
+}
+
+const char* dname_tag_padded(const char* tag, size_t len) {
+  return tag_name(tag, len, true);
 }
 
 const char* dname(const xname* first, const xname* second, const char* tag,

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "instance/ac.h"
@@ -139,9 +140,15 @@ const char* dname(const xname* first, const xname* second, const char* tag,
 // sets the entities and k, dname_tag makes the name of a tag of len bytes.
 void dname_for(const xname* first, const xname* second, int k);
 const char* dname_tag(const char* tag, size_t len);
+// The same for a tag that may be read as 16 bytes (the bytes past len
+// are not used).
+const char* dname_tag_padded(const char* tag, size_t len);
 template <size_t N>
 const char* dname_tag(const char (&tag)[N]) {
-  return dname_tag(tag, N - 1);
+  static_assert(N <= 16, "a longer tag takes dname_tag(tag, len)");
+  char padded[16] = {};
+  std::memcpy(padded, tag, N - 1);
+  return dname_tag_padded(padded, N - 1);
 }
 // The member record of the number j (0, 1, ...) for a subscript, from a
 // cache kept until the next presolve.
@@ -153,8 +160,6 @@ setmem* const* sm_gen_upto(int32_t n);
 // as a variable's, for generated entities that take another entity's
 // subscripts.  It lives until the next presolve.
 xnode* gen_name(const char* text);
-// Appends one entity's part of a generated name to out.
-void xdname(std::vector<char>& out, const xname* e);
 // Frees the name records of the last presolve (its names are no longer
 // in the problem, which was collected again).
 void gen_names_free();

@@ -69,6 +69,7 @@ void add_linear(Presolve* P, int32_t j, int32_t i, double a) {
 struct term_scratch {
   std::vector<int32_t> lam;  // the point columns
   std::vector<double> cap;   // each point column's upper bound
+  std::vector<double> val;   // the term's value at each breakpoint
 };
 
 // One term of variable j replaced by rows and columns in a's room; k
@@ -143,6 +144,9 @@ struct term_lin {
     const char* lam_name = name("lambda");
     std::vector<double>& cap = s.cap;
     cap.assign(size_t(n) + 1, 1);
+    std::vector<double>& val = s.val;
+    val.resize(size_t(n) - 1);
+    plval_breakpoints(t, val.data());
     lin_add::entry e[5];
     for (int p = 0; p <= n; ++p) {
       bool first = p == 0, last = p == n;
@@ -171,7 +175,7 @@ struct term_lin {
         in_row = slope(t, n - 1);
         e[m++] = {def, -1};
       } else {
-        in_row = plval(t, pt);
+        in_row = first || last ? plval(t, pt) : val[size_t(p) - 1];
         if (cvx_row) e[m++] = {cvx, 1};
         e[m++] = {def, -pt};
       }

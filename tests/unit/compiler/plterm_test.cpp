@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <random>
+#include <vector>
 
 #include "instance/varref.h"
 #include "support/pool.h"
@@ -45,6 +49,51 @@ TEST(PlVal, ValuesOutwardFromZero) {
     term t(r.sb);
     EXPECT_EQ(plval(t.t, r.x), r.value) << r.x;
     EXPECT_EQ(*pl_slope, r.slope) << r.x;
+  }
+}
+
+// The values at all breakpoints in one pass are plval's bit for bit
+// (inexact sums, signed zeros): breakpoints on one side of 0 or both, at
+// 0 and at -0, and equal breakpoints, where plval stops early.
+TEST(PlVal, BreakpointValuesInOnePassAreItsOwn) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-3, 3);
+  std::vector<std::vector<double>> cases = {
+      {-1, 0, 1},                     // a breakpoint at 0
+      {-1, -0.0, 1},                  // at -0
+      {2, -0.0, 0},                   // a zero slope at -0
+      {0.1, 0.3, 0.7, 0.9, -0.3},     // all positive
+      {0.7, -2.1, -0.3, -1.1, 1.7},   // all negative
+      {1, -1, 2, -1, 3, 2, 5},        // a repeated breakpoint
+      {1, 0, 2, 0, 3},                // two at 0
+      {1, -1, 0, 2, 3},               // -1 * 0 is -0, its value +0
+      {-0.0, 1, 2, 2, 3},             // 1 * -0 likewise
+  };
+  for (int r = 0; r < 200; ++r) {  // random, rising, across 0
+    int n = 2 + r % 7;
+    std::vector<double> sb;
+    double b = u(rng) - 2;
+    for (int k = 0; k < n; ++k) {
+      sb.push_back(u(rng) / 3);
+      if (k + 1 < n) sb.push_back(b += std::fabs(u(rng)) / 7);
+    }
+    cases.push_back(sb);
+  }
+  for (const std::vector<double>& sb : cases) {
+    int k = htcl(sizeof(plterm) + 8 * sb.size());
+    auto* t = static_cast<plterm*>(new_mblk(k, 1));
+    t->block_class = k;
+    t->n_slopes = int32_t(sb.size() + 1) / 2;
+    std::memcpy(t->bs(), sb.data(), 8 * sb.size());
+    std::vector<double> v(sb.size() / 2);
+    plval_breakpoints(t, v.data());
+    for (size_t m = 0; m < v.size(); ++m) {
+      double want = plval(t, sb[2 * m + 1]);
+      EXPECT_EQ(std::memcmp(&v[m], &want, 8), 0)
+          << "breakpoint " << m << " of " << sb.size() << " numbers: "
+          << v[m] << " against " << want;
+    }
+    del_mblk(k, t);
   }
 }
 

@@ -157,5 +157,40 @@ TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
   }
 }
 
+// Names whose prefix ends anywhere within the chunks it is copied in,
+// up to a prefix longer than the buffer first made for it, with short,
+// literal and long tags and with and without the "_k": each whole, and
+// unchanged by the names made after it.
+TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
+  struct made_name {
+    const char* text;
+    std::string want;
+  };
+  std::vector<made_name> made;
+  std::vector<std::string> tails;  // the entities' texts stay while used
+  for (size_t len : {0, 1, 7, 13, 14, 15, 16, 17, 31, 32, 33, 300, 700})
+    tails.push_back(std::string(len, 'a') + "z");
+  for (size_t i = 0; i < tails.size(); ++i) {
+    xname a{nullptr, nullptr, tails[i].c_str()};
+    xname b{nullptr, nullptr, tails[tails.size() - 1 - i].c_str()};
+    for (int k : {1, 2, 12345}) {
+      std::string end = k > 1 ? "_" + std::to_string(k) + ")" : ")";
+      std::string one = "(" + tails[i] + "@";
+      std::string two = one + tails[tails.size() - 1 - i] + "@";
+      dname_for(&a, nullptr, k);
+      made.push_back({dname_tag("b"), one + "b" + end});
+      made.push_back({dname_tag("lambda"), one + "lambda" + end});
+      made.push_back(
+          {dname_tag("fifteen_chars__"), one + "fifteen_chars__" + end});
+      dname_for(&a, &b, k);
+      made.push_back({dname_tag("def"), two + "def" + end});
+      std::string tag(40, 't');
+      made.push_back({dname(&a, &b, tag.c_str(), k), two + tag + end});
+    }
+  }
+  for (const made_name& m : made) EXPECT_EQ(m.text, m.want);
+  gen_names_free();
+}
+
 }  // namespace
 }  // namespace vexo
