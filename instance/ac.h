@@ -186,8 +186,8 @@ struct AC {
   // ---- Per variable.
   double* var_lb;      // working bounds (presolve tightens them)
   double* var_ub;
-  double* var_lb_alt;  // second pair: the very same arrays as the working
-  double* var_ub_alt;  // ones unless presolve made a copy
+  double* var_lb_alt;  // second pair: each the very same array as the
+  double* var_ub_alt;  // working one until presolve gives it its own
   double* var_lb_sent;  // the pair set_lubs chose for the writer
   double* var_ub_sent;
   double* var_init_val;  // values exchanged with the solver: starting

@@ -365,12 +365,8 @@ int compvar1(int32_t row, int32_t other, Presolve* P, cwork& w) {
     iu = a == -1 ? -l : l / a;
   }
   if (!(il >= P->vlb0[x] && iu <= P->vub0[x])) return 0;
-  P->vlb0[x] = il;
-  P->vub0[x] = iu;
-  if (P->vlb != P->vlb0) {
-    P->vlb[x] = il;
-    P->vub[x] = iu;
-  }
+  P->vlb0[x] = P->vlb[x] = il;
+  P->vub0[x] = P->vub[x] = iu;
   w.cvrow[size_t(x)] = other + 1;
   ac->compl_var[other] = x + 1;
   w.converted.push_back(row);
@@ -483,8 +479,15 @@ void compl_constradj(Presolve* P) {
   }
   for (const cwork::freeing& f : w.cvfree) {
     if (w.cvrow[size_t(f.var)]) continue;
-    if (f.mask & 1) P->vlb0[f.var] = negInfinity;
-    if (f.mask & 2) P->vub0[f.var] = Infinity;
+    // The second pair keeps the bound.
+    if (f.mask & 1) {
+      split_var_bound(P, false);
+      P->vlb0[f.var] = negInfinity;
+    }
+    if (f.mask & 2) {
+      split_var_bound(P, true);
+      P->vub0[f.var] = Infinity;
+    }
   }
   ac->n_compl_lin = nlin;
   ac->n_compl_nonlin = nnonlin;

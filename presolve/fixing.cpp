@@ -333,6 +333,19 @@ void split_row_bounds(Presolve* P) {
   ac->shape_alt.upper = P->rub2 = u;
 }
 
+void split_var_bound(Presolve* P, bool upper) {
+  uint32_t bit = upper ? 2 : 1;
+  if (!(uint32_t(P->vsplit) & bit)) return;
+  P->vsplit &= ~int32_t(bit);
+  AC* ac = P->ac;
+  auto* b = static_cast<double*>(new_mblk(ac->var_class));
+  std::memcpy(b, upper ? P->vub0 : P->vlb0, 8 * size_t(P->nvars));
+  if (upper)
+    ac->var_ub_alt = P->vub = b;
+  else
+    ac->var_lb_alt = P->vlb = b;
+}
+
 int keepchk(int32_t row, Presolve* P, int side) {
   for (int64_t e = P->rbeg[row]; e < P->rbeg[row + 1]; ++e) {
     int32_t k = P->rcol[e];

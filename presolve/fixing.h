@@ -45,6 +45,10 @@ int keepchk(int32_t row, Presolve* P, int side);
 // Gives the second row-bound pair (rlb2, rub2, the AC's shape_alt bounds)
 // arrays of their own, copies of the first pair, once.
 void split_row_bounds(Presolve* P);
+// Gives the upper (or lower) side of the second variable-bound pair an
+// array of its own, a copy of the first pair's, when it still shares it
+// (vsplit): called before that side alone is written.
+void split_var_bound(Presolve* P, bool upper);
 // j's piecewise-linear terms with one slope become linear terms.
 void pvmerge(Presolve* P, int32_t j);
 // Unlinks t from its variable's list; frees it when release is set.

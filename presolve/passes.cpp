@@ -412,6 +412,9 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     }
     int r = upper ? ubud1(P, i, k, how, nb) : lbud1(P, i, k, how, nb);
     if (r || (P->rstat[i] & (RS_GONE | RS_INFEASIBLE))) return 1;
+    // The first change of a side gives it its own array.
+    vlb = P->vlb;
+    vub = P->vub;
     deducing = true;
     if (!ninf) lim = gain_limit(P, i, lower);
   }

@@ -520,17 +520,24 @@ void presolve(AC* ac, int level) {
   }
   if (level > 0 || !fixed.empty() || P.nfv < P.nvars) {
     // 16-18: the column lists exist (collection transposed them); the
-    // second bound pair becomes a copy the propagation may tighten.
+    // second bound pair becomes a copy the propagation may tighten.  A
+    // side without an array of its own from an earlier run shares the
+    // first pair's until its first change (split_var_bound): a side that
+    // never changes costs no fresh memory.
     if (level > 1 && P.nvars > 0) {
-      int kv = ac->var_class;
-      if (ac->var_lb_alt == ac->var_lb) {
-        ac->var_lb_alt = static_cast<double*>(new_mblk(kv));
-        ac->var_ub_alt = static_cast<double*>(new_mblk(kv));
+      size_t bytes = sizeof(double) * size_t(P.nvars);
+      if (ac->var_lb_alt != ac->var_lb) {
+        std::memcpy(ac->var_lb_alt, ac->var_lb, bytes);
+        P.vlb = ac->var_lb_alt;
+      } else {
+        P.vsplit |= 1;
       }
-      std::memcpy(ac->var_lb_alt, ac->var_lb, sizeof(double) * size_t(P.nvars));
-      std::memcpy(ac->var_ub_alt, ac->var_ub, sizeof(double) * size_t(P.nvars));
-      P.vlb = ac->var_lb_alt;
-      P.vub = ac->var_ub_alt;
+      if (ac->var_ub_alt != ac->var_ub) {
+        std::memcpy(ac->var_ub_alt, ac->var_ub, bytes);
+        P.vub = ac->var_ub_alt;
+      } else {
+        P.vsplit |= 2;
+      }
     }
     if (!P.rstat)
       P.rstat = scratch_block<uint32_t>(&P, elem_class(ac->row_class, 4));

@@ -69,6 +69,9 @@ struct Presolve {
   double *actlb, *actub;  // finite parts of the activity bounds
   double *vlb, *vub;      // second variable-bound pair
   double *vlb0, *vub0;    // first variable-bound pair
+  int32_t vsplit;  // bits 1, 2: the second pair's lower, upper side still
+                   // shares the first pair's array and gets its own at
+                   // its first change (split_var_bound)
   double *rlb2, *rub2;    // second row-bound pair
   double* rub0;           // the AC's collected upper row bounds
   int32_t* nterms;        // per constraint: variables left in nonlinear

@@ -169,24 +169,34 @@ TEST_F(Collected, EmptyingFreesEveryArrayAndReturnsTheTerms) {
   col_teardown(ac);
 }
 
+// Each side of the second pair: the working array itself (aliased) or an
+// array of its own; the last case has only the upper side of its own.
 TEST_F(Collected, GrowingKeepsTheSecondPairAsItWas) {
-  for (bool aliased : {true, false}) {
+  struct sides {
+    bool lb_aliased, ub_aliased;
+  };
+  for (sides c : {sides{true, true}, sides{false, false}, sides{true, false}}) {
     AC* ac = new_ac();
     fill(ac, 2, 1, 0);
-    if (!aliased) {
+    if (!c.lb_aliased) {
       ac->var_lb_alt = block<double>(ac->var_class);
-      ac->var_ub_alt = block<double>(ac->var_class);
       ac->var_lb_alt[1] = -4;
     }
+    if (!c.ub_aliased) {
+      ac->var_ub_alt = block<double>(ac->var_class);
+      ac->var_ub_alt[1] = 6;
+    }
     ac->var_lb[1] = -2;
+    ac->var_ub[1] = 5;
     ac->var_status[1] = 0x84;
     ac->col_nl_rows = nullptr;
     v_upgrade(ac, 3, 2);
     EXPECT_EQ(ac->var_class, 3);
-    EXPECT_EQ(ac->var_lb_alt == ac->var_lb, aliased);
-    EXPECT_EQ(ac->var_ub_alt == ac->var_ub, aliased);
+    EXPECT_EQ(ac->var_lb_alt == ac->var_lb, c.lb_aliased);
+    EXPECT_EQ(ac->var_ub_alt == ac->var_ub, c.ub_aliased);
     EXPECT_EQ(ac->var_lb[1], -2);
-    EXPECT_EQ(ac->var_lb_alt[1], aliased ? -2 : -4);
+    EXPECT_EQ(ac->var_lb_alt[1], c.lb_aliased ? -2 : -4);
+    EXPECT_EQ(ac->var_ub_alt[1], c.ub_aliased ? 5 : 6);
     EXPECT_EQ(ac->var_status[1], 0x84u);
     for (int i = 2; i < 8; ++i) {
       EXPECT_EQ(ac->var_lb[i], 0);

@@ -94,6 +94,39 @@ TEST_F(Reduce, ThePassLimitSetsTheLevelsReported) {
   }
 }
 
+// x + y against one bound, x and y in [0, 10]: only the side of the
+// second pair that a row tightens gets an array of its own; the other
+// stays the first pair's, which the writer then sends for it.  A second
+// run on the same problem refreshes the side made in the first and
+// deduces the same bound again.
+TEST_F(Reduce, OnlyATightenedSideOfTheSecondPairGetsItsOwnArray) {
+  parse_text("var x; var y; s.t. c: x + y <= 1;\n");
+  struct row {
+    double clb, cub;
+    bool lb_own, ub_own;
+    double lb_sent, ub_sent;  // x's bounds sent with var_bounds 2
+  } rows[] = {{-inf, 1, false, true, 0, 1},
+              {15, inf, true, false, 5, 10},
+              {-inf, 50, false, false, 0, 10}};
+  pass_lub1 = 2;
+  for (const row& c : rows) {
+    plain_problem p;
+    p.vars = {{"x", 0, 10, 0}, {"y", 0, 10, 0}};
+    p.cons = {{"c", c.clb, c.cub, {{0, 1}, {1, 1}}, 0, 0, nullptr}};
+    AC* ac = collected(p);
+    for (int round : {1, 2}) {
+      auto r = run(ac, 10);
+      ASSERT_FALSE(r.aborted) << r.err;
+      EXPECT_EQ(ac->var_lb_alt != ac->var_lb, c.lb_own) << c.cub << round;
+      EXPECT_EQ(ac->var_ub_alt != ac->var_ub, c.ub_own) << c.cub << round;
+      EXPECT_EQ(ac->var_lb[0], 0);
+      EXPECT_EQ(ac->var_ub[0], 10);
+      EXPECT_EQ(ac->var_lb_sent[0], c.lb_sent) << c.cub << round;
+      EXPECT_EQ(ac->var_ub_sent[0], c.ub_sent) << c.cub << round;
+    }
+  }
+}
+
 TEST_F(Reduce, AModelPresolveCannotChangeRequiresLevelZero) {
   parse_text("var x; var y; s.t. c: x + y <= 1;\n");
   plain_problem p;
