@@ -196,7 +196,8 @@ struct AC {
                          // two bits), 0x84 added for a member left out;
                          // 0x8000: clear the stored values after solving
   varref** col_terms;    // linear terms by column (index: row)
-  varref** col_nl_rows;  // rows using the variable nonlinearly (coef 1)
+  varref** col_nl_rows;  // rows using the variable nonlinearly (coef 1);
+                         // null until presolve meets such a row
   plterm** col_plterms;  // piecewise-linear terms by column
   var_dom* var_domain;   // `in` domains, or null when none has one
   int32_t* var_order;    // variables in sending order: sent, substituted,
