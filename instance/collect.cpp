@@ -1061,8 +1061,8 @@ void filler::variables(var* v) {
   bool listed = false;
   for (int32_t i = 0; i < n; ++i) {
     int32_t c = c0 + i;
-    ac->var_lb[c] = rand || !g.lb ? negInfinity : g.lb[i];
-    ac->var_ub[c] = rand || !g.ub ? Infinity : g.ub[i];
+    ac->var_lb[c] = rand ? negInfinity : var_lb0(g, i);
+    ac->var_ub[c] = rand ? Infinity : var_ub0(g, i);
     uint32_t st = flags;
     if (slot_dropped(v, i)) st |= 0x84;
     if (relax && relax->values) {
