@@ -156,18 +156,15 @@ void v_upgrade(AC* ac, int knew, int32_t old_n) {
   grow(&ac->col_plterms, k, knew, old_n);
   grow(&ac->col_nl_rows, k, knew, old_n, false);
   grow(&ac->var_domain, k, knew, old_n);
-  bool aliased = ac->var_lb_alt == ac->var_lb;
-  if (!aliased) {
-    grow(&ac->var_lb_alt, k, knew, old_n);
-    grow(&ac->var_ub_alt, k, knew, old_n);
-  }
+  bool lb_shared = ac->var_lb_alt == ac->var_lb;
+  bool ub_shared = ac->var_ub_alt == ac->var_ub;
+  if (!lb_shared) grow(&ac->var_lb_alt, k, knew, old_n);
+  if (!ub_shared) grow(&ac->var_ub_alt, k, knew, old_n);
   grow(&ac->var_lb, k, knew, old_n);
   grow(&ac->var_ub, k, knew, old_n);
   grow(&ac->var_init_val, k, knew, old_n);
-  if (aliased) {
-    ac->var_lb_alt = ac->var_lb;
-    ac->var_ub_alt = ac->var_ub;
-  }
+  if (lb_shared) ac->var_lb_alt = ac->var_lb;
+  if (ub_shared) ac->var_ub_alt = ac->var_ub;
   if (ac->var_status && elem_class(knew, 4) > elem_class(k, 4))
     grow(&ac->var_status, k, knew, old_n);
 }
@@ -189,10 +186,8 @@ void drop_var_arrays(AC* ac) {
   vrefzap(&ac->col_nl_rows, k, n);
   plzap(&ac->col_plterms, k, n);
   Is_zap(&ac->var_domain, k, n);
-  if (ac->var_lb_alt != ac->var_lb) {
-    drop(&ac->var_lb_alt, k);
-    drop(&ac->var_ub_alt, k);
-  }
+  if (ac->var_lb_alt != ac->var_lb) drop(&ac->var_lb_alt, k);
+  if (ac->var_ub_alt != ac->var_ub) drop(&ac->var_ub_alt, k);
   ac->var_lb_alt = ac->var_ub_alt = nullptr;
   ac->var_lb_sent = ac->var_ub_sent = nullptr;
   drop(&ac->var_lb, k);

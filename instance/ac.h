@@ -186,8 +186,9 @@ struct AC {
   // ---- Per variable.
   double* var_lb;      // working bounds (presolve tightens them)
   double* var_ub;
-  double* var_lb_alt;  // second pair: the very same arrays as the working
-  double* var_ub_alt;  // ones unless presolve made a copy
+  double* var_lb_alt;  // second pair: each the very same array as the
+  double* var_ub_alt;  // working one unless presolve made a copy that
+                       // differs from it
   double* var_lb_sent;  // the pair set_lubs chose for the writer
   double* var_ub_sent;
   double* var_init_val;  // values exchanged with the solver: starting
@@ -392,9 +393,9 @@ eval_result f_OPSYN(expr* e, TVA* tva);
 // kold, freed; null: none), the rest zeroed.
 void* upgrade(void* p, int kold, int knew, size_t n);
 // Grows every per-variable array to class knew (presolve adds variables):
-// old_n entries are kept, the new ones are zero.  A second bound pair
-// that was the working pair stays the working pair; a separate one stays
-// separate.
+// old_n entries are kept, the new ones are zero.  A bound array of the
+// second pair that was the working one stays the working one; a separate
+// one stays separate.
 void v_upgrade(AC* ac, int knew, int32_t old_n);
 // Empties the record before a collection: every array freed and its
 // pointer cleared (the lists in them returned to their pools).  Without

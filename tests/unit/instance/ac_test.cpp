@@ -169,6 +169,24 @@ TEST_F(Collected, EmptyingFreesEveryArrayAndReturnsTheTerms) {
   col_teardown(ac);
 }
 
+// Presolve leaves a second-pair array that equals the working one shared
+// with it, the other side apart: growing keeps each as it was.
+TEST_F(Collected, GrowingKeepsEachSideOfTheSecondPairAsItWas) {
+  AC* ac = new_ac();
+  fill(ac, 2, 1, 0);
+  ac->var_ub_alt = block<double>(ac->var_class);
+  ac->var_ub_alt[1] = 5;
+  ac->var_ub[1] = 9;
+  v_upgrade(ac, 3, 2);
+  EXPECT_EQ(ac->var_lb_alt, ac->var_lb);
+  EXPECT_NE(ac->var_ub_alt, ac->var_ub);
+  EXPECT_EQ(ac->var_ub_alt[1], 5);
+  EXPECT_EQ(ac->var_ub[1], 9);
+  EXPECT_EQ(ac->var_ub_alt[7], 0);
+  col_teardown(ac);
+  EXPECT_EQ(ac->var_ub_alt, nullptr);
+}
+
 TEST_F(Collected, GrowingKeepsTheSecondPairAsItWas) {
   for (bool aliased : {true, false}) {
     AC* ac = new_ac();
