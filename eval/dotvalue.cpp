@@ -194,8 +194,7 @@ var_view view_of(var* v, int32_t k, int32_t c, AC* ac, TVA* tva) {
   if (trans_state > 2 && ac->var_init_val && ac->var_lb && c < ac->n_var)
     return {ac->var_lb[c], ac->var_ub[c], var_value(v, k, tva, false)};
   const cvgen& g = v->gen;
-  return {g.lb ? g.lb[k] : negInfinity, g.ub ? g.ub[k] : Infinity,
-          member_value(v, k)};
+  return {var_lb0(g, k), var_ub0(g, k), member_value(v, k)};
 }
 
 // The initial value (a constraint's initial dual) that data gave slot s
@@ -263,9 +262,9 @@ double var_dotvalue(int code, var* v, int32_t k, TVA* tva) {
     case V_UB:
       return view_of(v, k, c, ac, tva).ub;
     case V_LB0:
-      return g.lb ? g.lb[k] : negInfinity;
+      return var_lb0(g, k);
     case V_UB0:
-      return g.ub ? g.ub[k] : Infinity;
+      return var_ub0(g, k);
     case V_LB1:
       return coll ? ac->var_lb[c] : negInfinity;
     case V_UB1:

@@ -187,7 +187,8 @@ struct AC {
   double* var_lb;      // working bounds (presolve tightens them)
   double* var_ub;
   double* var_lb_alt;  // second pair: each the very same array as the
-  double* var_ub_alt;  // working one until presolve gives it its own
+  double* var_ub_alt;  // working one until presolve gives it its own, and
+                       // again once presolve leaves the copy equal to it
   double* var_lb_sent;  // the pair set_lubs chose for the writer
   double* var_ub_sent;
   double* var_init_val;  // values exchanged with the solver: starting
@@ -196,7 +197,8 @@ struct AC {
                          // two bits), 0x84 added for a member left out;
                          // 0x8000: clear the stored values after solving
   varref** col_terms;    // linear terms by column (index: row)
-  varref** col_nl_rows;  // rows using the variable nonlinearly (coef 1)
+  varref** col_nl_rows;  // rows using the variable nonlinearly (coef 1);
+                         // null until presolve meets such a row
   plterm** col_plterms;  // piecewise-linear terms by column
   var_dom* var_domain;   // `in` domains, or null when none has one
   int32_t* var_order;    // variables in sending order: sent, substituted,
@@ -391,9 +393,9 @@ eval_result f_OPSYN(expr* e, TVA* tva);
 // kold, freed; null: none), the rest zeroed.
 void* upgrade(void* p, int kold, int knew, size_t n);
 // Grows every per-variable array to class knew (presolve adds variables):
-// old_n entries are kept, the new ones are zero.  A second bound pair
-// that was the working pair stays the working pair; a separate one stays
-// separate.
+// old_n entries are kept, the new ones are zero.  A bound array of the
+// second pair that was the working one stays the working one; a separate
+// one stays separate.
 void v_upgrade(AC* ac, int knew, int32_t old_n);
 // Empties the record before a collection: every array freed and its
 // pointer cleared (the lists in them returned to their pools).  Without

@@ -795,7 +795,7 @@ void v_upgrade(kept_parts* k, int32_t n_var) {
     del_mblk(k->var_class, k->var_ub);
     del_mblk(k->var_class, k->var_init_val);
     del_mblk(elem_class(k->var_class, 4), k->var_status);
-    del_mblk(k->var_class, k->col_nl_rows);
+    if (k->col_nl_rows) del_mblk(k->var_class, k->col_nl_rows);
     k->var_lb = k->var_ub = k->var_init_val = nullptr;
     k->var_status = nullptr;
     k->col_nl_rows = nullptr;
@@ -829,7 +829,6 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
     ac->var_ub = zeroed<double>(kv);
     ac->var_init_val = zeroed<double>(kv);
     ac->var_status = zeroed<uint32_t>(elem_class(kv, 4));
-    ac->col_nl_rows = zeroed<varref*>(kv);
   }
   ac->var_lb_alt = ac->var_lb;
   ac->var_ub_alt = ac->var_ub;
@@ -1062,8 +1061,8 @@ void filler::variables(var* v) {
   bool listed = false;
   for (int32_t i = 0; i < n; ++i) {
     int32_t c = c0 + i;
-    ac->var_lb[c] = rand || !g.lb ? negInfinity : g.lb[i];
-    ac->var_ub[c] = rand || !g.ub ? Infinity : g.ub[i];
+    ac->var_lb[c] = rand ? negInfinity : var_lb0(g, i);
+    ac->var_ub[c] = rand ? Infinity : var_ub0(g, i);
     uint32_t st = flags;
     if (slot_dropped(v, i)) st |= 0x84;
     if (relax && relax->values) {

@@ -2,6 +2,7 @@
 #include "instance/genvar.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/ecopy.h"
@@ -40,15 +41,18 @@ bool has_init(const var* v) {
          !(v->flags & XF_RANDOM) && !val_symbolic(v);
 }
 
-// The per-member arrays of v hold 1 << member_class entries once made.
-// When they are full (or not made), every array moves to a block of the
-// next class (the first time: class first_class, by default 0, one entry),
-// the old entries copied.
+// The per-member arrays of v hold 1 << member_class entries once made
+// (sized).  When they are full (or not made), every array moves to a
+// block of the next class (the first time: class first_class, by default
+// 0, one entry), the old entries copied.  The bounds have arrays only once
+// they differ between members.
 void grow(var* v, int first_class = 0) {
   cvgen& g = v->gen;
-  if (g.lb && g.member_count < (int32_t(1) << g.member_class)) return;
-  int k = g.lb ? g.member_class + 1 : first_class;
-  double** arrays[] = {&g.lb, &g.ub, has_init(v) ? &g.init_vals : nullptr};
+  if (g.sized && g.member_count < (int32_t(1) << g.member_class)) return;
+  int k = g.sized ? g.member_class + 1 : first_class;
+  double** arrays[] = {g.uniform ? nullptr : &g.lb,
+                       g.uniform ? nullptr : &g.ub,
+                       has_init(v) ? &g.init_vals : nullptr};
   for (double** a : arrays) {
     if (!a) continue;
     auto* b = static_cast<double*>(new_mblk(k, 1));
@@ -59,6 +63,31 @@ void grow(var* v, int first_class = 0) {
     *a = b;
   }
   g.member_class = k;
+  g.sized = 1;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, 8) == 0; }
+
+// Member i's bounds: kept as the one pair while every member has it, else
+// in per-member arrays (made, the earlier members filled, at the first
+// member that differs).
+void set_bounds(var* v, int32_t i, double lo, double hi) {
+  cvgen& g = v->gen;
+  if (g.uniform) {
+    if (!i) {
+      g.lb_all = lo;
+      g.ub_all = hi;
+      return;
+    }
+    if (same_bits(lo, g.lb_all) && same_bits(hi, g.ub_all)) return;
+    g.lb = static_cast<double*>(new_mblk(g.member_class, 1));
+    g.ub = static_cast<double*>(new_mblk(g.member_class, 1));
+    std::fill(g.lb, g.lb + i, g.lb_all);
+    std::fill(g.ub, g.ub + i, g.ub_all);
+    g.uniform = 0;
+  }
+  g.lb[i] = lo;
+  g.ub[i] = hi;
 }
 
 // Makes v's first per-member arrays large enough for n members, when
@@ -146,8 +175,7 @@ void gen1var(var* v, TVA* c, set_spec*, expr* sufinit) {
     if (lo < 0) lo = 0;
     if (hi > 1) hi = 1;
   }
-  g.lb[i] = lo;
-  g.ub[i] = hi;
+  set_bounds(v, i, lo, hi);
   if (sufinit) do_sufinit(v, i, sufinit, nullptr, c);
   if (has_init(v)) g.init_vals[i] = eval_num(v->init ? v->init : v->dflt, c);
   if (v->flags & XF_RANDOM) keep_distribution(v, i, c);
@@ -174,6 +202,10 @@ int gen_var(var* v, TVA* tva) {
   g.first_col = columns_begin(v, ac, old_first, old_n);
   g.member_count = 0;
   g.member_class = 0;
+  // Arrays kept from the last generation serve again (grown as needed);
+  // without them the bounds start as one pair.
+  g.sized = g.lb != nullptr;
+  g.uniform = !g.lb;
   set_spec* ss = v->indexing;
   bool indexed = v->kind & 1;
   bool symbolic = val_symbolic(v);
@@ -190,7 +222,7 @@ int gen_var(var* v, TVA* tva) {
     member_builder b(ss->arity);
     if (TVA* c = ss_begin(ss, tva)) do {
         b.add(ss->first->vals);
-        if (!g.lb) presize(v, b.expected());
+        if (!g.sized) presize(v, b.expected());
         gen1var(v, c, nullptr, v->sufinit);
       } while (ss_continue(ss, c));
     g.members = b.finish();

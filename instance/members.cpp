@@ -139,6 +139,7 @@ void cv_release(convar* d) {
   free_block(g.ub);
   free_block(g.init_vals);
   g.lb = g.ub = g.init_vals = nullptr;
+  g.sized = g.uniform = 0;
   if (set* m = g.members) {
     g.members = nullptr;
     // Suffix values stay laid out for these members until dropcheck.

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "support/machine.h"
+
 namespace vexo {
 
 struct AC;
@@ -103,8 +105,23 @@ struct cvgen {
   int32_t saved_count;  // members described by saved_subs (their values
                         // are still in cur_vals, their status bytes in
                         // saved_status) while a regeneration is pending
-  int32_t pad_;
+  // Variables: sized, the per-member arrays are made for member_class;
+  // uniform, every member generated has the bounds lb_all and ub_all,
+  // which lb and ub (null) then stand for (declared bounds that are the
+  // same for every member take no memory per member).
+  int32_t sized;
+  int32_t uniform;
+  double lb_all, ub_all;
 };
+
+// The declared bounds of member k of a variable (-Infinity, +Infinity
+// when none are kept).
+inline double var_lb0(const cvgen& g, int32_t k) {
+  return g.lb ? g.lb[k] : g.uniform ? g.lb_all : negInfinity;
+}
+inline double var_ub0(const cvgen& g, int32_t k) {
+  return g.ub ? g.ub[k] : g.uniform ? g.ub_all : Infinity;
+}
 
 // What a solve left for one objective member: the solver's result number
 // and exit code, the result and message texts (counted strings, or null

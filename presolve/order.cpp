@@ -40,17 +40,16 @@ static expr* row_nonlin(const AC* ac, int32_t r) {
 
 void nl_incidence(Presolve* P, int32_t r0, int32_t r1) {
   AC* ac = P->ac;
+  // The block is made when the first row using a variable nonlinearly is
+  // met: a linear problem has none, and reading a block of null pointers
+  // per column would bring its pages into memory.
   varref** c = ac->col_nl_rows;
-  if (!c) {
-    // A new block comes zeroed: no page of it is written here.
-    c = ac->col_nl_rows = static_cast<varref**>(new_mblk(ac->var_class, 1));
-  } else {
+  if (c)
     for (int32_t j = 0; j < ac->n_var; ++j)
       if (c[j]) {
         free_varref(c[j]);
         c[j] = nullptr;
       }
-  }
   P->nlcols = c;
   // A row using a defined variable uses, nonlinearly, what its body uses
   // (the problem file's Jacobian lists them for the row).
@@ -67,6 +66,9 @@ void nl_incidence(Presolve* P, int32_t r0, int32_t r1) {
   for (int32_t r = r1 - 1; r >= r0; --r) {
     auto note = [&](int32_t j, expr*) {
       if (j < 0 || j >= ac->n_var) return;
+      if (!c)
+        c = P->nlcols = ac->col_nl_rows =
+            static_cast<varref**>(new_mblk(ac->var_class, 1));
       if (!body.empty() && body[size_t(j)] >= 0 && stamp[size_t(j)] != r) {
         stamp[size_t(j)] = r;
         todo.push_back(body[size_t(j)]);
@@ -224,21 +226,20 @@ int nlvshift(Presolve* P) {
     if (sent_int(P, j, relaxed)) ++ints[c];
     if (!(P->vstat[j] & (VS_LIN | VS_NLCON | VS_NLOBJ))) bump_unused(P, j);
   }
-  int start[11] = {};
-  for (int c = 0; c < 10; ++c) start[c + 1] = start[c] + cnt[c];
-  std::vector<int32_t> sorted(size_t(n > 0 ? n : 0));
-  int pos[10];
-  std::copy(start, start + 10, pos);
-  for (int32_t i = 0; i < n; ++i)
-    sorted[size_t(pos[int(cls[size_t(i)])]++)] = P->vorder[i];
   // Class sizes: pairs (continuous, integer) of the nonlinear classes.
   int32_t both = cnt[0] + cnt[1], ncon = cnt[2] + cnt[3],
           nobj = cnt[4] + cnt[5];
-  bool same = true;
-  for (int32_t i = 0; i < n && same; ++i) same = sorted[size_t(i)] == P->vorder[i];
-  if ((nl_permute & 2) || same) {
+  // The incoming order is the class order when the classes never go down
+  // along it (the stable sort would leave it as it is).
+  bool same = std::is_sorted(cls.begin(), cls.end());
+  if (!same && (nl_permute & 2)) {
+    int start[11] = {};
+    for (int c = 0; c < 10; ++c) start[c + 1] = start[c] + cnt[c];
+    std::vector<int32_t> sorted(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+      sorted[size_t(start[int(cls[size_t(i)])]++)] = P->vorder[i];
     std::copy(sorted.begin(), sorted.end(), P->vorder);
-  } else {
+  } else if (!same) {
     // The incoming order stays: each nonlinear class runs up to the
     // position of its last member.
     int32_t lb = 0, lc = 0, lo = 0;

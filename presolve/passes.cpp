@@ -19,6 +19,7 @@
 #include "presolve/psmsg.h"
 #include "presolve/rounding.h"
 #include "session/opttable.h"
+#include "support/coefcodes.h"
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/message.h"
@@ -71,61 +72,12 @@ static void compl_rows(Presolve* P) {
     if (P->cpair[i] && (P->nfree[i] || P->nterms[i])) compl_check_row(P, i, 1);
 }
 
-// The distinct coefficients of the constraints' linear terms, while
-// there are at most 256 of them: the row lists then hold a byte per term
-// in place of a double (5 bytes a term instead of 12, less fresh memory
-// to fill).  Values are told apart by their bits, so 0 and -0 stay apart
-// and every coefficient comes back exactly.
-namespace {
-struct coef_codes {
-  static constexpr int N = 256, SLOTS = 1024;  // SLOTS: a power of 2
-  uint64_t key[SLOTS];
-  int16_t code[SLOTS];  // -1: free slot
-  double val[N];
-  int n = 0;
-  bool over = false;   // more than N values: no codes
-  uint64_t last_key = 0;
-  int last_code = -1;  // the value met last, looked up first
-
-  coef_codes() { std::fill(code, code + SLOTS, int16_t(-1)); }
-
-  static uint64_t bits(double v) {
-    uint64_t b;
-    std::memcpy(&b, &v, 8);
-    return b;
-  }
-  // The code of v, given one when new; -1 once there are too many.
-  int code_of(double v) {
-    uint64_t b = bits(v);
-    if (last_code >= 0 && b == last_key) return last_code;
-    uint32_t h = uint32_t((b * 0x9E3779B97F4A7C15ull) >> 54);
-    for (;; h = (h + 1) & (SLOTS - 1)) {
-      if (code[h] < 0) {
-        if (n == N) {
-          over = true;
-          return -1;
-        }
-        key[h] = b;
-        val[n] = v;
-        code[h] = int16_t(n++);
-        break;
-      }
-      if (key[h] == b) break;
-    }
-    last_key = b;
-    return last_code = code[h];
-  }
-  void note(double v) {
-    if (!over) code_of(v);
-  }
-};
-}  // namespace
-
 // The row lists, made once the counts are known: the columns are walked
 // again and each term stored at the end of its row's stretch, so that a
 // row's terms lie together (by decreasing column).  Columns, coefficients
-// (or their codes and table) and the stretch starts share one block of
-// the scratch.
+// (or their codes and table, while the constraints' terms hold at most
+// 256 distinct values: 5 bytes a term instead of 12, less fresh memory to
+// fill) and the stretch starts share one block of the scratch.
 static void row_lists(Presolve* P, coef_codes& cc) {
   size_t nc = size_t(std::max(P->ncons, 0));
   int64_t nz = 0;

@@ -439,6 +439,20 @@ static void later_phases(Presolve* P) {
   if (ac->n_compl_sent && compl_warn > 0) compl_count(ac);
 }
 
+// A copied bound array of the second pair (*alt) that presolve left equal
+// to the working one, bit for bit, is given up for it (so is *sent when
+// it was the copy): a problem whose deductions touched one side of the
+// bounds only (upper bounds from supply rows) holds one copy, not two,
+// while it is written.
+static void share_bound(AC* ac, double** alt, double* work, double** sent) {
+  if (*alt == work || !*alt || !work) return;
+  if (std::memcmp(*alt, work, sizeof(double) * size_t(std::max(ac->n_var, 0))))
+    return;
+  if (*sent == *alt) *sent = work;
+  del_mblk(ac->var_class, *alt);
+  *alt = work;
+}
+
 void presolve(AC* ac, int level) {
   // 1-2: a buffer an earlier run left is dropped; in block mode the
   // messages go to their own block.
@@ -550,6 +564,8 @@ void presolve(AC* ac, int level) {
   P.sidechg = nullptr;
   final_counts(&P, level);
   later_phases(&P);
+  share_bound(ac, &ac->var_lb_alt, ac->var_lb, &ac->var_lb_sent);
+  share_bound(ac, &ac->var_ub_alt, ac->var_ub, &ac->var_ub_sent);
   if (blockmode) blockpending(prev_pending);
   unregister_cleanup(cr);
   need_fd = ac->n_con_sent < ac->n_con - ac->n_logical;

@@ -160,7 +160,7 @@ static colmajor by_column(const AC* ac, const jacsort* J) {
     for (int64_t i = J->start[s]; i < J->start[s + 1]; ++i) {
       int64_t k = next[J->col[i]]++;
       c.slot[k] = s;
-      c.coef[k] = J->coef[i];
+      c.coef[k] = J->coef_at(i);
     }
   for (int32_t p = nv; p > 0; --p) c.start[p] = c.start[p - 1];
   c.start[0] = 0;

@@ -27,6 +27,7 @@
 #include "solver/nlexpr.h"
 #include "solver/output.h"
 #include "solver/solve.h"
+#include "support/coefcodes.h"
 #include "support/format.h"
 #include "support/gfmt.h"
 #include "support/machine.h"
@@ -427,6 +428,7 @@ void jac_forget(AC* ac) {
   del_mblk(J->kv, J->kcum);
   if (J->col) del_mblk(J->kt, J->col);
   if (J->coef) del_mblk(J->kc, J->coef);
+  if (J->code) del_mblk(J->kc, J->code);
   del_mblk(J->k, J);
   ac->jac_sorted = nullptr;
 }
@@ -514,14 +516,17 @@ static void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
 }
 
 // col1sort's first walk: the terms of each slot counted in start[s + 1],
-// the constraint terms of each column in kcum, their sum in nzc.
-static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J) {
+// the constraint terms of each column in kcum, their sum in nzc, the
+// distinct coefficients noted in cc.
+static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J,
+                      coef_codes& cc) {
   int32_t nc = ac->n_con_sent;
   int64_t* cnt = J->start + 1;
-  int64_t* kcum = J->kcum;
-  jac_walk(ac, rslot, [cnt, kcum, nc](int32_t p, int32_t s, double) {
+  int32_t* kcum = J->kcum;
+  jac_walk(ac, rslot, [cnt, kcum, nc, &cc](int32_t p, int32_t s, double c) {
     ++cnt[s];
     if (s < nc) ++kcum[p];
+    cc.note(c);
   });
   for (int32_t p = 0; p < ac->n_var_sent; ++p) J->nzc += J->kcum[p];
 }
@@ -530,24 +535,36 @@ static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J) {
 // stretch (the counts made starts first), the columns arriving in writer
 // order, so that a slot's columns increase; then the column counts made
 // cumulative.  Walking the lists twice keeps no copy of the terms in
-// column order.
-static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J) {
+// column order.  Coefficients go in as codes when cc has one for each.
+static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J,
+                      coef_codes& cc) {
   int32_t ns = ac->n_con_sent + ac->n_obj;
   for (int32_t s = 0; s < ns; ++s) J->start[s + 1] += J->start[s];
   int64_t total = J->start[ns];
   J->nzo = total - J->nzc;
   J->kt = htcl(4 * size_t(total + 1));
-  J->kc = htcl(8 * size_t(total + 1));
   J->col = block<int32_t>(J->kt, 0);
-  J->coef = block<double>(J->kc, 0);
   int64_t* next = J->start;  // advanced per slot, restored below
   int32_t* col = J->col;
-  double* coef = J->coef;
-  jac_walk(ac, rslot, [next, col, coef](int32_t p, int32_t s, double c) {
-    int64_t i = next[s]++;
-    col[i] = p;
-    coef[i] = c;
-  });
+  if (!cc.over) {
+    std::copy(cc.val, cc.val + cc.n, J->cval);
+    J->kc = htcl(size_t(total + 1));
+    uint8_t* code = J->code = block<uint8_t>(J->kc, 0);
+    jac_walk(ac, rslot, [next, col, code, &cc](int32_t p, int32_t s,
+                                               double c) {
+      int64_t i = next[s]++;
+      col[i] = p;
+      code[i] = uint8_t(cc.code_of(c));
+    });
+  } else {
+    J->kc = htcl(8 * size_t(total + 1));
+    double* coef = J->coef = block<double>(J->kc, 0);
+    jac_walk(ac, rslot, [next, col, coef](int32_t p, int32_t s, double c) {
+      int64_t i = next[s]++;
+      col[i] = p;
+      coef[i] = c;
+    });
+  }
   for (int32_t s = ns; s > 0; --s) J->start[s] = J->start[s - 1];
   J->start[0] = 0;
   for (int32_t p = 1; p < ac->n_var_sent; ++p) J->kcum[p] += J->kcum[p - 1];
@@ -573,37 +590,41 @@ jacsort* col1sort(AC* ac, int64_t* nzc) {
   J->n_con = ac->n_con_sent;
   J->n_obj = ac->n_obj;
   J->ks = htcl(8 * (size_t(ac->n_con_sent) + size_t(ac->n_obj) + 1));
-  J->kv = htcl(8 * (size_t(std::max(ac->n_var_sent, 0)) + 1));
+  J->kv = htcl(4 * (size_t(std::max(ac->n_var_sent, 0)) + 1));
   J->start = block<int64_t>(J->ks);
-  J->kcum = block<int64_t>(J->kv);
+  J->kcum = block<int32_t>(J->kv);
   ac->jac_sorted = J;
 
   int kr;
   int32_t* rslot = row_slots(ac, &kr);
-  jac_count(ac, rslot, J);
-  // Past 2^31 - 1 constraint terms the terms are counted, not kept.
+  coef_codes cc;
+  jac_count(ac, rslot, J, cc);
+  // Past 2^31 - 1 constraint terms the terms are counted, not kept (the
+  // running totals of kcum fit in 32 bits below).
   bool fits = J->nzc <= std::numeric_limits<int32_t>::max();
-  if (fits) jac_place(ac, rslot, J);
+  if (fits) jac_place(ac, rslot, J, cc);
   del_mblk(kr, rslot);
   *nzc = J->nzc;
   if (!fits) jac_forget(ac);
   return ac->jac_sorted;
 }
 
-// The term lines "%d %.16g\n" of one row, with the format's work done once
-// for the run: the bytes aprintf and bprintf would write for each.
-static void term_lines(nlfile* f, const int32_t* col, const double* coef,
-                       int64_t n, bool text) {
-  for (int64_t i = 0; i < n; ++i) {
+// The term lines "%d %.16g\n" of terms a .. b - 1, with the format's work
+// done once for the run: the bytes aprintf and bprintf would write for
+// each.
+static void term_lines(nlfile* f, const jacsort* J, int64_t a, int64_t b,
+                       bool text) {
+  for (int64_t i = a; i < b; ++i) {
     char* p = nl_room(f, NLF_SLACK);
+    double c = J->coef_at(i);
     if (text) {
-      p = put_int(p, col[i]);
+      p = put_int(p, J->col[i]);
       *p++ = ' ';
-      p += g_fmt(p, coef[i], output_prec);
+      p += g_fmt(p, c, output_prec);
       *p++ = '\n';
     } else {
-      p = put_bin(p, col[i]);
-      p = put_bin(p, coef[i]);
+      p = put_bin(p, J->col[i]);
+      p = put_bin(p, c);
     }
     f->p = p;
   }
@@ -616,7 +637,7 @@ static void terms_seg(nlfile* f, const jacsort* J, char letter, int32_t s0,
     int64_t a = J->start[s], b = J->start[s + 1];
     if (a == b) continue;
     apr(f, head, s - s0, static_cast<int>(b - a));
-    term_lines(f, J->col + a, J->coef + a, b - a, text);
+    term_lines(f, J, a, b, text);
   }
 }
 
@@ -632,7 +653,7 @@ static void kseg(nlfile* f, const AC* ac, const jacsort* J, bool text) {
       q = put_int(q, J->kcum[p]);
       *q++ = '\n';
     } else {
-      q = put_bin(q, static_cast<int32_t>(J->kcum[p]));
+      q = put_bin(q, J->kcum[p]);
     }
     f->p = q;
   }

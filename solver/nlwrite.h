@@ -78,13 +78,16 @@ extern int restart;
 // column lists of the collected problem taken apart once per problem and
 // kept in the problem (AC::jac_sorted) for later writes.  Slots number the
 // sent rows: constraints 0 .. n_con - 1 in writer order, then objectives in
-// writer order.  Every array is a block of the size-class allocator; the
-// record too (class k).
+// writer order.  While the terms hold at most 256 distinct coefficients a
+// byte per term (code) indexes the table cval and coef is null; else coef
+// holds them and code is null (coef_at reads either).  Every array is a
+// block of the size-class allocator; the record too (class k).
 struct jacsort {
   int64_t* start;  // n_con + n_obj + 1 entries: each slot's first term
   int32_t* col;    // writer column of each term, increasing in a slot
   double* coef;
-  int64_t* kcum;   // per writer column: the constraint terms of the
+  uint8_t* code;
+  int32_t* kcum;   // per writer column: the constraint terms of the
                    // columns up to it (the k segment)
   int64_t nzc, nzo;  // constraint and objective terms
   // What it was built from, checked before it is used again.
@@ -93,7 +96,10 @@ struct jacsort {
   const int32_t* con_order;
   const int32_t* obj_order;
   int32_t n_var, n_con, n_obj;
-  int32_t ks, kt, kc, kv, k;  // classes of start, col, coef, kcum, record
+  int32_t ks, kt, kc, kv, k;  // classes of start, col, coef or code, kcum,
+                              // record
+  double cval[256];
+  double coef_at(int64_t i) const { return code ? cval[code[i]] : coef[i]; }
 };
 
 // The rebuilt Jacobian of ac (made from col_terms, itself made from

@@ -293,10 +293,58 @@ TEST_F(Gen, VariableMembersGetTheirBounds) {
     EXPECT_EQ(v->gen.first_col, c.first);
     ASSERT_EQ(v->gen.member_count, c.count);
     if (!c.count) continue;
-    EXPECT_EQ(v->gen.lb[c.member], c.lb);
-    EXPECT_EQ(v->gen.ub[c.member], c.ub);
+    EXPECT_EQ(var_lb0(v->gen, c.member), c.lb);
+    EXPECT_EQ(var_ub0(v->gen, c.member), c.ub);
   }
   EXPECT_EQ(cur_ac->n_var_gen, 6);
+}
+
+// Bounds that every member shares are kept once (no per-member arrays);
+// the first member that differs (by its bits: -0 differs from 0) makes
+// the arrays, the members before it filled in.  A regeneration after
+// `let` starts over, either way.
+TEST_F(Gen, BoundsSharedByEveryMemberAreKeptOnce) {
+  test::outcome o = run(
+      "param p {1..40} default 2; param q := -1;\n"
+      "var u {1..40} >= 0;\n"
+      "var w {i in 1..40} <= p[i];\n"
+      "var s {i in 1..40} >= if i = 40 then 1 else 0;\n"
+      "var z {i in 1..3} >= if i = 2 then q * 0 else 0;\n"
+      "print u[40].lb, w[7].ub, s[39].lb, s[40].lb, z[2].lb;\n");
+  EXPECT_EQ(o.out, "0 2 0 1 0\n");
+  struct {
+    const char* name;
+    bool arrays;
+    int32_t member;
+    double lb, ub;
+  } cases[] = {
+      {"u", false, 39, 0, Infinity},
+      {"w", false, 6, negInfinity, 2},
+      {"s", true, 38, 0, Infinity},
+      {"s", true, 39, 1, Infinity},
+      {"z", true, 0, 0, Infinity},
+  };
+  auto check = [&](const char* when) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + when);
+      const cvgen& g = static_cast<var*>(Symbol0(c.name)->binding)->gen;
+      ASSERT_EQ(g.member_count, c.name[0] == 'z' ? 3 : 40);
+      EXPECT_EQ(g.lb != nullptr, c.arrays);
+      EXPECT_EQ(var_lb0(g, c.member), c.lb);
+      EXPECT_EQ(var_ub0(g, c.member), c.ub);
+    }
+    const cvgen& z = static_cast<var*>(Symbol0("z")->binding)->gen;
+    EXPECT_TRUE(std::signbit(var_lb0(z, 1)));
+  };
+  check("first");
+  o = run("let p[7] := 5; print w[7].ub, w[8].ub;\n");
+  EXPECT_EQ(o.out, "5 2\n");
+  cases[1] = {"w", true, 6, negInfinity, 5};
+  check("after let");
+  o = run("let p[7] := 2; print w[7].ub;\n");
+  EXPECT_EQ(o.out, "2\n");
+  cases[1] = {"w", false, 6, negInfinity, 2};
+  check("let back");
 }
 
 // An infinite bound on the wrong side abandons the command; once the data

@@ -127,6 +127,39 @@ TEST_F(Reduce, OnlyATightenedSideOfTheSecondPairGetsItsOwnArray) {
   }
 }
 
+// x + y <= 4 over x, y >= 0 deduces upper bounds only: the second pair's
+// lower bounds, equal to the working ones, are the working array itself
+// once presolve ends, its upper bounds a copy.  A presolve run again on
+// the same problem makes its copies afresh and sends the same file.
+TEST_F(Reduce, ASideOfTheSecondPairThatPresolveLeftAsItWasIsShared) {
+  parse_text("var x; var y; minimize o: x - y; s.t. c: x + y <= 4;\n");
+  plain_problem p;
+  p.vars = {{"x", 0, inf, 0}, {"y", 0, inf, 0}};
+  p.cons = {{"c", -inf, 4, {{0, 1}, {1, 1}}, 0, 0, nullptr}};
+  p.objs = {{"o", 0, 0, {{0, 1}, {1, -1}}, 0, 0, nullptr}};
+  AC* ac = collected(p);
+  std::string first;
+  for (int round = 0; round < 2; ++round) {
+    auto r = run(ac, 10);
+    ASSERT_FALSE(r.aborted) << r.err;
+    EXPECT_EQ(ac->var_lb_alt, ac->var_lb) << round;
+    ASSERT_NE(ac->var_ub_alt, ac->var_ub) << round;
+    EXPECT_EQ(ac->var_ub_alt[0], 4) << round;
+    EXPECT_EQ(ac->var_ub_alt[1], 4) << round;
+    EXPECT_EQ(ac->var_ub[1], inf) << round;
+    pass_lub1 = 2;
+    set_lubs(ac);
+    EXPECT_EQ(ac->var_ub_sent, ac->var_ub_alt) << round;
+    EXPECT_EQ(ac->var_lb_sent, ac->var_lb) << round;
+    std::string f = written(ac, "two");
+    pass_lub1 = 1;
+    if (round)
+      EXPECT_EQ(f, first);
+    else
+      first = f;
+  }
+}
+
 TEST_F(Reduce, AModelPresolveCannotChangeRequiresLevelZero) {
   parse_text("var x; var y; s.t. c: x + y <= 1;\n");
   plain_problem p;

@@ -74,6 +74,19 @@ class NlWrite : public NlTest {
     outopt = o;
     return test::run_captured([&] { output(ac); });
   }
+  // p collected afresh (*ac) and written as wide.nl in text form: the
+  // whole file in *file, what follows its k segment's line (80 columns)
+  // returned; "" with a failure noted when the write fails.
+  std::string jacobian_written(const plain_problem& p, AC** ac,
+                               std::string* file) {
+    col_teardown(cur_ac);
+    *ac = collect_plain(p);
+    EXPECT_EQ(write(*ac, "gwide").err, "");
+    *file = slurp("wide.nl");
+    size_t k = file->find("\nk79\n");
+    EXPECT_NE(k, std::string::npos) << *file;
+    return k == std::string::npos ? "" : file->substr(k + 1);
+  }
 };
 
 TEST_F(NlWrite, TextFormOfTheSmallLinearProgram) {
@@ -581,13 +594,9 @@ std::string expected_jacobian(const plain_problem& p) {
 TEST_F(NlWrite, JacobianInWriterOrderOfAWiderProblem) {
   for (int shift : {0, 11}) {
     plain_problem p = wide_problem(shift);
-    col_teardown(cur_ac);
-    AC* ac = collect_plain(p);
-    ASSERT_EQ(write(ac, "gwide").err, "");
-    std::string s = slurp("wide.nl");
-    size_t k = s.find("\nk79\n");
-    ASSERT_NE(k, std::string::npos) << s;
-    EXPECT_EQ(s.substr(k + 1), expected_jacobian(p)) << shift;
+    AC* ac;
+    std::string s;
+    EXPECT_EQ(jacobian_written(p, &ac, &s), expected_jacobian(p)) << shift;
     ASSERT_EQ(write(ac, "gwide").err, "");
     EXPECT_EQ(slurp("wide.nl"), s) << shift;
     ASSERT_EQ(write(ac, "bwide").err, "");
@@ -595,6 +604,43 @@ TEST_F(NlWrite, JacobianInWriterOrderOfAWiderProblem) {
     ASSERT_EQ(write(ac, "bwide").err, "");
     EXPECT_EQ(slurp("wide.nl"), b) << shift;
   }
+}
+
+// The kept Jacobian stores a byte per term while the terms hold at most
+// 256 distinct coefficients, and the coefficients themselves past that:
+// either way the file holds every coefficient as it was, 0 and -0 apart.
+TEST_F(NlWrite, JacobianCoefficientsOnBothSidesOfTheCodedLimit) {
+  for (int nvals : {1, 255, 256, 257, 600}) {
+    plain_problem p = wide_problem(3);
+    int at = 0;
+    for (auto* rows : {&p.cons, &p.objs})
+      for (auto& r : *rows)
+        for (auto& t : r.terms) t.coef = 1 + at++ % nvals;
+    ASSERT_GE(at, nvals);
+    AC* ac;
+    std::string s;
+    EXPECT_EQ(jacobian_written(p, &ac, &s), expected_jacobian(p)) << nvals;
+  }
+  // -0 and 0 in one row: told apart by their bits, not by comparison.
+  plain_problem p = wide_problem(0);
+  for (auto& r : p.cons)
+    for (auto& t : r.terms) t.coef = 1 + t.var % 7;
+  p.cons[0].terms[0].coef = -0.0;
+  p.cons[0].terms[1].coef = 0.0;
+  col_teardown(cur_ac);
+  AC* ac = collect_plain(p);
+  int64_t nzc = 0;
+  const jacsort* J = col1sort(ac, &nzc);
+  ASSERT_TRUE(J && J->code);
+  int seen = 0;
+  for (int64_t i = J->start[0]; i < J->start[1]; ++i) {
+    int v = ac->var_order[J->col[i]];
+    if (v != p.cons[0].terms[0].var && v != p.cons[0].terms[1].var) continue;
+    EXPECT_EQ(J->coef_at(i), 0.0);
+    EXPECT_EQ(std::signbit(J->coef_at(i)), v == p.cons[0].terms[0].var);
+    ++seen;
+  }
+  EXPECT_EQ(seen, 2);
 }
 
 // The write command's path once a problem stands collected and presolved.

@@ -1,0 +1,33 @@
+// Coefficient codes.
+#include "support/coefcodes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vexo {
+
+coef_codes::coef_codes() { std::fill(code, code + SLOTS, int16_t(-1)); }
+
+int coef_codes::code_of(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, 8);
+  if (last_code >= 0 && b == last_key) return last_code;
+  uint32_t h = uint32_t((b * 0x9E3779B97F4A7C15ull) >> 54);
+  for (;; h = (h + 1) & (SLOTS - 1)) {
+    if (code[h] < 0) {
+      if (n == N) {
+        over = true;
+        return -1;
+      }
+      key[h] = b;
+      val[n] = v;
+      code[h] = int16_t(n++);
+      break;
+    }
+    if (key[h] == b) break;
+  }
+  last_key = b;
+  return last_code = code[h];
+}
+
+}  // namespace vexo

@@ -1,0 +1,33 @@
+// Coefficient codes: the distinct values of a run of coefficients, while
+// there are at most 256 of them, so that a byte per term can stand for a
+// double (presolve's row lists, the writer's Jacobian).  Values are told
+// apart by their bits, so 0 and -0 stay apart and every coefficient comes
+// back exactly.
+#ifndef VEXO_SUPPORT_COEFCODES_H
+#define VEXO_SUPPORT_COEFCODES_H
+
+#include <cstdint>
+
+namespace vexo {
+
+struct coef_codes {
+  static constexpr int N = 256, SLOTS = 1024;  // SLOTS: a power of 2
+  uint64_t key[SLOTS];
+  int16_t code[SLOTS];  // -1: free slot
+  double val[N];        // the values by code
+  int n = 0;
+  bool over = false;   // more than N values: no codes
+  uint64_t last_key = 0;
+  int last_code = -1;  // the value met last, looked up first
+
+  coef_codes();
+  // The code of v, given one when new; -1 once there are too many.
+  int code_of(double v);
+  void note(double v) {
+    if (!over) code_of(v);
+  }
+};
+
+}  // namespace vexo
+
+#endif  // VEXO_SUPPORT_COEFCODES_H
