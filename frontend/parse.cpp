@@ -124,8 +124,10 @@ int parse() {
       int r = yyparse();
       return r >= 0 && r <= 5 ? parse_result_map[r] : r;
     } catch (const command_abort&) {
-      // The statement was abandoned; the abort has the reader inject ";;;"
+      // The statement was abandoned (a declaration it was making gives
+      // its name back); the abort has the reader inject ";;;"
       // (yy_special 2), which ends what is left of it.
+      undo_dcl_name();
       end_all_contexts();
       recover();
       cmd_reset();
@@ -237,10 +239,7 @@ void stmt_error() {
   end_all_contexts();
   dep_reset();
   cmd_reset();
-  if (Curdclname) {
-    Curdclname->binding = Oldval;
-    Curdclname = nullptr;
-  }
+  undo_dcl_name();
 }
 
 void statement_end() { lastloopdummy = nullptr; }

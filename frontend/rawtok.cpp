@@ -119,6 +119,13 @@ void* Oldval;
 
 void end_dcl_name() { Curdclname = nullptr; }
 
+void undo_dcl_name() {
+  if (Curdclname) {
+    Curdclname->binding = Oldval;
+    Curdclname = nullptr;
+  }
+}
+
 void init_tok_types() {
   memset(tok_type, 0, sizeof tok_type);
   tok_type[0] = 1;
@@ -402,10 +409,7 @@ expr* not_declared(symbol* s) {
   note_bad_name(true);
   error(0, "%s is not defined", s->name);
   forget_bad_names();
-  if (Curdclname) {
-    Curdclname->binding = Oldval;
-    Curdclname = nullptr;
-  }
+  undo_dcl_name();
   if (single_step < 1) bailout();
   return new_num(0.);
 }

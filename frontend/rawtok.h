@@ -110,6 +110,9 @@ extern void* Oldval;
 // A declaration's class calls this when it finishes: Curdclname is no
 // longer being declared (a later failure leaves its binding alone).
 void end_dcl_name();
+// A declaration that failed before it finished: the name it was declaring
+// gets its previous binding back (its record is freed with the statement).
+void undo_dcl_name();
 
 // The first character of the next raw token, with nextc just after it and
 // yylastc at its end; 34 (the double quote) for a quoted string of either
