@@ -55,8 +55,9 @@ constexpr int elem_class(int k, int bytes) {
 // whose tuple follows its head (null for a scalar), and a text appended to
 // the name (".L", ".R" for the two rows of a complementarity constraint),
 // or null.  A row or column that presolve adds has no declaration: the
-// tail holds its whole name and subs at most one numeric subscript.  Made
-// into text by xwho and namesub (instance/names.h).
+// tail holds its whole name, as a recipe made into text when read
+// (presolve/linadd.h), and subs at most one numeric subscript.  Made into
+// text by xwho and namesub (instance/names.h).
 struct xname {
   xnode* decl;
   setmem* subs;

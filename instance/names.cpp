@@ -8,6 +8,7 @@
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "instance/ac.h"
+#include "presolve/linadd.h"
 #include "support/message.h"
 #include "support/pool.h"
 #include "support/symbol.h"
@@ -51,13 +52,19 @@ int arity_of(const xname* n) {
   return n->subs && ix ? ix->arity : 0;
 }
 
+// The name's own part: its declaration's name, or the text of a
+// generated name, which is made from its recipe when read.
 const char* base_name(const xname* n) {
   return n->decl ? n->decl->name->name : n->tail;
+}
+size_t base_length(const xname* n) {
+  return n->decl || !gen_tail(n->tail) ? std::strlen(base_name(n))
+                                       : gen_text_length(n->tail);
 }
 
 // Bytes of the name's text without the NUL.
 size_t name_length(const xname* n, bool tail) {
-  size_t len = std::strlen(base_name(n));
+  size_t len = base_length(n);
   tail = tail && n->decl;
   int arity = arity_of(n);
   if (arity > 0) {
@@ -80,7 +87,8 @@ char* put(char* out, const char* s) {
 
 // Writes the name's text and a NUL at out (name_length + 1 bytes).
 void name_write(char* out, const xname* n, bool tail) {
-  out = put(out, base_name(n));
+  out = n->decl || !gen_tail(n->tail) ? put(out, base_name(n))
+                                      : gen_text_write(out, n->tail);
   tail = tail && n->decl;
   int arity = arity_of(n);
   if (arity > 0) {
@@ -133,7 +141,8 @@ const char* xwho(const xname* n) {
 
 const char* namesub(charblk** cb, const xname* n, int kind) {
   bool tail = n->tail && kind >= 0 && kind < 14 && want_suffix[kind];
-  if (!arity_of(n) && (!tail || !n->decl)) return base_name(n);
+  if (!arity_of(n) && (!tail || !n->decl) && (n->decl || !gen_tail(n->tail)))
+    return base_name(n);
   size_t len = name_length(n, tail);
   char* out = cballoc(cb, len + 1);
   name_write(out, n, tail);

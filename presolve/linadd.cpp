@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "frontend/decl.h"
 #include "frontend/vardcl.h"
@@ -51,35 +52,37 @@ int32_t sm_n;       // numbers cached
 int sm_cache_k;
 void* sm_blocks;
 
-// Generated names' texts: packed in blocks chained as sm_blocks are,
-// text_at the free room of the newest, text_left its bytes.  Interning
-// them as symbols would cost a hash lookup per name and keep them for the
-// session; they are dropped with the problem that holds them.  Each block
-// is twice the last, up to TEXT_BLOCK_MAX: a linearisation's names fill
-// tens of megabytes, and blocks that large are backed by huge pages (one
-// page fault per 2 MiB of names instead of one per 4 KiB).
+// Generated names are kept as recipes and made into text only when read
+// (a linearisation makes millions of names that nothing may read).  A
+// source record holds the entities a name is made of, by value (the name
+// arrays move when they grow), and k; each tag named after it follows it
+// as a slot: GEN_MARK, the slot's distance back to its source in 8-byte
+// units (two bytes, low first), the tag and its NUL, padded to 8 bytes.
+// A name's tail is its slot.  Sources and slots are packed in blocks
+// chained as sm_blocks are, text_at the free room of the newest,
+// text_left its bytes; they are dropped with the problem that holds them.
+// Each block is twice the last, up to TEXT_BLOCK_MAX (large blocks are
+// backed by huge pages).
+struct name_src {
+  xname e[2];
+  int32_t k;
+  bool two;
+};
+static_assert(std::is_trivially_destructible_v<name_src> &&
+              sizeof(name_src) % 8 == 0);
+constexpr size_t SLOT_HEAD = 3, SLOT_BACK_MAX = 0xffff;
 void* text_blocks;
 char* text_at;
 size_t text_left;
 size_t text_block;  // the size of the next block, 0 for the first
 constexpr size_t TEXT_BLOCK = 1 << 16, TEXT_BLOCK_MAX = size_t{16} << 20;
 
-// The last name's text up to its tag (dname_prefix bytes), and the
-// entities it came from: a linearisation names several rows and columns
-// after one pair in a row.  The buffer (a block of class dname_text_k)
-// holds at least NAME_SLACK bytes past the prefix, so that the prefix is
-// copied in whole chunks of that size.
-constexpr size_t NAME_SLACK = 16;
-char* dname_text;
-int dname_text_k;
-size_t dname_prefix;
+// The entities and k of dname_for, and their source record once a tag
+// is named after them (null before).
 xname dname_key[2];
+int dname_k;
 bool dname_keyed, dname_two;
-// The end of the last name: "_k)" (k > 1) or ")", and the NUL; copied
-// as a whole chunk.
-char dname_end[NAME_SLACK];
-size_t dname_end_len;
-int dname_k = -1;
+const char* dname_src;
 
 struct sm_rec {  // a member record with its one symbol
   setmem m;
@@ -97,7 +100,8 @@ static void free_chain(void** head) {
 }
 
 void gen_names_free() {
-  dname_keyed = false;  // its texts may be freed
+  dname_keyed = false;  // its source may be freed
+  dname_src = nullptr;
   while (name_chunk* c = names_made) {
     names_made = c->next;
     del_mblk(c->k, c);
@@ -110,13 +114,11 @@ void gen_names_free() {
   if (sm_cache) del_mblk(sm_cache_k, sm_cache);
   sm_cache = nullptr;
   sm_n = 0;
-  if (dname_text) del_mblk(dname_text_k, dname_text);
-  dname_text = nullptr;
 }
 
 void gen_names_reset() {
   dname_keyed = false;
-  dname_k = -1;
+  dname_src = nullptr;
   names_made = nullptr;
   text_blocks = nullptr;
   text_at = nullptr;
@@ -125,7 +127,6 @@ void gen_names_reset() {
   sm_cache = nullptr;
   sm_blocks = nullptr;
   sm_n = 0;
-  dname_text = nullptr;
 }
 
 setmem* sm_gen(int32_t j) {
@@ -160,72 +161,14 @@ setmem* const* sm_gen_upto(int32_t n) {
 
 namespace {
 
-// Makes dname_text hold at least need bytes, its first used kept.
-void prefix_grow(size_t used, size_t need) {
-  int k = htcl(std::max(2 * need, size_t{256}));
-  char* b = static_cast<char*>(new_mblk(k));
-  if (dname_text) {
-    std::memcpy(b, dname_text, used);
-    del_mblk(dname_text_k, dname_text);
-  }
-  dname_text = b;
-  dname_text_k = k;
-}
-
-// Writes a prefix into dname_text, a character at a time (its parts are
-// a few characters each), keeping NAME_SLACK bytes of room after it.
-// The write position and the end are its own (stores through a char
-// pointer could change any global).
-struct prefix_writer {
-  char* o = dname_text;
-  char* end = dname_text ? dname_text + (size_t{8} << dname_text_k) : o;
-  size_t size() const { return size_t(o - dname_text); }
-  void put(char c) {
-    if (end - o <= ptrdiff_t(NAME_SLACK)) {
-      size_t n = size();
-      prefix_grow(n, n + NAME_SLACK + 1);
-      o = dname_text + n;
-      end = dname_text + (size_t{8} << dname_text_k);
-    }
-    *o++ = c;
-  }
-  void put(const char* s) {
-    for (; *s; ++s) put(*s);
-  }
-  // One entity's part: its declaration's name (or its own generated
-  // text) and its subscripts in brackets, then "@".
-  void entity(const xname* e) {
-    int arity;
-    if (e->decl) {
-      put(e->decl->name->name);
-      arity = e->subs && e->decl->indexing ? e->decl->indexing->arity : 0;
-    } else {  // itself a generated name
-      put(e->tail);
-      arity = e->subs ? 1 : 0;
-    }
-    symbol* const* t = arity ? e->subs->tup() : nullptr;
-    for (int i = 0; i < arity; ++i) {
-      put(i ? ',' : '[');
-      put(t[i]->name);
-    }
-    if (arity) put(']');
-    put('@');
-  }
-};
-
-}  // namespace
-
-namespace {
-
 bool same_entity(const xname& a, const xname& b) {
   return a.decl == b.decl && a.subs == b.subs && a.tail == b.tail;
 }
 
-}  // namespace
-
-// Room for `write` bytes of name text, of which the name keeps the
-// first `keep`: a new block when the newest has not that room.
-static char* text_room(size_t write, size_t keep) {
+// Room for `write` bytes of recipes (a multiple of 8), of which the
+// caller keeps the first `keep`: a new block when the newest has not that
+// room.
+char* text_room(size_t write, size_t keep) {
   if (write > text_left) {
     text_block = std::clamp(2 * text_block, TEXT_BLOCK, TEXT_BLOCK_MAX);
     size_t m = std::max(text_block, write + sizeof(void*));
@@ -241,63 +184,120 @@ static char* text_room(size_t write, size_t keep) {
   return t;
 }
 
-void dname_for(const xname* first, const xname* second, int k) {
-  if (!dname_keyed || !same_entity(dname_key[0], *first) ||
-      dname_two != (second != nullptr) ||
-      (second && !same_entity(dname_key[1], *second))) {
-    prefix_writer w;
-    w.put('(');
-    w.entity(first);
-    if (second) w.entity(second);
-    dname_prefix = w.size();
-    dname_key[0] = *first;
-    if (second) dname_key[1] = *second;
-    dname_two = second != nullptr;
-    dname_keyed = true;
-  }
-  // "_k)" and the NUL, made once per k (a term's names share it).
-  if (k != dname_k) {
-    char digits[12];
-    int nd = 0;
-    if (k > 1)
-      for (unsigned v = unsigned(k); v; v /= 10)
-        digits[nd++] = char('0' + v % 10);
-    char* o = dname_end;
-    if (nd) {
-      *o++ = '_';
-      while (nd) *o++ = digits[--nd];
-    }
-    *o++ = ')';
-    *o++ = 0;
-    dname_end_len = size_t(o - dname_end);
-    dname_k = k;
-  }
+const name_src* src_of(const char* slot) {
+  size_t back = size_t(uint8_t(slot[1])) | size_t(uint8_t(slot[2])) << 8;
+  return reinterpret_cast<const name_src*>(slot - 8 * back);
 }
 
-// The name of the tag's len bytes; padded: the tag may be read as one
-// chunk of NAME_SLACK bytes.
-static inline const char* tag_name(const char* tag, size_t len,
-                                   bool padded) {
-  // Whole chunks: the prefix's last chunk and the end's run past what the
-  // name keeps; the tag and the end overwrite what lies past each part.
-  size_t keep = dname_prefix + len + dname_end_len;
-  char* t = text_room(keep + NAME_SLACK, keep);
-  for (size_t i = 0; i < dname_prefix; i += NAME_SLACK)
-    std::memcpy(t + i, dname_text + i, NAME_SLACK);
-  if (padded)
-    std::memcpy(t + dname_prefix, tag, NAME_SLACK);
+// The digits of k > 1 (none for k <= 1), last first; their count.
+int k_digits(int k, char digits[12]) {
+  int nd = 0;
+  if (k > 1)
+    for (unsigned v = unsigned(k); v; v /= 10) digits[nd++] = char('0' + v % 10);
+  return nd;
+}
+
+// An entity's part of a name: its declaration's name (or its own
+// generated name) and its subscripts' plain texts in brackets, then "@".
+int entity_arity(const xname& e) {
+  if (!e.decl) return e.subs ? 1 : 0;
+  return e.subs && e.decl->indexing ? e.decl->indexing->arity : 0;
+}
+
+size_t entity_length(const xname& e) {
+  size_t len = e.decl              ? std::strlen(e.decl->name->name)
+               : gen_tail(e.tail) ? gen_text_length(e.tail)
+                                  : std::strlen(e.tail);
+  int arity = entity_arity(e);
+  if (arity) {
+    symbol* const* t = e.subs->tup();
+    len += size_t(arity) + 1;
+    for (int i = 0; i < arity; ++i) len += std::strlen(t[i]->name);
+  }
+  return len + 1;
+}
+
+char* put(char* o, const char* s) {
+  size_t n = std::strlen(s);
+  std::memcpy(o, s, n);
+  return o + n;
+}
+
+char* entity_write(char* o, const xname& e) {
+  if (e.decl)
+    o = put(o, e.decl->name->name);
+  else if (gen_tail(e.tail))
+    o = gen_text_write(o, e.tail);
   else
-    std::memcpy(t + dname_prefix, tag, len);
-  std::memcpy(t + dname_prefix + len, dname_end, NAME_SLACK);
-  return t;
+    o = put(o, e.tail);
+  int arity = entity_arity(e);
+  symbol* const* t = arity ? e.subs->tup() : nullptr;
+  for (int i = 0; i < arity; ++i) {
+    *o++ = i ? ',' : '[';
+    o = put(o, t[i]->name);
+  }
+  if (arity) *o++ = ']';
+  *o++ = '@';
+  return o;
+}
+
+}  // namespace
+
+size_t gen_text_length(const char* tail) {
+  const name_src* s = src_of(tail);
+  char digits[12];
+  int nd = k_digits(s->k, digits);
+  size_t len = 1 + entity_length(s->e[0]);
+  if (s->two) len += entity_length(s->e[1]);
+  return len + std::strlen(tail + SLOT_HEAD) + (nd ? nd + 1 : 0) + 1;
+}
+
+char* gen_text_write(char* out, const char* tail) {
+  const name_src* s = src_of(tail);
+  *out++ = '(';
+  out = entity_write(out, s->e[0]);
+  if (s->two) out = entity_write(out, s->e[1]);
+  out = put(out, tail + SLOT_HEAD);
+  char digits[12];
+  int nd = k_digits(s->k, digits);
+  if (nd) {
+    *out++ = '_';
+    while (nd) *out++ = digits[--nd];
+  }
+  *out++ = ')';
+  return out;
+}
+
+void dname_for(const xname* first, const xname* second, int k) {
+  if (dname_keyed && k == dname_k && same_entity(dname_key[0], *first) &&
+      dname_two == (second != nullptr) &&
+      (!second || same_entity(dname_key[1], *second)))
+    return;
+  dname_key[0] = *first;
+  dname_key[1] = second ? *second : xname{};
+  dname_two = second != nullptr;
+  dname_k = k;
+  dname_keyed = true;
+  dname_src = nullptr;  // written with the first tag
 }
 
 const char* dname_tag(const char* tag, size_t len) {
-  return tag_name(tag, len, false);
-}
-
-const char* dname_tag_padded(const char* tag, size_t len) {
-  return tag_name(tag, len, true);
+  size_t size = (SLOT_HEAD + len + 1 + 7) & ~size_t{7};
+  // A source within reach in the newest block, else a copy of it there.
+  if (!dname_src || size > text_left ||
+      size_t(text_at - dname_src) / 8 > SLOT_BACK_MAX) {
+    char* s = text_room(sizeof(name_src) + size, sizeof(name_src));
+    new (s) name_src{{dname_key[0], dname_key[1]}, dname_k, dname_two};
+    dname_src = s;
+  }
+  char* t = text_room(size, size);
+  size_t back = size_t(t - dname_src) / 8;
+  t[0] = GEN_MARK;
+  t[1] = char(back & 0xff);
+  t[2] = char(back >> 8);
+  std::memcpy(t + SLOT_HEAD, tag, len);
+  t[SLOT_HEAD + len] = 0;
+  return t;
 }
 
 const char* dname(const xname* first, const xname* second, const char* tag,

@@ -129,27 +129,33 @@ void v_upgrade_chk(Presolve* P, int32_t n);
 
 // The name of a generated row or column: "(" + first entity + "@" +
 // [second entity + "@"] + tag + ")", the tag followed by "_k" when k > 1;
-// an entity is its declaration's name and, when subscripted, its
-// subscripts' plain texts in brackets.  The text lives until the next
-// presolve (gen_names_free); a row or column takes it as an xname with no declaration, the text in the tail
+// an entity is its declaration's name (or its own generated name) and,
+// when subscripted, its subscripts' plain texts in brackets.  A row or
+// column takes it as an xname with no declaration, the name in the tail
 // and at most one numeric subscript (sm_gen), so that a linearisation's
-// hundreds of thousands of names take no declaration records.
+// hundreds of thousands of names take no declaration records.  The tail
+// is a recipe (gen_tail), made into text when read (gen_text_length,
+// gen_text_write), and lives until the next presolve (gen_names_free);
+// the entities are kept by value.
 const char* dname(const xname* first, const xname* second, const char* tag,
                   int k);
 // The same in two steps, for the several names of one source: dname_for
 // sets the entities and k, dname_tag makes the name of a tag of len bytes.
 void dname_for(const xname* first, const xname* second, int k);
 const char* dname_tag(const char* tag, size_t len);
-// The same for a tag that may be read as 16 bytes (the bytes past len
-// are not used).
-const char* dname_tag_padded(const char* tag, size_t len);
 template <size_t N>
 const char* dname_tag(const char (&tag)[N]) {
-  static_assert(N <= 16, "a longer tag takes dname_tag(tag, len)");
-  char padded[16] = {};
-  std::memcpy(padded, tag, N - 1);
-  return dname_tag_padded(padded, N - 1);
+  return dname_tag(tag, N - 1);
 }
+// The first byte of a generated name's recipe, which no name's text
+// starts with.
+constexpr char GEN_MARK = '\x01';
+// Whether a tail is a generated name's recipe.
+inline bool gen_tail(const char* tail) { return tail && *tail == GEN_MARK; }
+// The bytes of the text of a generated name's recipe (no NUL), and the
+// text written at out: the end of what was written (no NUL).
+size_t gen_text_length(const char* tail);
+char* gen_text_write(char* out, const char* tail);
 // The member record of the number j (0, 1, ...) for a subscript, from a
 // cache kept until the next presolve.
 setmem* sm_gen(int32_t j);

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "compiler/plterm.h"
+#include "instance/names.h"
 #include "instance/varref.h"
 #include "presolve/linadd.h"
 #include "presolve/pllin.h"
@@ -134,8 +136,14 @@ TEST_F(PlBigM, InfiniteBoundsAreReplacedAndCounted) {
   pl_bigM = 0;
 }
 
-// Generated names' texts fill blocks that grow as a large linearisation
-// names its rows and columns: every text stays whole while later names
+// The text of a generated name (its recipe read as a row's name).
+std::string text_of(const char* tail, setmem* subs = nullptr) {
+  xname n{nullptr, subs, tail};
+  return xwho(&n);
+}
+
+// Generated names' recipes fill blocks that grow as a large linearisation
+// names its rows and columns: every name reads whole while later names
 // go into new blocks, and the blocks start small again after the
 // problem's names are freed.
 TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
@@ -152,24 +160,26 @@ TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
     for (int i = 0; i < 200000; ++i)
       made.push_back(
           dname(&e[i % 2], nullptr, i % 3 ? "lambda" : "def", i / 2 + 1));
-    for (int i = 0; i < 200000; ++i) ASSERT_EQ(made[size_t(i)], expect(i));
+    for (int i = 0; i < 200000; ++i)
+      ASSERT_EQ(text_of(made[size_t(i)]), expect(i));
     gen_names_free();
   }
 }
 
-// Names whose prefix ends anywhere within the chunks it is copied in,
-// up to a prefix longer than the buffer first made for it, with short,
-// literal and long tags and with and without the "_k": each whole, and
-// unchanged by the names made after it.
+// Names whose entities are of many lengths, with short, literal and long
+// tags (more than a source's reach: a tag of 700 kB) and with and
+// without the "_k": each whole, and unchanged by the names made after
+// it; a name's length is what it writes.
 TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
   struct made_name {
-    const char* text;
+    const char* tail;
     std::string want;
   };
   std::vector<made_name> made;
   std::vector<std::string> tails;  // the entities' texts stay while used
   for (size_t len : {0, 1, 7, 13, 14, 15, 16, 17, 31, 32, 33, 300, 700})
     tails.push_back(std::string(len, 'a') + "z");
+  std::string huge(700000, 'h');
   for (size_t i = 0; i < tails.size(); ++i) {
     xname a{nullptr, nullptr, tails[i].c_str()};
     xname b{nullptr, nullptr, tails[tails.size() - 1 - i].c_str()};
@@ -182,14 +192,61 @@ TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
       made.push_back({dname_tag("lambda"), one + "lambda" + end});
       made.push_back(
           {dname_tag("fifteen_chars__"), one + "fifteen_chars__" + end});
+      if (i == 3) made.push_back({dname_tag(huge.data(), huge.size()),
+                                  one + huge + end});
+      made.push_back({dname_tag("b"), one + "b" + end});
       dname_for(&a, &b, k);
       made.push_back({dname_tag("def"), two + "def" + end});
       std::string tag(40, 't');
       made.push_back({dname(&a, &b, tag.c_str(), k), two + tag + end});
     }
   }
-  for (const made_name& m : made) EXPECT_EQ(m.text, m.want);
+  for (const made_name& m : made) {
+    EXPECT_EQ(text_of(m.tail), m.want);
+    EXPECT_EQ(gen_text_length(m.tail), m.want.size());
+  }
   gen_names_free();
+}
+
+// A name keeps its entities: it reads the same after the array they came
+// from grows (the array moves, its old room is reused) and its entries
+// change; a name made through another generated name (with and without a
+// subscript) spells that name out; after the names are freed, names of
+// the same entities are made afresh.
+TEST_F(PresolveTest, GeneratedNamesKeepTheirEntities) {
+  parse_text("var x; var w;\ns.t. c: w >= 0;\n");
+  plain_problem p;
+  p.vars = {{"x", 0, 1, 0}, {"w", 0, 1, 0}};
+  p.cons = {{"c", 0, Infinity, {{1, 1}}, 0, 0, nullptr}};
+  AC* ac = collected(p);
+  for (int round = 0; round < 2; ++round) {
+    dname_for(&ac->con_names[0], &ac->var_names[1], 2);
+    const char* lam = dname_tag("lambda");
+    const char* def = dname_tag("def");
+    EXPECT_EQ(text_of(lam, sm_gen(4)), "(c@w@lambda_2)[4]");
+    xname old = ac->var_names[1];
+    int32_t kold = ac->var_names_class, k = kold;
+    nam_upgrade(int32_t((size_t{8} << kold) / sizeof(xname)) + 1, ac->n_var,
+                &k, &ac->var_names);
+    ASSERT_GT(k, kold);
+    ac->var_names_class = k;
+    ac->var_names[1] = ac->var_names[0];
+    void* scribble = new_mblk(kold);  // reuses the freed room
+    std::memset(scribble, 0x5a, size_t{8} << kold);
+    EXPECT_EQ(text_of(lam, sm_gen(4)), "(c@w@lambda_2)[4]");
+    EXPECT_EQ(text_of(def), "(c@w@def_2)");
+    del_mblk(kold, scribble);
+    ac->var_names[1] = old;
+    // Through generated names, twice over.
+    xname g{nullptr, sm_gen(3), lam}, d{nullptr, nullptr, def};
+    const char* two = dname(&g, &d, "b", 1);
+    EXPECT_EQ(text_of(two),
+              "((c@w@lambda_2)[3]@(c@w@def_2)@b)");
+    xname t{nullptr, nullptr, two};
+    EXPECT_EQ(text_of(dname(&t, nullptr, "sos1", 3)),
+              "(((c@w@lambda_2)[3]@(c@w@def_2)@b)@sos1_3)");
+    gen_names_free();
+  }
 }
 
 }  // namespace
