@@ -193,7 +193,8 @@ const name_src* src_of(const char* slot) {
 int k_digits(int k, char digits[12]) {
   int nd = 0;
   if (k > 1)
-    for (unsigned v = unsigned(k); v; v /= 10) digits[nd++] = char('0' + v % 10);
+    for (unsigned v = unsigned(k); v; v /= 10)
+      digits[nd++] = char('0' + v % 10);
   return nd;
 }
 

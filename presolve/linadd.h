@@ -42,7 +42,7 @@ void lin_done(const Presolve* P);
 struct lin_add {
   Presolve* P;
   explicit lin_add(Presolve* p) : P(p) {}
-  // A row with its bounds, named by a generated name's text (dname) and
+  // A row with its bounds, named by a generated name (dname) and
   // its numeric subscript, or null.  Returns its number.
   int32_t row(double lb, double ub, const char* name, setmem* subs = nullptr) {
     if (P->lin_row >= P->lin_row_end) lin_overflow(true);
