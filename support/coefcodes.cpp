@@ -2,16 +2,12 @@
 #include "support/coefcodes.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vexo {
 
 coef_codes::coef_codes() { std::fill(code, code + SLOTS, int16_t(-1)); }
 
-int coef_codes::code_of(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, 8);
-  if (last_code >= 0 && b == last_key) return last_code;
+int coef_codes::code_new(uint64_t b, double v) {
   uint32_t h = uint32_t((b * 0x9E3779B97F4A7C15ull) >> 54);
   for (;; h = (h + 1) & (SLOTS - 1)) {
     if (code[h] < 0) {

@@ -6,6 +6,7 @@
 #ifndef VEXO_SUPPORT_COEFCODES_H
 #define VEXO_SUPPORT_COEFCODES_H
 
+#include <bit>
 #include <cstdint>
 
 namespace vexo {
@@ -21,11 +22,21 @@ struct coef_codes {
   int last_code = -1;  // the value met last, looked up first
 
   coef_codes();
-  // The code of v, given one when new; -1 once there are too many.
-  int code_of(double v);
+  // The code of v, given one when new; -1 once there are too many.  The
+  // value met last is answered here: runs of equal coefficients are the
+  // common case, and a call per term would cost more than the answer.
+  int code_of(double v) {
+    uint64_t b = std::bit_cast<uint64_t>(v);
+    if (last_code >= 0 && b == last_key) return last_code;
+    return code_new(b, v);
+  }
   void note(double v) {
     if (!over) code_of(v);
   }
+
+ private:
+  // code_of for a value other than the last one (b: its bits).
+  int code_new(uint64_t b, double v);
 };
 
 }  // namespace vexo
