@@ -306,7 +306,7 @@ struct guesses {
   const int32_t* order;  // entity at each position (null: identity)
   int32_t n;             // positions
   const xname* names;    // null: nothing to send
-  const double* vals;
+  const double* vals;     // null: all zeros
 };
 
 static int32_t at(const guesses& g, int32_t i) {
@@ -315,7 +315,7 @@ static int32_t at(const guesses& g, int32_t i) {
 
 static bool sends(const guesses& g, int32_t i) {
   int32_t e = at(g, i);
-  return g.vals && g.names && has_start(g.names[e].decl, e);
+  return g.names && has_start(g.names[e].decl, e);
 }
 
 static int igcount(const guesses& g) {
@@ -331,7 +331,7 @@ static void putinit(nlfile* f, const guesses& g, char letter, int n,
       n);
   for (int32_t i = 0; i < g.n; ++i) {
     if (!sends(g, i)) continue;
-    double v = g.vals[at(g, i)];
+    double v = g.vals ? g.vals[at(g, i)] : 0;
     if (text)
       apr(f, "%d %s\n", i, pvg(v));
     else
