@@ -163,7 +163,7 @@ namespace {
 double column(AC* ac, int32_t c, TVA* tva) {
   if (ac->var_status && (ac->var_status[c] & DV_STALE))
     return def_comp(ac, c, tva);
-  return ac->var_init_val[c];
+  return var_init_at(ac, c);
 }
 
 // The defined variable's declaration when its numbering follows a
@@ -191,7 +191,7 @@ double def_comp(AC* ac, int32_t i, TVA* tva) {
   uint32_t* st = ac->var_status;
   uint32_t was = st[i];
   st[i] &= ~uint32_t(DV_STALE);
-  if (was & DV_SETTLED) return ac->var_init_val[i];
+  if (was & DV_SETTLED) return var_init_at(ac, i);
   ++n_dvals;
   if (!ac->dv_cmap) dv_cdef(ac);
   int32_t k = ac->dv_cmap[i] - 1;
@@ -251,7 +251,7 @@ double def_comp(AC* ac, int32_t i, TVA* tva) {
       for (varref* v = row; v; v = vnext(v))
         if (v->index != i) s = std::fma(v->coef, column(ac, v->index, tva), s);
       double c = ac->dv_const && k < ac->n_dv_bodies ? ac->dv_const[k] : 0;
-      return ac->var_init_val[i] = c - s;
+      return var_init_make(ac)[i] = c - s;
     }
     plterm* pl = ac->row_plterms ? ac->row_plterms[k] : nullptr;
     if (linpart || pl) {
@@ -272,7 +272,7 @@ double def_comp(AC* ac, int32_t i, TVA* tva) {
     r = dv ? rhs - sum : sum - rhs;
   else
     r = sum + (ac->dv_const && in_range ? ac->dv_const[k] : 0);
-  ac->var_init_val[i] = r;
+  var_init_make(ac)[i] = r;
   return r;
 }
 

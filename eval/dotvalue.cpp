@@ -191,7 +191,7 @@ struct var_view {
 };
 
 var_view view_of(var* v, int32_t k, int32_t c, AC* ac, TVA* tva) {
-  if (trans_state > 2 && ac->var_init_val && ac->var_lb && c < ac->n_var)
+  if (trans_state > 2 && ac->var_status && ac->var_lb && c < ac->n_var)
     return {ac->var_lb[c], ac->var_ub[c], var_value(v, k, tva, false)};
   const cvgen& g = v->gen;
   return {var_lb0(g, k), var_ub0(g, k), member_value(v, k)};

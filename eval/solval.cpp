@@ -32,10 +32,9 @@ int32_t n_cvals;
 void solval_reset() { n_cvals = 0; }
 
 double column_value(AC* ac, int32_t i, TVA* tva) {
-  if (ac->var_init_val) {
-    if (ac->var_status && (ac->var_status[i] & DV_STALE))
-      return def_comp(ac, i, tva);
-    return ac->var_init_val[i];
+  if (ac->var_status) {
+    if (ac->var_status[i] & DV_STALE) return def_comp(ac, i, tva);
+    return var_init_at(ac, i);
   }
   if (!ac->var_names) return 0;
   const xname& n = ac->var_names[i];
@@ -226,7 +225,7 @@ double var_value(var* v, int32_t k, TVA* tva, bool sub) {
     int32_t c = v->gen.first_col + k;
     if (c < ac->n_var)
       return ac->var_status[c] & DV_STALE ? def_comp(ac, c, tva)
-                                          : ac->var_init_val[c];
+                                          : var_init_at(ac, c);
   }
   return member_value(v, k);
 }

@@ -1,6 +1,7 @@
 // The collected problem record.
 #include "instance/ac.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "compiler/tva.h"
@@ -168,6 +169,17 @@ void v_upgrade(AC* ac, int knew, int32_t old_n) {
   if (ub_aliased) ac->var_ub_alt = ac->var_ub;
   if (ac->var_status && elem_class(knew, 4) > elem_class(k, 4))
     grow(&ac->var_status, k, knew, old_n);
+}
+
+double* var_init_make(AC* ac) {
+  if (!ac->var_init_val)
+    ac->var_init_val = static_cast<double*>(new_mblk(ac->var_class, 1));
+  return ac->var_init_val;
+}
+
+void var_init_set(AC* ac, int32_t j, double v) {
+  if (!ac->var_init_val && v == 0 && !std::signbit(v)) return;
+  var_init_make(ac)[j] = v;
 }
 
 // ---- Emptying ---------------------------------------------------------------

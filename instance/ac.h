@@ -193,7 +193,9 @@ struct AC {
   double* var_lb_sent;  // the pair set_lubs chose for the writer
   double* var_ub_sent;
   double* var_init_val;  // values exchanged with the solver: starting
-                         // values sent, then the primal values read back
+                         // values sent, then the primal values read back;
+                         // null (all zeros) until a column needs another
+                         // value (var_init_make)
   uint32_t* var_status;  // the declaration's flags (integrality in the low
                          // two bits), 0x84 added for a member left out;
                          // 0x8000: clear the stored values after solving
@@ -398,6 +400,15 @@ void* upgrade(void* p, int kold, int knew, size_t n);
 // second pair that was the working one stays the working one; a separate
 // one stays separate.
 void v_upgrade(AC* ac, int knew, int32_t old_n);
+// The columns' values (var_init_val), made zeroed on first need: a problem
+// whose columns all start at 0 holds no array for them.
+double* var_init_make(AC* ac);
+// Column j's value: 0 while the array is not made.
+inline double var_init_at(const AC* ac, int32_t j) {
+  return ac->var_init_val ? ac->var_init_val[j] : 0;
+}
+// Stores v as column j's value; +0 into an array not made makes nothing.
+void var_init_set(AC* ac, int32_t j, double v);
 // Empties the record before a collection: every array freed and its
 // pointer cleared (the lists in them returned to their pools).  Without
 // var_lb nothing but the names was made, and only they go.

@@ -793,7 +793,7 @@ void v_upgrade(kept_parts* k, int32_t n_var) {
   if (k->var_lb && kv != k->var_class) {
     del_mblk(k->var_class, k->var_lb);
     del_mblk(k->var_class, k->var_ub);
-    del_mblk(k->var_class, k->var_init_val);
+    if (k->var_init_val) del_mblk(k->var_class, k->var_init_val);
     del_mblk(elem_class(k->var_class, 4), k->var_status);
     if (k->col_nl_rows) del_mblk(k->var_class, k->col_nl_rows);
     k->var_lb = k->var_ub = k->var_init_val = nullptr;
@@ -827,7 +827,6 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
   } else {
     ac->var_lb = zeroed<double>(kv);
     ac->var_ub = zeroed<double>(kv);
-    ac->var_init_val = zeroed<double>(kv);
     ac->var_status = zeroed<uint32_t>(elem_class(kv, 4));
   }
   ac->var_lb_alt = ac->var_lb;
@@ -1086,7 +1085,12 @@ void filler::variables(var* v) {
     domain_sort(pieces);
     for (int32_t i = 0; i < n; ++i) domain_member(ac, c0 + i, pieces);
   }
-  dpov_set(v, n, ac->var_init_val + c0);
+  // Columns that start at 0 need no array: it is made for the first
+  // variable whose members have values (or random marks).
+  if (dpov_any(v))
+    dpov_set(v, n, var_init_make(ac) + c0);
+  else if (ac->var_init_val)
+    std::fill_n(ac->var_init_val + c0, n, 0.0);
   if ((v->flags & VF_DEFINED) && v->defcon) constraints(v->defcon, c0);
 }
 

@@ -86,6 +86,11 @@ double member_value(const convar* v, int32_t i) {
   return g.init_vals ? g.init_vals[i] : 0;
 }
 
+bool dpov_any(const var* v) {
+  const cvgen& g = v->gen;
+  return g.init_vals || g.cur_vals || g.rand_mark;
+}
+
 double* dpov_set(var* v, int32_t n, double* out) {
   const cvgen& g = v->gen;
   for (int32_t i = 0; i < n; ++i)

@@ -162,6 +162,9 @@ double member_value(const convar* v, int32_t i);
 // out + n: the current value of a member whose status has GS_HASVAL, else
 // its initial value, else 0; a member marked random gets a quiet NaN.
 double* dpov_set(var* v, int32_t n, double* out);
+// Whether dpov_set may write anything but +0: v has initial values,
+// current values or random marks.
+bool dpov_any(const var* v);
 // Before d's members are generated again or d is replaced: keeps what
 // carries its current values over by subscript.  Under CV_NOSAVE the
 // current values are dropped (a scalar is then done).  A scalar with

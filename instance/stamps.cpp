@@ -69,15 +69,15 @@ namespace {
 void var_change(const convar* v, int32_t i) {
   const AC* ac = cur_ac;
   const cvgen& g = v->gen;
-  if (ac && ac->var_pos && ac->var_init_val && i >= 0 &&
+  if (ac && ac->var_pos && ac->var_status && i >= 0 &&
       i < g.member_count) {
     int32_t c = g.first_col + i;
     // A value that cannot be a coefficient (a random member's NaN) is
     // no fixed value presolve could use.
-    if (c >= 0 && c < ac->n_var && std::isfinite(ac->var_init_val[c]) &&
+    if (c >= 0 && c < ac->n_var && std::isfinite(var_init_at(ac, c)) &&
         ac->var_pos[c] >= ac->n_var_sent + ac->n_subst_var) {
       varref_kill0 = 0;
-      fixchanges = new_varref(fixchanges, c, ac->var_init_val[c]);
+      fixchanges = new_varref(fixchanges, c, var_init_at(ac, c));
       return;
     }
   }

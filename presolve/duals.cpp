@@ -753,15 +753,15 @@ void fixed_duals(AC* ac) {
   }
   int32_t nv = ac->n_var, nc = ac->n_con;
   const double* y = ac->con_duals;
-  const double* x = ac->var_init_val;
   auto kept = [&](int32_t r) {
     return !ac->con_pos || ac->con_pos[r] < ac->n_con_sent;
   };
   int32_t obj = ac->obj_no >= 0 && ac->obj_no < ac->n_obj ? ac->obj_no : -1;
-  if (!x) {
+  if (!ac->var_status) {
     need_fd = 0;
     return;
   }
+  const double* x = var_init_make(ac);
   // X: the gradient of the Lagrangian by column; w: the weight of a row's
   // terms in it, 1 for the objective in use, minus the dual of a kept
   // row, 0 for the rest (the removed rows among them); dual: the removed

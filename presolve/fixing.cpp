@@ -140,10 +140,9 @@ static void fix_pl(Presolve* P, int32_t j, double v) {
 // The value of j as the collected problem and the variable's member keep
 // it.
 static void fixed_value(Presolve* P, int32_t j, double v) {
-  double* x = P->ac->var_init_val;
-  if (x && x[j] != v) {
+  if (var_init_at(P->ac, j) != v) {
     ++P->nvalchg;
-    x[j] = v;
+    var_init_set(P->ac, j, v);
   }
   member_value_set(j, v);
 }
@@ -404,7 +403,7 @@ void del_plt(Presolve* P, plterm* t, int release) {
 double pf_adj(Presolve* P, int32_t j, double v) {
   if (project_fixed_vars & 2) {
     infeasible = 1;
-    double old = P->ac->var_init_val ? P->ac->var_init_val[j] : 0;
+    double old = var_init_at(P->ac, j);
     const char* head = "presolve: changing value of fixed variable";
     const char* name = vname(P, j);
     bool wrap = display_width > 0 &&

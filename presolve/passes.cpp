@@ -165,10 +165,9 @@ static void intervals(Presolve* P) {
 // The variables the `fix` command fixed, moved into their bounds first
 // when option project_fixed_vars asks for it.
 static void fix_command_vars(Presolve* P, const int32_t* fixed, int32_t n) {
-  const double* x = P->ac->var_init_val;
   for (int32_t k = 0; k < n; ++k) {
     int32_t j = fixed[k];
-    double v = x ? x[j] : 0;
+    double v = var_init_at(P->ac, j);
     if (project_fixed_vars && (v < P->vlb[j] || v > P->vub[j]))
       v = pf_adj(P, j, v < P->vlb[j] ? P->vlb[j] : P->vub[j]);
     if (plogfile) Fprintf(plogfile, "Fixing %s = %.g\n", vname(P, j), v);

@@ -398,7 +398,7 @@ void store_current(convar* d, int32_t i, double v, let_changes& ch) {
   int32_t j = collected_slot(d, i, ac);
   if (j < 0) return;
   if ((d->kind & ~1u) == DK_VAR) {
-    if (ac->var_init_val) ac->var_init_val[j] = v;
+    var_init_set(ac, j, v);
   } else {
     if (ac->con_init_dual) ac->con_init_dual[j] = v;
   }
@@ -562,7 +562,7 @@ void let_synonym(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
     double v = eval_num(*pv, c);
     if (!names || !names[j].decl) {
       // An entity presolve added: only the collected problem holds it.
-      if (k == 0 && ac->var_init_val) ac->var_init_val[j] = v;
+      if (k == 0) var_init_set(ac, j, v);
       if (k == 2 && ac->con_init_dual) ac->con_init_dual[j] = v;
       return;
     }
@@ -1131,7 +1131,7 @@ void forget_current(convar* d) {
     int32_t j = collected_slot(d, i, ac);
     if (j < 0) continue;
     double v = member_value(d, i);
-    if (is_var && ac->var_init_val) ac->var_init_val[j] = v;
+    if (is_var) var_init_set(ac, j, v);
     if (!is_var && ac->con_init_dual) ac->con_init_dual[j] = v;
   }
   ts_update(d, 1);

@@ -306,7 +306,7 @@ struct guesses {
   const int32_t* order;  // entity at each position (null: identity)
   int32_t n;             // positions
   const xname* names;    // null: nothing to send
-  const double* vals;
+  const double* vals;     // null: all zeros
 };
 
 static int32_t at(const guesses& g, int32_t i) {
@@ -315,7 +315,7 @@ static int32_t at(const guesses& g, int32_t i) {
 
 static bool sends(const guesses& g, int32_t i) {
   int32_t e = at(g, i);
-  return g.vals && g.names && has_start(g.names[e].decl, e);
+  return g.names && has_start(g.names[e].decl, e);
 }
 
 static int igcount(const guesses& g) {
@@ -331,7 +331,7 @@ static void putinit(nlfile* f, const guesses& g, char letter, int n,
       n);
   for (int32_t i = 0; i < g.n; ++i) {
     if (!sends(g, i)) continue;
-    double v = g.vals[at(g, i)];
+    double v = g.vals ? g.vals[at(g, i)] : 0;
     if (text)
       apr(f, "%d %s\n", i, pvg(v));
     else
@@ -425,7 +425,7 @@ void jac_forget(AC* ac) {
   jacsort* J = ac->jac_sorted;
   if (!J) return;
   del_mblk(J->ks, J->start);
-  del_mblk(J->kv, J->kcum);
+  if (J->kcum) del_mblk(J->kv, J->kcum);
   if (J->col) del_mblk(J->kt, J->col);
   if (J->coef) del_mblk(J->kc, J->coef);
   if (J->code) del_mblk(J->kc, J->code);
@@ -434,7 +434,8 @@ void jac_forget(AC* ac) {
 }
 
 static bool jac_current(const AC* ac, const jacsort* J) {
-  return J->col_terms == ac->col_terms && J->var_order == ac->var_order &&
+  return J->col && J->col_terms == ac->col_terms &&
+         J->var_order == ac->var_order &&
          J->con_order == ac->con_order_sent && J->obj_order == ac->obj_order &&
          J->n_var == ac->n_var_sent && J->n_con == ac->n_con_sent &&
          J->n_obj == ac->n_obj;
@@ -515,9 +516,10 @@ static void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
   }
 }
 
-// col1sort's first walk: the terms of each slot counted in start[s + 1],
-// the constraint terms of each column in kcum, their sum in nzc, the
-// distinct coefficients noted in cc.
+// col1sort's first walk: the terms of each slot counted, then start made
+// the starts of the slots; the constraint terms of each column counted in
+// kcum, their sum in nzc, the rest in nzo; the distinct coefficients
+// noted in cc.
 static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J,
                       coef_codes& cc) {
   int32_t nc = ac->n_con_sent;
@@ -529,19 +531,25 @@ static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J,
     cc.note(c);
   });
   for (int32_t p = 0; p < ac->n_var_sent; ++p) J->nzc += J->kcum[p];
+  int32_t ns = ac->n_con_sent + ac->n_obj;
+  for (int32_t s = 0; s < ns; ++s) J->start[s + 1] += J->start[s];
+  J->nzo = J->start[ns] - J->nzc;
+}
+
+// The running totals of the columns' constraint terms, from the counts
+// in kcum (while they fit in 32 bits).
+static void jac_totals(const AC* ac, jacsort* J) {
+  for (int32_t p = 1; p < ac->n_var_sent; ++p) J->kcum[p] += J->kcum[p - 1];
 }
 
 // col1sort's second walk: each term stored straight into its slot's
-// stretch (the counts made starts first), the columns arriving in writer
-// order, so that a slot's columns increase; then the column counts made
-// cumulative.  Walking the lists twice keeps no copy of the terms in
-// column order.  Coefficients go in as codes when cc has one for each.
+// stretch, the columns arriving in writer order, so that a slot's columns
+// increase.  Walking the lists twice keeps no copy of the terms in column
+// order.  Coefficients go in as codes when cc has one for each.
 static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J,
                       coef_codes& cc) {
   int32_t ns = ac->n_con_sent + ac->n_obj;
-  for (int32_t s = 0; s < ns; ++s) J->start[s + 1] += J->start[s];
   int64_t total = J->start[ns];
-  J->nzo = total - J->nzc;
   J->kt = htcl(4 * size_t(total + 1));
   J->col = block<int32_t>(J->kt, 0);
   int64_t* next = J->start;  // advanced per slot, restored below
@@ -567,10 +575,9 @@ static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J,
   }
   for (int32_t s = ns; s > 0; --s) J->start[s] = J->start[s - 1];
   J->start[0] = 0;
-  for (int32_t p = 1; p < ac->n_var_sent; ++p) J->kcum[p] += J->kcum[p - 1];
 }
 
-jacsort* col1sort(AC* ac, int64_t* nzc) {
+jacsort* col1count(AC* ac, int64_t* nzc, coef_codes* cc) {
   if (ac->jac_sorted && jac_current(ac, ac->jac_sorted)) {
     *nzc = ac->jac_sorted->nzc;
     return ac->jac_sorted;
@@ -597,16 +604,32 @@ jacsort* col1sort(AC* ac, int64_t* nzc) {
 
   int kr;
   int32_t* rslot = row_slots(ac, &kr);
-  coef_codes cc;
-  jac_count(ac, rslot, J, cc);
-  // Past 2^31 - 1 constraint terms the terms are counted, not kept (the
-  // running totals of kcum fit in 32 bits below).
-  bool fits = J->nzc <= std::numeric_limits<int32_t>::max();
-  if (fits) jac_place(ac, rslot, J, cc);
+  jac_count(ac, rslot, J, *cc);
   del_mblk(kr, rslot);
   *nzc = J->nzc;
-  if (!fits) jac_forget(ac);
-  return ac->jac_sorted;
+  // Past 2^31 - 1 constraint terms the terms are counted, not kept (the
+  // running totals of kcum fit in 32 bits).
+  if (J->nzc > std::numeric_limits<int32_t>::max()) {
+    jac_forget(ac);
+    return nullptr;
+  }
+  jac_totals(ac, J);
+  return J;
+}
+
+void col1place(AC* ac, jacsort* J, coef_codes* cc) {
+  if (J->col) return;
+  int kr;
+  int32_t* rslot = row_slots(ac, &kr);
+  jac_place(ac, rslot, J, *cc);
+  del_mblk(kr, rslot);
+}
+
+jacsort* col1sort(AC* ac, int64_t* nzc) {
+  coef_codes cc;
+  jacsort* J = col1count(ac, nzc, &cc);
+  if (J) col1place(ac, J, &cc);
+  return J;
 }
 
 // The term lines "%d %.16g\n" of terms a .. b - 1, with the format's work
@@ -641,10 +664,27 @@ static void terms_seg(nlfile* f, const jacsort* J, char letter, int32_t s0,
   }
 }
 
+// The running totals of a kept Jacobian whose kcum was freed, from its
+// constraint terms.
+static void kcum_again(const AC* ac, jacsort* J) {
+  J->kcum = block<int32_t>(J->kv);
+  for (int64_t i = 0; i < J->start[ac->n_con_sent]; ++i) ++J->kcum[J->col[i]];
+  jac_totals(ac, J);
+}
+
 // The k segment's lines "%z\n" (the running totals; 4 bytes each in the
-// binary form).
-static void kseg(nlfile* f, const AC* ac, const jacsort* J, bool text) {
+// binary form).  The totals are freed once written: the terms are placed
+// after them, without them beside.
+static void kseg(nlfile* f, const AC* ac, jacsort* J, bool text) {
   int32_t nv = ac->n_var_sent;
+  if (!J->kcum) kcum_again(ac, J);
+  struct drop_totals {
+    jacsort* J;
+    ~drop_totals() {
+      del_mblk(J->kv, J->kcum);
+      J->kcum = nullptr;
+    }
+  } drop{J};
   if (nv <= 0) return;
   apr(f, "k%d\t#intermediate Jacobian column lengths\n", nv - 1);
   for (int32_t p = 0; p + 1 < nv; ++p) {
@@ -929,7 +969,8 @@ void outmps(AC* ac) {
   bool text = form == 'g';
 
   int64_t nzc;
-  jacsort* J = col1sort(ac, &nzc);
+  coef_codes cc;
+  jacsort* J = col1count(ac, &nzc, &cc);
   if (!J) {
     error(0,
           "The problem has %lld Jacobian nonzeros; an nl file holds at most "
@@ -990,6 +1031,7 @@ void outmps(AC* ac) {
   }
   if (permuted) bxrd(&f, ac, text, true);
   kseg(&f, ac, J, text);
+  col1place(ac, J, &cc);
   terms_seg(&f, J, 'J', 0, ac->n_con_sent, text);
   terms_seg(&f, J, 'G', ac->n_con_sent, ac->n_con_sent + ac->n_obj, text);
   nl_flush(&f);

@@ -82,13 +82,16 @@ extern int restart;
 // byte per term (code) indexes the table cval and coef is null; else coef
 // holds them and code is null (coef_at reads either).  Every array is a
 // block of the size-class allocator; the record too (class k).
+struct coef_codes;
+
 struct jacsort {
   int64_t* start;  // n_con + n_obj + 1 entries: each slot's first term
   int32_t* col;    // writer column of each term, increasing in a slot
   double* coef;
   uint8_t* code;
   int32_t* kcum;   // per writer column: the constraint terms of the
-                   // columns up to it (the k segment)
+                   // columns up to it (the k segment); the nl writer
+                   // frees it once written, before col and code are made
   int64_t nzc, nzo;  // constraint and objective terms
   // What it was built from, checked before it is used again.
   varref* const* col_terms;
@@ -108,6 +111,13 @@ struct jacsort {
 // number of constraint terms; when it is 2^31 or more the result is null
 // (nothing is kept).
 jacsort* col1sort(AC* ac, int64_t* nzc);
+// col1sort in two steps, so that the running totals (kcum), needed first,
+// are gone before the terms are placed: col1count counts (the kept
+// Jacobian when current; its coefficients noted in *cc when it is made),
+// col1place places the terms of a Jacobian col1count made (nothing for a
+// kept one).
+jacsort* col1count(AC* ac, int64_t* nzc, coef_codes* cc);
+void col1place(AC* ac, jacsort* J, coef_codes* cc);
 // Frees ac->jac_sorted.  Whoever changes the column lists, the orders or
 // the sent counts of a problem calls it: collection (col_teardown),
 // v_upgrade, and set_lubs when the row order changes.

@@ -241,7 +241,7 @@ int copy_con_duals(AC* ac, constr* c) {
 
 int copy_ov(AC* ac, int primal) {
   int changed = 0;
-  if (primal && ac->var_init_val) {
+  if (primal && ac->var_status) {
     for (int32_t i = 0; i < ac->n_var_decl; ++i) {
       auto* v = static_cast<convar*>(ac->var_decls[i]);
       int n = 0;
@@ -251,7 +251,7 @@ int copy_ov(AC* ac, int primal) {
         double x = col < ac->n_var && ac->var_status &&
                            (ac->var_status[col] & DV_STALE)
                        ? column_value(ac, col, cur_tva)
-                       : col < ac->n_var ? ac->var_init_val[col] : 0;
+                       : col < ac->n_var ? var_init_at(ac, col) : 0;
         if (col < ac->n_var && put_value(v, k, x)) ++n;
       }
       if (n) solution_values(v);
@@ -328,6 +328,7 @@ void install_values(const sol_data& d, AC* ac) {
       if (r >= 0 && r < ac->n_con) ac->con_duals[r] = round_value(d.duals[i]);
     }
   }
+  if (!d.primals.empty()) var_init_make(ac);
   for (size_t i = 0; i < d.primals.size(); ++i) {
     int32_t c = ac->var_order ? ac->var_order[i] : int32_t(i);
     if (c >= 0 && c < ac->n_var) ac->var_init_val[c] = round_value(d.primals[i]);

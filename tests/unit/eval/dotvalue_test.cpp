@@ -65,6 +65,8 @@ class Synonyms : public Printing<test::RefsTest> {
     ac->n_var_sent = 2;
     ac->var_class = htcl(8 * 3);
     ac->var_init_val = static_cast<double*>(new_mblk(ac->var_class, 1));
+    ac->var_status = static_cast<uint32_t*>(
+        new_mblk(elem_class(ac->var_class, 4), 1));
     ac->var_order = static_cast<int32_t*>(
         new_mblk(elem_class(ac->var_class, 4), 1));
     ac->var_names_class = htcl(sizeof(xname) * 3);
@@ -94,8 +96,10 @@ class Synonyms : public Printing<test::RefsTest> {
   void TearDown() override {
     trans_state = 0;
     del_mblk(ac->var_class, ac->var_init_val);
+    del_mblk(elem_class(ac->var_class, 4), ac->var_status);
     del_mblk(elem_class(ac->var_class, 4), ac->var_order);
     del_mblk(elem_class(ac->var_class, 4), ac->var_pos);
+    ac->var_status = nullptr;
     ac->var_pos = nullptr;
     del_mblk(ac->var_names_class, ac->var_names);
     ac->var_init_val = nullptr;

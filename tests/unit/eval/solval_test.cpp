@@ -228,6 +228,7 @@ TEST_F(Solval, BodiesAreComputedOnceUntilTheirMembersChange) {
   EXPECT_EQ(co_val(o, 0, tva), 16);
   // Without collected values: the members' own values.
   ac->var_init_val = nullptr;
+  ac->var_status = nullptr;
   xname names[3] = {{x, nullptr, nullptr}, {x, nullptr, nullptr}, {}};
   ac->var_names = names;
   x->gen.init_vals = dbl(x->gen.member_class);

@@ -15,6 +15,7 @@
 #include "frontend/condcl.h"
 #include "frontend/expr.h"
 #include "frontend/strexpr.h"
+#include "instance/ac.h"
 #include "instance/members.h"
 #include "instance/names.h"
 #include "session/infiles.h"
@@ -365,6 +366,49 @@ TEST_F(Collect, AfterTheEndOfInputListsAreTakenOver) {
   EXPECT_EQ(o.out, "1 nonzeros\n0 piecewise-linear terms\n");
   EXPECT_EQ(c->gen.lin[0], nullptr);
   EXPECT_EQ(ac->col_terms[0], mine);
+}
+
+// Columns that all start at 0 hold no array of values: it is made when a
+// value other than +0 arrives (a declared one at collection, a stored one
+// later), zeros elsewhere.
+TEST_F(Collect, StartingValuesAreMadeOnFirstNeed) {
+  // Variables a and b in row r (a fresh model each time: names differ), b
+  // declared to start at b0 when b0 is not null.
+  auto collected = [this](const char* a, const char* b, const char* r,
+                          const double* b0) {
+    model(("var " + std::string(a) + "; var " + b + "; s.t. " + r + ": " +
+           a + " + " + b + " <= 1;")
+              .c_str());
+    column(a, 0, 0, 1);
+    var* y = column(b, 1, 0, 1);
+    if (b0) {
+      y->gen.init_vals = slots<double>(y);
+      y->gen.init_vals[0] = *b0;
+    }
+    constr* c = con(r);
+    give_member(c, 0);
+    row(c, 0, negInfinity, 1, {{0, 1}, {1, 1}});
+    new_ac()->n_var_gen = 2;
+    return collect(new_ac());
+  };
+  AC* ac = collected("x", "y", "c", nullptr);
+  ASSERT_NE(ac, nullptr);
+  EXPECT_EQ(ac->var_init_val, nullptr);
+  EXPECT_EQ(var_init_at(ac, 1), 0);
+  var_init_set(ac, 0, 0.0);
+  EXPECT_EQ(ac->var_init_val, nullptr);
+  var_init_set(ac, 1, -0.0);
+  ASSERT_NE(ac->var_init_val, nullptr);
+  EXPECT_TRUE(std::signbit(ac->var_init_val[1]));
+  var_init_set(ac, 0, 4);
+  EXPECT_EQ(var_init_at(ac, 0), 4);
+
+  double three = 3;
+  ac = collected("u", "w", "d", &three);
+  ASSERT_NE(ac, nullptr);
+  ASSERT_NE(ac->var_init_val, nullptr);
+  EXPECT_EQ(ac->var_init_val[0], 0);
+  EXPECT_EQ(ac->var_init_val[1], 3);
 }
 
 // The small linear program collected from its members and sent as a

@@ -4,6 +4,7 @@
 // through the default solver's reader.
 #include "session/loop.h"
 #include "solver/nlwrite.h"
+#include "support/coefcodes.h"
 
 #include <gtest/gtest.h>
 
@@ -599,10 +600,24 @@ TEST_F(NlWrite, JacobianInWriterOrderOfAWiderProblem) {
     EXPECT_EQ(jacobian_written(p, &ac, &s), expected_jacobian(p)) << shift;
     ASSERT_EQ(write(ac, "gwide").err, "");
     EXPECT_EQ(slurp("wide.nl"), s) << shift;
+    // The kept Jacobian keeps its terms, not the running totals: the next
+    // write makes them again from the terms.
+    ASSERT_NE(ac->jac_sorted, nullptr);
+    EXPECT_NE(ac->jac_sorted->col, nullptr);
+    EXPECT_EQ(ac->jac_sorted->kcum, nullptr);
     ASSERT_EQ(write(ac, "bwide").err, "");
     std::string b = slurp("wide.nl");
     ASSERT_EQ(write(ac, "bwide").err, "");
     EXPECT_EQ(slurp("wide.nl"), b) << shift;
+    // A write abandoned between counting and placing leaves a record
+    // without terms, which the next write does not take for current.
+    jac_forget(ac);
+    int64_t nzc = 0;
+    coef_codes cc;
+    ASSERT_NE(col1count(ac, &nzc, &cc), nullptr);
+    EXPECT_EQ(ac->jac_sorted->col, nullptr);
+    ASSERT_EQ(write(ac, "gwide").err, "");
+    EXPECT_EQ(slurp("wide.nl"), s) << shift;
   }
 }
 
