@@ -1306,6 +1306,9 @@ bool one_member(convar* d, int32_t i, bool restore) {
 // dropadd for one target; true when anything changed.
 bool dropadd1(bool restore, set_spec* ix, expr* target, expr** value,
               bool fix, xrecomp* xr) {
+  // A reference with the wrong number of subscripts was reported when the
+  // command was read; like other commands, this one passes it by.
+  if (opcode(target) == OPERRSUB) return false;
   auto* d = static_cast<convar*>(target->L.x);
   if (fix && (d->flags & VF_DEFINED)) {
     if (!restore) refuse("Can't fix defined variable %s", d->name->name);
