@@ -175,6 +175,15 @@ inline varref* new_varref_seq(varref* next, int32_t index, double coef) {
   v->coef = coef;
   return v;
 }
+// n terms side by side from the unused tail of the newest block (a fresh
+// block when fewer than n are left there; n is at most 1600); the caller
+// fills them, links included.
+inline varref* new_varrefs_seq(int n) {
+  if (varref_bump_end - varref_bump < n) varref_bump = varref_refill();
+  varref* v = varref_bump;
+  varref_bump += n;
+  return v;
+}
 inline varref* new_varref_kept(varref* next, int32_t index, double coef) {
   if (!std::isfinite(coef)) varref_nonfinite(index, coef);
   varref* v = varref_freelist;

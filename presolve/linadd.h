@@ -9,6 +9,7 @@
 #ifndef VEXO_PRESOLVE_LINADD_H
 #define VEXO_PRESOLVE_LINADD_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,20 +66,31 @@ struct lin_add {
   // with coefficient 0.
   void term(int32_t row, int32_t col, double coef);
   // The n terms t of column col, their rows increasing and below those
-  // of col's terms (a column just added has none), made in one go.
+  // of col's terms (a column just added has none), made in one go; n is
+  // a handful (at most a block of terms).
   struct entry {
     int32_t row;
     double coef;
   };
   void fresh(int32_t col, const entry* t, int n) {
+    if (n <= 0) return;
     varref* l = P->cols[col];
-    int32_t below = l ? l->index : INT32_MAX;
-    for (int i = n; i-- > 0;) {
-      if (t[i].row >= below) lin_order_bug();
-      below = t[i].row;
-      l = new_varref_seq(l, t[i].row, t[i].coef);
+    // The terms lie side by side, each linking the next by number; the
+    // rows' order and the coefficients are checked once for all.
+    varref* v = new_varrefs_seq(n);
+    uint32_t no = varref_no(v);
+    bool finite = true, rising = true;
+    for (int i = 0; i < n; ++i) {
+      finite &= std::isfinite(t[i].coef);
+      if (i) rising &= t[i - 1].row < t[i].row;
+      v[i] = {no + uint32_t(i) + 1, t[i].row, t[i].coef};
     }
-    P->cols[col] = l;
+    v[n - 1].link = varref_no(l);
+    if (!rising || (l && t[n - 1].row >= l->index)) lin_order_bug();
+    if (!finite)
+      for (int i = 0; i < n; ++i)
+        if (!std::isfinite(t[i].coef)) varref_nonfinite(t[i].row, t[i].coef);
+    P->cols[col] = v;
   }
 
  private:

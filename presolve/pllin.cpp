@@ -455,12 +455,16 @@ void pllin(Presolve* P) {
   bool need_m = false;
   int32_t nrows = 0, ncols = 0, members = 0, sets = 0;
   int32_t nv = P->nvars;
+  // Whether each term of two or more slopes needs binaries, in the order
+  // the terms are linearised.
+  std::vector<char> bins;
   for (int32_t j = 0; j < nv; ++j) {
     if (P->vstat[j] & VS_FIXED) continue;
     for (const plterm* t = P->vpl[j]; t; t = t->next) {
       int32_t n = t->n_slopes;
       if (n < 2) continue;
       bool bin = needs_binaries(P, t);
+      bins.push_back(bin);
       if (!open || bin) need_m = true;
       // What term_lin::make adds.
       nrows += (open && n <= 2 ? 1 : 2) + (bin ? n + 2 : 0);
@@ -479,6 +483,7 @@ void pllin(Presolve* P) {
   }
   lin_add a(P);
   term_scratch sc;
+  size_t nt = 0;  // terms linearised
   for (int32_t j = 0; j < nv; ++j) {
     plterm* t = P->vpl[j];
     if (!t || (P->vstat[j] & VS_FIXED)) continue;
@@ -488,7 +493,7 @@ void pllin(Presolve* P) {
       if (t->n_slopes < 2) {
         add_linear(P, j, t->index, slope(t, 0));
       } else {
-        term_lin w{P, a, sc, j, t, ++ac->n_pl_lin, open, needs_binaries(P, t),
+        term_lin w{P, a, sc, j, t, ++ac->n_pl_lin, open, bins[nt++] != 0,
                    P->vlb0[j], P->vub0[j]};
         w.make();
       }
