@@ -76,20 +76,17 @@ struct lin_add {
     if (n <= 0) return;
     varref* l = P->cols[col];
     // The terms lie side by side, each linking the next by number; the
-    // rows' order and the coefficients are checked once for all.
+    // rows' order is checked once for all.
     varref* v = new_varrefs_seq(n);
     uint32_t no = varref_no(v);
-    bool finite = true, rising = true;
+    bool rising = true;
     for (int i = 0; i < n; ++i) {
-      finite &= std::isfinite(t[i].coef);
+      if (!std::isfinite(t[i].coef)) varref_nonfinite(t[i].row, t[i].coef);
       if (i) rising &= t[i - 1].row < t[i].row;
       v[i] = {no + uint32_t(i) + 1, t[i].row, t[i].coef};
     }
     v[n - 1].link = varref_no(l);
     if (!rising || (l && t[n - 1].row >= l->index)) lin_order_bug();
-    if (!finite)
-      for (int i = 0; i < n; ++i)
-        if (!std::isfinite(t[i].coef)) varref_nonfinite(t[i].row, t[i].coef);
     P->cols[col] = v;
   }
 
