@@ -110,6 +110,27 @@ TEST_F(Terms, ThePoolGrowsByBlocksOf1600) {
   EXPECT_EQ(free_terms(), 1601u);
 }
 
+// A run of terms taken at once lies side by side: from the newest block's
+// tail while it has room for the whole run, else from a fresh block (the
+// old tail is left unused).
+TEST_F(Terms, ARunOfTermsLiesInOneBlock) {
+  varref_reinit();
+  varref* a = new_varrefs_seq(1598);
+  EXPECT_EQ(varref_bump_end - varref_bump, 2);
+  EXPECT_EQ(new_varrefs_seq(2), a + 1598) << "the run fits exactly";
+  EXPECT_EQ(varref_bump, varref_bump_end);
+  EXPECT_EQ(new_varrefs_seq(0), varref_bump);
+  varref* b = new_varrefs_seq(1);
+  varref* c = new_varrefs_seq(3);
+  EXPECT_EQ(c, b + 1);
+  EXPECT_TRUE(b < a || b >= a + 1600) << "a second block";
+  new_varrefs_seq(1595);
+  varref* d = new_varrefs_seq(2);
+  EXPECT_TRUE(d < b || d >= b + 1600) << "one term left: a third block";
+  EXPECT_EQ(varref_bump_end - varref_bump, 1598);
+  varref_reinit();
+}
+
 // After 64 blocks of 1600 terms a problem is a large one: the next block
 // holds a 16 MiB class of terms, every one of them usable (the sanitizer
 // build checks the block's end), and `reset` starts small again.
