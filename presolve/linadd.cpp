@@ -555,8 +555,9 @@ void v_upgrade_chk(Presolve* P, int32_t n) {
   int32_t nfv = P->nfv;
   std::memmove(vo + nfv + n, vo + nfv, 4 * size_t(nv - nfv));
   for (int32_t i = 0; i < n; ++i) vo[nfv + i] = nv + i;
-  // The kept variables before nfv keep their places.
-  for (int32_t i = nfv; i < nv1; ++i) pos[vo[i]] = i;
+  // Every position again: the kept variables' order may have been
+  // renumbered (number_kept) without their positions.
+  for (int32_t i = 0; i < nv1; ++i) pos[vo[i]] = i;
   P->nvars = ac->n_var = nv1;
   P->nfv += n;
   P->vorder = vo;
