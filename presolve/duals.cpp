@@ -47,7 +47,8 @@ namespace vexo {
 // set the bound (0: none).  The side records are the block presolve
 // wrote them in (duals_sidechg), kept here so that no copy is made, and
 // kept between runs (class fd_side_k) so that a later run writes memory
-// already mapped; fd_side_n variables are recorded.
+// already mapped; fd_side_n variables are recorded, their lower sides
+// first, then their upper sides.
 static std::vector<int32_t> fd_removed;
 static int32_t* fd_side;
 static int fd_side_k;
@@ -628,8 +629,8 @@ static void list_terms(const Presolve* P) {
     bool sets = false;
     for (int64_t x = b; x < e && !sets; ++x) {
       int32_t j = P->rcol[x];
-      sets = j < fd_side_n && (fd_side[2 * size_t(j)] == r + 1 ||
-                               fd_side[2 * size_t(j) + 1] == r + 1);
+      sets = j < fd_side_n && (fd_side[j] == r + 1 ||
+                               fd_side[size_t(fd_side_n) + size_t(j)] == r + 1);
     }
     if (!sets) e = b;
     fd_heads.push_back(b < e ? uint32_t(fd_list.size()) : FD_END);
@@ -803,6 +804,7 @@ void fixed_duals(AC* ac) {
     // fma would.
     int32_t nside = std::min(nv, fd_side_n);
     const int32_t* side = fd_side;
+    const int32_t* side_up = fd_side + fd_side_n;
     varref* const* cols = ac->col_terms;
     constexpr uint64_t ONE_BITS = 0x3ff0000000000000;  // 1.0
     // The head of a column some way ahead is fetched early: its terms lie
@@ -811,9 +813,7 @@ void fixed_duals(AC* ac) {
     for (int32_t j = 0; j < nside; ++j) {
       if (j + AHEAD < nside) prefetch_terms(cols[j + AHEAD], 0);
       double g = 0;
-      uint64_t both;  // the column's two side records
-      std::memcpy(&both, side + 2 * size_t(j), sizeof both);
-      if (both)
+      if (side[j] | side_up[j])
         for (const varref* t = cols[j]; t; t = vnext(t)) {
           uint32_t i = uint32_t(t->index);
           if (i >= uint32_t(nrow)) continue;
@@ -940,7 +940,7 @@ void fixed_duals(AC* ac) {
     for (uint32_t e = head[k]; e != FD_END; e = terms[e].next) {
       int32_t j = terms[e].col;
       if (j >= nside) continue;
-      const int32_t* sj = side + 2 * size_t(j);
+      const int32_t sj[2] = {side[j], side[size_t(nside) + size_t(j)]};
       if (sj[0] != tag && sj[1] != tag) continue;
       double a = terms[e].coef;
       for (int sd = 0; sd < 2; ++sd) {

@@ -223,7 +223,7 @@ int fixall(Presolve* P, int32_t row, int32_t j, int at_upper, double v,
     // The row deduces the opposite bound of k (x_k >= its upper bound, or
     // <= its lower): that side is recorded, so that a removed row that set
     // the bound k is fixed at keeps its record and recovers its dual.
-    P->sidechg[2 * k + !up] = row + 1;
+    side_rec(P, k, !up) = row + 1;
     if (int b = fixvar(P, k, x, x)) {
       bad = b;
       continue;
@@ -350,7 +350,7 @@ int keepchk(int32_t row, Presolve* P, int side) {
     int32_t k = P->rcol[e];
     if (P->vstat[k] & VS_FIXED) continue;
     int s = row_coef(P, e) > 0 ? side : 1 - side;
-    int32_t from = P->sidechg[2 * k + s];
+    int32_t from = side_rec(P, k, s);
     if (!from) continue;
     if (P->nfree[row] > 1) {
       split_row_bounds(P);

@@ -534,6 +534,8 @@ void c_upgrade(Presolve* P, int32_t n) {
 
 void v_upgrade_chk(Presolve* P, int32_t n) {
   if (n <= 0) return;
+  // The bound-side record is two halves of nvars: it must be closed first.
+  if (P->sidechg) bug("presolve adds %d variables to an open side record", n);
   AC* ac = P->ac;
   int32_t nv = P->nvars, nv1 = nv + n;
   int k = ac->var_class, kn = std::max(k, class_for(nv1, 8));

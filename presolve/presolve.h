@@ -102,7 +102,11 @@ struct Presolve {
   int32_t nvalchg;  // fixed variables whose stored value changed
   int32_t ncompl, nundecided;
   int32_t nlogtrue;
-  int32_t* sidechg;  // per variable and side: the row + 1 that set it
+  // The row + 1 that set each bound (0: none), in two halves of nvars:
+  // all lower sides, then all upper sides (side_rec), so that a side no
+  // row tightens is never written.  Variables are added only after the
+  // record is closed.
+  int32_t* sidechg;
   int32_t nfc2;      // kept rows under the other var_bounds choice
   int32_t* dflag;    // the AC's constraint kinds (logical constraints)
   int32_t *deferred, *deferred_end, *deferred_next;
@@ -150,6 +154,12 @@ struct Presolve {
   int32_t nnldef;    // nonlinear definitional constraints eliminated
 };
 static_assert(std::is_trivially_destructible_v<Presolve>);
+
+// The record of the row + 1 that set the upper (upper true) or lower bound
+// of variable j.
+inline int32_t& side_rec(Presolve* P, int32_t j, bool upper) {
+  return P->sidechg[(upper ? size_t(P->nvars) : 0) + size_t(j)];
+}
 
 // The coefficient of the term at place e of the row lists.
 inline double row_coef(const Presolve* P, int64_t e) {

@@ -293,7 +293,7 @@ static const char* rname(const Presolve* P, int32_t r) {
 // The common steps of ubud1 and lbud1 (upper says which).
 static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
                           double u, bool upper) {
-  P->sidechg[2 * j + upper] = row + 1;
+  side_rec(P, j, upper) = row + 1;
   double other = upper ? P->vlb[j] : P->vub[j];
   // A deduced bound within vbt of the other one: the row is at its
   // extreme with j there; the row fixes all its variables.  The fixing
@@ -311,12 +311,12 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
   vbmax = std::min(vbmax, upper ? u - other : other - u);
   bool moved;
   u = domain_cut(P, j, u, upper, &moved);
-  if (moved) P->sidechg[2 * j + upper] = 0;
+  if (moved) side_rec(P, j, upper) = 0;
   if (P->vstat[j] & (VS_INT | VS_BIN)) {
     bool inward;
     u = int_cut(u, upper, &inward);
     if (inward) {
-      P->sidechg[2 * j + upper] = 0;
+      side_rec(P, j, upper) = 0;
       (upper ? P->vub0 : P->vlb0)[j] = u;
     }
   }

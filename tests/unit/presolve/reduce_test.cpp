@@ -416,7 +416,7 @@ TEST_F(Hand, DeducedIntegerBoundsRound) {
       EXPECT_NEAR(inteps2, c.inteps2, 1e-12);
     else
       EXPECT_EQ(inteps2, inf);
-    EXPECT_EQ(P.sidechg[1], c.sidechg);
+    EXPECT_EQ(side_rec(&P, 0, true), c.sidechg);
   }
 }
 
@@ -457,7 +457,7 @@ TEST_F(Hand, ADomainCutLeavesTheIntervalBelow) {
   EXPECT_EQ(ubud1(&P, 0, 0, 0, 4), 0);
   EXPECT_EQ(P.vub[0], 1);
   EXPECT_EQ(doms[0], nullptr);
-  EXPECT_EQ(P.sidechg[1], 0);
+  EXPECT_EQ(side_rec(&P, 0, true), 0);
 }
 
 TEST_F(Hand, PiecewiseLinearRanges) {
@@ -720,7 +720,8 @@ TEST_F(Duals, OppositeCandidatesWarnAndKeepThePositiveOne) {
   Presolve P{};
   uint32_t rstat[1] = {RS_GONE};
   int32_t rorder[1] = {0};
-  int32_t sidechg[4] = {1, 0, 0, 1};  // x lower, y upper: row 0 + 1
+  // Lower sides, then upper sides: x lower and y upper set by row 0.
+  int32_t sidechg[4] = {1, 0, 0, 1};
   P.rstat = rstat;
   P.rorder = rorder;
   P.sidechg = sidechg;
