@@ -14,6 +14,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 vexo=${1:-$here/../build/release/vexo}
 [ -x "$vexo" ] || { echo "no vexo at $vexo (make release)" >&2; exit 1; }
+# The runs happen in a scratch folder: a relative path is made absolute.
+vexo=$(cd "$(dirname "$vexo")" && pwd)/$(basename "$vexo")
 command -v perf >/dev/null || { echo "perf is needed" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
