@@ -115,6 +115,10 @@ varref* varref_refill() {
   return b;
 }
 
+void varref_run_bug(int n) {
+  bug("new_varrefs_seq: a run of %d terms is longer than a block", n);
+}
+
 void varref_nonfinite(int32_t index, double coef) {
   mgwhere(nullptr);
   Fprintf(Stderr, "can't multiply ");

@@ -152,6 +152,8 @@ varref* varref_refill();
 // the generation location: "can't multiply <name> by Infinity" or "by NaN")
 // and abandons the command (bailout).
 [[noreturn]] void varref_nonfinite(int32_t index, double coef);
+// Reports a bug: a run of n terms longer than a block holds.
+[[noreturn]] void varref_run_bug(int n);
 
 // Pushes the term (index, coef) in front of next and returns the new head;
 // with varref_kill0 set a zero coefficient makes no term (next is
@@ -179,7 +181,10 @@ inline varref* new_varref_seq(varref* next, int32_t index, double coef) {
 // block when fewer than n are left there; n is at most 1600); the caller
 // fills them, links included.
 inline varref* new_varrefs_seq(int n) {
-  if (varref_bump_end - varref_bump < n) varref_bump = varref_refill();
+  if (varref_bump_end - varref_bump < n) {
+    varref_bump = varref_refill();
+    if (varref_bump_end - varref_bump < n) varref_run_bug(n);
+  }
   varref* v = varref_bump;
   varref_bump += n;
   return v;
