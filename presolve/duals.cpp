@@ -629,8 +629,9 @@ static void list_terms(const Presolve* P) {
     bool sets = false;
     for (int64_t x = b; x < e && !sets; ++x) {
       int32_t j = P->rcol[x];
-      sets = j < fd_side_n && (fd_side[j] == r + 1 ||
-                               fd_side[size_t(fd_side_n) + size_t(j)] == r + 1);
+      sets = j < fd_side_n &&
+             (fd_side[j] == r + 1 ||
+              fd_side[size_t(fd_side_n) + size_t(j)] == r + 1);
     }
     if (!sets) e = b;
     fd_heads.push_back(b < e ? uint32_t(fd_list.size()) : FD_END);

@@ -125,9 +125,9 @@ void rows_free(Presolve* P);
 void duals_record(const Presolve* P);
 // The zeroed block of class k (two int32 per variable, nvars of them: the
 // lower sides, then the upper sides) where a run records the row + 1 that
-// set each bound (Presolve's sidechg): owned by the dual recovery, which keeps it as the run's record
-// without a copy and reuses it for the next run.  The record of the run
-// before is forgotten.
+// set each bound (Presolve's sidechg): owned by the dual recovery, which
+// keeps it as the run's record without a copy and reuses it for the next
+// run.  The record of the run before is forgotten.
 int32_t* duals_sidechg(int k, int32_t nvars);
 // Forgets it (start-up and `reset`).
 void duals_reset();
