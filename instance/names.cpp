@@ -16,6 +16,10 @@
 
 namespace vexo {
 
+// xname keeps its kind in the low bits of a declaration's address, and
+// for a generated name in bit 0 of a member's.
+static_assert(alignof(xnode) >= 8 && alignof(setmem) >= 2);
+
 xname* Vname;
 int maxnamelen;
 uint8_t want_suffix[14];
@@ -47,35 +51,35 @@ quoting quote_of(const char* s) {
 // A name without a declaration is one presolve generated: its text is
 // the tail, followed by at most one (numeric) subscript.
 int arity_of(const xname* n) {
-  if (!n->decl) return n->subs ? 1 : 0;
-  const set_spec* ix = n->decl->indexing;
-  return n->subs && ix ? ix->arity : 0;
+  if (!n->decl()) return n->subs() ? 1 : 0;
+  const set_spec* ix = n->decl()->indexing;
+  return n->subs() && ix ? ix->arity : 0;
 }
 
 // The name's own part: its declaration's name, or the text of a
 // generated name, which is made from its recipe when read.
 const char* base_name(const xname* n) {
-  return n->decl ? n->decl->name->name : n->tail;
+  return n->decl() ? n->decl()->name->name : n->tail();
 }
 size_t base_length(const xname* n) {
-  return n->decl || !gen_tail(n->tail) ? std::strlen(base_name(n))
-                                       : gen_text_length(n->tail);
+  return n->decl() || !gen_tail(n->tail()) ? std::strlen(base_name(n))
+                                       : gen_text_length(n->tail());
 }
 
 // Bytes of the name's text without the NUL.
 size_t name_length(const xname* n, bool tail) {
   size_t len = base_length(n);
-  tail = tail && n->decl;
+  tail = tail && n->decl();
   int arity = arity_of(n);
   if (arity > 0) {
     len += size_t(arity) + 1;  // brackets and commas
-    symbol* const* t = n->subs->tup();
+    symbol* const* t = n->subs()->tup();
     for (int i = 0; i < arity; ++i) {
       len += std::strlen(t[i]->name);
       if (!is_number(t[i])) len += quote_of(t[i]->name).added;
     }
   }
-  if (tail && n->tail) len += std::strlen(n->tail);
+  if (tail && n->tail()) len += std::strlen(n->tail());
   return len;
 }
 
@@ -87,12 +91,12 @@ char* put(char* out, const char* s) {
 
 // Writes the name's text and a NUL at out (name_length + 1 bytes).
 void name_write(char* out, const xname* n, bool tail) {
-  out = n->decl || !gen_tail(n->tail) ? put(out, base_name(n))
-                                      : gen_text_write(out, n->tail);
-  tail = tail && n->decl;
+  out = n->decl() || !gen_tail(n->tail()) ? put(out, base_name(n))
+                                      : gen_text_write(out, n->tail());
+  tail = tail && n->decl();
   int arity = arity_of(n);
   if (arity > 0) {
-    symbol* const* t = n->subs->tup();
+    symbol* const* t = n->subs()->tup();
     for (int i = 0; i < arity; ++i) {
       *out++ = i ? ',' : '[';
       const char* s = t[i]->name;
@@ -113,7 +117,7 @@ void name_write(char* out, const xname* n, bool tail) {
     }
     *out++ = ']';
   }
-  if (tail && n->tail) out = put(out, n->tail);
+  if (tail && n->tail()) out = put(out, n->tail());
   *out = 0;
 }
 
@@ -140,8 +144,8 @@ const char* xwho(const xname* n) {
 }
 
 const char* namesub(charblk** cb, const xname* n, int kind) {
-  bool tail = n->tail && kind >= 0 && kind < 14 && want_suffix[kind];
-  if (!arity_of(n) && (!tail || !n->decl) && (n->decl || !gen_tail(n->tail)))
+  bool tail = n->tail() && kind >= 0 && kind < 14 && want_suffix[kind];
+  if (!arity_of(n) && (!tail || !n->decl()) && (n->decl() || !gen_tail(n->tail())))
     return base_name(n);
   size_t len = name_length(n, tail);
   char* out = cballoc(cb, len + 1);
@@ -162,6 +166,10 @@ void nam_upgrade(int32_t n, int32_t n_old, int32_t* k, xname** a) {
       upgrade(old, *k, knew, size_t(n_old) * sizeof(xname)));
   if (old && old == Vname) Vname = *a;
   *k = knew;
+}
+
+void xname::xname_bug() {
+  bug("a declared name with both a member and a tail");
 }
 
 void badtype(const char* where, uint32_t kind) {

@@ -27,14 +27,14 @@ class Names : public InstanceTest {
   // The name of x with the subscripts (a and b: a number when it reads as
   // one, else a string), or of y when both are null.
   xname name_of(const char* a, const char* b, const char* tail = nullptr) {
-    xname n{decl(a ? "x" : "y"), nullptr, tail};
+    setmem* subs = nullptr;
     if (a) {
       set* m = set_enum(new_enum(), 2);
       symbol* t[2] = {sub(a), sub(b)};
       set_addmem(m, t);
-      n.subs = m->first;
+      subs = m->first;
     }
-    return n;
+    return {decl(a ? "x" : "y"), subs, tail};
   }
   static symbol* sub(const char* s) {
     char* end;
@@ -83,8 +83,8 @@ TEST_F(Names, XwhoAndNamesubWriteTheSameText) {
 
 TEST_F(Names, TailsFollowTheKind) {
   charblk* cb = nullptr;
-  xname left = name_of("1", "2", ".L");
-  xname scalar = name_of(nullptr, nullptr, ".R");
+  xname left = name_of("1", "2", Left_suf);
+  xname scalar = name_of(nullptr, nullptr, Right_suf);
   EXPECT_STREQ(xwho(&left), "x[1,2].L");
   EXPECT_STREQ(xwho(&scalar), "y.R");
   want_suffix[2] = 0;
@@ -132,8 +132,8 @@ TEST_F(Names, TheNameTableGrowsAndVnameFollows) {
   nam_upgrade(40, 1, &k, &a);
   EXPECT_EQ(k, htcl(40 * sizeof(xname)));
   EXPECT_EQ(Vname, a);
-  EXPECT_EQ(a[0].decl, decl("y"));
-  EXPECT_EQ(a[39].decl, nullptr);
+  EXPECT_EQ(a[0].decl(), decl("y"));
+  EXPECT_EQ(a[39].decl(), nullptr);
   del_mblk(k, a);
   Vname = nullptr;
 }
