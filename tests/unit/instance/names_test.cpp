@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/values.h"
 #include "instance/instance_fixture.h"
 #include "support/pool.h"
 #include "support/text.h"
+#include "test_util.h"
 
 namespace vexo {
 namespace {
@@ -117,6 +120,62 @@ TEST_F(Names, GeneratedNamesHaveNoDeclaration) {
   want_suffix[0] = 1;
   EXPECT_STREQ(namesub(&cb, &indexed, 0), "(c[2]@x[1]@lambda_2)[3]");
   cbfree(cb);
+}
+
+// A name keeps its declaration, member and tail in two words: each
+// combination that is made reads back as made, compares equal only to
+// itself, and writes its own text.  A tail with the text ".L" that is not
+// Left_suf itself stays that text; an all-zero name (a zeroed array's) is
+// the name with none of the three.
+TEST_F(Names, EveryCombinationReadsBackAsMade) {
+  xname x1a = name_of("1", "a");
+  setmem* m = x1a.subs();
+  set* g = set_enum(new_enum(), 1);
+  symbol* t[1] = {Number(3)};
+  set_addmem(g, t);
+  setmem* gm = g->first;
+  char own_l[] = ".L";
+  xnode *x = decl("x"), *y = decl("y");
+  struct {
+    xnode* decl;
+    setmem* subs;
+    const char* tail;
+    const char* text;  // null: not written
+  } cases[] = {
+      {x, m, nullptr, "x[1,'a']"},
+      {x, m, Left_suf, "x[1,'a'].L"},
+      {x, m, Right_suf, "x[1,'a'].R"},
+      {y, nullptr, nullptr, "y"},
+      {y, nullptr, Left_suf, "y.L"},
+      {y, nullptr, own_l, "y.L"},
+      {y, nullptr, "$cv", "y$cv"},
+      {nullptr, gm, "(c@w@lambda)", "(c@w@lambda)[3]"},
+      {nullptr, gm, Left_suf, ".L[3]"},
+      {nullptr, nullptr, "(c@def)", "(c@def)"},
+      {nullptr, gm, nullptr, nullptr},
+      {nullptr, nullptr, nullptr, nullptr},
+  };
+  std::vector<xname> made;
+  for (auto& c : cases) {
+    xname n{c.decl, c.subs, c.tail};
+    EXPECT_EQ(n.decl(), c.decl);
+    EXPECT_EQ(n.subs(), c.subs);
+    EXPECT_EQ(n.tail(), c.tail);
+    if (c.text) {
+      EXPECT_STREQ(xwho(&n), c.text);
+    }
+    made.push_back(n);
+  }
+  for (size_t i = 0; i < made.size(); ++i)
+    for (size_t j = 0; j < made.size(); ++j)
+      EXPECT_EQ(made[i] == made[j], i == j) << i << " " << j;
+  xname zero;
+  std::memset(static_cast<void*>(&zero), 0, sizeof zero);
+  EXPECT_TRUE(zero == made.back() && zero == xname{});
+  // A declared name with a member and another tail has no encoding.
+  auto r = test::run_captured([&] { xname(x, m, "$cv"); });
+  EXPECT_TRUE(r.exited && r.code == 2);
+  EXPECT_NE(r.err.find("Bug"), std::string::npos) << r.err;
 }
 
 TEST_F(Names, TheNameTableGrowsAndVnameFollows) {
