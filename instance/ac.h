@@ -103,17 +103,20 @@ class xname {
   const char* tail() const {
     if (head_ & GEN) return static_cast<const char*>(word_);
     switch (head_ & MASK) {
-      case LEFT: return Left_suf;
-      case RIGHT: return Right_suf;
-      case TAIL: return static_cast<const char*>(word_);
-      default: return nullptr;
+      case LEFT:
+        return Left_suf;
+      case RIGHT:
+        return Right_suf;
+      case TAIL:
+        return static_cast<const char*>(word_);
+      default:
+        return nullptr;
     }
   }
   friend bool operator==(const xname&, const xname&) = default;
 
  private:
-  static constexpr uintptr_t GEN = 1, TAIL = 2, LEFT = 4, RIGHT = 6,
-                             MASK = 7;
+  static constexpr uintptr_t GEN = 1, TAIL = 2, LEFT = 4, RIGHT = 6, MASK = 7;
   void set(uintptr_t head, const void* word) {
     head_ = head;
     word_ = const_cast<void*>(word);

@@ -63,7 +63,7 @@ const char* base_name(const xname* n) {
 }
 size_t base_length(const xname* n) {
   return n->decl() || !gen_tail(n->tail()) ? std::strlen(base_name(n))
-                                       : gen_text_length(n->tail());
+                                           : gen_text_length(n->tail());
 }
 
 // Bytes of the name's text without the NUL.
@@ -92,7 +92,7 @@ char* put(char* out, const char* s) {
 // Writes the name's text and a NUL at out (name_length + 1 bytes).
 void name_write(char* out, const xname* n, bool tail) {
   out = n->decl() || !gen_tail(n->tail()) ? put(out, base_name(n))
-                                      : gen_text_write(out, n->tail());
+                                          : gen_text_write(out, n->tail());
   tail = tail && n->decl();
   int arity = arity_of(n);
   if (arity > 0) {
@@ -145,7 +145,8 @@ const char* xwho(const xname* n) {
 
 const char* namesub(charblk** cb, const xname* n, int kind) {
   bool tail = n->tail() && kind >= 0 && kind < 14 && want_suffix[kind];
-  if (!arity_of(n) && (!tail || !n->decl()) && (n->decl() || !gen_tail(n->tail())))
+  if (!arity_of(n) && (!tail || !n->decl()) &&
+      (n->decl() || !gen_tail(n->tail())))
     return base_name(n);
   size_t len = name_length(n, tail);
   char* out = cballoc(cb, len + 1);

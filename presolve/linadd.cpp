@@ -202,9 +202,9 @@ int entity_arity(const xname& e) {
 }
 
 size_t entity_length(const xname& e) {
-  size_t len = e.decl()              ? std::strlen(e.decl()->name->name)
+  size_t len = e.decl()             ? std::strlen(e.decl()->name->name)
                : gen_tail(e.tail()) ? gen_text_length(e.tail())
-                                  : std::strlen(e.tail());
+                                    : std::strlen(e.tail());
   int arity = entity_arity(e);
   if (arity) {
     symbol* const* t = e.subs()->tup();
@@ -267,8 +267,7 @@ char* gen_text_write(char* out, const char* tail) {
 
 void dname_for(const xname* first, const xname* second, int k) {
   if (dname_keyed && k == dname_k && dname_key[0] == *first &&
-      dname_two == (second != nullptr) &&
-      (!second || dname_key[1] == *second))
+      dname_two == (second != nullptr) && (!second || dname_key[1] == *second))
     return;
   dname_key[0] = *first;
   dname_key[1] = second ? *second : xname{};

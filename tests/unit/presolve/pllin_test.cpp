@@ -149,8 +149,8 @@ std::string text_of(const char* tail, setmem* subs = nullptr) {
 TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
   xname e[2] = {{nullptr, nullptr, "(c[1]@x)"}, {nullptr, nullptr, "y"}};
   auto expect = [&](int i) {
-    std::string s = std::string("(") + e[i % 2].tail() + "@" +
-                    (i % 3 ? "lambda" : "def");
+    std::string s =
+        std::string("(") + e[i % 2].tail() + "@" + (i % 3 ? "lambda" : "def");
     int k = i / 2 + 1;
     return k > 1 ? s + "_" + std::to_string(k) + ")" : s + ")";
   };
