@@ -128,7 +128,8 @@ class xname {
   uintptr_t head_;
   void* word_;
 };
-static_assert(sizeof(xname) == 16);
+// Name arrays are zero-filled and moved bytewise (nam_upgrade).
+static_assert(sizeof(xname) == 16 && std::is_trivially_copyable_v<xname>);
 static_assert(std::is_trivially_destructible_v<xname>);
 
 // The rows sent under one choice of variable bounds: their order and
