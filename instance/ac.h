@@ -102,16 +102,9 @@ class xname {
   }
   const char* tail() const {
     if (head_ & GEN) return static_cast<const char*>(word_);
-    switch (head_ & MASK) {
-      case LEFT:
-        return Left_suf;
-      case RIGHT:
-        return Right_suf;
-      case TAIL:
-        return static_cast<const char*>(word_);
-      default:
-        return nullptr;
-    }
+    uintptr_t k = head_ & MASK;
+    if (k == TAIL) return static_cast<const char*>(word_);
+    return k == LEFT ? Left_suf : k == RIGHT ? Right_suf : nullptr;
   }
   friend bool operator==(const xname&, const xname&) = default;
 
