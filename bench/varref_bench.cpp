@@ -27,7 +27,7 @@ int main() {
   using namespace vexo;
   varref_kill0 = 1;
   int row_k = htcl(sizeof(varref*) * ROWS);
-  int col_k = htcl(sizeof(varref*) * COLS);
+  int col_k = htcl(sizeof(vhead) * COLS);
   double sum = 0;
   for (int round = 0; round < ROUNDS; ++round) {
     auto** rows = static_cast<varref**>(new_mblk(row_k, 1));
@@ -39,7 +39,7 @@ int main() {
         rows[r] = new_varref(rows[r], int32_t((v >> 8) % COLS), j + 1.0);
       }
     auto t1 = clock_type::now();
-    varref** cols = transpose(&rows, row_k, col_k, ROWS);
+    vhead* cols = transpose(&rows, row_k, col_k, ROWS);
     auto t2 = clock_type::now();
     for (int c = 0; c < COLS; c += 997)
       for (varref* t = cols[c]; t; t = vnext(t)) sum += t->coef;

@@ -195,7 +195,7 @@ void drop(T** a, int k) {
 void drop_var_arrays(AC* ac) {
   int k = ac->var_class;
   int32_t n = ac->n_var;
-  vrefzap(&ac->col_terms, k, n);
+  vrefzap(&ac->col_terms, col_terms_class(ac), n);
   vrefzap(&ac->col_nl_rows, k, n);
   plzap(&ac->col_plterms, k, n);
   Is_zap(&ac->var_domain, k, n);
@@ -374,6 +374,12 @@ void suffix_shape(AC* ac) {
 
 }  // namespace
 
+void cols_from_rows(AC* ac) {
+  if (!ac->col_terms && ac->row_terms)
+    ac->col_terms = transpose(&ac->row_terms, ac->row_class,
+                              col_terms_class(ac), ac->n_con + ac->n_obj);
+}
+
 void set_lubs(AC* ac) {
   SendShape* sh;
   if (pass_lub1 > 1) {
@@ -399,9 +405,7 @@ void set_lubs(AC* ac) {
   ac->con_ub_sent = sh->upper;
   if (sh->order != ac->con_order_sent) {
     jac_forget(ac);
-    if (!ac->col_terms && ac->row_terms)
-      ac->col_terms = transpose(&ac->row_terms, ac->row_class, ac->var_class,
-                                ac->n_con + ac->n_obj);
+    cols_from_rows(ac);
     ac->con_order_sent = sh->order;
     int32_t n = ac->n_con + ac->n_obj;
     if (!ac->con_pos && n > 0)

@@ -259,7 +259,8 @@ struct AC {
   uint32_t* var_status;  // the declaration's flags (integrality in the low
                          // two bits), 0x84 added for a member left out;
                          // 0x8000: clear the stored values after solving
-  varref** col_terms;    // linear terms by column (index: row)
+  vhead* col_terms;      // linear terms by column (index: row), a block
+                         // of class col_terms_class
   varref** col_nl_rows;  // rows using the variable nonlinearly (coef 1);
                          // null until presolve meets such a row
   plterm** col_plterms;  // piecewise-linear terms by column
@@ -473,6 +474,19 @@ void var_init_set(AC* ac, int32_t j, double v);
 // pointer cleared (the lists in them returned to their pools).  Without
 // var_lb nothing but the names was made, and only they go.
 void col_teardown(AC* ac);
+// The class of the col_terms block: a 4-byte head per column.
+inline int col_terms_class(const AC* ac) {
+  return elem_class(ac->var_class, 4);
+}
+// The linear terms of column j, null when there are none or no column
+// lists.
+inline varref* col_list(const AC* ac, int32_t j) {
+  return ac->col_terms ? varref_at(ac->col_terms[j].n) : nullptr;
+}
+// Makes col_terms from row_terms (moving the terms; row_terms becomes
+// null) when col_terms is missing and row_terms is not.
+void cols_from_rows(AC* ac);
+
 // Chooses the variable bounds sent to the solver by option var_bounds
 // (pass_lub1): 2 or more the second pair (vb_need 2), else the working
 // pair (vb_need 1 or 3); copies the chosen shape's counts and row bounds

@@ -630,7 +630,7 @@ struct kept_parts {
   // The columns' names: the same declarations and members.
   xname* var_names = nullptr;
   int var_names_class = 0;
-  varref** cols = nullptr;
+  vhead* cols = nullptr;  // a block of class elem_class(var_class, 4)
   expr** con_nonlin = nullptr;
   expr** obj_nonlin = nullptr;
   int con_class = 0, obj_class = 0, var_class = 0;
@@ -771,7 +771,7 @@ void v_upgrade(kept_parts* k, int32_t n_var) {
   if (!k->moved) return;
   const std::vector<int32_t>& map = k->colmap;
   int kv = class_of(n_var, 8);
-  varref** cols = zeroed<varref*>(kv);
+  auto* cols = static_cast<vhead*>(new_mblk(elem_class(kv, 4), 1));
   for (int32_t c = 0; c < k->n_var; ++c) {
     varref* l = k->cols[c];
     if (map[size_t(c)] >= 0) {
@@ -785,7 +785,7 @@ void v_upgrade(kept_parts* k, int32_t n_var) {
       l = next;
     }
   }
-  del_mblk(k->var_class, k->cols);
+  del_mblk(elem_class(k->var_class, 4), k->cols);
   k->cols = cols;
   if (k->var_lb && kv != k->var_class) {
     del_mblk(k->var_class, k->var_lb);
@@ -1187,7 +1187,7 @@ int32_t chain_length(expr** a, int32_t n) {
 // left to add, so the work follows the rows filled anew, not the model.
 // heads: a null pointer per column, left so.  The nonzero counts are
 // those of the last collection (old) with the changes made.
-void merge_columns(AC* ac, varref** cols, const std::vector<char>& fresh,
+void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
                    const kept_parts& old, int32_t lo, int32_t hi,
                    int32_t rmax, std::vector<varref*>& heads) {
   int32_t nrows = ac->n_con + ac->n_obj;
@@ -1262,13 +1262,13 @@ void transpose_rows(AC* ac, const std::vector<varref*>& lin_rows) {
     int64_t counts[2];
     del_mblk(ac->row_class, ac->row_terms);
     ac->row_terms = nullptr;
-    ac->col_terms = transpose_copy(lin_rows.data(), ac->var_class, nrows,
+    ac->col_terms = transpose_copy(lin_rows.data(), col_terms_class(ac), nrows,
                                    ac->n_con, counts);
     ac->jac_nonzeros = counts[0];
     ac->grad_nonzeros = counts[1];
   } else {
-    ac->col_terms = transpose(&ac->row_terms, ac->row_class, ac->var_class,
-                              nrows);
+    ac->col_terms = transpose(&ac->row_terms, ac->row_class,
+                              col_terms_class(ac), nrows);
     ac->jac_nonzeros = ac->grad_nonzeros = 0;
     for (int32_t c = 0; c < ac->n_var; ++c)
       for (varref* v = ac->col_terms[c]; v; v = vnext(v))

@@ -39,16 +39,16 @@ bool is_variable(const xnode* d) {
 
 
 // The column lists of the n row lists r in a zero-filled block of class
-// new_k: the terms themselves (Copy false) or copies of them (new_varref,
+// new_k, heads of type H: the terms themselves (Copy false) or copies of them (new_varref,
 // the rows left as they are).  Rows are taken from the last to the first,
 // so every column lists its rows in increasing order.  counts, when not
 // null, gets the terms placed in rows below split and in the others.
-template <bool Copy, class T>
-T** columns_of(T* const* r, int new_k, int32_t n, int32_t split,
-               int64_t* counts) {
+template <bool Copy, class T, class H>
+H* columns_of(T* const* r, int new_k, int32_t n, int32_t split,
+              int64_t* counts) {
   if (!r) n = 0;
-  T** cols = static_cast<T**>(new_mblk(new_k, 1));
-  size_t ncols = (size_t{8} << new_k) / sizeof(T*);
+  H* cols = static_cast<H*>(new_mblk(new_k, 1));
+  size_t ncols = (size_t{8} << new_k) / sizeof(H);
   int64_t placed[2] = {0, 0};
   for (int32_t i = n - 1; i >= 0; --i) {
     int64_t& count = placed[i < split ? 0 : 1];
@@ -78,11 +78,11 @@ T** columns_of(T* const* r, int new_k, int32_t n, int32_t split,
   return cols;
 }
 
-template <class T>
-T** transpose_lists(T*** rows, int old_k, int new_k, int32_t n) {
+template <class T, class H>
+H* transpose_lists(T*** rows, int old_k, int new_k, int32_t n) {
   T** r = *rows;
   *rows = nullptr;
-  T** cols = columns_of<false>(r, new_k, n, 0, nullptr);
+  H* cols = columns_of<false, T, H>(r, new_k, n, 0, nullptr);
   if (r) del_mblk(old_k, r);
   return cols;
 }
@@ -162,26 +162,30 @@ var* vxfind(int32_t n) {
   return v;
 }
 
-varref** transpose(varref*** rows, int old_k, int new_k, int32_t n) {
-  return transpose_lists(rows, old_k, new_k, n);
+vhead* transpose(varref*** rows, int old_k, int new_k, int32_t n) {
+  return transpose_lists<varref, vhead>(rows, old_k, new_k, n);
 }
 
 plterm** transpose(plterm*** rows, int old_k, int new_k, int32_t n) {
-  return transpose_lists(rows, old_k, new_k, n);
+  return transpose_lists<plterm, plterm*>(rows, old_k, new_k, n);
 }
 
-varref** transpose_copy(varref* const* rows, int new_k, int32_t n,
-                        int32_t split, int64_t counts[2]) {
-  return columns_of<true>(rows, new_k, n, split, counts);
+vhead* transpose_copy(varref* const* rows, int new_k, int32_t n,
+                      int32_t split, int64_t counts[2]) {
+  return columns_of<true, varref, vhead>(rows, new_k, n, split, counts);
 }
 
-void vrefzap(varref*** a, int k, int32_t n) {
-  varref** p = *a;
+template <class H>
+static void zap_lists(H** a, int k, int32_t n) {
+  H* p = *a;
   if (!p) return;
   for (int32_t i = 0; i < n; ++i) free_varref(p[i]);
   del_mblk(k, p);
   *a = nullptr;
 }
+
+void vrefzap(varref*** a, int k, int32_t n) { zap_lists(a, k, n); }
+void vrefzap(vhead** a, int k, int32_t n) { zap_lists(a, k, n); }
 
 void exprzap(expr*** a, int k, int32_t n) {
   expr** p = *a;

@@ -55,6 +55,20 @@ inline void set_vnext(varref* v, const varref* next) {
   v->link = varref_no(next);
 }
 
+// The head of a list of terms kept, as a link is, as the first term's
+// number (0 for an empty list): an array of column lists then takes 4
+// bytes a column.  It reads as the term pointer and is assigned one.
+struct vhead {
+  uint32_t n;
+  operator varref*() const { return varref_at(n); }
+  varref* operator->() const { return varref_at(n); }
+  vhead& operator=(const varref* v) {
+    n = varref_no(v);
+    return *this;
+  }
+};
+static_assert(std::is_trivially_copyable_v<vhead> && sizeof(vhead) == 4);
+
 // One piecewise-linear term of one variable, in a size-class block of its
 // own (block_class) holding 32 + 16 * n_slopes bytes.  Its links are read
 // and written through vnext and set_vnext, as varref's are, so that
@@ -91,14 +105,30 @@ struct list_slot {
       *head = v;
   }
 };
+// For linear terms a link and a column list's head (vhead) are both term
+// numbers: num points at either, else head at a pointer slot (row lists).
+template <>
+struct list_slot<varref> {
+  varref** head;  // the slot, while num is null
+  uint32_t* num;
+  varref* get() const { return num ? varref_at(*num) : *head; }
+  void set(varref* v) const {
+    if (num)
+      *num = varref_no(v);
+    else
+      *head = v;
+  }
+};
 template <class T>
 list_slot<T> head_slot(T** head) {
   return {head, nullptr};
 }
+inline list_slot<varref> head_slot(vhead* head) { return {nullptr, &head->n}; }
 template <class T>
 list_slot<T> link_of(T* t) {
   return {nullptr, t};
 }
+inline list_slot<varref> link_of(varref* t) { return {nullptr, &t->link}; }
 
 // The domain of one variable from the `in` phrase of its declaration: a
 // block of pieces and a set of the domain's numeric members.  The pieces
@@ -220,28 +250,29 @@ var* vxfind(int32_t n);
 var* var_of_column(int32_t n);
 
 // Turns the array of n row lists *rows (a block of class old_k) into an
-// array of column lists in a zero-filled block of class new_k, which is
-// returned; *rows is set to null and its block freed.  Terms are moved, not
+// array of column lists in a zero-filled block of class new_k (of heads:
+// vhead for linear terms, 4 bytes a column), which is returned; *rows is set to null and its block freed.  Terms are moved, not
 // copied: each term of row r is pushed in front of the list of its old
 // index and gets r as index.  Rows are taken from the last to the first,
 // so every column lists its rows in increasing order; two terms of one
 // variable in a row both stay, the later-listed one first.  n below 1 gives
 // an all-null array.  An index outside the new block is a bug (ends the
 // session).
-varref** transpose(varref*** rows, int old_k, int new_k, int32_t n);
+vhead* transpose(varref*** rows, int old_k, int new_k, int32_t n);
 plterm** transpose(plterm*** rows, int old_k, int new_k, int32_t n);
 // As transpose, but the rows stay as they are: the columns get copies of
 // their terms (new_varref, so with varref_kill0 set no term of coefficient
 // 0; a null entry of rows is an empty row).  counts, unless null, gets the
 // terms placed from rows below split and from the others.
-varref** transpose_copy(varref* const* rows, int new_k, int32_t n,
-                        int32_t split, int64_t counts[2]);
+vhead* transpose_copy(varref* const* rows, int new_k, int32_t n,
+                      int32_t split, int64_t counts[2]);
 
 // Freeing arrays of n per-member lists (*a a block of class k): each
 // entry's list goes back where it came from, then the block; afterwards *a
 // is null.  A null *a does nothing; n below 1 frees only the block.
 // vrefzap: varref lists to the pool.
 void vrefzap(varref*** a, int k, int32_t n);
+void vrefzap(vhead** a, int k, int32_t n);
 // exprzap: lists of expression nodes, each node deleted (edelete).
 void exprzap(expr*** a, int k, int32_t n);
 // plzap: plterm records, each freed under its own class.

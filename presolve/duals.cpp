@@ -806,7 +806,7 @@ void fixed_duals(AC* ac) {
     int32_t nside = std::min(nv, fd_side_n);
     const int32_t* side = fd_side;
     const int32_t* side_up = fd_side + fd_side_n;
-    varref* const* cols = ac->col_terms;
+    const vhead* cols = ac->col_terms;
     constexpr uint64_t ONE_BITS = 0x3ff0000000000000;  // 1.0
     // The head of a column some way ahead is fetched early: its terms lie
     // where their rows were generated, far apart.

@@ -87,7 +87,7 @@ inline void prefetch_terms(const varref* h, int s) {
 // before fetched, which overlaps the misses without changing the order in
 // which f sees anything.
 template <class F>
-void each_column(varref* const* cols, int32_t n, F&& f) {
+void each_column(const vhead* cols, int32_t n, F&& f) {
   constexpr int32_t D = 8;  // columns between the stages
   for (int32_t j = 0; j < n; ++j) {
     if (j + 3 * D < n)

@@ -502,7 +502,7 @@ void c_upgrade(Presolve* P, int32_t n) {
   ac->row_class = kn;
   // Objective rows in the column lists.
   for (int32_t j = 0; j < P->nvars; ++j) {
-    for (varref* t = ac->col_terms ? ac->col_terms[j] : nullptr; t;
+    for (varref* t = col_list(ac, j); t;
          t = vnext(t))
       if (t->index >= nc) t->index += n;
     for (plterm* t = ac->col_plterms ? ac->col_plterms[j] : nullptr; t;
@@ -578,7 +578,8 @@ void lin_reserve(Presolve* P, int32_t nrows, int32_t ncols) {
   c_upgrade(P, nrows);
   v_upgrade_chk(P, ncols);
   if (!ac->col_terms && P->nvars > 0)
-    ac->col_terms = P->cols = static_cast<varref**>(new_mblk(ac->var_class, 1));
+    ac->col_terms = P->cols =
+        static_cast<vhead*>(new_mblk(col_terms_class(ac), 1));
   P->lin_row = nc0;
   P->lin_row_end = nc0 + std::max(nrows, 0);
   P->lin_col = nv0;

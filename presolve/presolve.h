@@ -30,6 +30,7 @@ namespace vexo {
 struct AC;
 struct list;
 struct varref;
+struct vhead;
 struct plterm;
 struct Inset;
 struct expr;
@@ -83,7 +84,7 @@ struct Presolve {
   uint8_t* cpair;            // complementarity pairing byte per row
   uint32_t* rstat;           // row status (below)
   uint32_t* vstat;           // variable status (the AC's var_status)
-  varref** cols;             // per variable: linear terms by row
+  vhead* cols;               // per variable: linear terms by row
   plterm** vpl;              // per variable: piecewise-linear terms
   plterm** plrow;            // per row: piecewise-linear terms
   int32_t* rq;  // row queue: a lower stack from 0 (count nrq) and an

@@ -1604,7 +1604,7 @@ bool e2v_walk(Presolve* P, int32_t row, expr* e, double s, varref** out,
 
 // Adds a to the coefficient of row in column list *col (increasing rows);
 // a zero result removes the term.
-void col_add(varref** head, int32_t row, double a) {
+void col_add(vhead* head, int32_t row, double a) {
   list_slot<varref> col = head_slot(head);
   while (col.get() && col.get()->index < row) col = link_of(col.get());
   if (col.get() && col.get()->index == row) {

@@ -482,9 +482,7 @@ static void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
     double coef[LANES][LANE_CAP];
     for (int i = 0; i < g; ++i) {
       int32_t p = p0 + i;
-      cur[i] = ac->col_terms
-                   ? ac->col_terms[ac->var_order ? ac->var_order[p] : p]
-                   : nullptr;
+      cur[i] = col_list(ac, ac->var_order ? ac->var_order[p] : p);
       n[i] = 0;
     }
     for (bool more = true; more;) {
@@ -506,7 +504,7 @@ static void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
       int32_t v = ac->var_order ? ac->var_order[p] : p;
       if (const varref* nl = ac->col_nl_rows ? ac->col_nl_rows[v] : nullptr) {
         if (mark.empty()) mark.assign(size_t(ac->n_con + ac->n_obj), -1);
-        for (const varref* t = ac->col_terms ? ac->col_terms[v] : nullptr; t;
+        for (const varref* t = col_list(ac, v); t;
              t = vnext(t))
           mark[size_t(t->index)] = p;
         for (; nl; nl = vnext(nl))
@@ -583,9 +581,7 @@ jacsort* col1count(AC* ac, int64_t* nzc, coef_codes* cc) {
     return ac->jac_sorted;
   }
   jac_forget(ac);
-  if (!ac->col_terms && ac->row_terms)
-    ac->col_terms = transpose(&ac->row_terms, ac->row_class, ac->var_class,
-                              ac->n_con + ac->n_obj);
+  cols_from_rows(ac);
   int k = htcl(sizeof(jacsort));
   jacsort* J = block<jacsort>(k);
   J->k = k;

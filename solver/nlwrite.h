@@ -21,6 +21,7 @@ namespace vexo {
 
 struct AC;
 struct varref;
+struct vhead;
 struct xname;
 
 // The buffered output of one problem file.
@@ -94,7 +95,7 @@ struct jacsort {
                    // frees it once written, before col and code are made
   int64_t nzc, nzo;  // constraint and objective terms
   // What it was built from, checked before it is used again.
-  varref* const* col_terms;
+  const vhead* col_terms;
   const int32_t* var_order;
   const int32_t* con_order;
   const int32_t* obj_order;

@@ -205,7 +205,7 @@ TEST_F(Terms, TransposeMovesTermsIntoColumnsInRowOrder) {
   // listed first).
   varref** rows = rows_of({{2, 5, 0, 6}, {0, 7}, {1, 8, 1, 9}}, 2);
   varref* moved = rows[0];
-  varref** cols = transpose(&rows, 2, 3, 3);
+  vhead* cols = transpose(&rows, 2, 3, 3);
   EXPECT_EQ(rows, nullptr);
   EXPECT_EQ(column(cols[0]), "0:6 1:7 ");
   EXPECT_EQ(column(cols[1]), "2:9 2:8 ");

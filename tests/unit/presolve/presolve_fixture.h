@@ -62,7 +62,7 @@ class PresolveTest : public NlTest {
     // before must not stand in for this one's.
     if (ac->row_terms)
       ac->col_terms = transpose(&ac->row_terms, ac->row_class,
-                                ac->var_class, ac->n_con + ac->n_obj);
+                                col_terms_class(ac), ac->n_con + ac->n_obj);
     ac->var_lb_sent = ac->var_ub_sent = nullptr;
     set_trans_state(2);
     return ac;
