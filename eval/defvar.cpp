@@ -188,7 +188,7 @@ double def_comp(AC* ac, int32_t i, TVA* tva) {
   if (trans_state < 3) {
     if (AC* a = output_time(ac, 3)) ac = a;
   }
-  uint32_t* st = ac->var_status;
+  uint16_t* st = ac->var_status;
   uint32_t was = st[i];
   st[i] &= ~uint32_t(DV_STALE);
   if (was & DV_SETTLED) return var_init_at(ac, i);

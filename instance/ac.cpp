@@ -167,7 +167,7 @@ void v_upgrade(AC* ac, int knew, int32_t old_n) {
   grow(&ac->var_init_val, k, knew, old_n);
   if (lb_aliased) ac->var_lb_alt = ac->var_lb;
   if (ub_aliased) ac->var_ub_alt = ac->var_ub;
-  if (ac->var_status && elem_class(knew, 4) > elem_class(k, 4))
+  if (ac->var_status && elem_class(knew, 2) > elem_class(k, 2))
     grow(&ac->var_status, k, knew, old_n);
 }
 
@@ -206,7 +206,7 @@ void drop_var_arrays(AC* ac) {
   drop(&ac->var_lb, k);
   drop(&ac->var_ub, k);
   drop(&ac->var_init_val, k);
-  drop(&ac->var_status, elem_class(k, 4));
+  drop(&ac->var_status, elem_class(k, 2));
   drop(&ac->var_order, elem_class(k, 4));
   drop(&ac->var_pos, elem_class(k, 4));
   drop(&ac->var_rc, k);

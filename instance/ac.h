@@ -43,11 +43,14 @@ struct list;
 constexpr int int_adj = 1;
 constexpr int char_adj = 3;
 
-// The class of an array of entries of `bytes` bytes (1, 4, 8 or 16) whose
+// The class of an array of entries of `bytes` bytes (1, 2, 4, 8 or 16) whose
 // count an array of 8-byte entries of class k holds.
 constexpr int elem_class(int k, int bytes) {
-  int c = bytes == 1 ? k - char_adj : bytes == 4 ? k - int_adj
-                                    : bytes == 16 ? k + 1 : k;
+  int c = bytes == 1   ? k - char_adj
+          : bytes == 2 ? k - 2
+          : bytes == 4 ? k - int_adj
+          : bytes == 16 ? k + 1
+                        : k;
   return c < 0 ? 0 : c;
 }
 
@@ -256,7 +259,7 @@ struct AC {
                          // values sent, then the primal values read back;
                          // null (all zeros) until a column needs another
                          // value (var_init_make)
-  uint32_t* var_status;  // the declaration's flags (integrality in the low
+  uint16_t* var_status;  // the declaration's flags (integrality in the low
                          // two bits), 0x84 added for a member left out;
                          // 0x8000: clear the stored values after solving
   vhead* col_terms;      // linear terms by column (index: row), a block

@@ -625,7 +625,7 @@ struct kept_parts {
   double* var_lb = nullptr;
   double* var_ub = nullptr;
   double* var_init_val = nullptr;
-  uint32_t* var_status = nullptr;
+  uint16_t* var_status = nullptr;
   varref** col_nl_rows = nullptr;  // empty before a presolve
   // The columns' names: the same declarations and members.
   xname* var_names = nullptr;
@@ -791,7 +791,7 @@ void v_upgrade(kept_parts* k, int32_t n_var) {
     del_mblk(k->var_class, k->var_lb);
     del_mblk(k->var_class, k->var_ub);
     if (k->var_init_val) del_mblk(k->var_class, k->var_init_val);
-    del_mblk(elem_class(k->var_class, 4), k->var_status);
+    del_mblk(elem_class(k->var_class, 2), k->var_status);
     if (k->col_nl_rows) del_mblk(k->var_class, k->col_nl_rows);
     k->var_lb = k->var_ub = k->var_init_val = nullptr;
     k->var_status = nullptr;
@@ -824,7 +824,7 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
   } else {
     ac->var_lb = zeroed<double>(kv);
     ac->var_ub = zeroed<double>(kv);
-    ac->var_status = zeroed<uint32_t>(elem_class(kv, 4));
+    ac->var_status = zeroed<uint16_t>(elem_class(kv, 2));
   }
   ac->var_lb_alt = ac->var_lb;
   ac->var_ub_alt = ac->var_ub;
@@ -1073,7 +1073,7 @@ void filler::variables(var* v) {
         listed = true;
       }
     }
-    ac->var_status[c] = st;
+    ac->var_status[c] = uint16_t(st);
     if ((v->kind & ~1u) == DK_SVAR) ac->sym_var_list[sym++] = c;
   }
   if (v->domain && !(flags & VF_SYMBOLIC) && !rand) {

@@ -96,7 +96,7 @@ struct lin_add {
     int32_t j = P->lin_col++;
     P->vlb[j] = P->vlb0[j] = lb;
     P->vub[j] = P->vub0[j] = ub;
-    P->vstat[j] = status;
+    P->vstat[j] = uint16_t(status);
     P->ac->var_names[j] = name;
     return j;
   }

@@ -95,7 +95,7 @@ static bool row_kept(const Presolve* P, int32_t r) {
 // integrality option applied.
 static void classify(Presolve* P) {
   AC* ac = P->ac;
-  uint32_t* vs = P->vstat;
+  uint16_t* vs = P->vstat;
   for (int32_t i = 0; i < P->nfv; ++i) {
     int32_t j = P->vorder[i];
     vs[j] &= ~(VS_LIN | VS_NLCON | VS_NLOBJ);

@@ -310,7 +310,7 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
   }
   int how = lower ? 0 : 2;
   const int32_t* col = P->rcol;
-  const uint32_t* vstat = P->vstat;
+  const uint16_t* vstat = P->vstat;
   const double *vlb = P->vlb, *vub = P->vub;
   int64_t end = P->rbeg[i + 1];
   // The limit moves only with the row's activity and bounds, that is after

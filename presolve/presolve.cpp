@@ -303,7 +303,7 @@ static double round_int(double x, bool upper) {
 
 int int_bounds(Presolve* P) {
   double *lb = P->vlb0, *ub = P->vub0;
-  uint32_t* vs = P->vstat;
+  uint16_t* vs = P->vstat;
   int crossed = 0;
   for (int32_t j = 0; j < P->nvars; ++j) {
     uint32_t m = vs[j] & (VS_INT | VS_BIN);

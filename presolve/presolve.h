@@ -83,7 +83,7 @@ struct Presolve {
   int32_t *rinv, *vinv;      // their inverses
   uint8_t* cpair;            // complementarity pairing byte per row
   uint32_t* rstat;           // row status (below)
-  uint32_t* vstat;           // variable status (the AC's var_status)
+  uint16_t* vstat;           // variable status (the AC's var_status)
   vhead* cols;               // per variable: linear terms by row
   plterm** vpl;              // per variable: piecewise-linear terms
   plterm** plrow;            // per row: piecewise-linear terms
@@ -192,7 +192,7 @@ enum : uint32_t {
   VS_NLOBJ = 0x200,  // nonlinear in an objective
   VS_LIN = 0x2000,   // linear in a kept row
   VS_NET = 0x4000,   // linear network (arc) variable
-  VS_RANDOM = 0x10000
+  VS_RANDOM = 0x1000
 };
 
 // ---- Entry point.

@@ -236,7 +236,7 @@ int nrand(expr* e, stage_info* s) {
   return r.n;
 }
 
-int rand_use1(expr* e, const uint32_t* vstat) {
+int rand_use1(expr* e, const uint16_t* vstat) {
   bool any = false;
   auto note = [&](int32_t j, expr*) {
     if (vstat[j] & VS_RANDOM) any = true;

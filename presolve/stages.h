@@ -55,13 +55,13 @@ struct stage_info {
 int nrand(expr* e, stage_info* s);
 // 1 when e (subtrees flagged 0x104) uses a variable whose status has
 // VS_RANDOM.
-int rand_use1(expr* e, const uint32_t* vstat);
+int rand_use1(expr* e, const uint16_t* vstat);
 // randprop's context: per-column participation flags and status words, an
 // output cursor, the column base and the status bit to add.
 struct rp_info {
   AC* ac;
   const uint8_t* part;
-  uint32_t* vstat;
+  uint16_t* vstat;
   int32_t* out;
   int32_t base;
   uint32_t bit;

@@ -65,8 +65,8 @@ class Synonyms : public Printing<test::RefsTest> {
     ac->n_var_sent = 2;
     ac->var_class = htcl(8 * 3);
     ac->var_init_val = static_cast<double*>(new_mblk(ac->var_class, 1));
-    ac->var_status = static_cast<uint32_t*>(
-        new_mblk(elem_class(ac->var_class, 4), 1));
+    ac->var_status = static_cast<uint16_t*>(
+        new_mblk(elem_class(ac->var_class, 2), 1));
     ac->var_order = static_cast<int32_t*>(
         new_mblk(elem_class(ac->var_class, 4), 1));
     ac->var_names_class = htcl(sizeof(xname) * 3);
@@ -96,7 +96,7 @@ class Synonyms : public Printing<test::RefsTest> {
   void TearDown() override {
     trans_state = 0;
     del_mblk(ac->var_class, ac->var_init_val);
-    del_mblk(elem_class(ac->var_class, 4), ac->var_status);
+    del_mblk(elem_class(ac->var_class, 2), ac->var_status);
     del_mblk(elem_class(ac->var_class, 4), ac->var_order);
     del_mblk(elem_class(ac->var_class, 4), ac->var_pos);
     ac->var_status = nullptr;
@@ -203,7 +203,7 @@ TEST_F(Dots, BoundsFollowPresolveAndDeclaredOnesStay) {
   double lb[3] = {1, 0, 0}, ub[3] = {4, 10, 10}, vals[3] = {2, 5, 0};
   double lb2[3] = {-1, 0, 0};
   int32_t pos[3] = {0, 2, 1};
-  uint32_t status[3] = {0, DV_NONLIN, 0};
+  uint16_t status[3] = {0, DV_NONLIN, 0};
   int32_t dv_cmap[3] = {0, 2, 0};
   ac->var_lb = lb;
   ac->var_ub = ub;
@@ -314,7 +314,7 @@ TEST_F(Dots, VariableCodesOfTheSolution) {
   double lb[3] = {0, 0, negInfinity}, ub[3] = {10, 10, Infinity};
   double vals[3] = {2, 5, 1}, rc[3] = {2, 0, -3}, duals[1] = {7};
   int32_t pos[3] = {0, 1, 2}, dv_cmap[3] = {0, 1, 0};
-  uint32_t status[3] = {VF_INTEGER, DV_NONLIN, DV_SETTLED};
+  uint16_t status[3] = {VF_INTEGER, DV_NONLIN, DV_SETTLED};
   var_dom doms[3] = {{nullptr, x->gen.members}, {}, {}};
   ac->var_lb = lb;
   ac->var_ub = ub;

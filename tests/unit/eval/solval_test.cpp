@@ -125,7 +125,7 @@ TEST_F(Solval, MapNumbersTheMembersInTheProblem) {
 TEST_F(Solval, StatusCodesFollowTheSolverOrder) {
   // Columns: 2 sent, 1 substituted, 1 random, then presolve's and unused.
   int32_t var_pos[6] = {1, 0, 2, 3, 4, 5};
-  uint32_t var_status[6] = {0, 0, 0, 0, DV_SETTLED, 0};
+  uint16_t var_status[6] = {0, 0, 0, 0, DV_SETTLED, 0};
   ac->var_pos = var_pos;
   ac->var_status = var_status;
   ac->n_var_sent = 2;
@@ -178,7 +178,7 @@ TEST_F(Solval, VariableValuesBeforeAndAfterCollection) {
   // Collected (columns 0..3 of 6): the column's value; a member beyond the
   // collected columns keeps the rule above.
   double cols[4] = {7, 8, 9, 10};
-  uint32_t status[4] = {};
+  uint16_t status[4] = {};
   ac->var_init_val = cols;
   ac->var_status = status;
   ac->n_var = 4;
@@ -192,7 +192,7 @@ TEST_F(Solval, VariableValuesBeforeAndAfterCollection) {
 
 TEST_F(Solval, BodiesAreComputedOnceUntilTheirMembersChange) {
   double cols[3] = {2, 3, negInfinity};
-  uint32_t status[3] = {};
+  uint16_t status[3] = {};
   ac->var_init_val = cols;
   ac->var_status = status;
   ac->n_var = 3;

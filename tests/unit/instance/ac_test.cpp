@@ -44,7 +44,7 @@ class Collected : public InstanceTest {
     ac->var_lb = ac->var_lb_alt = block<double>(kv);
     ac->var_ub = ac->var_ub_alt = block<double>(kv);
     ac->var_init_val = block<double>(kv);
-    ac->var_status = block<uint32_t>(elem_class(kv, 4));
+    ac->var_status = block<uint16_t>(elem_class(kv, 2));
     ac->col_nl_rows = block<varref*>(kv);
     ac->var_names_class = htcl(sizeof(xname) * size_t(nv));
     ac->var_names = Vname = block<xname>(ac->var_names_class);

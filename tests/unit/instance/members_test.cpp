@@ -94,7 +94,7 @@ TEST_F(Members, ChangesBetweenCollections) {
   ac->n_var_sent = 3;
   ac->var_pos = static_cast<int32_t*>(new_mblk(3, 1));
   ac->var_init_val = doubles({0, 1.5, 0, 3.5, 0});
-  uint32_t status[5] = {};
+  uint16_t status[5] = {};
   ac->var_status = status;
   int32_t pos[] = {0, 3, 1, 4, 2};
   std::copy(pos, pos + 5, ac->var_pos);

@@ -55,7 +55,7 @@ TEST_F(Walks, Zrctype1OrsTheKindsOfOccurrence) {
 }
 
 TEST_F(Walks, GatedWalksSkipSubtreesWithoutTheirFlags) {
-  uint32_t vstat[3] = {0, VS_RANDOM, 0};
+  uint16_t vstat[3] = {0, VS_RANDOM, 0};
   // x0 + x1 with the random x1 under an op word that shows no variables.
   expr* hidden = op(OPPLUS, var(0), var(1), 0);
   EXPECT_EQ(rand_use1(hidden, vstat), 0);
@@ -63,7 +63,7 @@ TEST_F(Walks, GatedWalksSkipSubtreesWithoutTheirFlags) {
   EXPECT_EQ(rand_use1(shown, vstat), 1);
 
   uint8_t part[3] = {1, 1, 1};
-  uint32_t st[3] = {0, 0x200, 0};
+  uint16_t st[3] = {0, 0x200, 0};
   int32_t out[3];
   rp_info r{nullptr, part, st, out, 0, 0x40};
   expr* e = op(OPPLUS, var(0, EF_RANDVAR), op(OPMULT, var(1, EF_RANDVAR),

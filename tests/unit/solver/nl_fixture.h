@@ -94,7 +94,7 @@ class NlTest : public InstanceTest {
     ac->var_lb = ac->var_lb_alt = block<double>(kv);
     ac->var_ub = ac->var_ub_alt = block<double>(kv);
     ac->var_init_val = block<double>(kv);
-    ac->var_status = block<uint32_t>(elem_class(kv, 4));
+    ac->var_status = block<uint16_t>(elem_class(kv, 2));
     ac->col_nl_rows = block<varref*>(kv);
     ac->var_order = block<int32_t>(elem_class(kv, 4));
     ac->var_pos = block<int32_t>(elem_class(kv, 4));
@@ -104,7 +104,7 @@ class NlTest : public InstanceTest {
       const plain_var& v = p.vars[size_t(i)];
       ac->var_lb[i] = v.lb;
       ac->var_ub[i] = v.ub;
-      ac->var_status[i] = v.status;
+      ac->var_status[i] = uint16_t(v.status);
       ac->var_names[i] = name_of(v.name);
       int o = p.var_order.empty() ? i : p.var_order[size_t(i)];
       ac->var_order[i] = o;
