@@ -225,6 +225,24 @@ TEST_F(Terms, TransposeMovesTermsIntoColumnsInRowOrder) {
   EXPECT_EQ(cols, nullptr);
 }
 
+// A slot of a linear list is a term number whether it is a column head
+// (vhead) or a term's link: unlinking through either leaves the list whole.
+TEST_F(Terms, SlotsUnlinkAtTheHeadAndAfterATerm) {
+  varref** rows = rows_of({{0, 1}, {0, 2}, {0, 3}, {0, 4}}, 2);
+  vhead* cols = transpose(&rows, 2, 2, 4);
+  ASSERT_EQ(column(cols[0]), "0:1 1:2 2:3 3:4 ");
+  list_slot<varref> head = head_slot(&cols[0]);
+  varref* first = head.get();
+  head.set(vnext(first));
+  free_1varref(first);
+  list_slot<varref> after = link_of(static_cast<varref*>(cols[0]));
+  varref* mid = after.get();
+  after.set(vnext(mid));
+  free_1varref(mid);
+  EXPECT_EQ(column(cols[0]), "1:2 3:4 ");
+  vrefzap(&cols, 2, 8);
+}
+
 TEST_F(Terms, PiecewiseTermsTransposeAlikeAndFreeUnderTheirClass) {
   auto term = [](plterm* next, int32_t index) {
     int k = htcl(32 + 16 * 2);
