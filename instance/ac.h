@@ -46,9 +46,9 @@ constexpr int char_adj = 3;
 // The class of an array of entries of `bytes` bytes (1, 2, 4, 8 or 16) whose
 // count an array of 8-byte entries of class k holds.
 constexpr int elem_class(int k, int bytes) {
-  int c = bytes == 1   ? k - char_adj
-          : bytes == 2 ? k - 2
-          : bytes == 4 ? k - int_adj
+  int c = bytes == 1    ? k - char_adj
+          : bytes == 2  ? k - 2
+          : bytes == 4  ? k - int_adj
           : bytes == 16 ? k + 1
                         : k;
   return c < 0 ? 0 : c;

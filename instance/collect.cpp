@@ -1188,8 +1188,8 @@ int32_t chain_length(expr** a, int32_t n) {
 // heads: a null pointer per column, left so.  The nonzero counts are
 // those of the last collection (old) with the changes made.
 void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
-                   const kept_parts& old, int32_t lo, int32_t hi,
-                   int32_t rmax, std::vector<varref*>& heads) {
+                   const kept_parts& old, int32_t lo, int32_t hi, int32_t rmax,
+                   std::vector<varref*>& heads) {
   int32_t nrows = ac->n_con + ac->n_obj;
   varref** rows = ac->row_terms;
   ac->row_terms = nullptr;
@@ -1267,8 +1267,8 @@ void transpose_rows(AC* ac, const std::vector<varref*>& lin_rows) {
     ac->jac_nonzeros = counts[0];
     ac->grad_nonzeros = counts[1];
   } else {
-    ac->col_terms = transpose(&ac->row_terms, ac->row_class,
-                              col_terms_class(ac), nrows);
+    ac->col_terms =
+        transpose(&ac->row_terms, ac->row_class, col_terms_class(ac), nrows);
     ac->jac_nonzeros = ac->grad_nonzeros = 0;
     for (int32_t c = 0; c < ac->n_var; ++c)
       for (varref* v = ac->col_terms[c]; v; v = vnext(v))

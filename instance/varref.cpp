@@ -37,11 +37,10 @@ bool is_variable(const xnode* d) {
   return k == DK_VAR || k == DK_SVAR;
 }
 
-
 // The column lists of the n row lists r in a zero-filled block of class
-// new_k, heads of type H: the terms themselves (Copy false) or copies of them (new_varref,
-// the rows left as they are).  Rows are taken from the last to the first,
-// so every column lists its rows in increasing order.  counts, when not
+// new_k, heads of type H: the terms themselves (Copy false) or copies of them
+// (new_varref, the rows left as they are).  Rows are taken from the last to the
+// first, so every column lists its rows in increasing order.  counts, when not
 // null, gets the terms placed in rows below split and in the others.
 template <bool Copy, class T, class H>
 H* columns_of(T* const* r, int new_k, int32_t n, int32_t split,
@@ -170,8 +169,8 @@ plterm** transpose(plterm*** rows, int old_k, int new_k, int32_t n) {
   return transpose_lists<plterm, plterm*>(rows, old_k, new_k, n);
 }
 
-vhead* transpose_copy(varref* const* rows, int new_k, int32_t n,
-                      int32_t split, int64_t counts[2]) {
+vhead* transpose_copy(varref* const* rows, int new_k, int32_t n, int32_t split,
+                      int64_t counts[2]) {
   return columns_of<true, varref, vhead>(rows, new_k, n, split, counts);
 }
 

@@ -251,21 +251,21 @@ var* var_of_column(int32_t n);
 
 // Turns the array of n row lists *rows (a block of class old_k) into an
 // array of column lists in a zero-filled block of class new_k (of heads:
-// vhead for linear terms, 4 bytes a column), which is returned; *rows is set to null and its block freed.  Terms are moved, not
-// copied: each term of row r is pushed in front of the list of its old
-// index and gets r as index.  Rows are taken from the last to the first,
-// so every column lists its rows in increasing order; two terms of one
-// variable in a row both stay, the later-listed one first.  n below 1 gives
-// an all-null array.  An index outside the new block is a bug (ends the
-// session).
+// vhead for linear terms, 4 bytes a column), which is returned; *rows is set to
+// null and its block freed.  Terms are moved, not copied: each term of row r is
+// pushed in front of the list of its old index and gets r as index.  Rows are
+// taken from the last to the first, so every column lists its rows in
+// increasing order; two terms of one variable in a row both stay, the
+// later-listed one first.  n below 1 gives an all-null array.  An index outside
+// the new block is a bug (ends the session).
 vhead* transpose(varref*** rows, int old_k, int new_k, int32_t n);
 plterm** transpose(plterm*** rows, int old_k, int new_k, int32_t n);
 // As transpose, but the rows stay as they are: the columns get copies of
 // their terms (new_varref, so with varref_kill0 set no term of coefficient
 // 0; a null entry of rows is an empty row).  counts, unless null, gets the
 // terms placed from rows below split and from the others.
-vhead* transpose_copy(varref* const* rows, int new_k, int32_t n,
-                      int32_t split, int64_t counts[2]);
+vhead* transpose_copy(varref* const* rows, int new_k, int32_t n, int32_t split,
+                      int64_t counts[2]);
 
 // Freeing arrays of n per-member lists (*a a block of class k): each
 // entry's list goes back where it came from, then the block; afterwards *a

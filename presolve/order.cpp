@@ -99,8 +99,7 @@ static void classify(Presolve* P) {
   for (int32_t i = 0; i < P->nfv; ++i) {
     int32_t j = P->vorder[i];
     vs[j] &= ~(VS_LIN | VS_NLCON | VS_NLOBJ);
-    for (const varref* t = col_list(ac, j); t;
-         t = vnext(t))
+    for (const varref* t = col_list(ac, j); t; t = vnext(t))
       if (row_kept(P, t->index)) {
         vs[j] |= VS_LIN;
         break;

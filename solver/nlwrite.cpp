@@ -504,8 +504,7 @@ static void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
       int32_t v = ac->var_order ? ac->var_order[p] : p;
       if (const varref* nl = ac->col_nl_rows ? ac->col_nl_rows[v] : nullptr) {
         if (mark.empty()) mark.assign(size_t(ac->n_con + ac->n_obj), -1);
-        for (const varref* t = col_list(ac, v); t;
-             t = vnext(t))
+        for (const varref* t = col_list(ac, v); t; t = vnext(t))
           mark[size_t(t->index)] = p;
         for (; nl; nl = vnext(nl))
           if (mark[size_t(nl->index)] != p) put(p, rslot[nl->index], 0);

@@ -22,8 +22,8 @@ class Defined : public test::EvalTest {
     ac->n_var = 4;
     ac->var_class = htcl(8 * 4);
     ac->var_init_val = static_cast<double*>(new_mblk(ac->var_class, 1));
-    ac->var_status = static_cast<uint16_t*>(
-        new_mblk(elem_class(ac->var_class, 2), 1));
+    ac->var_status =
+        static_cast<uint16_t*>(new_mblk(elem_class(ac->var_class, 2), 1));
     ac->n_dv_bodies = 2;
     ac->dv_class = htcl(8 * 2);
     ac->dv_const = static_cast<double*>(new_mblk(ac->dv_class, 1));

@@ -65,8 +65,8 @@ class Synonyms : public Printing<test::RefsTest> {
     ac->n_var_sent = 2;
     ac->var_class = htcl(8 * 3);
     ac->var_init_val = static_cast<double*>(new_mblk(ac->var_class, 1));
-    ac->var_status = static_cast<uint16_t*>(
-        new_mblk(elem_class(ac->var_class, 2), 1));
+    ac->var_status =
+        static_cast<uint16_t*>(new_mblk(elem_class(ac->var_class, 2), 1));
     ac->var_order = static_cast<int32_t*>(
         new_mblk(elem_class(ac->var_class, 4), 1));
     ac->var_names_class = htcl(sizeof(xname) * 3);
