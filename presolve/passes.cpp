@@ -136,12 +136,14 @@ void rows_free(Presolve* P) {
 // columns; single-slope piecewise-linear terms become linear.
 static void intervals(Presolve* P) {
   coef_codes cc;
-  each_column(P->cols, P->nvars, [P, &cc](int32_t j) {
+  // The rounding mode is read once: nothing in the walk sets another.
+  bool near = rounding::nearest();
+  each_column(P->cols, P->nvars, [P, &cc, near](int32_t j) {
     double lb = P->vlb[j], ub = P->vub[j];
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= P->ncons) break;
-      vcontrib(P, i, t->coef, lb, ub);
+      vcontrib(P, i, t->coef, lb, ub, near);
       cc.note(t->coef);
       ++P->nfree[i];
     }
@@ -316,6 +318,8 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
   // The limit moves only with the row's activity and bounds, that is after
   // a deduction.
   double lim = ninf ? 0 : gain_limit(P, i, lower);
+  // The rounding mode, read again only after a deduction's calls.
+  bool near = rounding::nearest();
   // Once a term deduced a bound, the others probably will too: each then
   // walks its column (bound_moved), whose first terms are fetched ahead,
   // in stages, as each_column does.
@@ -344,16 +348,16 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     bool upper;
     if (lower) {
       double rest = P->actlb[i];
-      if (!inf) msacl(a, bk, &rest);
-      double r = diffu(rb, rest);
+      if (!inf) msacl(a, bk, &rest, near);
+      double r = diffu(rb, rest, near);
       upper = a > 0;
-      nb = upper ? quotu(r, a) : quotl(r, a);
+      nb = upper ? quotu(r, a, near) : quotl(r, a, near);
     } else {
       double rest = P->actub[i];
-      if (!inf) msacu(a, bk, &rest);
-      double r = diffl(rb, rest);
+      if (!inf) msacu(a, bk, &rest, near);
+      double r = diffl(rb, rest, near);
       upper = a < 0;
-      nb = upper ? quotu(r, a) : quotl(r, a);
+      nb = upper ? quotu(r, a, near) : quotl(r, a, near);
     }
     if (upper ? !(nb < uk) : !(nb > lk)) continue;
     ++P->nbimp;
@@ -367,6 +371,7 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     vlb = P->vlb;
     vub = P->vub;
     deducing = true;
+    near = rounding::nearest();
     if (!ninf) lim = gain_limit(P, i, lower);
   }
   return 0;

@@ -28,30 +28,45 @@ TEST(RoundingInline, UnitFactorsAndDifferencesMatchTheGeneralRoutines) {
                          -1 - 0x1p-52, 0x1p-900, 0x1p900, big,  -big,
                          den,          -den,     inf,     -inf};
   int bad = 0;
+  // near true (the caller saw round-to-nearest in force, as it is here)
+  // only skips reading the mode: the results are the same bits.
   for (double b : vals)
     for (double c : vals)
-      for (bool up : {false, true}) {
-        for (double a : {1., -1.}) {
-          double want = fma_rounded(a, b, c, up);
-          double got = c;
-          up ? macu(a, b, &got) : macl(a, b, &got);
-          if (!same_bits(got, want) && ++bad < 10)
-            ADD_FAILURE() << a << " * " << b << " + " << c
-                          << (up ? " up" : " down") << ": " << got << " vs "
-                          << want;
-          got = c;
-          up ? macu(b, a, &got) : macl(b, a, &got);
-          if (!same_bits(got, want) && ++bad < 10)
-            ADD_FAILURE() << b << " * " << a << " + " << c
-                          << (up ? " up" : " down") << ": " << got << " vs "
-                          << want;
+      for (bool up : {false, true})
+        for (bool near : {false, true}) {
+          for (double a : {1., -1.}) {
+            double want = fma_rounded(a, b, c, up, false);
+            double got = c;
+            up ? macu(a, b, &got, near) : macl(a, b, &got, near);
+            if (!same_bits(got, want) && ++bad < 10)
+              ADD_FAILURE() << a << " * " << b << " + " << c
+                            << (up ? " up" : " down") << ": " << got
+                            << " vs " << want;
+            got = c;
+            up ? macu(b, a, &got, near) : macl(b, a, &got, near);
+            if (!same_bits(got, want) && ++bad < 10)
+              ADD_FAILURE() << b << " * " << a << " + " << c
+                            << (up ? " up" : " down") << ": " << got
+                            << " vs " << want;
+            double w3 = fma_rounded(b, c, a, up, false);
+            got = a;
+            up ? macu(b, c, &got, near) : macl(b, c, &got, near);
+            if (!same_bits(got, w3) && ++bad < 10)
+              ADD_FAILURE() << b << " * " << c << " + " << a
+                            << (up ? " up" : " down") << ": " << got
+                            << " vs " << w3;
+          }
+          double d = up ? diffu(b, c, near) : diffl(b, c, near);
+          double want = diff_rounded(b, c, up, false);
+          if (!same_bits(d, want) && ++bad < 10)
+            ADD_FAILURE() << b << " - " << c << (up ? " up" : " down")
+                          << ": " << d << " vs " << want;
+          double q = up ? quotu(b, c, near) : quotl(b, c, near);
+          want = quot_rounded(b, c, up, false);
+          if (!same_bits(q, want) && ++bad < 10)
+            ADD_FAILURE() << b << " / " << c << (up ? " up" : " down")
+                          << ": " << q << " vs " << want;
         }
-        double d = up ? diffu(b, c) : diffl(b, c);
-        double want = diff_rounded(b, c, up);
-        if (!same_bits(d, want) && ++bad < 10)
-          ADD_FAILURE() << b << " - " << c << (up ? " up" : " down") << ": "
-                        << d << " vs " << want;
-      }
   EXPECT_EQ(bad, 0);
   // The steps themselves: 1 + 1e-30 lies strictly between two doubles.
   double lo = 1, hi = 1;
