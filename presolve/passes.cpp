@@ -318,8 +318,7 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
   // The limit moves only with the row's activity and bounds, that is after
   // a deduction.
   double lim = ninf ? 0 : gain_limit(P, i, lower);
-  // The rounding mode, read again only after a deduction's calls.
-  bool near = rounding::nearest();
+  bool near = P->near;
   // Once a term deduced a bound, the others probably will too: each then
   // walks its column (bound_moved), whose first terms are fetched ahead,
   // in stages, as each_column does.
@@ -371,7 +370,6 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     vlb = P->vlb;
     vub = P->vub;
     deducing = true;
-    near = rounding::nearest();
     if (!ninf) lim = gain_limit(P, i, lower);
   }
   return 0;
@@ -404,6 +402,7 @@ static void queue_all(Presolve* P) {
 static void pass_loop(Presolve* P, int level) {
   bound_adjust = 0;
   P->npass = 0;
+  P->near = rounding::nearest();
   bool first = true;
   for (;;) {
     while (P->nrq > 0) {
@@ -441,6 +440,7 @@ static void pass_loop(Presolve* P, int level) {
     P->nba = P->rqcap;
   }
   bound_adjust = 0;
+  P->near = 0;
 }
 
 // The extreme of row i's body on one side over the first bound pair

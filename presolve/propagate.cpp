@@ -193,7 +193,7 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
   ++nbud;
   bool was_inf = !std::isfinite(old);
   // The bound's move, or the new bound where there was none.
-  bool near = rounding::nearest();
+  bool near = P->near;
   double m = was_inf   ? nb
              : upper ? diffu(nb, old, near)
                      : diffl(nb, old, near);
@@ -218,10 +218,7 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
         request_scan(P, i, RS_SCANLB);
     }
     // A paired row's activity may now keep clear of one of its limits.
-    if (P->cpair && P->cpair[i]) {
-      compl_check_row(P, i, 1);
-      near = rounding::nearest();
-    }
+    if (P->cpair && P->cpair[i]) compl_check_row(P, i, 1);
   }
 }
 
