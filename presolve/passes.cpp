@@ -383,10 +383,17 @@ static void scan(Presolve* P, int32_t i) {
   if (req & RS_SCANUB) scan_side(P, i, false);
 }
 
-// Every row that can imply bounds, queued for the first bound-adjustment
-// pass; the rows waiting on the upper stack are among them.
-static void queue_all(Presolve* P) {
+// Every row that can imply bounds, marked queued for the first
+// bound-adjustment pass (the rows waiting on the upper stack are among
+// them); returns how many.  They are not pushed: the pass sweeps the rows
+// from the last to the first, as it would pop them had they been pushed
+// in order, and takes the rows pushed meanwhile first.  A row is marked
+// queued only while it waits in the lower stack or in the sweep, so the
+// rows the sweep meets unmarked are skipped as their stale entries would
+// be.  The lower stack's pages stay untouched.
+static int32_t queue_all(Presolve* P) {
   P->nba = P->rqcap;
+  int32_t n = 0;
   for (int32_t i = 0; i < P->ncons; ++i) {
     if ((P->rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || P->nterms[i])
       continue;
@@ -394,9 +401,10 @@ static void queue_all(Presolve* P) {
     if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i])) bits |= RS_SCANLB;
     if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i])) bits |= RS_SCANUB;
     if (!bits) continue;
-    P->rq[P->nrq++] = i;
+    ++n;
     P->rstat[i] = RS_QUEUED | bits;
   }
+  return n;
 }
 
 static void pass_loop(Presolve* P, int level) {
@@ -404,9 +412,16 @@ static void pass_loop(Presolve* P, int level) {
   P->npass = 0;
   P->near = rounding::nearest();
   bool first = true;
+  int32_t sweep = 0;  // rows below it still to visit (queue_all)
   for (;;) {
-    while (P->nrq > 0) {
-      int32_t i = P->rq[--P->nrq];
+    for (;;) {
+      int32_t i;
+      if (P->nrq > 0)
+        i = P->rq[--P->nrq];
+      else if (sweep > 0)
+        i = --sweep;
+      else
+        break;
       if (!(P->rstat[i] & RS_QUEUED)) continue;
       if (P->nfree[i] <= 1)
         singleton(P, i);
@@ -417,8 +432,8 @@ static void pass_loop(Presolve* P, int level) {
       first = false;
       if (level <= 1) break;
       enq_ba_now = !(presolve_debug & 1);
-      queue_all(P);
-      if (!P->nrq) break;
+      if (!queue_all(P)) break;
+      sweep = P->ncons;
       bound_adjust = level;
       P->npass = 1;
       continue;
