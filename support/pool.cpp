@@ -215,6 +215,9 @@ void* narena_take(size_t n) {
 // Back to an empty arena: the opened pages are replaced by fresh
 // inaccessible ones, which gives their memory back to the system.
 static void narena_reset() {
+  // Records that pools released in the arena were marked unreadable; the
+  // fresh pages are handed out anew.
+  pool_unpoison(narena_base, narena_ready);
   if (narena_ready &&
       mmap(narena_base, narena_ready, PROT_NONE,
            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,

@@ -22,7 +22,7 @@ class SetStore : public ::testing::Test {
   static std::vector<symbol*> members(set* s) {
     std::vector<symbol*> v;
     int ord = 0;
-    for (setmem* m = s->first; m; m = m->next) {
+    for (setmem* m = s->first; m; m = snext(m)) {
       EXPECT_EQ(m->ord, ord++);
       v.push_back(m->tup()[0]);
     }
@@ -57,9 +57,9 @@ TEST_F(SetStore, MembersKeepInsertionOrderAndOrdinals) {
   EXPECT_EQ(set_lookup(s, &absent, &m), -1);
   EXPECT_EQ(m, nullptr);
   EXPECT_EQ(prevlookup(s, &absent), nullptr);
-  setmem** link = prevlookup(s, &in[3]);
+  uint32_t* link = prevlookup(s, &in[3]);
   ASSERT_NE(link, nullptr);
-  EXPECT_EQ((*link)->tup()[0], in[3]);
+  EXPECT_EQ(setmem_at(*link)->tup()[0], in[3]);
 }
 
 TEST_F(SetStore, TableSizesForExpectedCounts) {
@@ -128,7 +128,7 @@ TEST_F(SetStore, MemberAddedAgainAfterDeletionIsFound) {
   setmem* live = nullptr;
   EXPECT_EQ(set_lookup(s, &a, &live), 2);
   EXPECT_NE(live, dead);
-  EXPECT_EQ(dead->hnext, live);  // linked directly behind the dead node
+  EXPECT_EQ(shnext(dead), live);  // linked directly behind the dead node
   EXPECT_EQ(set_in(s, &a, nullptr), 2);
 }
 
@@ -150,8 +150,11 @@ set* listed_set(const std::vector<symbol*>& v) {
     setmem* m = new_setmem(1);
     m->ord = 99;
     m->tup()[0] = t;
-    *s->lastnext = m;
-    s->lastnext = &m->next;
+    if (s->last)
+      set_snext(s->last, m);
+    else
+      s->first = m;
+    s->last = m;
   }
   s->nmem = static_cast<int>(v.size());
   return s;
@@ -201,7 +204,7 @@ TEST_F(SetStore, ReleaseRecyclesRecordsAndMembers) {
   set* t = new_enum();          // ... and so is the record, zeroed
   EXPECT_EQ(t, s);
   EXPECT_EQ(t->first, nullptr);
-  EXPECT_EQ(t->lastnext, &t->first);
+  EXPECT_EQ(t->last, nullptr);
   EXPECT_EQ(t->htab, nullptr);
 }
 
@@ -225,12 +228,12 @@ TEST_F(SetStore, ReservedMembersShareOneBlockAndAreReused) {
   ASSERT_EQ(s->nmem, N);
   int ord = 0;
   size_t step = sizeof(setmem) + 2 * sizeof(symbol*);
-  for (setmem* m = s->first; m; m = m->next, ++ord) {
+  for (setmem* m = s->first; m; m = snext(m), ++ord) {
     ASSERT_EQ(m->ord, ord);
     ASSERT_EQ(m->tup()[0], nums[ord]);
     ASSERT_EQ(m->tup()[1], nums[N - 1 - ord]);
     if (m->next) {
-      ASSERT_EQ(reinterpret_cast<char*>(m->next) - reinterpret_cast<char*>(m),
+      ASSERT_EQ(reinterpret_cast<char*>(snext(m)) - reinterpret_cast<char*>(m),
                 static_cast<ptrdiff_t>(step));
     }
   }
