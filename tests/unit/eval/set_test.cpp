@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/tva.h"
+#include "session/startup.h"
 #include "frontend/frontend_fixture.h"
 #include "support/pool.h"
 #include "support/scratch.h"
@@ -247,6 +248,104 @@ TEST_F(SetStore, ReservedMembersShareOneBlockAndAreReused) {
   EXPECT_LT(mem_used() - before, double(N) * double(step) / 2);
   EXPECT_EQ(set_lookup(s2, t), 7);
   sdelete(s2);
+}
+
+// Member nodes link by their numbers in the numbered arena, which the term
+// pool shares: members of two arities made side by side over many blocks
+// of the arena, with other records taken from it in between, all walk and
+// look up; an emptied set is refilled from its old nodes; after `reset`
+// the arena starts again on fresh pages, and no node from before comes
+// back.
+TEST_F(SetStore, MemberLinksHoldAcrossArenaBlocksRefillAndReset) {
+  constexpr int N = 20000;
+  std::vector<symbol*> nums;
+  for (int i = 0; i < N; ++i) nums.push_back(Number(i));
+  auto triple = [&](int i) {
+    return std::vector<symbol*>{nums[i], nums[(i * 7) % N], nums[N - 1 - i]};
+  };
+  auto check = [&](set* one, set* three, bool reversed) {
+    ASSERT_EQ(one->nmem, N);
+    ASSERT_EQ(three->nmem, N);
+    int i = 0;
+    for (setmem* m = one->first; m; m = snext(m), ++i) {
+      ASSERT_EQ(m->tup()[0], nums[reversed ? N - 1 - i : i]) << i;
+      ASSERT_EQ(m->ord, i);
+    }
+    ASSERT_EQ(i, N);
+    EXPECT_EQ(one->last->tup()[0], nums[reversed ? 0 : N - 1]);
+    i = 0;
+    for (setmem* m = three->first; m; m = snext(m), ++i)
+      ASSERT_EQ(std::vector<symbol*>(m->tup(), m->tup() + 3), triple(i));
+    for (int j = 0; j < N; ++j) {
+      ASSERT_EQ(set_lookup(one, &nums[j]), reversed ? N - 1 - j : j);
+      ASSERT_EQ(set_lookup(three, triple(j).data()), j);
+    }
+  };
+  auto fill = [&](set* one, set* three, bool reversed) {
+    for (int i = 0; i < N; ++i) {
+      ASSERT_EQ(set_addmem(one, &nums[reversed ? N - 1 - i : i]), 0);
+      ASSERT_EQ(set_addmem(three, triple(i).data()), 0);
+      if (i % 500 == 0) narena_take(4096);  // as the term pool would
+    }
+  };
+  set* one = set_enum(new_enum(), 1);
+  set* three = set_enum(new_enum(), 3);
+  fill(one, three, false);
+  check(one, three, false);
+
+  free_members(one);
+  free_members(three);
+  EXPECT_EQ(one->first, nullptr);
+  EXPECT_EQ(one->last, nullptr);
+  set_enum(one, 1);
+  set_enum(three, 3);
+  double before = mem_used();
+  fill(one, three, true);
+  EXPECT_LT(mem_used() - before, double(N) * 4 * (4096.0 / 500) / 2)
+      << "the refill takes the nodes given back";
+  check(one, three, true);
+  if (HasFatalFailure()) return;
+
+  // `reset` frees the memory of the process: in a child of its own.
+  uint32_t old_first = setmem_no(one->first);
+  EXPECT_EXIT(
+      {
+        reset_modules();
+        for (setmem* m : free_setmem) CHILD_CHECK(m == nullptr);
+        set* a = set_enum(new_enum(), 1);
+        set* b = set_enum(new_enum(), 3);
+        fill(a, b, false);
+        check(a, b, false);
+        CHILD_CHECK(!HasFailure());
+        CHILD_CHECK(setmem_no(a->first) < old_first);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Node numbers reach the first 32 GiB of the numbered arena: members
+// made past that are reported as a bug instead of being linked by numbers
+// that wrap around.
+TEST_F(SetStore, NodesBeyondTheReachOfTheirNumbersAreABug) {
+  EXPECT_EXIT(
+      {
+        set* s = set_enum(new_enum(), 2);
+        size_t used = size_t(static_cast<char*>(narena_take(16)) - narena_base);
+        auto r = test::run_captured(
+            [&] { narena_take((size_t{32} << 30) - used - 4096); });
+        if (r.exited) _exit(0);  // the arena is smaller where memory is
+        r = test::run_captured([&] {
+          for (int i = 0; i < 10000; ++i) {
+            symbol* t[2] = {Number(i), Number(i)};
+            set_addmem(s, t);
+          }
+        });
+        CHILD_CHECK(r.exited && r.code == 2);
+        CHILD_CHECK(r.err.find("Bug: set member nodes beyond the 32 GiB") !=
+                    std::string::npos);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SetStore, GenerationOfASetWithoutDataIsReported) {
