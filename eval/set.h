@@ -210,8 +210,9 @@ extern set* set_interval_free_list;  // set_interval
 
 // A member node for a tuple of that arity, its tuple left to the caller:
 // from its free list (order-next cleared), else from a block set aside by
-// set_reserve or from the arena (links and ordinal zero).  An arity
-// outside 0..TUPMAX is a bug.
+// set_reserve or from the numbered arena (links and ordinal zero).  An
+// arity outside 0..TUPMAX, or a node that node numbers cannot reach, is a
+// bug.
 setmem* new_setmem(int arity);
 // Gives back a chain linked through next, starting at first; null does
 // nothing.

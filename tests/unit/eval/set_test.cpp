@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "compiler/tva.h"
-#include "session/startup.h"
 #include "frontend/frontend_fixture.h"
+#include "session/startup.h"
 #include "support/pool.h"
 #include "support/scratch.h"
 #include "support/symbol.h"
