@@ -166,8 +166,6 @@ static char* recorded_huge(size_t n, bool zero) {
   return p;
 }
 
-void* Malloc_bulk(size_t n) { return recorded_huge(n, false); }
-
 char* narena_base;
 
 namespace {
