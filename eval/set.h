@@ -126,7 +126,8 @@ struct set {
   int32_t mask;          // 2^k - 1
   setmem* first;         // first member in insertion order
   uint32_t* htab;        // 2^k buckets, each a node number (setmem_at), in
-                         // an mblk (htab_class(k)); null until built
+                         // an mblk of class k - 1 (0 for k = 0); null
+                         // until built
   setmem* last;          // last member in insertion order, null for none
   eexpr* ee;             // shared-expression record
   int32_t arity;         // components per member
