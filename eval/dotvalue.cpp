@@ -671,10 +671,11 @@ struct syn_member {
 
 syn_member entry_of(const AC* ac, int k, int32_t j) {
   const xname* names = syn_names(ac, k);
-  if (!names || !names[j].decl) return {nullptr, 0, 0};
+  if (!names || !names[j].decl()) return {nullptr, 0, 0};
   const xname& n = names[j];
-  int side = n.tail && n.tail[0] == '.' && n.tail[1] == 'R';
-  return {static_cast<xnode2*>(n.decl), n.subs ? n.subs->ord : 0, side};
+  const char* t = n.tail();
+  int side = t && t[0] == '.' && t[1] == 'R';
+  return {static_cast<xnode2*>(n.decl()), n.subs() ? n.subs()->ord : 0, side};
 }
 
 // The code that a row's suffix code (23 .. 46) has on the side of a
@@ -786,9 +787,9 @@ xnode2* syn_target(const symbol* syn, expr* subs, TVA* tva, bool suffix,
   int k = synkind(syn, subs, tva, &j);
   if (k != 0 && k != 2 && (!suffix || k != 4)) return nullptr;
   const xname* names = syn_names(syn_ac(tva), k);
-  if (!names || !names[j].decl) return nullptr;
-  if (names[j].subs) *tuple = names[j].subs->tup();
-  return static_cast<xnode2*>(names[j].decl);
+  if (!names || !names[j].decl()) return nullptr;
+  if (names[j].subs()) *tuple = names[j].subs()->tup();
+  return static_cast<xnode2*>(names[j].decl());
 }
 
 syn_shown syn_display(AC* ac, int k, int32_t pos, int code, TVA* tva) {

@@ -38,9 +38,9 @@ double column_value(AC* ac, int32_t i, TVA* tva) {
   }
   if (!ac->var_names) return 0;
   const xname& n = ac->var_names[i];
-  auto* v = static_cast<var*>(n.decl);
+  auto* v = static_cast<var*>(n.decl());
   if (!v) return 0;
-  return member_value(v, n.subs ? n.subs->ord : i - v->gen.first_col);
+  return member_value(v, n.subs() ? n.subs()->ord : i - v->gen.first_col);
 }
 
 namespace {

@@ -51,18 +51,78 @@ constexpr int elem_class(int k, int bytes) {
   return c < 0 ? 0 : c;
 }
 
+// The tails of the two rows of a complementarity constraint.  A name
+// holds one of these by reference (the address tells them apart).
+inline constexpr char Left_suf[] = ".L";
+inline constexpr char Right_suf[] = ".R";
+
 // The name of one generated member: its declaration, the member record
 // whose tuple follows its head (null for a scalar), and a text appended to
-// the name (".L", ".R" for the two rows of a complementarity constraint),
-// or null.  A row or column that presolve adds has no declaration: the
-// tail holds its whole name, as a recipe made into text when read
-// (presolve/linadd.h), and subs at most one numeric subscript.  Made into
-// text by xwho and namesub (instance/names.h).
-struct xname {
-  xnode* decl;
-  setmem* subs;
-  const char* tail;
+// the name (Left_suf, Right_suf), or null.  A row or column that presolve
+// adds has no declaration: the tail holds its whole name, as a recipe
+// made into text when read (presolve/linadd.h), and subs at most one
+// numeric subscript.  Made into text by xwho and namesub
+// (instance/names.h).
+//
+// A name costs two words, one per column and row of the largest problems:
+// the low bits of the first tell what the words hold.  Bit 0 set: no
+// declaration, the first word the member and the second the tail (a
+// generated name with a subscript).  Else the first word is the
+// declaration (8-aligned) with in bits 1-2 LEFT or RIGHT (the tail is
+// Left_suf or Right_suf and the second word the member), TAIL (the second
+// word the tail, no member) or 0 (the second word the member, no tail).
+// The encoding is one per triple, so names compare by their words.  A
+// declared name with both a member and another tail has no encoding:
+// nothing makes one (xname_bug).
+class xname {
+ public:
+  xname() = default;
+  xname(xnode* decl, setmem* subs, const char* tail) {
+    auto d = reinterpret_cast<uintptr_t>(decl);
+    if (!tail) {
+      set(d, subs);
+    } else if (tail == Left_suf) {
+      set(d | LEFT, subs);
+    } else if (tail == Right_suf) {
+      set(d | RIGHT, subs);
+    } else if (!subs) {
+      set(d | TAIL, tail);
+    } else if (!decl) {
+      set(reinterpret_cast<uintptr_t>(subs) | GEN, tail);
+    } else {
+      xname_bug();
+    }
+  }
+  xnode* decl() const {
+    return head_ & GEN ? nullptr : reinterpret_cast<xnode*>(head_ & ~MASK);
+  }
+  setmem* subs() const {
+    if (head_ & GEN) return reinterpret_cast<setmem*>(head_ & ~GEN);
+    return (head_ & MASK) == TAIL ? nullptr : static_cast<setmem*>(word_);
+  }
+  const char* tail() const {
+    if (head_ & GEN) return static_cast<const char*>(word_);
+    uintptr_t k = head_ & MASK;
+    if (k == TAIL) return static_cast<const char*>(word_);
+    return k == LEFT ? Left_suf : k == RIGHT ? Right_suf : nullptr;
+  }
+  friend bool operator==(const xname&, const xname&) = default;
+
+ private:
+  static constexpr uintptr_t GEN = 1, TAIL = 2, LEFT = 4, RIGHT = 6, MASK = 7;
+  void set(uintptr_t head, const void* word) {
+    head_ = head;
+    word_ = const_cast<void*>(word);
+  }
+  // A declared name with a member and a tail other than Left_suf and
+  // Right_suf: reported as a bug.
+  [[noreturn]] static void xname_bug();
+
+  uintptr_t head_;
+  void* word_;
 };
+// Name arrays are zero-filled and moved bytewise (nam_upgrade).
+static_assert(sizeof(xname) == 16 && std::is_trivially_copyable_v<xname>);
 static_assert(std::is_trivially_destructible_v<xname>);
 
 // The rows sent under one choice of variable bounds: their order and

@@ -479,9 +479,6 @@ void vnamegen(AC* ac) {
 
 namespace {
 
-const char* const Left_suf = ".L";
-const char* const Right_suf = ".R";
-
 bool slot_dropped(const convar* d, int32_t k) {
   return (d->flags & CV_ALLDROPPED) ||
          (d->gen.member_status && (d->gen.member_status[k] & GS_DROPPED));

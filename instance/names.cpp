@@ -16,6 +16,10 @@
 
 namespace vexo {
 
+// xname keeps its kind in the low bits of a declaration's address, and
+// for a generated name in bit 0 of a member's.
+static_assert(alignof(xnode) >= 8 && alignof(setmem) >= 2);
+
 xname* Vname;
 int maxnamelen;
 uint8_t want_suffix[14];
@@ -44,38 +48,48 @@ quoting quote_of(const char* s) {
   return {'\'', 2 + sq + nl};
 }
 
+// A name's three parts, read out of its two words once per name made.
+struct name_parts {
+  xnode* decl;
+  setmem* subs;
+  const char* tail;
+};
+name_parts parts_of(const xname* n) {
+  return {n->decl(), n->subs(), n->tail()};
+}
+
 // A name without a declaration is one presolve generated: its text is
 // the tail, followed by at most one (numeric) subscript.
-int arity_of(const xname* n) {
-  if (!n->decl) return n->subs ? 1 : 0;
-  const set_spec* ix = n->decl->indexing;
-  return n->subs && ix ? ix->arity : 0;
+int arity_of(const name_parts& n) {
+  if (!n.decl) return n.subs ? 1 : 0;
+  const set_spec* ix = n.decl->indexing;
+  return n.subs && ix ? ix->arity : 0;
 }
 
 // The name's own part: its declaration's name, or the text of a
 // generated name, which is made from its recipe when read.
-const char* base_name(const xname* n) {
-  return n->decl ? n->decl->name->name : n->tail;
+const char* base_name(const name_parts& n) {
+  return n.decl ? n.decl->name->name : n.tail;
 }
-size_t base_length(const xname* n) {
-  return n->decl || !gen_tail(n->tail) ? std::strlen(base_name(n))
-                                       : gen_text_length(n->tail);
+size_t base_length(const name_parts& n) {
+  return n.decl || !gen_tail(n.tail) ? std::strlen(base_name(n))
+                                     : gen_text_length(n.tail);
 }
 
 // Bytes of the name's text without the NUL.
-size_t name_length(const xname* n, bool tail) {
+size_t name_length(const name_parts& n, bool tail) {
   size_t len = base_length(n);
-  tail = tail && n->decl;
+  tail = tail && n.decl;
   int arity = arity_of(n);
   if (arity > 0) {
     len += size_t(arity) + 1;  // brackets and commas
-    symbol* const* t = n->subs->tup();
+    symbol* const* t = n.subs->tup();
     for (int i = 0; i < arity; ++i) {
       len += std::strlen(t[i]->name);
       if (!is_number(t[i])) len += quote_of(t[i]->name).added;
     }
   }
-  if (tail && n->tail) len += std::strlen(n->tail);
+  if (tail && n.tail) len += std::strlen(n.tail);
   return len;
 }
 
@@ -86,13 +100,13 @@ char* put(char* out, const char* s) {
 }
 
 // Writes the name's text and a NUL at out (name_length + 1 bytes).
-void name_write(char* out, const xname* n, bool tail) {
-  out = n->decl || !gen_tail(n->tail) ? put(out, base_name(n))
-                                      : gen_text_write(out, n->tail);
-  tail = tail && n->decl;
+void name_write(char* out, const name_parts& n, bool tail) {
+  out = n.decl || !gen_tail(n.tail) ? put(out, base_name(n))
+                                    : gen_text_write(out, n.tail);
+  tail = tail && n.decl;
   int arity = arity_of(n);
   if (arity > 0) {
-    symbol* const* t = n->subs->tup();
+    symbol* const* t = n.subs->tup();
     for (int i = 0; i < arity; ++i) {
       *out++ = i ? ',' : '[';
       const char* s = t[i]->name;
@@ -113,7 +127,7 @@ void name_write(char* out, const xname* n, bool tail) {
     }
     *out++ = ']';
   }
-  if (tail && n->tail) out = put(out, n->tail);
+  if (tail && n.tail) out = put(out, n.tail);
   *out = 0;
 }
 
@@ -127,7 +141,8 @@ void names_reinit() {
   std::memset(want_suffix, 1, sizeof want_suffix);
 }
 
-const char* xwho(const xname* n) {
+const char* xwho(const xname* x) {
+  name_parts n = parts_of(x);
   size_t len = name_length(n, true);
   if (!xwho_buf || len + 1 > (size_t{8} << xwho_k)) {
     if (xwho_buf) del_mblk(xwho_k, xwho_buf);
@@ -139,9 +154,10 @@ const char* xwho(const xname* n) {
   return xwho_buf;
 }
 
-const char* namesub(charblk** cb, const xname* n, int kind) {
-  bool tail = n->tail && kind >= 0 && kind < 14 && want_suffix[kind];
-  if (!arity_of(n) && (!tail || !n->decl) && (n->decl || !gen_tail(n->tail)))
+const char* namesub(charblk** cb, const xname* x, int kind) {
+  name_parts n = parts_of(x);
+  bool tail = n.tail && kind >= 0 && kind < 14 && want_suffix[kind];
+  if (!arity_of(n) && (!tail || !n.decl) && (n.decl || !gen_tail(n.tail)))
     return base_name(n);
   size_t len = name_length(n, tail);
   char* out = cballoc(cb, len + 1);
@@ -162,6 +178,10 @@ void nam_upgrade(int32_t n, int32_t n_old, int32_t* k, xname** a) {
       upgrade(old, *k, knew, size_t(n_old) * sizeof(xname)));
   if (old && old == Vname) Vname = *a;
   *k = knew;
+}
+
+void xname::xname_bug() {
+  bug("a declared name with both a member and a tail");
 }
 
 void badtype(const char* where, uint32_t kind) {

@@ -259,9 +259,9 @@ void member_item(const item_visitor& v, expr* item, TVA* tva) {
 void synonym_member(const item_visitor& v, const AC* ac, int kk, int32_t i) {
   // Kind 7 numbers the column a row complements (-1: none).
   const xname* names = syn_names(ac, kk == 7 ? 0 : kk);
-  if (!names || i < 0 || !names[i].decl) return;
-  convar* d = static_cast<convar*>(names[i].decl);
-  setmem* m = names[i].subs;
+  if (!names || i < 0 || !names[i].decl()) return;
+  convar* d = static_cast<convar*>(names[i].decl());
+  setmem* m = names[i].subs();
   v.member(d, m ? set_lookup(d->gen.members, m->tup()) : 0);
 }
 

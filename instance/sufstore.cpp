@@ -80,8 +80,9 @@ int entity_class(const xnode* d) {
 // The slot of an entity's name: its member number (0 for a scalar), both
 // rows of a complementarity constraint side by side.
 int32_t name_slot(const xname& nm, int32_t shift) {
-  int32_t m = nm.subs ? nm.subs->ord : 0;
-  int32_t side = nm.tail && nm.tail[0] == '.' && nm.tail[1] == 'R' ? 1 : 0;
+  int32_t m = nm.subs() ? nm.subs()->ord : 0;
+  const char* t = nm.tail();
+  int32_t side = t && t[0] == '.' && t[1] == 'R' ? 1 : 0;
   return (m << shift) + (shift ? side : 0);
 }
 
@@ -182,8 +183,8 @@ bool suf_put(xnode* d, suffix* s, int32_t slot, double x, AC* ac) {
 }
 
 bool suf_put_name(const xname& nm, suffix* s, double x, AC* ac) {
-  if (!nm.decl || !suf_store(nm.decl)) return false;
-  return suf_put(nm.decl, s, name_slot(nm, slot_shift(nm.decl)), x, ac);
+  if (!nm.decl() || !suf_store(nm.decl())) return false;
+  return suf_put(nm.decl(), s, name_slot(nm, slot_shift(nm.decl())), x, ac);
 }
 
 void dotdel2(sufstore* st, int k) {
@@ -284,10 +285,10 @@ int sufget(CVseen* seen, suffix* s, int* k, int32_t** ivals, int32_t** pos,
     bool high = j >= split;
     if (high) j -= split;
     const xname& nm = names[j];
-    if (!nm.decl) continue;
-    SufVal* v = sufval_of(nm.decl, s->classnum);
+    if (!nm.decl()) continue;
+    SufVal* v = sufval_of(nm.decl(), s->classnum);
     if (!v) continue;
-    double x = v->values[name_slot(nm, suf_store(nm.decl)->suf_shift)];
+    double x = v->values[name_slot(nm, suf_store(nm.decl())->suf_shift)];
     if (x == 0) continue;
     if (real) {
       dv[count] = x;
@@ -326,7 +327,7 @@ namespace {
 xnode* entity_decl(const AC* ac, int c, int32_t i) {
   if (c == 3) return ac->prob_link;
   const xname* nm = sent_name(ac, c, i);
-  return nm ? nm->decl : nullptr;
+  return nm ? nm->decl() : nullptr;
 }
 
 // Lists the declarations of class c sent and then the suffixes they hold

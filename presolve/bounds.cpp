@@ -21,7 +21,7 @@ static const char* diff_tail(double a, double b) {
 
 // The member's name; "?" for an entry without one.
 static const char* who(const xname* n) {
-  return n && (n->decl || n->tail) ? xwho(n) : "?";
+  return n && (n->decl() || n->tail()) ? xwho(n) : "?";
 }
 
 void bound_gap_report(const char* head, const char* a, const char* b,

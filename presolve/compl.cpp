@@ -418,18 +418,18 @@ void new_cvars(Presolve* P, cwork& w) {
   std::vector<char> text;
   for (int32_t r : w.needvar) {
     const xname& rn = ac->con_names[r];
-    if (rn.decl != last) {
-      last = rn.decl;
-      const char* d = rn.decl->name->name;
+    if (rn.decl() != last) {
+      last = rn.decl();
+      const char* d = rn.decl()->name->name;
       text.assign(d, d + std::strlen(d));
       for (const char* t = "$cvar"; *t; ++t) text.push_back(*t);
       text.push_back(0);
       name = gen_name(text.data());
-      name->indexing = rn.decl->indexing;
+      name->indexing = rn.decl()->indexing;
     }
     bool neg = P->cpair[r] & CP_SIDE;
     double l = neg ? -P->rub[r] : P->rlb[r], u = neg ? -P->rlb[r] : P->rub[r];
-    int32_t v = a.col(l, u, 0, name, rn.subs);
+    int32_t v = a.col(l, u, 0, name, rn.subs());
     a.term(r, v, neg ? 1 : -1);
     P->rlb[r] = P->rub[r] = 0;
     if (P->rlb2 != P->rlb) P->rlb2[r] = P->rub2[r] = 0;

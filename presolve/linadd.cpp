@@ -161,10 +161,6 @@ setmem* const* sm_gen_upto(int32_t n) {
 
 namespace {
 
-bool same_entity(const xname& a, const xname& b) {
-  return a.decl == b.decl && a.subs == b.subs && a.tail == b.tail;
-}
-
 // Room for `write` bytes of recipes (a multiple of 8), of which the
 // caller keeps the first `keep`: a new block when the newest has not that
 // room.
@@ -201,17 +197,17 @@ int k_digits(int k, char digits[12]) {
 // An entity's part of a name: its declaration's name (or its own
 // generated name) and its subscripts' plain texts in brackets, then "@".
 int entity_arity(const xname& e) {
-  if (!e.decl) return e.subs ? 1 : 0;
-  return e.subs && e.decl->indexing ? e.decl->indexing->arity : 0;
+  if (!e.decl()) return e.subs() ? 1 : 0;
+  return e.subs() && e.decl()->indexing ? e.decl()->indexing->arity : 0;
 }
 
 size_t entity_length(const xname& e) {
-  size_t len = e.decl              ? std::strlen(e.decl->name->name)
-               : gen_tail(e.tail) ? gen_text_length(e.tail)
-                                  : std::strlen(e.tail);
+  size_t len = e.decl()             ? std::strlen(e.decl()->name->name)
+               : gen_tail(e.tail()) ? gen_text_length(e.tail())
+                                    : std::strlen(e.tail());
   int arity = entity_arity(e);
   if (arity) {
-    symbol* const* t = e.subs->tup();
+    symbol* const* t = e.subs()->tup();
     len += size_t(arity) + 1;
     for (int i = 0; i < arity; ++i) len += std::strlen(t[i]->name);
   }
@@ -225,14 +221,14 @@ char* put(char* o, const char* s) {
 }
 
 char* entity_write(char* o, const xname& e) {
-  if (e.decl)
-    o = put(o, e.decl->name->name);
-  else if (gen_tail(e.tail))
-    o = gen_text_write(o, e.tail);
+  if (e.decl())
+    o = put(o, e.decl()->name->name);
+  else if (gen_tail(e.tail()))
+    o = gen_text_write(o, e.tail());
   else
-    o = put(o, e.tail);
+    o = put(o, e.tail());
   int arity = entity_arity(e);
-  symbol* const* t = arity ? e.subs->tup() : nullptr;
+  symbol* const* t = arity ? e.subs()->tup() : nullptr;
   for (int i = 0; i < arity; ++i) {
     *o++ = i ? ',' : '[';
     o = put(o, t[i]->name);
@@ -270,9 +266,8 @@ char* gen_text_write(char* out, const char* tail) {
 }
 
 void dname_for(const xname* first, const xname* second, int k) {
-  if (dname_keyed && k == dname_k && same_entity(dname_key[0], *first) &&
-      dname_two == (second != nullptr) &&
-      (!second || same_entity(dname_key[1], *second)))
+  if (dname_keyed && k == dname_k && dname_key[0] == *first &&
+      dname_two == (second != nullptr) && (!second || dname_key[1] == *second))
     return;
   dname_key[0] = *first;
   dname_key[1] = second ? *second : xname{};

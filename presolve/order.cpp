@@ -289,7 +289,7 @@ static int row_class_of(const Presolve* P, int32_t r) {
     return 4;
   bool nl = ac->cpair && ac->cpair[r] ? (ac->cpair[r] & 2) != 0
                                       : nonlinear_row(ac, r);
-  const xnode* d = ac->con_names ? ac->con_names[r].decl : nullptr;
+  const xnode* d = ac->con_names ? ac->con_names[r].decl() : nullptr;
   bool net = d && (d->flags & VF_ARC);
   return nl ? (net ? 1 : 0) : (net ? 2 : 3);
 }

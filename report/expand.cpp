@@ -258,14 +258,14 @@ void gather_rows(const AC* ac) {
 int64_t row_member(const AC* ac, int32_t i, const convar** d) {
   const xname& nm = i < ac->n_con ? ac->con_names[i]
                                   : ac->obj_names[i - ac->n_con];
-  auto* c = static_cast<const convar*>(nm.decl);
-  if (!c || (c->flags & CV_TWOSLOTS) || nm.tail) return -1;
+  auto* c = static_cast<const convar*>(nm.decl());
+  if (!c || (c->flags & CV_TWOSLOTS) || nm.tail()) return -1;
   uint32_t k = c->kind & ~1u;
   if (k != DK_CON && k != DK_OBJ) return -1;
   *d = c;
   if (!(c->kind & 1)) return 0;
-  if (!nm.subs || !c->gen.members) return -1;
-  return set_lookup(c->gen.members, const_cast<setmem*>(nm.subs)->tup());
+  if (!nm.subs() || !c->gen.members) return -1;
+  return set_lookup(c->gen.members, const_cast<setmem*>(nm.subs())->tup());
 }
 
 // Row i's terms found through the columns its generated member lists, each
@@ -600,7 +600,7 @@ void varexpand(const AC* ac, const std::vector<colent>& col_list, int32_t j) {
 void hexnum(double x) { Fprintf(df, no_hexfp ? "%.g" : "%a", x); }
 
 // Member position of a row's instance among its declaration's instances.
-int32_t member_pos(const xname* nm) { return nm->subs ? nm->subs->ord : 0; }
+int32_t member_pos(const xname* nm) { return nm->subs() ? nm->subs()->ord : 0; }
 
 // Row i (objectives are rows n_con and up) in the line form: a header,
 // the bounds or the objective's constant, the name, then a line per
@@ -662,7 +662,7 @@ void expand_entity(const AC* ac, const xnode* d,
   bool any = false, seen = false;
   if (d->kind == DK_VAR || d->kind == DK_VARI) {
     for (int32_t j = 0; j < ac->n_var; ++j)
-      if (ac->var_names[j].decl == d) {
+      if (ac->var_names[j].decl() == d) {
         seen = true;
         if (!sent_var(ac, j)) continue;
         varexpand(ac, cols->of(j), j);
@@ -670,13 +670,13 @@ void expand_entity(const AC* ac, const xnode* d,
       }
   } else if (d->kind == DK_OBJ || d->kind == DK_OBJI) {
     for (int32_t j = 0; j < ac->n_obj; ++j)
-      if (ac->obj_names[j].decl == d) {
+      if (ac->obj_names[j].decl() == d) {
         row_out(ac, ac->n_con + j, numeric);
         any = seen = true;
       }
   } else {
     for (int32_t i = 0; i < ac->n_con; ++i)
-      if (ac->con_names[i].decl == d && !is_logical(ac, i)) {
+      if (ac->con_names[i].decl() == d && !is_logical(ac, i)) {
         seen = true;
         if (!sent_row(ac, i)) continue;
         row_out(ac, i, numeric);
@@ -693,9 +693,9 @@ void expand_member(const AC* ac, const convar* d, int64_t ord,
                    lazy_cols* cols, bool numeric) {
   if (ord < 0) return;
   auto is_member = [&](const xname& nm) {
-    if (nm.decl != d) return false;
-    if (!(d->kind & 1) || !nm.subs) return ord == 0;
-    return set_lookup(d->gen.members, const_cast<setmem*>(nm.subs)->tup()) ==
+    if (nm.decl() != d) return false;
+    if (!(d->kind & 1) || !nm.subs()) return ord == 0;
+    return set_lookup(d->gen.members, const_cast<setmem*>(nm.subs())->tup()) ==
            ord;
   };
   auto unseen = [&](const xname* nm) {

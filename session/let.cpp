@@ -362,7 +362,7 @@ int32_t collected_slot(convar* d, int32_t i, AC* ac) {
   int32_t j;
   if (is_var) {
     j = d->gen.first_col + i;
-    if (j >= ac->n_var || !ac->var_names || ac->var_names[j].decl != d)
+    if (j >= ac->n_var || !ac->var_names || ac->var_names[j].decl() != d)
       return -1;
   } else {
     auto* c = static_cast<constr*>(d);
@@ -374,7 +374,7 @@ int32_t collected_slot(convar* d, int32_t i, AC* ac) {
       if (j < 0) return -1;
     }
     j += c->gen.first_col;
-    if (j >= ac->n_con || !ac->con_names || ac->con_names[j].decl != d)
+    if (j >= ac->n_con || !ac->con_names || ac->con_names[j].decl() != d)
       return -1;
   }
   return j;
@@ -560,14 +560,14 @@ void let_synonym(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
     AC* ac = cur_ac;
     const xname* names = syn_names(ac, k);
     double v = eval_num(*pv, c);
-    if (!names || !names[j].decl) {
+    if (!names || !names[j].decl()) {
       // An entity presolve added: only the collected problem holds it.
       if (k == 0) var_init_set(ac, j, v);
       if (k == 2 && ac->con_init_dual) ac->con_init_dual[j] = v;
       return;
     }
-    auto* d = static_cast<convar*>(names[j].decl);
-    store_current(d, names[j].subs ? names[j].subs->ord : 0, v, ch.of(d));
+    auto* d = static_cast<convar*>(names[j].decl());
+    store_current(d, names[j].subs() ? names[j].subs()->ord : 0, v, ch.of(d));
   });
 }
 
@@ -587,13 +587,13 @@ suffix_slot suffix_entity(expr* ent, expr* psub, TVA* c, symbol** tuple) {
     int32_t j;
     int k = synkind(ent->L.sym, ent->R.e, c, &j);
     const xname* names = syn_names(cur_ac, k);
-    if ((k != 0 && k != 2 && k != 4) || !names || !names[j].decl) {
+    if ((k != 0 && k != 2 && k != 4) || !names || !names[j].decl()) {
       error(0, "Assignments to suffixes of %s are not possible.",
             ent->L.sym->name);
       bailout();
     }
-    return {static_cast<xnode2*>(names[j].decl),
-            names[j].subs ? names[j].subs->ord : 0};
+    return {static_cast<xnode2*>(names[j].decl()),
+            names[j].subs() ? names[j].subs()->ord : 0};
   }
   auto* d = static_cast<xnode2*>(ent->L.x);
   if ((d->kind & ~1u) == DK_PROB) {

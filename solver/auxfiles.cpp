@@ -122,7 +122,7 @@ static void slc_file(AC* ac, const char* stub) {
     kept[nl_logical_row(ac, i)] = 1;
   int32_t marked = 0;
   for (int32_t r = 0; r < nc; ++r) {
-    const xnode* d = ac->con_names[r].decl;
+    const xnode* d = ac->con_names[r].decl();
     if (kept[r] || (d && d->name && d->name->name[0] == '='))
       kept[r] = 1;
     else

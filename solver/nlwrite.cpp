@@ -315,7 +315,7 @@ static int32_t at(const guesses& g, int32_t i) {
 
 static bool sends(const guesses& g, int32_t i) {
   int32_t e = at(g, i);
-  return g.names && has_start(g.names[e].decl, e);
+  return g.names && has_start(g.names[e].decl(), e);
 }
 
 static int igcount(const guesses& g) {

@@ -213,7 +213,7 @@ void note_problem_outcome() {
 
 void note_objective_outcome(AC* ac, int objno) {
   if (objno < 0 || objno >= ac->n_obj || !ac->obj_names) return;
-  auto* o = static_cast<convar*>(ac->obj_names[objno].decl);
+  auto* o = static_cast<convar*>(ac->obj_names[objno].decl());
   if (!o || o->gen.member_count <= 0) return;
   int32_t k = objno - o->gen.first_col;
   if (k < 0 || k >= o->gen.member_count) return;
@@ -258,11 +258,11 @@ void make_solve_stub() {
 // ";\nobjective NAME = VALUE" for the one objective of a settled problem.
 static std::string objective_text(AC* ac) {
   const xname& n = ac->obj_names[0];
-  auto* o = static_cast<constr*>(n.decl);
+  auto* o = static_cast<constr*>(n.decl());
   if (!o) return "";
   tva_hold own{nullptr};
   TVA* t = cur_tva && cur_tva->ac == ac ? cur_tva : (own.t = new_tva());
-  double v = co_val(o, n.subs ? n.subs->ord : 0, t);
+  double v = co_val(o, n.subs() ? n.subs()->ord : 0, t);
   char buf[64];
   Snprintf(buf, sizeof buf, "%.*g", objective_precision, v);
   return std::string(";\nobjective ") + xwho(&n) + " = " + buf;

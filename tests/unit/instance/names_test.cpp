@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/values.h"
 #include "instance/instance_fixture.h"
 #include "support/pool.h"
 #include "support/text.h"
+#include "test_util.h"
 
 namespace vexo {
 namespace {
@@ -27,14 +30,14 @@ class Names : public InstanceTest {
   // The name of x with the subscripts (a and b: a number when it reads as
   // one, else a string), or of y when both are null.
   xname name_of(const char* a, const char* b, const char* tail = nullptr) {
-    xname n{decl(a ? "x" : "y"), nullptr, tail};
+    setmem* subs = nullptr;
     if (a) {
       set* m = set_enum(new_enum(), 2);
       symbol* t[2] = {sub(a), sub(b)};
       set_addmem(m, t);
-      n.subs = m->first;
+      subs = m->first;
     }
-    return n;
+    return {decl(a ? "x" : "y"), subs, tail};
   }
   static symbol* sub(const char* s) {
     char* end;
@@ -83,8 +86,8 @@ TEST_F(Names, XwhoAndNamesubWriteTheSameText) {
 
 TEST_F(Names, TailsFollowTheKind) {
   charblk* cb = nullptr;
-  xname left = name_of("1", "2", ".L");
-  xname scalar = name_of(nullptr, nullptr, ".R");
+  xname left = name_of("1", "2", Left_suf);
+  xname scalar = name_of(nullptr, nullptr, Right_suf);
   EXPECT_STREQ(xwho(&left), "x[1,2].L");
   EXPECT_STREQ(xwho(&scalar), "y.R");
   want_suffix[2] = 0;
@@ -119,6 +122,62 @@ TEST_F(Names, GeneratedNamesHaveNoDeclaration) {
   cbfree(cb);
 }
 
+// A name keeps its declaration, member and tail in two words: each
+// combination that is made reads back as made, compares equal only to
+// itself, and writes its own text.  A tail with the text ".L" that is not
+// Left_suf itself stays that text; an all-zero name (a zeroed array's) is
+// the name with none of the three.
+TEST_F(Names, EveryCombinationReadsBackAsMade) {
+  xname x1a = name_of("1", "a");
+  setmem* m = x1a.subs();
+  set* g = set_enum(new_enum(), 1);
+  symbol* t[1] = {Number(3)};
+  set_addmem(g, t);
+  setmem* gm = g->first;
+  char own_l[] = ".L";
+  xnode *x = decl("x"), *y = decl("y");
+  struct {
+    xnode* decl;
+    setmem* subs;
+    const char* tail;
+    const char* text;  // null: not written
+  } cases[] = {
+      {x, m, nullptr, "x[1,'a']"},
+      {x, m, Left_suf, "x[1,'a'].L"},
+      {x, m, Right_suf, "x[1,'a'].R"},
+      {y, nullptr, nullptr, "y"},
+      {y, nullptr, Left_suf, "y.L"},
+      {y, nullptr, own_l, "y.L"},
+      {y, nullptr, "$cv", "y$cv"},
+      {nullptr, gm, "(c@w@lambda)", "(c@w@lambda)[3]"},
+      {nullptr, gm, Left_suf, ".L[3]"},
+      {nullptr, nullptr, "(c@def)", "(c@def)"},
+      {nullptr, gm, nullptr, nullptr},
+      {nullptr, nullptr, nullptr, nullptr},
+  };
+  std::vector<xname> made;
+  for (auto& c : cases) {
+    xname n{c.decl, c.subs, c.tail};
+    EXPECT_EQ(n.decl(), c.decl);
+    EXPECT_EQ(n.subs(), c.subs);
+    EXPECT_EQ(n.tail(), c.tail);
+    if (c.text) {
+      EXPECT_STREQ(xwho(&n), c.text);
+    }
+    made.push_back(n);
+  }
+  for (size_t i = 0; i < made.size(); ++i)
+    for (size_t j = 0; j < made.size(); ++j)
+      EXPECT_EQ(made[i] == made[j], i == j) << i << " " << j;
+  xname zero;
+  std::memset(static_cast<void*>(&zero), 0, sizeof zero);
+  EXPECT_TRUE(zero == made.back() && zero == xname{});
+  // A declared name with a member and another tail has no encoding.
+  auto r = test::run_captured([&] { xname(x, m, "$cv"); });
+  EXPECT_TRUE(r.exited && r.code == 2);
+  EXPECT_NE(r.err.find("Bug"), std::string::npos) << r.err;
+}
+
 TEST_F(Names, TheNameTableGrowsAndVnameFollows) {
   int32_t k = 0;
   xname* a = nullptr;
@@ -132,8 +191,8 @@ TEST_F(Names, TheNameTableGrowsAndVnameFollows) {
   nam_upgrade(40, 1, &k, &a);
   EXPECT_EQ(k, htcl(40 * sizeof(xname)));
   EXPECT_EQ(Vname, a);
-  EXPECT_EQ(a[0].decl, decl("y"));
-  EXPECT_EQ(a[39].decl, nullptr);
+  EXPECT_EQ(a[0].decl(), decl("y"));
+  EXPECT_EQ(a[39].decl(), nullptr);
   del_mblk(k, a);
   Vname = nullptr;
 }

@@ -149,8 +149,8 @@ std::string text_of(const char* tail, setmem* subs = nullptr) {
 TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
   xname e[2] = {{nullptr, nullptr, "(c[1]@x)"}, {nullptr, nullptr, "y"}};
   auto expect = [&](int i) {
-    std::string s = std::string("(") + e[i % 2].tail + "@" +
-                    (i % 3 ? "lambda" : "def");
+    std::string s =
+        std::string("(") + e[i % 2].tail() + "@" + (i % 3 ? "lambda" : "def");
     int k = i / 2 + 1;
     return k > 1 ? s + "_" + std::to_string(k) + ")" : s + ")";
   };
@@ -245,6 +245,15 @@ TEST_F(PresolveTest, GeneratedNamesKeepTheirEntities) {
     xname t{nullptr, nullptr, two};
     EXPECT_EQ(text_of(dname(&t, nullptr, "sos1", 3)),
               "(((c@w@lambda_2)[3]@(c@w@def_2)@b)@sos1_3)");
+    // Entities that differ only in the member, or in having one, name
+    // apart (the names made in a row share one source while they match).
+    xname g4{nullptr, sm_gen(4), lam}, g0{nullptr, nullptr, lam};
+    const char* n3 = dname(&g, nullptr, "b", 1);
+    const char* n4 = dname(&g4, nullptr, "b", 1);
+    const char* n0 = dname(&g0, nullptr, "b", 1);
+    EXPECT_EQ(text_of(n3), "((c@w@lambda_2)[3]@b)");
+    EXPECT_EQ(text_of(n4), "((c@w@lambda_2)[4]@b)");
+    EXPECT_EQ(text_of(n0), "((c@w@lambda_2)@b)");
     gen_names_free();
   }
 }

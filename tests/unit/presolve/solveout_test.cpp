@@ -45,8 +45,9 @@ class SolveOut : public PresolveTest {
       ac->con_defvar =
           static_cast<int32_t*>(new_mblk(elem_class(ac->con_class, 4), 1));
     ac->con_defvar[r] = j + 1;
-    auto* v = static_cast<var*>(ac->var_names[j].decl);
-    if (v->flags & VF_DEFINED) ac->con_names[r].decl = v->defcon;
+    auto* v = static_cast<var*>(ac->var_names[j].decl());
+    xname& n = ac->con_names[r];
+    if (v->flags & VF_DEFINED) n = {v->defcon, n.subs(), n.tail()};
   }
   static double coef(AC* ac, int j, int row) {
     for (varref* t = ac->col_terms[j]; t; t = vnext(t))
