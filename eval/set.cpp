@@ -116,13 +116,11 @@ static int htab_class(int k) { return k > 0 ? k - 1 : 0; }
 constexpr size_t NODE_REACH = size_t{8} << 32;
 
 // n bytes of the numbered arena for member nodes (n a multiple of 8).  A
-// block that node numbers would not reach is a bug: its nodes could not
-// be linked.
+// block that node numbers would not reach is memory the sets cannot use:
+// reported as exhausted memory, as a full arena is.
 static char* take_nodes(size_t n) {
   char* p = static_cast<char*>(narena_take((n + 15) & ~size_t{15}));
-  if (size_t(p - narena_base) + n > NODE_REACH)
-    bug("set member nodes beyond the %zu GiB that node numbers reach",
-        NODE_REACH >> 30);
+  if (size_t(p - narena_base) + n > NODE_REACH) Malloc_failure(n);
   return p;
 }
 

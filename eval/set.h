@@ -83,7 +83,7 @@ using set_genall_fn = void (*)(set* s, TVA* tva);
 // setmem_no; 0 reaches nothing), which keeps the head at 16 bytes: the
 // links are read through snext and shnext and written through set_snext
 // and set_shnext, never directly.  The counts reach the first 32 GiB of the
-// arena; the allocator reports a node beyond that as a bug.
+// arena; the allocator reports a node beyond that as exhausted memory.
 struct setmem {
   uint32_t hnext;  // next node in the same bucket
   uint32_t next;   // next member in insertion order; free-list link

@@ -324,9 +324,9 @@ TEST_F(SetStore, MemberLinksHoldAcrossArenaBlocksRefillAndReset) {
 }
 
 // Node numbers reach the first 32 GiB of the numbered arena: members
-// made past that are reported as a bug instead of being linked by numbers
-// that wrap around.
-TEST_F(SetStore, NodesBeyondTheReachOfTheirNumbersAreABug) {
+// made past that are reported as exhausted memory instead of being linked
+// by numbers that wrap around.
+TEST_F(SetStore, NodesBeyondTheReachOfTheirNumbersAreReported) {
   EXPECT_EXIT(
       {
         set* s = set_enum(new_enum(), 2);
@@ -341,8 +341,7 @@ TEST_F(SetStore, NodesBeyondTheReachOfTheirNumbersAreABug) {
           }
         });
         CHILD_CHECK(r.exited && r.code == 2);
-        CHILD_CHECK(r.err.find("Bug: set member nodes beyond the 32 GiB") !=
-                    std::string::npos);
+        CHILD_CHECK(r.err.find("Too much memory used") != std::string::npos);
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "");
