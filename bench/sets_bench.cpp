@@ -98,7 +98,7 @@ void product(int n1, int n2) {
   double tab = seconds_since(t0);
   t0 = clock_type::now();
   long found = 0;
-  for (setmem* m = p->first; m; m = m->next) found += p->lookup(m->tup()) >= 0;
+  for (setmem* m = p->first; m; m = snext(m)) found += p->lookup(m->tup()) >= 0;
   double look = seconds_since(t0);
   double per = 1e9 / p->nmem;
   Printf(

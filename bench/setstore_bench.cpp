@@ -25,7 +25,8 @@ int longest_chain(vexo::set* s) {
   int best = 0;
   for (int b = 0; b <= s->mask; b++) {
     int len = 0;
-    for (vexo::setmem* m = s->htab[b]; m; m = m->hnext) len++;
+    for (vexo::setmem* m = vexo::setmem_at(s->htab[b]); m; m = vexo::shnext(m))
+      len++;
     if (len > best) best = len;
   }
   return best;

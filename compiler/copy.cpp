@@ -88,7 +88,7 @@ void fresh(set* c) {
   c->mask = 0;
   c->first = nullptr;
   c->htab = nullptr;
-  c->lastnext = &c->first;
+  c->last = nullptr;
   c->ee = nullptr;
   c->refcnt = 1;
   c->errctx = nullptr;

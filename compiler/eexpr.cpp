@@ -454,7 +454,7 @@ int same_set_enum(set* a, set* b) {
   size_t n = sizeof(symbol*) * static_cast<size_t>(a->arity);
   const setmem* x = a->first;
   const setmem* y = b->first;
-  for (; x && y; x = x->next, y = y->next)
+  for (; x && y; x = snext(x), y = snext(y))
     if (std::memcmp(x->tup(), y->tup(), n) != 0) return 0;
   return !x && !y;
 }

@@ -93,7 +93,7 @@ sres private_rec(set* s, uint64_t h, uint64_t lev, double stamp, bool keep) {
 
 uint64_t member_hash(const set* s) {
   uint64_t h = 0;
-  for (const setmem* m = s->first; m; m = m->next)
+  for (const setmem* m = s->first; m; m = snext(m))
     for (int k = 0; k < s->arity; ++k) h = h * 33 + addr(m->tup()[k]);
   return s->first ? h | B31 : B31;
 }

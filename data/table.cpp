@@ -502,7 +502,7 @@ Table* table_del(symbol* name) {
   if (table_names) {
     // The names kept in order, without this one.
     std::vector<symbol*> keep;
-    for (setmem* m = table_names->first; m; m = m->next)
+    for (setmem* m = table_names->first; m; m = snext(m))
       if (m->ord >= 0 && m->tup()[0] != name) keep.push_back(m->tup()[0]);
     free_members(table_names);
     table_names->new_htab(static_cast<int>(keep.size()));

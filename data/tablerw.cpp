@@ -159,7 +159,7 @@ void handler_info_adjust(int first, int count) {
   if (!handleindx || count <= 0) return;
   std::vector<symbol*> keep;
   std::vector<uint8_t> gone;
-  for (setmem* m = handleindx->first; m; m = m->next) {
+  for (setmem* m = handleindx->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
     bool drop = m->ord >= first && m->ord < first + count;
     if (!drop) keep.push_back(m->tup()[0]);
@@ -167,7 +167,7 @@ void handler_info_adjust(int first, int count) {
   for (param* p : {Pd_handler_desc, Pd_handler_lib}) {
     if (!p || !p->dindex) continue;
     gone.assign(size_t(p->nvals), 0);
-    for (setmem* m = p->dindex->first; m; m = m->next) {
+    for (setmem* m = p->dindex->first; m; m = snext(m)) {
       if (m->ord < 0) continue;
       symbol* s = m->tup()[0];
       int64_t o = set_lookup(handleindx, &s);
@@ -856,7 +856,7 @@ bool each_row(const TableIN* tin, int n, F f) {
       if (!f(&l[at])) return false;
     return true;
   }
-  for (setmem* m = tin->wrows->first; m; m = m->next)
+  for (setmem* m = tin->wrows->first; m; m = snext(m))
     if (m->ord >= 0 && !f(m->tup())) return false;
   return true;
 }
@@ -864,7 +864,7 @@ bool each_row(const TableIN* tin, int n, F f) {
 // Whether the live members of s carry the ordinals 0, 1, ... in order.
 bool numbered_in_order(const set* s) {
   int32_t i = 0;
-  for (const setmem* m = s->first; m; m = m->next)
+  for (const setmem* m = s->first; m; m = snext(m))
     if (m->ord >= 0 && m->ord != i++) return false;
   return i == s->nmem;
 }
@@ -882,12 +882,12 @@ bool rows_in_order(const set* s, TableIN* tin, int n, long nrows) {
   }
   return each_row(tin, n,
                   [&](symbol* const* tup) {
-                    while (m && m->ord < 0) m = m->next;
+                    while (m && m->ord < 0) m = snext(m);
                     if (!m || m->ord != i) return false;
                     symbol* const* mt = m->tup();
                     for (int j = 0; j < n; ++j)
                       if (mt[j] != tup[j]) return false;
-                    m = m->next;
+                    m = snext(m);
                     ++i;
                     return true;
                   }) &&
@@ -921,14 +921,14 @@ bool fill_keys(TableInfo* ti, TableIN* tin, int n,
   std::vector<const setmem*> at;
   for (const set* s : others) at.push_back(s->first);
   bool ordered = true;
-  for (const setmem* m = tin->wrows->first; m; m = m->next) {
+  for (const setmem* m = tin->wrows->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
     symbol* const* tup = m->tup();
     for (const setmem*& o : at) {
-      while (o && o->ord < 0) o = o->next;
+      while (o && o->ord < 0) o = snext(o);
       if (!o || o->ord != i || !std::equal(tup, tup + n, o->tup()))
         return false;
-      o = o->next;
+      o = snext(o);
     }
     ordered = ordered && m->ord == i;
     put_keys(ti, tup, n, i++);
@@ -1197,7 +1197,7 @@ void stage_to_outargs(colx& c, set* rows) {
   row_stage& g = *c.stage;
   c.stage = nullptr;
   int n = rows->arity;
-  for (setmem* m = rows->first; m; m = m->next) {
+  for (setmem* m = rows->first; m; m = snext(m)) {
     size_t r = static_cast<size_t>(m->ord);
     if (m->ord < 0 || r >= g.has.size() || !g.has[r]) continue;
     Outarg* o = new_outarg(n);
@@ -1235,7 +1235,7 @@ void stage_fill(colx& c, set* rows) {
     val_share(p, rows);
   else
     val_reserve(p, count);
-  for (setmem* m = rows->first; m; m = m->next) {
+  for (setmem* m = rows->first; m; m = snext(m)) {
     size_t r = static_cast<size_t>(m->ord);
     if (m->ord < 0 || r >= g.has.size() || !g.has[r]) continue;
     int32_t i = whole ? m->ord : val_append(p, m->tup());
@@ -1341,7 +1341,7 @@ bool table_rw1(int rw, Table* t, TVA* tva, const std::string& sub) {
   std::vector<symbol*> placeholder;
   if (rw && t->setname && (t->arrow & 2) && t->arity) {
     for (setmem* m = setname_members(t, tva)->first; m && !first_row;
-         m = m->next)
+         m = snext(m))
       if (m->ord >= 0) first_row = m->tup();
     if (!first_row) {
       placeholder.assign(size_t(t->arity),

@@ -290,7 +290,7 @@ void end_param(dcol* c) {
   } else {
     bool changed = false;
     bool sufchanged = false;
-    for (setmem* m = c->indx->first; m; m = m->next) {
+    for (setmem* m = c->indx->first; m; m = snext(m)) {
       void* from = static_cast<char*>(c->el) + m->ord * c->esz;
       int64_t ord = set_lookup(d->dindex, m->tup());
       if (ord < 0) {
@@ -422,7 +422,7 @@ static void drop_where(xnode2* d, Gone gone) {
   set* survivors = index ? set_enum(new_enum(), index->arity) : nullptr;
   // The subscripts by ordinal.
   std::vector<symbol* const*> tup(size_t(n), nullptr);
-  for (setmem* m = index ? index->first : nullptr; m; m = m->next)
+  for (setmem* m = index ? index->first : nullptr; m; m = snext(m))
     if (m->ord >= 0 && m->ord < n) tup[size_t(m->ord)] = m->tup();
   int32_t j = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -490,7 +490,7 @@ set* shareable_index(const xnode* d) {
       v->nmem <= 0 || v->arity != sub_arity(d))
     return nullptr;
   int32_t k = 0;
-  for (const setmem* m = v->first; m; m = m->next)
+  for (const setmem* m = v->first; m; m = snext(m))
     if (m->ord != k++) return nullptr;
   return k == v->nmem ? v : nullptr;
 }

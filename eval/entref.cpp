@@ -100,7 +100,7 @@ symbol** symvar_value(var* v, int32_t k, TVA* tva) {
   }
   if (set* s = v->domain) {
     if (s->nmem < 0) set_genall(s, tva);
-    for (setmem* m = s->first; m; m = m->next)
+    for (setmem* m = s->first; m; m = snext(m))
       if (m->ord >= 0) return m->tup();
   }
   bug("Out of range val_num = %d for %s", 0, v->name->name);

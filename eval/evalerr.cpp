@@ -229,7 +229,7 @@ void badsubs(TVA* tva, xnode* ent, setmem* first, int count) {
     Fprintf(Stderr, "%d invalid subscripts discarded%c\n", count,
             limit ? ':' : '.');
     int listed = 0;
-    for (setmem* m = first; m && listed < limit; m = m->next, ++listed)
+    for (setmem* m = first; m && listed < limit; m = snext(m), ++listed)
       Fprintf(Stderr, "\t%s%s\n", name, slist1(ent, m->tup()));
     if (count - limit >= 1) Fprintf(Stderr, "\tand %d more.\n", count - limit);
   }

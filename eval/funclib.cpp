@@ -269,8 +269,7 @@ void libs_set_rebuild() {
   if (!Sd_LIBS || !Sd_LIBS->value) return;
   set* s = Sd_LIBS->value;
   del_setmem(s->arity, s->first);
-  s->first = nullptr;
-  s->lastnext = &s->first;
+  s->first = s->last = nullptr;
   s->nmem = 0;
   s->new_htab(static_cast<int>(Libs.size()));
   for (lib_entry& e : Libs) {
@@ -1182,8 +1181,7 @@ const char* lib_path(const VexoLib* l) {
 
 void set_fill(set* s, size_t n) {
   del_setmem(s->arity, s->first);
-  s->first = nullptr;
-  s->lastnext = &s->first;
+  s->first = s->last = nullptr;
   s->nmem = 0;
   s->new_htab(static_cast<int>(n));
 }

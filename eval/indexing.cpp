@@ -102,7 +102,6 @@ set_spec::set_spec(Index* chain, expr* cond_, int flag_) {
   // own classes, and every field must hold a defined value.
   set* head = this;
   std::memset(static_cast<void*>(head), 0, sizeof(set));
-  head->lastnext = &head->first;
   kind = SET_KIND;
   nmem = -1;
   sclass = SC_SPEC;

@@ -89,7 +89,7 @@ inline bool break_pending() {
 // (cursor cleared), -1 a break is pending.  Every rejected value's
 // clean-ups run before the next one is taken.
 int scan(Index* ix, setmem* m, TVA* c) {
-  for (; m; m = m->next) {
+  for (; m; m = snext(m)) {
     if (m->ord < 0) continue;
     if (take(ix, m, c)) return 1;
     run_cleanup(ix);
@@ -140,7 +140,7 @@ int advance(Index* ix, TVA* c) {
   if (break_pending()) return -1;
   run_cleanup(ix);
   if (ix->rcount >= 0) return scan_range(ix, ix->rpos + 1, c);
-  return scan(ix, ix->cur->next, c);
+  return scan(ix, snext(ix->cur), c);
 }
 
 // The odometer from ix: entering it (first) or advancing it.  1: a whole
@@ -255,7 +255,7 @@ int it_init(Index* ix, TVA* c) {
   set* s = ix->s;
   if (s->nmem < 0) set_genall(s, c);
   setmem* m = s->first;
-  while (m && m->ord < 0) m = m->next;
+  while (m && m->ord < 0) m = snext(m);
   if (!m) return 0;
   ix->cur = m;
   for (int i = 0, n = s->arity; i < n; ++i) ix->vals[i] = m->tup()[i];

@@ -182,7 +182,7 @@ std::vector<members> collect_sets(expr* e, TVA* tva) {
     if (s->nmem < 0) set_genall(s, c);
     members m{s->arity, {}};
     m.tuples.reserve(size_t(s->nmem) * size_t(s->arity));
-    for (setmem* x = s->first; x; x = x->next)
+    for (setmem* x = s->first; x; x = snext(x))
       if (x->ord >= 0)
         m.tuples.insert(m.tuples.end(), x->tup(), x->tup() + s->arity);
     v.push_back(std::move(m));

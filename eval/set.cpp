@@ -39,15 +39,20 @@ static gen_hold* gen_top;
 // to not generated at its bail-out (set_gen_abandon).
 static std::vector<set*> cut_sets;
 // Member nodes set aside in one block by set_reserve, per arity: the next
-// one and the end of the block (recorded memory, dropped by `reset`).
+// one and the end of the block (numbered arena, dropped by `reset`).
 static char* bulk_next[TUPMAX + 1];
 static char* bulk_end[TUPMAX + 1];
+// The unused rest of the newest block of the numbered arena that serves
+// member nodes of every arity one by one: [node_next, node_end).
+static char* node_next;
+static char* node_end;
 
 void set_reset() {
   gen_top = nullptr;
   cut_sets.clear();
   for (setmem*& m : free_setmem) m = nullptr;
   for (int a = 0; a <= TUPMAX; ++a) bulk_next[a] = bulk_end[a] = nullptr;
+  node_next = node_end = nullptr;
   enum_free_list = db_free_list = nullptr;
   set2p_free_list = set3p_free_list = set_interval_free_list = nullptr;
 }
@@ -104,14 +109,29 @@ static size_t node_size(int arity) {
   return sizeof(setmem) + size_t(arity) * sizeof(symbol*);
 }
 
+// Size class of the bucket array of a table of order k: 2^k node numbers.
+static int htab_class(int k) { return k > 0 ? k - 1 : 0; }
+
+// Bytes of the numbered arena that node numbers reach (2^32 units of 8).
+constexpr size_t NODE_REACH = size_t{8} << 32;
+
+// n bytes of the numbered arena for member nodes (n a multiple of 8).  A
+// block that node numbers would not reach is memory the sets cannot use:
+// reported as exhausted memory, as a full arena is.
+static char* take_nodes(size_t n) {
+  char* p = static_cast<char*>(narena_take((n + 15) & ~size_t{15}));
+  if (size_t(p - narena_base) + n > NODE_REACH) Malloc_failure(n);
+  return p;
+}
+
 setmem* new_setmem(int arity) {
   check_arity(arity);
   size_t size = node_size(arity);
   setmem* m = free_setmem[arity];
   if (m) {
     pool_take(m, size);
-    free_setmem[arity] = m->next;
-    m->next = nullptr;
+    free_setmem[arity] = snext(m);
+    m->next = 0;
     return m;
   }
   if (bulk_next[arity] != bulk_end[arity]) {
@@ -121,7 +141,15 @@ setmem* new_setmem(int arity) {
     *m = setmem{};
     return m;
   }
-  return static_cast<setmem*>(mem(size));
+  if (size_t(node_end - node_next) < size) {
+    constexpr size_t NODE_BLOCK = size_t{64} << 10;
+    node_next = take_nodes(NODE_BLOCK);
+    node_end = node_next + NODE_BLOCK;
+  }
+  m = reinterpret_cast<setmem*>(node_next);
+  node_next += size;
+  *m = setmem{};
+  return m;
 }
 
 // Sets aside one block for count more nodes of the arity when that many
@@ -133,7 +161,7 @@ static void reserve_nodes(int arity, int64_t count) {
   if (count < BULK_MIN || free_setmem[arity]) return;
   size_t size = node_size(arity);
   if (int64_t((bulk_end[arity] - bulk_next[arity]) / size) >= count) return;
-  char* p = static_cast<char*>(Malloc_bulk(size * size_t(count)));
+  char* p = take_nodes(size * size_t(count));
   bulk_next[arity] = p;
   bulk_end[arity] = p + size * size_t(count);
 }
@@ -141,19 +169,39 @@ static void reserve_nodes(int arity, int64_t count) {
 // Links one member node on the free list of its arity.
 static void put_setmem(void* p, int arity) {
   setmem* m = static_cast<setmem*>(p);
-  m->next = free_setmem[arity];
+  set_snext(m, free_setmem[arity]);
   free_setmem[arity] = m;
 }
 
+// As pool_free_chain, for links that are node numbers: the chain goes in
+// front of the free list as it is (held node by node while the sanitizer
+// build holds released records); a free node stays readable only in its
+// first word, which holds the link.
 void del_setmem(int arity, setmem* first) {
   if (!first) return;
   check_arity(arity);
-  pool_free_chain(first, &free_setmem[arity], node_size(arity), put_setmem,
-                  arity);
+  size_t size = node_size(arity);
+  if (pool_holding()) {
+    while (first) {
+      setmem* next = snext(first);
+      pool_hold(first, size, first, put_setmem, arity);
+      first = next;
+    }
+    return;
+  }
+  setmem* last = first;
+  while (setmem* n = snext(last)) last = n;
+  set_snext(last, free_setmem[arity]);
+  setmem* end = free_setmem[arity];
+  free_setmem[arity] = first;
+  for (setmem* x = first; x != end;) {
+    setmem* n = snext(x);
+    pool_release(x, size, x);
+    x = n;
+  }
 }
 
-// A record of `size` bytes from a free list or the arena, zeroed, with its
-// order tail at its own order head.
+// A record of `size` bytes from a free list or the arena, zeroed.
 static set* take_record(set** freelist, size_t size) {
   set* s = *freelist;
   if (s) {
@@ -163,7 +211,6 @@ static set* take_record(set** freelist, size_t size) {
   } else {
     s = static_cast<set*>(mem(size));
   }
-  s->lastnext = &s->first;
   return s;
 }
 
@@ -207,7 +254,7 @@ static void free_table(set* s) {
 }
 
 // The head of the bucket chain of tuple t.
-static inline setmem** bucket(const set* s, symbol* const* t) {
+static inline uint32_t* bucket(const set* s, symbol* const* t) {
   return s->htab + (tuple_hash(t, s->arity, s->k) & s->mask);
 }
 
@@ -217,7 +264,7 @@ static inline setmem** bucket(const set* s, symbol* const* t) {
 static setmem* find_in_chain(setmem* p, symbol* const* t, int arity,
                              setmem** dead) {
   *dead = nullptr;
-  for (; p; p = p->hnext) {
+  for (; p; p = shnext(p)) {
     if (same_tuple(p, t, arity)) {
       if (p->ord != -1) return p;
       if (!*dead) *dead = p;
@@ -228,22 +275,23 @@ static setmem* find_in_chain(setmem* p, symbol* const* t, int arity,
 
 // Links m into the chain at b: at the head, or directly behind dead, a
 // matching member marked deleted.
-static void link_in_chain(setmem** b, setmem* dead, setmem* m) {
+static void link_in_chain(uint32_t* b, setmem* dead, setmem* m) {
   if (dead) {
     m->hnext = dead->hnext;
-    dead->hnext = m;
+    set_shnext(dead, m);
   } else {
     m->hnext = *b;
-    *b = m;
+    *b = setmem_no(m);
   }
 }
 
 // Links m into its bucket.  Returns the live duplicate met (m then stays
 // out), if any.
 static setmem* link_member(set* s, setmem* m) {
-  setmem** b = bucket(s, m->tup());
+  uint32_t* b = bucket(s, m->tup());
   setmem* dead;
-  if (setmem* live = find_in_chain(*b, m->tup(), s->arity, &dead)) return live;
+  if (setmem* live = find_in_chain(setmem_at(*b), m->tup(), s->arity, &dead))
+    return live;
   link_in_chain(b, dead, m);
   return nullptr;
 }
@@ -252,24 +300,32 @@ void set::new_htab(int n) {
   free_table(this);
   k = order_for(n);
   mask = (1 << k) - 1;
-  htab = static_cast<setmem**>(new_mblk(k, 1));
+  htab = static_cast<uint32_t*>(new_mblk(htab_class(k), 1));
 }
 
 void set::rehash() {
   new_htab(nmem);
-  for (setmem* m = first; m; m = m->next) {
+  for (setmem* m = first; m; m = snext(m)) {
     if (link_member(this, m)) bug("set::rehash finds duplicate entry");
   }
 }
 
+// Puts m at the end of s's order list.
+static inline void append_node(set* s, setmem* m) {
+  if (s->last)
+    set_snext(s->last, m);
+  else
+    s->first = m;
+  s->last = m;
+}
+
 int set::addmem(symbol* const* t) {
-  setmem** b = bucket(this, t);
+  uint32_t* b = bucket(this, t);
   setmem* dead;
-  if (find_in_chain(*b, t, arity, &dead)) return 1;
+  if (find_in_chain(setmem_at(*b), t, arity, &dead)) return 1;
   setmem* m = new_setmem(arity);
   link_in_chain(b, dead, m);
-  *lastnext = m;
-  lastnext = &m->next;
+  append_node(this, m);
   m->ord = nmem++;
   if (arity > 0) std::memcpy(m->tup(), t, arity * sizeof(symbol*));
   if (mask != 0 && m->ord <= mask) {
@@ -280,12 +336,12 @@ int set::addmem(symbol* const* t) {
   return 0;
 }
 
-int set::lookup(symbol* const* t, setmem** node, setmem*** slot) {
-  setmem** b = bucket(this, t);
+int set::lookup(symbol* const* t, setmem** node, uint32_t** slot) {
+  uint32_t* b = bucket(this, t);
   if (slot) *slot = b;
   // The live node answers, the dead one only when there is no live one.
   setmem* dead;
-  setmem* live = find_in_chain(*b, t, arity, &dead);
+  setmem* live = find_in_chain(setmem_at(*b), t, arity, &dead);
   if (node) *node = live ? live : dead;
   return live ? live->ord : -1;
 }
@@ -298,7 +354,7 @@ void set::makesettab(TVA* tva) {
   }
   new_htab(nmem);
   int walked = 0;
-  for (setmem* m = first; m; m = m->next) {
+  for (setmem* m = first; m; m = snext(m)) {
     if (link_member(this, m))
       terror(tva, "duplicate member in set::makesettab");
     m->ord = walked++;
@@ -334,23 +390,22 @@ void set_reserve(set* s, int64_t n) {
   reserve_nodes(s->arity, n - s->nmem);
   if (n <= int64_t(s->mask) + 1) return;
   s->new_htab(static_cast<int>(n));
-  for (setmem* m = s->first; m; m = m->next)
+  for (setmem* m = s->first; m; m = snext(m))
     if (link_member(s, m)) bug("set_reserve finds duplicate entry");
 }
 
-setmem** prevlookup(set* s, symbol* const* tuple) {
+uint32_t* prevlookup(set* s, symbol* const* tuple) {
   if (!s->htab) return nullptr;
-  setmem** link = bucket(s, tuple);
-  for (; *link; link = &(*link)->hnext)
-    if (same_tuple(*link, tuple, s->arity)) return link;
+  uint32_t* link = bucket(s, tuple);
+  for (; *link; link = &setmem_at(*link)->hnext)
+    if (same_tuple(setmem_at(*link), tuple, s->arity)) return link;
   return nullptr;
 }
 
 setmem* set_append(set* s, symbol* const* t) {
   setmem* m = new_setmem(s->arity);
   if (s->arity > 0) std::memcpy(m->tup(), t, s->arity * sizeof(symbol*));
-  *s->lastnext = m;
-  s->lastnext = &m->next;
+  append_node(s, m);
   m->ord = s->nmem++;
   return m;
 }
@@ -368,7 +423,7 @@ void set_adopt(set* d, set* m) {
   drop_own_ordidx(d);
   d->nmem = m->nmem;
   d->first = m->first;
-  d->lastnext = m->first ? m->lastnext : &d->first;
+  d->last = m->last;
   d->htab = m->htab;
   d->k = m->k;
   d->mask = m->mask;
@@ -379,7 +434,7 @@ setmem** set_ordidx(set* s, TVA* tva) {
   if (!s->htab) s->makesettab(tva);
   if (!s->ordidx) {
     s->ordidx = static_cast<setmem**>(new_mblk(s->k, 1));
-    for (setmem* m = s->first; m; m = m->next)
+    for (setmem* m = s->first; m; m = snext(m))
       if (m->ord >= 0 && m->ord <= s->mask) s->ordidx[m->ord] = m;
   }
   return s->ordidx;
@@ -489,7 +544,7 @@ set* set_enum(set* s, int arity) {
   free_table(s);
   s->k = 0;
   s->mask = 0;
-  s->htab = static_cast<setmem**>(new_mblk(0, 1));
+  s->htab = static_cast<uint32_t*>(new_mblk(htab_class(0), 1));
   s->in = enum_in;
   s->genall = enum_genall;
   return s;
@@ -499,7 +554,7 @@ set* set_copy(const set* s) {
   set* c = set_enum(new_enum(), s->arity);
   if (s->nmem > 0) {
     c->new_htab(s->nmem);
-    for (setmem* m = s->first; m; m = m->next)
+    for (setmem* m = s->first; m; m = snext(m))
       if (m->ord >= 0) c->addmem(m->tup());
   }
   return c;
@@ -519,12 +574,12 @@ bool same_members(const set* a, const set* b) {
   const setmem* y = b->first;
   size_t w = sizeof(symbol*) * size_t(a->arity);
   for (;;) {
-    while (x && x->ord < 0) x = x->next;
-    while (y && y->ord < 0) y = y->next;
+    while (x && x->ord < 0) x = snext(x);
+    while (y && y->ord < 0) y = snext(y);
     if (!x || !y) return !x && !y;
     if (std::memcmp(x->tup(), y->tup(), w) != 0) return false;
-    x = x->next;
-    y = y->next;
+    x = snext(x);
+    y = snext(y);
   }
 }
 
@@ -540,8 +595,7 @@ static void withdraw(set* s) {
 // Drops the order list without giving its nodes back (they belong to
 // someone else).
 static void detach_members(set* s) {
-  s->first = nullptr;
-  s->lastnext = &s->first;
+  s->first = s->last = nullptr;
   s->nmem = 0;
 }
 

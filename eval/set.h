@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "support/pool.h"
+
 namespace vexo {
 
 struct symbol;  // support/symbol.h
@@ -75,18 +77,42 @@ using set_in_fn = int (*)(set* s, symbol** tuple, TVA* tva);
 using set_genall_fn = void (*)(set* s, TVA* tva);
 
 // A member: a node of the insertion-order list and of one bucket chain,
-// followed directly by its tuple of `arity` symbol pointers (tup()).
+// followed directly by its tuple of `arity` symbol pointers (tup()).  Every
+// node lies in the numbered arena (support/pool.h), so that a node reaches
+// the next by a 32-bit count of 8-byte units from narena_base (setmem_at,
+// setmem_no; 0 reaches nothing), which keeps the head at 16 bytes: the
+// links are read through snext and shnext and written through set_snext
+// and set_shnext, never directly.  The counts reach the first 32 GiB of the
+// arena; the allocator reports a node beyond that as exhausted memory.
 struct setmem {
-  setmem* hnext;  // next node in the same bucket
-  setmem* next;   // next member in insertion order; free-list link
-  int32_t ord;    // 0-based position in insertion order; -1: deleted
+  uint32_t hnext;  // next node in the same bucket
+  uint32_t next;   // next member in insertion order; free-list link
+  int32_t ord;     // 0-based position in insertion order; -1: deleted
   int32_t pad_;
   symbol** tup() { return reinterpret_cast<symbol**>(this + 1); }
   symbol* const* tup() const {
     return reinterpret_cast<symbol* const*>(this + 1);
   }
 };
-static_assert(std::is_trivially_destructible_v<setmem> && sizeof(setmem) == 24);
+static_assert(std::is_trivially_destructible_v<setmem> && sizeof(setmem) == 16);
+
+// The node numbered u (null for 0) and the number of node m (0 for null);
+// m must lie in the numbered arena.
+inline setmem* setmem_at(uint32_t u) {
+  return u ? reinterpret_cast<setmem*>(narena_base + (size_t(u) << 3))
+           : nullptr;
+}
+inline uint32_t setmem_no(const setmem* m) {
+  return m ? uint32_t(size_t(reinterpret_cast<const char*>(m) - narena_base) >>
+                      3)
+           : 0;
+}
+// The member after m in insertion order (null at the end), and the node
+// after m in its bucket chain; set_snext and set_shnext make n follow m.
+inline setmem* snext(const setmem* m) { return setmem_at(m->next); }
+inline setmem* shnext(const setmem* m) { return setmem_at(m->hnext); }
+inline void set_snext(setmem* m, const setmem* n) { m->next = setmem_no(n); }
+inline void set_shnext(setmem* m, const setmem* n) { m->hnext = setmem_no(n); }
 
 // The common head of every set record.  Class records append their own
 // fields (set2p, set3p, set_interval below; set_spec of the indexing code).
@@ -99,8 +125,10 @@ struct set {
   int32_t k;             // log2 of the bucket count
   int32_t mask;          // 2^k - 1
   setmem* first;         // first member in insertion order
-  setmem** htab;         // 2^k buckets (an mblk of class k); null until built
-  setmem** lastnext;     // order-next field of the last member, or &first
+  uint32_t* htab;        // 2^k buckets, each a node number (setmem_at), in
+                         // an mblk of class k - 1 (0 for k = 0); null
+                         // until built
+  setmem* last;          // last member in insertion order, null for none
   eexpr* ee;             // shared-expression record
   int32_t arity;         // components per member
   uint32_t sclass;       // class code
@@ -133,7 +161,7 @@ struct set {
   // member: the live one, else a deleted one (ordinal -1), else null;
   // *slot the bucket slot of t.
   int lookup(symbol* const* t, setmem** node = nullptr,
-             setmem*** slot = nullptr);
+             uint32_t** slot = nullptr);
   // Builds the table of a set that has members but none (generating the
   // set first when nmem is -1) and renumbers the ordinals in list order.
   // Duplicates and a wrong count are reported through terror.
@@ -183,8 +211,9 @@ extern set* set_interval_free_list;  // set_interval
 
 // A member node for a tuple of that arity, its tuple left to the caller:
 // from its free list (order-next cleared), else from a block set aside by
-// set_reserve or from the arena (links and ordinal zero).  An arity
-// outside 0..TUPMAX is a bug.
+// set_reserve or from the numbered arena (links and ordinal zero).  An
+// arity outside 0..TUPMAX, or a node that node numbers cannot reach, is a
+// bug.
 setmem* new_setmem(int arity);
 // Gives back a chain linked through next, starting at first; null does
 // nothing.
@@ -196,7 +225,7 @@ void del_setmem(int arity, setmem* first);
 void free_members(set* s);
 void drop_members(set* s);
 
-// Zeroed records of the four sizes with lastnext at their own order head.
+// Zeroed records of the four sizes.
 set* new_enum();   // common size, from enum_free_list
 set* new_setdb();  // common size, from db_free_list
 set2p* new_set2p();
@@ -248,7 +277,7 @@ void set_adopt(set* d, set* m);
 setmem** set_ordidx(set* s, TVA* tva);
 // The address of the link that points at the member equal to the tuple
 // (its bucket slot or the hash-next field before it), or null.
-setmem** prevlookup(set* s, symbol* const* tuple);
+uint32_t* prevlookup(set* s, symbol* const* tuple);
 // The one way to run a class generator (set::genall); callers use it
 // when nmem is -1.  A set with an error context (an Index whose clean-up
 // hooks forget the set when its level moves on) has its private node

@@ -198,7 +198,7 @@ void membcopy(set* d, set* s, TVA* tva) {
   if (s->nmem < 0) set_genall(s, tva);
   free_members(d);
   d->new_htab(s->nmem);
-  for (setmem* m = s->first; m; m = m->next)
+  for (setmem* m = s->first; m; m = snext(m))
     if (m->ord >= 0) d->addmem(m->tup());
 }
 

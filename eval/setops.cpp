@@ -61,7 +61,7 @@ void generated(set* s, TVA* tva) {
 template <class F>
 void append_if(set* d, set* s, F keep) {
   if (!s) return;
-  for (setmem* m = s->first; m; m = m->next)
+  for (setmem* m = s->first; m; m = snext(m))
     if (m->ord >= 0 && keep(m->tup())) set_append(d, m->tup());
 }
 
@@ -81,7 +81,7 @@ void union_genall(set* s, TVA* tva) {
   free_members(s);
   s->new_htab(L ? L->nmem : 0);
   for (set* o : {L, R})
-    for (setmem* m = o ? o->first : nullptr; m; m = m->next)
+    for (setmem* m = o ? o->first : nullptr; m; m = snext(m))
       if (m->ord >= 0) s->addmem(m->tup());
 }
 
@@ -160,7 +160,7 @@ void itunion_genall(set* s, TVA* tva) {
   if (TVA* c = ss_begin(ss, tva)) do {
       generated(b, c);
       if (!s->htab) s->new_htab(b->nmem);
-      for (setmem* m = b->first; m; m = m->next)
+      for (setmem* m = b->first; m; m = snext(m))
         if (m->ord >= 0) s->addmem(m->tup());
     } while (ss_continue(ss, c));
 }
@@ -192,23 +192,23 @@ void itinter_genall(set* s, TVA* tva) {
     generated(b, c);
     setmem* kept = nullptr;
     if (first) {
-      for (setmem* m = b->first; m; m = m->next) {
+      for (setmem* m = b->first; m; m = snext(m)) {
         if (m->ord < 0) continue;
         setmem* n = new_setmem(s->arity);
         std::memcpy(n->tup(), m->tup(), sizeof(symbol*) * s->arity);
-        n->next = kept;
+        set_snext(n, kept);
         kept = n;
       }
       first = false;
     } else {
       while (cand) {
         setmem* n = cand;
-        cand = n->next;
+        cand = snext(n);
         if (has(b, n->tup(), c)) {
-          n->next = kept;
+          set_snext(n, kept);
           kept = n;
         } else {
-          n->next = nullptr;
+          n->next = 0;
           del_setmem(s->arity, n);
         }
       }
@@ -216,10 +216,9 @@ void itinter_genall(set* s, TVA* tva) {
     cand = kept;
   } while (ss_continue(ss, c));
   s->first = cand;
-  s->lastnext = &s->first;
-  for (setmem* m = cand; m; m = m->next) {
+  for (setmem* m = cand; m; m = snext(m)) {
     m->ord = s->nmem++;
-    s->lastnext = &m->next;
+    s->last = m;
   }
 }
 
@@ -263,7 +262,7 @@ void cross_genall(set* s, TVA* tva) {
   symbol* t[TUPMAX];
   // The odometer: cur[i] is factor i's member in the combination.
   auto live = [](setmem* m) {
-    while (m && m->ord < 0) m = m->next;
+    while (m && m->ord < 0) m = snext(m);
     return m;
   };
   for (int i = 0; i < n; ++i) cur[i] = live(f[i]->first);
@@ -277,7 +276,7 @@ void cross_genall(set* s, TVA* tva) {
     set_append(s, t);
     int i = n - 1;
     for (; i >= 0; --i) {
-      cur[i] = live(cur[i]->next);
+      cur[i] = live(snext(cur[i]));
       if (cur[i]) break;
       cur[i] = live(f[i]->first);
     }
@@ -388,7 +387,7 @@ void sort_by(setdcl* d, set* s, set* W, bool reverse, TVA* tva) {
   if (n <= 1) {
     if (n == 1) {
       s->first->ord = 0;
-      s->lastnext = &s->first->next;
+      s->last = s->first;
     }
     return;
   }
@@ -399,7 +398,7 @@ void sort_by(setdcl* d, set* s, set* W, bool reverse, TVA* tva) {
   }
   std::vector<setmem*> a;
   a.reserve(size_t(n));
-  for (setmem* m = s->first; m; m = m->next) a.push_back(m);
+  for (setmem* m = s->first; m; m = snext(m)) a.push_back(m);
   auto sym = [](const setmem* m) { return m->tup()[0]; };
   bool collation = W->sclass == SC_INTERVAL &&
                    (static_cast<struct set_interval*>(W)->type & 8);
@@ -440,9 +439,9 @@ void sort_by(setdcl* d, set* s, set* W, bool reverse, TVA* tva) {
   s->first = a[0];
   for (int i = 0; i < n; ++i) {
     a[size_t(i)]->ord = i;
-    a[size_t(i)]->next = i + 1 < n ? a[size_t(i) + 1] : nullptr;
+    set_snext(a[size_t(i)], i + 1 < n ? a[size_t(i) + 1] : nullptr);
   }
-  s->lastnext = &a[size_t(n) - 1]->next;
+  s->last = a[size_t(n) - 1];
   // Ordinals moved: an ordinal index would be wrong.
   if (s->ordidx) {
     del_mblk(s->k, s->ordidx);
@@ -482,7 +481,7 @@ void within_check(setdcl* d, set* m, list* within, TVA* tva, bool own) {
   list* text = within == d->within ? d->within_text : nullptr;
   for (list* w = within; w; w = w->next, text = text ? text->next : nullptr) {
     set* ws = w->item.s;
-    for (setmem* x = m->first; x; x = x->next) {
+    for (setmem* x = m->first; x; x = snext(x)) {
       if (x->ord < 0 || set_in(ws, x->tup(), tva) != NOT_MEMBER) continue;
       symbol* bad[TUPMAX];
       int n = m->arity;
@@ -569,7 +568,7 @@ set* member_set_of(setdcl* d, set* def, list* within, TVA* c) {
   generated(def, c);
   set* m = set_enum(new_enum(), def->arity);
   m->new_htab(def->nmem);
-  for (setmem* x = def->first; x; x = x->next)
+  for (setmem* x = def->first; x; x = snext(x))
     if (x->ord >= 0) m->addmem(x->tup());
   within_check(d, m, within, c, true);
   return m;

@@ -101,7 +101,7 @@ eval_result f_OPELEMENT(expr* e, TVA* tva) {
 eval_result f_OPFIRST(expr* e, TVA* tva) {
   set* s = generated(e->L.s, tva);
   setmem* m = s->first;
-  while (m && m->ord < 0) m = m->next;
+  while (m && m->ord < 0) m = snext(m);
   if (!m) empty(tva, s, "first");
   return {.sp = m->tup()};
 }

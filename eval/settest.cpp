@@ -41,7 +41,7 @@ bool isin(expr* e, TVA* tva) {
 // Every live member of w is a member of o.
 bool within(set* w, set* o, TVA* tva) {
   generated(w, tva);
-  for (setmem* m = w->first; m; m = m->next)
+  for (setmem* m = w->first; m; m = snext(m))
     if (m->ord >= 0 && set_in(o, m->tup(), tva) == NOT_MEMBER) return false;
   return true;
 }

@@ -113,7 +113,7 @@ static void build(slice_rec* r, TVA* tva) {
   kord.reserve(size_t(S->nmem));
   parts.reserve(size_t(S->nmem) * mar);
   symbol* key[TUPMAX];
-  for (setmem* m = S->first; m; m = m->next) {
+  for (setmem* m = S->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
     symbol** t = m->tup();
     for (int j = 0, f = 0; j < ar; ++j) {

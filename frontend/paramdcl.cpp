@@ -541,10 +541,7 @@ setdcl* sysset_en(symbol* name, int arity, set_genall_fn routine, xnode* dep) {
     s->nmem = -1;
     // Without a table, membership goes through sysset_en_IN, which
     // generates the members first.
-    if (s->htab) {
-      del_mblk(s->k, s->htab);
-      s->htab = nullptr;
-    }
+    set_forget_table(s);
     d->add_init(opword(EQ), s);
   }
   d->sflags |= SF_SYSTEM;

@@ -443,7 +443,7 @@ struct member_cursor {
       : m(d->gen.members ? d->gen.members->first : nullptr) {}
   setmem* next() {
     setmem* r = m;
-    if (m) m = m->next;
+    if (m) m = snext(m);
     return r;
   }
 };
@@ -991,7 +991,7 @@ void domain_pieces(set* s, TVA* tva, std::vector<std::pair<double, double>>& out
     return;
   }
   if (s->nmem < 0) set_genall(s, tva);
-  for (setmem* m = s->first; m; m = m->next)
+  for (setmem* m = s->first; m; m = snext(m))
     if (m->ord >= 0 && is_number(m->tup()[0]))
       out.push_back({m->tup()[0]->value, m->tup()[0]->value});
 }

@@ -78,7 +78,7 @@ symbol** walk_tuple(set_spec* ss) { return ss->first ? ss->first->vals : nullptr
 std::vector<setmem*> members_now(xnode2* d) {
   std::vector<setmem*> m(size_t(d->nvals), nullptr);
   if (d->dindex)
-    for (setmem* x = d->dindex->first; x; x = x->next)
+    for (setmem* x = d->dindex->first; x; x = snext(x))
       if (x->ord >= 0 && x->ord < d->nvals) m[size_t(x->ord)] = x;
   return m;
 }
@@ -313,7 +313,7 @@ set** pending_of(xnode* d) {
 // against the checks or the within clauses.
 void pending_pass(xnode2* d, TVA* tva) {
   std::vector<setmem*> subs;
-  for (setmem* m = d->pending->first; m; m = m->next)
+  for (setmem* m = d->pending->first; m; m = snext(m))
     if (m->ord >= 0) subs.push_back(m);
   if (d->nvals) sub_check(d, subs, tva);
   for (setmem* m : subs) {
@@ -654,7 +654,7 @@ void suf5check(xnode2* d, suffix* sd, sufvals* v, TVA* tva) {
     return;
   }
   if (!d->dindex) return;
-  for (setmem* m = d->dindex->first; m; m = m->next)
+  for (setmem* m = d->dindex->first; m; m = snext(m))
     if (m->ord >= 0 && m->ord < d->nvals)
       do_sufcheck(sd->conditions, d, m->tup(), v->v[m->ord], tva, sd);
 }

@@ -125,7 +125,7 @@ void savesol(convar* d) {
       htcl(std::max<size_t>(arity * size_t(m->nmem), 1) * sizeof(symbol*));
   g.saved_subs = static_cast<symbol**>(new_mblk(g.saved_subs_class));
   symbol** out = g.saved_subs;
-  for (setmem* s = m->first; s; s = s->next)
+  for (setmem* s = m->first; s; s = snext(s))
     if (s->ord >= 0) {
       std::memcpy(out, s->tup(), arity * sizeof(symbol*));
       out += arity;
@@ -196,7 +196,7 @@ void suf_remap(convar* d) {
   // Old member number of each new member, -1 for a new subscript.
   std::vector<int64_t> from;
   from.reserve(size_t(now->nmem));
-  for (setmem* m = now->first; m; m = m->next)
+  for (setmem* m = now->first; m; m = snext(m))
     if (m->ord >= 0) from.push_back(set_lookup(st.suf_subs, m->tup()));
   for (int k = 0; k < st.n_suf_vals; ++k) {
     SufVal* v = st.suf_vals[k];

@@ -28,7 +28,7 @@ void member_builder::materialize(set* from) {
   own_ = set_enum(new_enum(), arity_);
   set_forget_table(own_);
   int32_t i = 0;
-  for (setmem* m = from ? from->first : nullptr; i < n_; m = m->next, ++i)
+  for (setmem* m = from ? from->first : nullptr; i < n_; m = snext(m), ++i)
     set_append(own_, m->tup());
 }
 
@@ -44,7 +44,7 @@ void member_builder::add(symbol* const* t) {
       for (int j = 0; same && j < arity_; ++j) same = m->tup()[j] == t[j];
       if (same) {
         like_[kept] = like_[i];
-        cur_[kept++] = m->next;
+        cur_[kept++] = snext(m);
       } else if (!matched) {
         matched = like_[i];
       } else {

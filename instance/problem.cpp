@@ -878,7 +878,7 @@ void prob_subfix(problem* p, int n, const uint8_t* removed) {
   auto a = static_cast<p_info*>(new_mblk(k, 1));
   bool current_went = false;
   int64_t j = 0;
-  for (setmem* m = p->members->first; m; m = m->next) {
+  for (setmem* m = p->members->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
     p_info* pi = &p->pinfo[m->ord];
     bool is_cur = cur_prob == p && cur_prob_sub &&

@@ -259,14 +259,18 @@ void sufreset(symbol* name) {
 }
 
 void name_del(set* s, setmem* m) {
-  setmem** p = &s->first;
-  while (*p && *p != m) p = &(*p)->next;
-  if (!*p) bug("name_del: not a member");
-  *p = m->next;
-  for (setmem* q = m->next; q; q = q->next) --q->ord;
-  if (s->lastnext == &m->next) s->lastnext = p;
+  setmem* before = nullptr;
+  setmem* p = s->first;
+  for (; p && p != m; p = snext(p)) before = p;
+  if (!p) bug("name_del: not a member");
+  if (before)
+    set_snext(before, snext(m));
+  else
+    s->first = snext(m);
+  for (setmem* q = snext(m); q; q = snext(q)) --q->ord;
+  if (s->last == m) s->last = before;
   --s->nmem;
-  m->next = nullptr;
+  m->next = 0;
   del_setmem(s->arity, m);
   s->rehash();
 }

@@ -75,7 +75,7 @@ void copy_sufs(xnode* ent, TVA* tva) {
   if (!(d->kind & 1)) {
     if (g.member_count > 0) to[0] = 0;
   } else if (d->dindex && g.members) {
-    for (setmem* m = d->dindex->first; m; m = m->next)
+    for (setmem* m = d->dindex->first; m; m = snext(m))
       if (m->ord >= 0 && m->ord < d->nvals)
         to[size_t(m->ord)] = int32_t(set_lookup(g.members, m->tup()));
   }

@@ -389,7 +389,7 @@ void check_values(xnode* d, suffix* s, SufVal* v, TVA* tva) {
     do_sufcheck(s->conditions, d, nullptr, v->values[0], tva, s);
     return;
   }
-  for (setmem* m = members->first; m; m = m->next)
+  for (setmem* m = members->first; m; m = snext(m))
     if (m->ord >= 0)
       do_sufcheck(s->conditions, d, m->tup(),
                   v->values[size_t(m->ord) << st->suf_shift], tva, s);

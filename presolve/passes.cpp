@@ -136,12 +136,14 @@ void rows_free(Presolve* P) {
 // columns; single-slope piecewise-linear terms become linear.
 static void intervals(Presolve* P) {
   coef_codes cc;
-  each_column(P->cols, P->nvars, [P, &cc](int32_t j) {
+  // The rounding mode is read once: nothing in the walk sets another.
+  bool near = rounding::nearest();
+  each_column(P->cols, P->nvars, [P, &cc, near](int32_t j) {
     double lb = P->vlb[j], ub = P->vub[j];
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= P->ncons) break;
-      vcontrib(P, i, t->coef, lb, ub);
+      vcontrib(P, i, t->coef, lb, ub, near);
       cc.note(t->coef);
       ++P->nfree[i];
     }
@@ -316,6 +318,7 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
   // The limit moves only with the row's activity and bounds, that is after
   // a deduction.
   double lim = ninf ? 0 : gain_limit(P, i, lower);
+  bool near = P->near;
   // Once a term deduced a bound, the others probably will too: each then
   // walks its column (bound_moved), whose first terms are fetched ahead,
   // in stages, as each_column does.
@@ -344,16 +347,16 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     bool upper;
     if (lower) {
       double rest = P->actlb[i];
-      if (!inf) msacl(a, bk, &rest);
-      double r = diffu(rb, rest);
+      if (!inf) msacl(a, bk, &rest, near);
+      double r = diffu(rb, rest, near);
       upper = a > 0;
-      nb = upper ? quotu(r, a) : quotl(r, a);
+      nb = upper ? quotu(r, a, near) : quotl(r, a, near);
     } else {
       double rest = P->actub[i];
-      if (!inf) msacu(a, bk, &rest);
-      double r = diffl(rb, rest);
+      if (!inf) msacu(a, bk, &rest, near);
+      double r = diffl(rb, rest, near);
       upper = a < 0;
-      nb = upper ? quotu(r, a) : quotl(r, a);
+      nb = upper ? quotu(r, a, near) : quotl(r, a, near);
     }
     if (upper ? !(nb < uk) : !(nb > lk)) continue;
     ++P->nbimp;
@@ -380,10 +383,17 @@ static void scan(Presolve* P, int32_t i) {
   if (req & RS_SCANUB) scan_side(P, i, false);
 }
 
-// Every row that can imply bounds, queued for the first bound-adjustment
-// pass; the rows waiting on the upper stack are among them.
-static void queue_all(Presolve* P) {
+// Every row that can imply bounds, marked queued for the first
+// bound-adjustment pass (the rows waiting on the upper stack are among
+// them); returns how many.  They are not pushed: the pass sweeps the rows
+// from the last to the first, as it would pop them had they been pushed
+// in order, and takes the rows pushed meanwhile first.  A row is marked
+// queued only while it waits in the lower stack or in the sweep, so the
+// rows the sweep meets unmarked are skipped as their stale entries would
+// be.  The lower stack's pages stay untouched.
+static int32_t queue_all(Presolve* P) {
   P->nba = P->rqcap;
+  int32_t n = 0;
   for (int32_t i = 0; i < P->ncons; ++i) {
     if ((P->rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || P->nterms[i])
       continue;
@@ -391,18 +401,27 @@ static void queue_all(Presolve* P) {
     if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i])) bits |= RS_SCANLB;
     if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i])) bits |= RS_SCANUB;
     if (!bits) continue;
-    P->rq[P->nrq++] = i;
+    ++n;
     P->rstat[i] = RS_QUEUED | bits;
   }
+  return n;
 }
 
 static void pass_loop(Presolve* P, int level) {
   bound_adjust = 0;
   P->npass = 0;
+  P->near = rounding::nearest();
   bool first = true;
+  int32_t sweep = 0;  // rows below it still to visit (queue_all)
   for (;;) {
-    while (P->nrq > 0) {
-      int32_t i = P->rq[--P->nrq];
+    for (;;) {
+      int32_t i;
+      if (P->nrq > 0)
+        i = P->rq[--P->nrq];
+      else if (sweep > 0)
+        i = --sweep;
+      else
+        break;
       if (!(P->rstat[i] & RS_QUEUED)) continue;
       if (P->nfree[i] <= 1)
         singleton(P, i);
@@ -413,8 +432,8 @@ static void pass_loop(Presolve* P, int level) {
       first = false;
       if (level <= 1) break;
       enq_ba_now = !(presolve_debug & 1);
-      queue_all(P);
-      if (!P->nrq) break;
+      if (!queue_all(P)) break;
+      sweep = P->ncons;
       bound_adjust = level;
       P->npass = 1;
       continue;
@@ -436,6 +455,7 @@ static void pass_loop(Presolve* P, int level) {
     P->nba = P->rqcap;
   }
   bound_adjust = 0;
+  P->near = 0;
 }
 
 // The extreme of row i's body on one side over the first bound pair

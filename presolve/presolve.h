@@ -117,6 +117,10 @@ struct Presolve {
   int32_t ndropcompl;
   int32_t npass;      // bound-adjustment passes run
   int32_t nscan;      // row scans of those passes
+  int32_t near;  // nonzero while the pass loop runs and round-to-nearest was
+                 // in force when it began: nothing it calls sets another
+                 // mode, so its directed operations skip reading it
+                 // (presolve/rounding.h)
   int32_t nrkept;     // ranges relaxed in the second row-bound pair only
   Inset** vdom;       // per variable: allowed intervals, or null
   int32_t* defslot;   // defer's slots

@@ -193,7 +193,10 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
   ++nbud;
   bool was_inf = !std::isfinite(old);
   // The bound's move, or the new bound where there was none.
-  double m = was_inf ? nb : upper ? diffu(nb, old) : diffl(nb, old);
+  bool near = P->near;
+  double m = was_inf   ? nb
+             : upper ? diffu(nb, old, near)
+                     : diffl(nb, old, near);
   int32_t ncons = P->ncons;
   for (varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
@@ -205,12 +208,12 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
     bool hi_side = (a > 0) == upper;
     if (hi_side) {
       if (was_inf) --P->ninfub[i];
-      macu(a, m, &P->actub[i]);
+      macu(a, m, &P->actub[i], near);
       if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i]))
         request_scan(P, i, RS_SCANUB);
     } else {
       if (was_inf) --P->ninflb[i];
-      macl(a, m, &P->actlb[i]);
+      macl(a, m, &P->actlb[i], near);
       if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i]))
         request_scan(P, i, RS_SCANLB);
     }

@@ -18,16 +18,17 @@ namespace vexo {
 struct plterm;
 
 // Adds the linear term a * x, x in [lb, ub], to row's activity interval
-// (an infinite end is counted in ninflb / ninfub instead).
+// (an infinite end is counted in ninflb / ninfub instead); near as in
+// presolve/rounding.h.
 inline void vcontrib(Presolve* P, int32_t row, double a, double lb,
-                     double ub) {
+                     double ub, bool near = false) {
   double lo = a > 0 ? lb : ub, hi = a > 0 ? ub : lb;
   if (std::isfinite(lo))
-    macl(a, lo, &P->actlb[row]);
+    macl(a, lo, &P->actlb[row], near);
   else
     ++P->ninflb[row];
   if (std::isfinite(hi))
-    macu(a, hi, &P->actub[row]);
+    macu(a, hi, &P->actub[row], near);
   else
     ++P->ninfub[row];
 }

@@ -42,9 +42,10 @@ using rounding::safe_nz;
 using rounding::sum_fast;
 
 // a * b + c with one rounding, down or up.
-inline bool fma_fast(double a, double b, double c, bool up, double* out) {
+inline bool fma_fast(double a, double b, double c, bool up, double* out,
+                     bool near) {
   if ((a == 0 || b == 0) && std::isfinite(a) && std::isfinite(b) &&
-      std::isfinite(c) && nearest()) {
+      std::isfinite(c) && (near || nearest())) {
     // The product is a zero: c is the sum, or, when c is a zero too, the
     // zeros' rule of a sum.
     bool neg = std::signbit(a) != std::signbit(b);
@@ -54,7 +55,7 @@ inline bool fma_fast(double a, double b, double c, bool up, double* out) {
   double r1 = std::fma(a, b, c);
   double u1 = a * b;
   if (!safe_nz(r1) || !safe(c) || !safe(u1) || (u1 == 0 && a != 0 && b != 0) ||
-      !nearest())
+      !(near || nearest()))
     return false;
   // The error of a fused multiply-add: a * b + c = r1 + r2 + r3 exactly,
   // r2 the error rounded (0 only when the error is).
@@ -70,13 +71,14 @@ inline bool fma_fast(double a, double b, double c, bool up, double* out) {
 }
 
 // a / b, down or up.
-inline bool quot_fast(double a, double b, bool up, double* out) {
+inline bool quot_fast(double a, double b, bool up, double* out, bool near) {
   double q = a / b;
-  if (a == 0 && b != 0 && !std::isnan(b) && nearest()) {
+  if (a == 0 && b != 0 && !std::isnan(b) && (near || nearest())) {
     *out = q;  // a zero of the operands' sign, exactly
     return true;
   }
-  if (!safe_nz(q) || !safe_nz(a) || !safe_nz(b) || !nearest()) return false;
+  if (!safe_nz(q) || !safe_nz(a) || !safe_nz(b) || !(near || nearest()))
+    return false;
   // a - q * b is exact here; the truth is q + rem / b.
   double rem = std::fma(-q, b, a);
   *out = directed(q, b > 0 ? rem : -rem, up);
@@ -86,28 +88,29 @@ inline bool quot_fast(double a, double b, bool up, double* out) {
 // qsum's steps, each rounded down or up.
 double qsum_dir(double a, double b, double c, bool up) {
   double q, r;
-  if (quot_fast(b, c, up, &q) && sum_fast(a, q, up, &r)) return r;
+  if (quot_fast(b, c, up, &q, false) && sum_fast(a, q, up, &r, false))
+    return r;
   return in_mode(up ? FE_UPWARD : FE_DOWNWARD, a, b, c, qsum);
 }
 
 }  // namespace
 
-double diff_rounded(double a, double b, bool up) {
+double diff_rounded(double a, double b, bool up, bool near) {
   double r;
-  if (sum_fast(a, -b, up, &r)) return r;
+  if (sum_fast(a, -b, up, &r, near)) return r;
   return in_mode(up ? FE_UPWARD : FE_DOWNWARD, a, b, 0, diff);
 }
 
-double fma_rounded(double a, double b, double c, bool up) {
+double fma_rounded(double a, double b, double c, bool up, bool near) {
   double r;
   // (fma_dir took the factors 1 and -1.)
-  if (fma_fast(a, b, c, up, &r)) return r;
+  if (fma_fast(a, b, c, up, &r, near)) return r;
   return in_mode(up ? FE_UPWARD : FE_DOWNWARD, a, b, c, mac);
 }
 
-double quot_rounded(double a, double b, bool up) {
+double quot_rounded(double a, double b, bool up, bool near) {
   double r;
-  if (quot_fast(a, b, up, &r)) return r;
+  if (quot_fast(a, b, up, &r, near)) return r;
   return in_mode(up ? FE_UPWARD : FE_DOWNWARD, a, b, 0, quot);
 }
 

@@ -10,6 +10,13 @@
 // ends of the exponent range, zeros, infinities, another mode in force)
 // switch the mode for the one operation.
 //
+// Reading the mode waits for every floating-point operation in flight (its
+// register holds their exception flags), loads that miss the cache
+// included: a loop of many operations reads it once and passes near (true:
+// round-to-nearest was seen in force, and nothing run since can have
+// changed it; the slow path leaves it in force too).  With near false each
+// operation reads the mode itself.
+//
 // mypow is the power function of the evaluator's "^", of presolve's
 // tolerance quantisation and of the dual recovery.
 #ifndef VEXO_PRESOLVE_ROUNDING_H
@@ -26,9 +33,9 @@
 namespace vexo {
 
 // The general cases of the operations below, rounded down (up false) or up.
-double diff_rounded(double a, double b, bool up);
-double fma_rounded(double a, double b, double c, bool up);
-double quot_rounded(double a, double b, bool up);
+double diff_rounded(double a, double b, bool up, bool near);
+double fma_rounded(double a, double b, double c, bool up, bool near);
+double quot_rounded(double a, double b, bool up, bool near);
 
 // The fast path of a directed sum, inline for the callers' common cases.
 // Changing the rounding mode costs far more than the operation itself, so
@@ -78,16 +85,17 @@ inline double directed(double r, double err, bool up) {
 }
 
 // a + b rounded down or up; false when the slow path must do it.
-inline bool sum_fast(double a, double b, bool up, double* out) {
+inline bool sum_fast(double a, double b, bool up, double* out, bool near) {
   double s = a + b;
-  if (s == 0 && safe(a) && safe(b) && nearest()) {
+  if (s == 0 && safe(a) && safe(b) && (near || nearest())) {
     // A sum is 0 only exactly: two zeros of one sign keep it, any other
     // pair gives -0 rounding down, +0 up.
     bool same = a == 0 && b == 0 && std::signbit(a) == std::signbit(b);
     *out = same ? a : up ? 0.0 : -0.0;
     return true;
   }
-  if (!safe_nz(s) || !safe(a) || !safe(b) || !nearest()) return false;
+  if (!safe_nz(s) || !safe(a) || !safe(b) || !(near || nearest()))
+    return false;
   double bb = s - a;
   double err = (a - (s - bb)) + (b - bb);
   *out = directed(s, err, up);
@@ -99,17 +107,17 @@ inline bool sum_fast(double a, double b, bool up, double* out) {
 // Exact shortcuts for the operands presolve meets most (zero bounds, unit
 // coefficients) and the fast path of a difference are taken inline.  A
 // zero subtrahend leaves a nonzero finite a as it is.
-inline double diff_dir(double a, double b, bool up) {
+inline double diff_dir(double a, double b, bool up, bool near) {
   if (b == 0 && a != 0 && std::isfinite(a)) return a;
   double r;
-  if (rounding::sum_fast(a, -b, up, &r)) return r;
-  return diff_rounded(a, b, up);
+  if (rounding::sum_fast(a, -b, up, &r, near)) return r;
+  return diff_rounded(a, b, up, near);
 }
 // A product that is exactly zero (a zero times a finite number) leaves a
 // finite c as it is, but for the sign of a sum of two zeros of opposite
 // signs: -0 rounding down, +0 up.  A factor of 1 or -1 makes the product
 // exact: one directed sum.
-inline double fma_dir(double a, double b, double c, bool up) {
+inline double fma_dir(double a, double b, double c, bool up, bool near) {
   if (((a == 0 && std::isfinite(b)) || (b == 0 && std::isfinite(a))) &&
       std::isfinite(c)) {
     if (c != 0 || (std::signbit(a) != std::signbit(b)) == std::signbit(c))
@@ -118,37 +126,46 @@ inline double fma_dir(double a, double b, double c, bool up) {
   }
   if (a == 1 || a == -1 || b == 1 || b == -1) {
     double p = a == 1 ? b : a == -1 ? -b : b == 1 ? a : -a, r;
-    if (p != 0 && rounding::sum_fast(c, p, up, &r)) return r;
+    if (p != 0 && rounding::sum_fast(c, p, up, &r, near)) return r;
   }
-  return fma_rounded(a, b, c, up);
+  return fma_rounded(a, b, c, up, near);
 }
 // Division by 1 or -1 is exact.
-inline double quot_dir(double a, double b, bool up) {
+inline double quot_dir(double a, double b, bool up, bool near) {
   if (b == 1) return a;
   if (b == -1) return -a;
-  return quot_rounded(a, b, up);
+  return quot_rounded(a, b, up, near);
 }
 
+// Each takes near as above (rounding.h's header).
 // a - b, rounded down / up.
-inline double diffl(double a, double b) { return diff_dir(a, b, false); }
-inline double diffu(double a, double b) { return diff_dir(a, b, true); }
-// *c = a * b + *c with one (fused) rounding, down / up.
-inline void macl(double a, double b, double* c) {
-  *c = fma_dir(a, b, *c, false);
+inline double diffl(double a, double b, bool near = false) {
+  return diff_dir(a, b, false, near);
 }
-inline void macu(double a, double b, double* c) {
-  *c = fma_dir(a, b, *c, true);
+inline double diffu(double a, double b, bool near = false) {
+  return diff_dir(a, b, true, near);
+}
+// *c = a * b + *c with one (fused) rounding, down / up.
+inline void macl(double a, double b, double* c, bool near = false) {
+  *c = fma_dir(a, b, *c, false, near);
+}
+inline void macu(double a, double b, double* c, bool near = false) {
+  *c = fma_dir(a, b, *c, true, near);
 }
 // *c = *c - a * b with one (fused) rounding, down / up.
-inline void msacl(double a, double b, double* c) {
-  *c = fma_dir(-a, b, *c, false);
+inline void msacl(double a, double b, double* c, bool near = false) {
+  *c = fma_dir(-a, b, *c, false, near);
 }
-inline void msacu(double a, double b, double* c) {
-  *c = fma_dir(-a, b, *c, true);
+inline void msacu(double a, double b, double* c, bool near = false) {
+  *c = fma_dir(-a, b, *c, true, near);
 }
 // a / b, rounded down / up.
-inline double quotl(double a, double b) { return quot_dir(a, b, false); }
-inline double quotu(double a, double b) { return quot_dir(a, b, true); }
+inline double quotl(double a, double b, bool near = false) {
+  return quot_dir(a, b, false, near);
+}
+inline double quotu(double a, double b, bool near = false) {
+  return quot_dir(a, b, true, near);
+}
 // a + b / c, the quotient and the sum each rounded down / up.
 double qsuml(double a, double b, double c);
 double qsumu(double a, double b, double c);

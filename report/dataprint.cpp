@@ -111,7 +111,7 @@ void print_par(param* p, int mode) {
     put_value(p, 0);
   } else {
     int32_t from = printed_count(p);
-    for (setmem* m = p->dindex->first; m; m = m->next) {
+    for (setmem* m = p->dindex->first; m; m = snext(m)) {
       if (m->ord < from || m->ord >= p->nvals || !data_member(p, m->ord))
         continue;
       pbi_flush1();
@@ -127,7 +127,7 @@ void print_par(param* p, int mode) {
 // one, else each on a line of its own.
 static void put_members(set* v) {
   bool one = v->nmem == 1;
-  for (setmem* m = v->first; m; m = m->next) {
+  for (setmem* m = v->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
     if (!one) pbi_flush1();
     prmem(v->arity, m->tup());
@@ -140,7 +140,7 @@ static void print_setmembers(setdcl* d) {
   int32_t n = d->dindex && d->vals ? d->nvals : 0;
   int32_t from = printed_count(d);
   if (n > from) {
-    for (setmem* m = d->dindex->first; m; m = m->next) {
+    for (setmem* m = d->dindex->first; m; m = snext(m)) {
       if (m->ord < from || m->ord >= n || !data_member(d, m->ord)) continue;
       set* v = static_cast<set**>(d->vals)[m->ord];
       if (!v) continue;

@@ -504,7 +504,7 @@ void member_col(dcol& c, convar* d, int code, TVA* t) {
   // A symbolic variable's members are numbered by their data index.
   bool by_data = (d->kind & ~1u) == DK_SVAR;
   c.arity = n;
-  for (setmem* p = m->first; p && !poll_step(); p = p->next) {
+  for (setmem* p = m->first; p && !poll_step(); p = snext(p)) {
     if (p->ord < 0) continue;
     dent& e = c.add(p->tup());
     int32_t k = by_data ? int32_t(set_lookup(d->dindex, p->tup())) : p->ord;
@@ -525,7 +525,7 @@ void synonym_col(dcol& c, expr* e, TVA* t) {
   bool whole = opcode(e) == OP257;
   bool names = whole && row->kind == BK_SYNNAME;
   c.arity = 1;
-  for (setmem* p = s->first; p && !poll_step(); p = p->next) {
+  for (setmem* p = s->first; p && !poll_step(); p = snext(p)) {
     dent& en = c.add(p->tup());
     if (whole) {
       int32_t j;
@@ -570,7 +570,7 @@ void param_entries(param* p, TVA* t, Add add) {
     // (the side-by-side and table layouts show the others as "."): they
     // are taken from the data, those still in the indexing kept, so the
     // cost follows the values held, not the size of the indexing.
-    for (setmem* m = p->dindex->first; m && !poll_step(); m = m->next) {
+    for (setmem* m = p->dindex->first; m && !poll_step(); m = snext(m)) {
       symbol** tuple = m->tup();
       if (set_in(ss, tuple, t) == NOT_MEMBER) continue;
       add(tuple);
@@ -781,7 +781,7 @@ void put_1d(const std::string& name, int namew, int L, int T, int B, int n,
 
 // The live member of a data index from m on (ordinal >= 0), or null.
 setmem* live_from(setmem* m) {
-  while (m && m->ord < 0) m = m->next;
+  while (m && m->ord < 0) m = snext(m);
   return m;
 }
 
@@ -822,7 +822,7 @@ class param_stream {
       L_ = std::max(L_, symlen(x));
       prev = x;
       ++n_;
-      m = live_from(m->next);
+      m = live_from(snext(m));
     });
     if (!ok || m || gotbreak || n_ > INT32_MAX) return false;
     name_ = it.text;
@@ -841,13 +841,13 @@ class param_stream {
     // Cursor j starts at entry j * R.
     size_t i = 0;
     for (setmem* m = live_from(p_->dindex->first); m;
-         m = live_from(m->next), ++i)
+         m = live_from(snext(m)), ++i)
       if (i % R == 0) cur_.push_back(m);
     put_1d(name_, utflen(name_.c_str()), L_, T, B_, n,
            [&](int e) -> const dent& {
              setmem*& c = cur_[size_t(e) / R];
              format(c);
-             c = live_from(c->next);
+             c = live_from(snext(c));
              return d_;
            });
   }
@@ -942,7 +942,7 @@ int memwidth(symbol* const* tup, int arity) {
 void disp_set(set* s, const std::string& label, TVA* t) {
   if (s->nmem < 0) set_genall(s, t);
   std::vector<setmem*> m;
-  for (setmem* x = s->first; x; x = x->next)
+  for (setmem* x = s->first; x; x = snext(x))
     if (x->ord >= 0) m.push_back(x);
   int n = int(m.size()), a = s->arity;
   if (Idde) {

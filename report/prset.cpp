@@ -146,7 +146,7 @@ void prset(set* s) {
         bool braces = !(in_snapshot & 2);
         if (braces) put("{");
         bool first = true;
-        for (setmem* m = s->first; m; m = m->next) {
+        for (setmem* m = s->first; m; m = snext(m)) {
           if (m->ord < 0) continue;
           if (!first) put(",");
           first = false;

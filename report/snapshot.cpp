@@ -72,7 +72,7 @@ void values_as_data(FILE* f, const convar* d) {
   if (!g.members) return;
   Fprintf(f, "param %s :=", d->name->name);
   int32_t i = 0;
-  for (setmem* m = g.members->first; m && i < g.member_count; m = m->next) {
+  for (setmem* m = g.members->first; m && i < g.member_count; m = snext(m)) {
     if (m->ord < 0) continue;
     Fprintf(f, "\n    %s %s",
             data_subscript(g.members->arity, m->tup()).c_str(), num_text(v[i]));
@@ -124,7 +124,7 @@ void print_convar_let(convar* d) {
   }
   if (!g.members) return;
   int32_t i = 0;
-  for (setmem* m = g.members->first; m && i < g.member_count; m = m->next) {
+  for (setmem* m = g.members->first; m && i < g.member_count; m = snext(m)) {
     if (m->ord < 0) continue;
     let(data_subscript(g.members->arity, m->tup()), i);
     ++i;
@@ -195,7 +195,7 @@ void print_var_fix(var* v) {
   }
   if (!g.members) return;
   int32_t i = 0;
-  for (setmem* m = g.members->first; m && i < g.member_count; m = m->next) {
+  for (setmem* m = g.members->first; m && i < g.member_count; m = snext(m)) {
     if (m->ord < 0) continue;
     const uint8_t* st = g.member_status;
     if (all || (st && (st[i] & GS_DROPPED)))

@@ -333,7 +333,7 @@ void store_set(setdcl* sd, expr* sub, symbol* const* tuple, set* value,
     ch.any = true;
   }
   if (n->nmem > 0) to->new_htab(n->nmem);
-  for (setmem* m = n->first; m; m = m->next)
+  for (setmem* m = n->first; m; m = snext(m))
     if (m->ord >= 0) to->addmem(m->tup());
   sdelete(n);
   ch.set_changed = true;

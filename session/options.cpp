@@ -488,7 +488,7 @@ static void env_save() {
   }
   saved_locals = local_opts ? local_opts->nmem : 0;
   if (saved_locals > 0)
-    for (setmem* m = local_opts->first; m; m = m->next)
+    for (setmem* m = local_opts->first; m; m = snext(m))
       size += strlen(m->tup()[0]->name) + 1;
   saved_block = static_cast<char*>(mymalloc_ZEF(size + 1));
   saved_opt* rec = reinterpret_cast<saved_opt*>(saved_block);
@@ -507,7 +507,7 @@ static void env_save() {
   }
   saved_names = p;
   if (saved_locals > 0)
-    for (setmem* m = local_opts->first; m; m = m->next)
+    for (setmem* m = local_opts->first; m; m = snext(m))
       keep_text(&p, m->tup()[0]->name);
   ex_env = nullptr;
   sorted = nullptr;

@@ -185,6 +185,10 @@ static edit_result finish(line_editor* e, bool nl) {
 }
 
 static edit_result insert(line_editor* e, unsigned char c) {
+  // A line recalled from the history can already be as long as a line
+  // gets (a typed one is sent when it gets there): it takes no more bytes,
+  // which would otherwise go past the end of the line buffer.
+  if (e->len >= RD_LINE_MAX) return EDIT_MORE;
   e->out.push_back(static_cast<char>(c));
   int rest = e->len - e->cur;
   if (rest > 0) {

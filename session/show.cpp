@@ -105,7 +105,7 @@ void member_lines(FILE* f, const convar* d, bool marked, const char* word) {
   const cvgen& g = d->gen;
   if (!g.members) return;
   int32_t i = 0;
-  for (setmem* m = g.members->first; m && i < g.member_count; m = m->next) {
+  for (setmem* m = g.members->first; m && i < g.member_count; m = snext(m)) {
     if (m->ord < 0) continue;
     if (member_marked(d, i) == marked)
       Fprintf(f, "%s %s%s;\n", word, d->name->name, slist1(d, m->tup()));
@@ -438,7 +438,7 @@ void objshow(redirect* r, xrecomp* xr) {
       Fprintf(f, "objective %s;\n", one->name->name);
     } else {
       int32_t i = 0;
-      for (setmem* m = one->gen.members->first; m; m = m->next) {
+      for (setmem* m = one->gen.members->first; m; m = snext(m)) {
         if (m->ord < 0) continue;
         if (!member_marked(one, i)) {
           Fprintf(f, "%s %s%s;\n", "objective", one->name->name,

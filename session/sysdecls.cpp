@@ -247,8 +247,7 @@ static const struct {
 static void class_members(set* s, TVA*) {
   const xclass_rec& c = xclass[s->cword];
   del_setmem(s->arity, s->first);  // the members of the last generation
-  s->first = nullptr;
-  s->lastnext = &s->first;
+  s->first = s->last = nullptr;
   s->nmem = 0;
   s->new_htab(c.n);
   for (int i = 0; i < c.n; ++i) {

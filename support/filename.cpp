@@ -32,7 +32,7 @@ static const char* prefix_pair(size_t i, const char** to) {
   if (!s) return nullptr;
   if (s->nmem < 0) set_genall(s, nullptr);
   setmem* m = s->first;
-  for (; m && i; --i) m = m->next;
+  for (; m && i; --i) m = snext(m);
   if (!m) return nullptr;
   *to = m->tup()[1]->name;
   return m->tup()[0]->name;

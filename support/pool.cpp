@@ -166,8 +166,6 @@ static char* recorded_huge(size_t n, bool zero) {
   return p;
 }
 
-void* Malloc_bulk(size_t n) { return recorded_huge(n, false); }
-
 char* narena_base;
 
 namespace {
@@ -215,6 +213,9 @@ void* narena_take(size_t n) {
 // Back to an empty arena: the opened pages are replaced by fresh
 // inaccessible ones, which gives their memory back to the system.
 static void narena_reset() {
+  // Records that pools released in the arena were marked unreadable; the
+  // fresh pages are handed out anew.
+  pool_unpoison(narena_base, narena_ready);
   if (narena_ready &&
       mmap(narena_base, narena_ready, PROT_NONE,
            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,

@@ -75,10 +75,6 @@ extern int quitting;
 
 // n bytes from malloc, recorded; not zeroed.
 void* Malloc(size_t n);
-// Malloc for one large block that is filled at once (the member nodes of a
-// set whose count is known): a block of 8 MiB and more asks for huge pages,
-// so that its first filling costs a fault per 2 MiB, not per 4 KiB page.
-void* Malloc_bulk(size_t n);
 // The numbered arena: one range of address space (up to 64 GiB, no memory)
 // reserved at its first use and kept for the process, handed out in order
 // from its start, so that a record in it is reached from narena_base by a

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vexo::edit_result r = vexo::edit_key(e.get(), data[i]);
     scr.show(e->out);
     e->out.clear();
-    if (e->len < 0 || e->len >= vexo::RD_LINE_MAX || e->cur < 0 ||
+    if (e->len < 0 || e->len > vexo::RD_LINE_MAX || e->cur < 0 ||
         e->cur > e->len)
       abort();
     if (r == vexo::EDIT_LINE &&

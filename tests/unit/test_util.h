@@ -27,6 +27,17 @@
 #include "support/machine.h"
 #include "support/message.h"
 
+// A check inside a death test's child process (tests that reset the memory
+// of the process run in one): a failed check ends it with status 1.
+#define CHILD_CHECK(cond)                                                     \
+  do {                                                                        \
+    if (!(cond)) {                                                            \
+      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
+      std::fflush(stderr);                                                    \
+      _exit(1);                                                               \
+    }                                                                         \
+  } while (0)
+
 namespace vexo::test {
 
 // Everything read from fd until its end (or a read error other than an

@@ -108,7 +108,7 @@ class DataTest : public ParserTest {
   static std::string members(const set* s) {
     std::string r;
     if (!s) return "<none>";
-    for (const setmem* m = s->first; m; m = m->next) {
+    for (const setmem* m = s->first; m; m = snext(m)) {
       if (m->ord < 0) continue;
       if (!r.empty()) r += " ";
       for (int i = 0; i < s->arity; ++i) {

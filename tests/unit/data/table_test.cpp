@@ -19,7 +19,7 @@ class Tables : public test::DeclTest {
  protected:
   static std::vector<std::string> handler_names() {
     std::vector<std::string> r;
-    for (setmem* m = handleindx->first; m; m = m->next)
+    for (setmem* m = handleindx->first; m; m = snext(m))
       if (m->ord >= 0) r.push_back(m->tup()[0]->name);
     return r;
   }

@@ -82,7 +82,7 @@ class Synonyms : public Printing<test::RefsTest> {
     xnode* y = static_cast<xnode*>(Symbol0("y")->binding);
     ac->var_names[0] = {x, nullptr, nullptr};
     ac->var_names[1] = {y, members->first, nullptr};
-    ac->var_names[2] = {y, members->first->next, nullptr};
+    ac->var_names[2] = {y, snext(members->first), nullptr};
     ac->var_pos = static_cast<int32_t*>(
         new_mblk(elem_class(ac->var_class, 4), 1));
     for (int i = 0; i < 3; ++i) {

@@ -7,6 +7,7 @@
 
 #include "compiler/tva.h"
 #include "frontend/frontend_fixture.h"
+#include "session/startup.h"
 #include "support/pool.h"
 #include "support/scratch.h"
 #include "support/symbol.h"
@@ -22,7 +23,7 @@ class SetStore : public ::testing::Test {
   static std::vector<symbol*> members(set* s) {
     std::vector<symbol*> v;
     int ord = 0;
-    for (setmem* m = s->first; m; m = m->next) {
+    for (setmem* m = s->first; m; m = snext(m)) {
       EXPECT_EQ(m->ord, ord++);
       v.push_back(m->tup()[0]);
     }
@@ -57,9 +58,9 @@ TEST_F(SetStore, MembersKeepInsertionOrderAndOrdinals) {
   EXPECT_EQ(set_lookup(s, &absent, &m), -1);
   EXPECT_EQ(m, nullptr);
   EXPECT_EQ(prevlookup(s, &absent), nullptr);
-  setmem** link = prevlookup(s, &in[3]);
+  uint32_t* link = prevlookup(s, &in[3]);
   ASSERT_NE(link, nullptr);
-  EXPECT_EQ((*link)->tup()[0], in[3]);
+  EXPECT_EQ(setmem_at(*link)->tup()[0], in[3]);
 }
 
 TEST_F(SetStore, TableSizesForExpectedCounts) {
@@ -128,7 +129,7 @@ TEST_F(SetStore, MemberAddedAgainAfterDeletionIsFound) {
   setmem* live = nullptr;
   EXPECT_EQ(set_lookup(s, &a, &live), 2);
   EXPECT_NE(live, dead);
-  EXPECT_EQ(dead->hnext, live);  // linked directly behind the dead node
+  EXPECT_EQ(shnext(dead), live);  // linked directly behind the dead node
   EXPECT_EQ(set_in(s, &a, nullptr), 2);
 }
 
@@ -150,8 +151,11 @@ set* listed_set(const std::vector<symbol*>& v) {
     setmem* m = new_setmem(1);
     m->ord = 99;
     m->tup()[0] = t;
-    *s->lastnext = m;
-    s->lastnext = &m->next;
+    if (s->last)
+      set_snext(s->last, m);
+    else
+      s->first = m;
+    s->last = m;
   }
   s->nmem = static_cast<int>(v.size());
   return s;
@@ -201,7 +205,7 @@ TEST_F(SetStore, ReleaseRecyclesRecordsAndMembers) {
   set* t = new_enum();          // ... and so is the record, zeroed
   EXPECT_EQ(t, s);
   EXPECT_EQ(t->first, nullptr);
-  EXPECT_EQ(t->lastnext, &t->first);
+  EXPECT_EQ(t->last, nullptr);
   EXPECT_EQ(t->htab, nullptr);
 }
 
@@ -225,12 +229,12 @@ TEST_F(SetStore, ReservedMembersShareOneBlockAndAreReused) {
   ASSERT_EQ(s->nmem, N);
   int ord = 0;
   size_t step = sizeof(setmem) + 2 * sizeof(symbol*);
-  for (setmem* m = s->first; m; m = m->next, ++ord) {
+  for (setmem* m = s->first; m; m = snext(m), ++ord) {
     ASSERT_EQ(m->ord, ord);
     ASSERT_EQ(m->tup()[0], nums[ord]);
     ASSERT_EQ(m->tup()[1], nums[N - 1 - ord]);
     if (m->next) {
-      ASSERT_EQ(reinterpret_cast<char*>(m->next) - reinterpret_cast<char*>(m),
+      ASSERT_EQ(reinterpret_cast<char*>(snext(m)) - reinterpret_cast<char*>(m),
                 static_cast<ptrdiff_t>(step));
     }
   }
@@ -244,6 +248,103 @@ TEST_F(SetStore, ReservedMembersShareOneBlockAndAreReused) {
   EXPECT_LT(mem_used() - before, double(N) * double(step) / 2);
   EXPECT_EQ(set_lookup(s2, t), 7);
   sdelete(s2);
+}
+
+// Member nodes link by their numbers in the numbered arena, which the term
+// pool shares: members of two arities made side by side over many blocks
+// of the arena, with other records taken from it in between, all walk and
+// look up; an emptied set is refilled from its old nodes; after `reset`
+// the arena starts again on fresh pages, and no node from before comes
+// back.
+TEST_F(SetStore, MemberLinksHoldAcrossArenaBlocksRefillAndReset) {
+  constexpr int N = 20000;
+  std::vector<symbol*> nums;
+  for (int i = 0; i < N; ++i) nums.push_back(Number(i));
+  auto triple = [&](int i) {
+    return std::vector<symbol*>{nums[i], nums[(i * 7) % N], nums[N - 1 - i]};
+  };
+  auto check = [&](set* one, set* three, bool reversed) {
+    ASSERT_EQ(one->nmem, N);
+    ASSERT_EQ(three->nmem, N);
+    int i = 0;
+    for (setmem* m = one->first; m; m = snext(m), ++i) {
+      ASSERT_EQ(m->tup()[0], nums[reversed ? N - 1 - i : i]) << i;
+      ASSERT_EQ(m->ord, i);
+    }
+    ASSERT_EQ(i, N);
+    EXPECT_EQ(one->last->tup()[0], nums[reversed ? 0 : N - 1]);
+    i = 0;
+    for (setmem* m = three->first; m; m = snext(m), ++i)
+      ASSERT_EQ(std::vector<symbol*>(m->tup(), m->tup() + 3), triple(i));
+    for (int j = 0; j < N; ++j) {
+      ASSERT_EQ(set_lookup(one, &nums[j]), reversed ? N - 1 - j : j);
+      ASSERT_EQ(set_lookup(three, triple(j).data()), j);
+    }
+  };
+  auto fill = [&](set* one, set* three, bool reversed) {
+    for (int i = 0; i < N; ++i) {
+      ASSERT_EQ(set_addmem(one, &nums[reversed ? N - 1 - i : i]), 0);
+      ASSERT_EQ(set_addmem(three, triple(i).data()), 0);
+      if (i % 500 == 0) narena_take(4096);  // as the term pool would
+    }
+  };
+  set* one = set_enum(new_enum(), 1);
+  set* three = set_enum(new_enum(), 3);
+  fill(one, three, false);
+  check(one, three, false);
+
+  free_members(one);
+  free_members(three);
+  EXPECT_EQ(one->first, nullptr);
+  EXPECT_EQ(one->last, nullptr);
+  set_enum(one, 1);
+  set_enum(three, 3);
+  double before = mem_used();
+  fill(one, three, true);
+  EXPECT_LT(mem_used() - before, double(N) * 4 * (4096.0 / 500) / 2)
+      << "the refill takes the nodes given back";
+  check(one, three, true);
+  if (HasFatalFailure()) return;
+
+  // `reset` frees the memory of the process: in a child of its own.
+  uint32_t old_first = setmem_no(one->first);
+  EXPECT_EXIT(
+      {
+        reset_modules();
+        for (setmem* m : free_setmem) CHILD_CHECK(m == nullptr);
+        set* a = set_enum(new_enum(), 1);
+        set* b = set_enum(new_enum(), 3);
+        fill(a, b, false);
+        check(a, b, false);
+        CHILD_CHECK(!HasFailure());
+        CHILD_CHECK(setmem_no(a->first) < old_first);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Node numbers reach the first 32 GiB of the numbered arena: members
+// made past that are reported as exhausted memory instead of being linked
+// by numbers that wrap around.
+TEST_F(SetStore, NodesBeyondTheReachOfTheirNumbersAreReported) {
+  EXPECT_EXIT(
+      {
+        set* s = set_enum(new_enum(), 2);
+        size_t used = size_t(static_cast<char*>(narena_take(16)) - narena_base);
+        auto r = test::run_captured(
+            [&] { narena_take((size_t{32} << 30) - used - 4096); });
+        if (r.exited) _exit(0);  // the arena is smaller where memory is
+        r = test::run_captured([&] {
+          for (int i = 0; i < 10000; ++i) {
+            symbol* t[2] = {Number(i), Number(i)};
+            set_addmem(s, t);
+          }
+        });
+        CHILD_CHECK(r.exited && r.code == 2);
+        CHILD_CHECK(r.err.find("Too much memory used") != std::string::npos);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SetStore, GenerationOfASetWithoutDataIsReported) {

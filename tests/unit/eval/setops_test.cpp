@@ -152,7 +152,7 @@ TEST_F(SetOps, SlicesAndSelections) {
   int32_t first = 0;
   EXPECT_EQ(find_slice(e, 1, &first, 0), nullptr);
   set* u = set_enum(new_enum(), 2);
-  for (setmem* m = e->first; m; m = m->next) u->addmem(m->tup());
+  for (setmem* m = e->first; m; m = snext(m)) u->addmem(m->tup());
   auto slice_at = [&](double k) {
     expr* key = new_lit(Number(k));
     key->op = functab[OPLIT];
@@ -173,7 +173,7 @@ TEST_F(SetOps, SlicesAndSelections) {
   // The set generated again: the record is rebuilt on its next use.
   symbol* t[2] = {Number(2), Symbol("d", 1)};
   free_members(u);
-  for (setmem* m = e->first; m; m = m->next) set_addmem(u, m->tup());
+  for (setmem* m = e->first; m; m = snext(m)) set_addmem(u, m->tup());
   set_addmem(u, t);
   s2->nmem = -1;
   EXPECT_EQ(test::members_of(s2, context()), "c d");

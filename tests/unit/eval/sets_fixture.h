@@ -39,7 +39,7 @@ inline stand_in_binder conversions() {
 inline std::string members_of(set* s, TVA* tva) {
   if (s->nmem < 0) set_genall(s, tva);
   std::string t;
-  for (setmem* m = s->first; m; m = m->next) {
+  for (setmem* m = s->first; m; m = snext(m)) {
     if (!t.empty()) t += " ";
     for (int i = 0; i < s->arity; ++i) {
       if (i) t += ",";

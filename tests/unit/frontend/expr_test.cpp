@@ -121,9 +121,10 @@ TEST(Expr, DeletingFirstNodeFreesItsChain) {
 }
 
 struct member_record {  // as the set store lays a member out
-  void* hash_link;
-  void* order_link;
+  uint32_t hash_link;
+  uint32_t order_link;
   int32_t ordinal;
+  int32_t pad;
   symbol* tuple[2];
 };
 

@@ -74,7 +74,7 @@ TEST_F(Builders, SamplingPassesOverSetArguments) {
   expr* sampled = Sample(e);
   EXPECT_EQ(opcode(x), OPSVEXOVAR);
   EXPECT_EQ(s->nmem, 2);
-  EXPECT_EQ(s->first->next->next, nullptr);
+  EXPECT_EQ(snext(snext(s->first)), nullptr);
   edelete(sampled);
 }
 

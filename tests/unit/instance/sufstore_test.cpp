@@ -105,7 +105,7 @@ class SufWriter : public SufStore {
     SufStore::SetUp();
     names[0] = {x, nullptr, nullptr};
     int i = 1;
-    for (setmem* m = y->gen.members->first; m; m = m->next)
+    for (setmem* m = y->gen.members->first; m; m = snext(m))
       names[i++] = {y, m, nullptr};
     decls[0] = x;
     decls[1] = y;

@@ -21,7 +21,7 @@ class SynSet : public NlTest {};
 // The members of s as numbers, in order.
 std::vector<double> numbers(set* s) {
   std::vector<double> v;
-  for (setmem* m = s->first; m; m = m->next) v.push_back(m->tup()[0]->value);
+  for (setmem* m = s->first; m; m = snext(m)) v.push_back(m->tup()[0]->value);
   return v;
 }
 

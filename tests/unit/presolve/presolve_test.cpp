@@ -163,7 +163,7 @@ TEST_F(Frame, MessagesBeyondTheLimitAreCountedAndKept) {
   AC* ac = collected(crossed(8));
   give_members(var_named("x"), {1, 2, 3, 4, 5, 6, 7, 8}, 0);
   setmem* m = var_named("x")->gen.members->first;
-  for (int i = 0; i < 8; ++i, m = m->next)
+  for (int i = 0; i < 8; ++i, m = snext(m))
     ac->var_names[i] = {decl("x"), m, nullptr};
   auto r = run(ac, 0);
   std::string want;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -157,6 +158,40 @@ TEST_F(Reduce, ASideOfTheSecondPairThatPresolveLeftAsItWasIsShared) {
       EXPECT_EQ(f, first);
     else
       first = f;
+  }
+}
+
+// The passes read the rounding mode once, when they begin: begun under
+// another mode (left by code outside presolve) they deduce the same bits
+// as under round-to-nearest, and leave round-to-nearest in force.
+TEST_F(Reduce, DeducedBoundsDoNotDependOnTheModeInForce) {
+  parse_text("var x; var y; var z; s.t. c: 0.1*x + 0.3*y + 0.7*z <= 1.1;\n"
+             "s.t. d: 3*x - 0.2*y >= 0.5;\n");
+  plain_problem p;
+  p.vars = {{"x", 0, 10, 0}, {"y", 0, 10, 0}, {"z", 0.3, 7, 0}};
+  p.cons = {{"c", -inf, 1.1, {{0, 0.1}, {1, 0.3}, {2, 0.7}}, 0, 0, nullptr},
+            {"d", 0.5, inf, {{0, 3}, {1, -0.2}}, 0, 0, nullptr}};
+  AC* ac = collected(p);
+  std::vector<double> want;
+  for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    auto r = run(ac, 10);
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST) << mode;
+    std::fesetround(FE_TONEAREST);
+    ASSERT_FALSE(r.aborted) << r.err;
+    std::vector<double> got;
+    for (int j = 0; j < 3; ++j) {
+      got.push_back(ac->var_lb_alt[j]);
+      got.push_back(ac->var_ub_alt[j]);
+    }
+    if (mode == FE_TONEAREST) {
+      want = got;
+      EXPECT_LT(want[1], 10);  // x <= (1.1 - 0.7 * 0.3) / 0.1, rounded up
+      EXPECT_GT(want[0], 0);   // x >= 0.5 / 3, rounded down
+    } else {
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), 6 * sizeof(double)), 0)
+          << mode;
+    }
   }
 }
 

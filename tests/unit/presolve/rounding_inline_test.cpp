@@ -1,7 +1,8 @@
 // The inline shortcuts of the directed arithmetic (a factor of 1 or -1, the
 // fast path of a difference), compiled as their callers are, without
 // -frounding-math: each must give what the general routines, compiled with
-// it, give for the same operands.
+// it, give for the same operands, whether the caller says it saw
+// round-to-nearest in force or not.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,30 +29,35 @@ TEST(RoundingInline, UnitFactorsAndDifferencesMatchTheGeneralRoutines) {
                          -1 - 0x1p-52, 0x1p-900, 0x1p900, big,  -big,
                          den,          -den,     inf,     -inf};
   int bad = 0;
+  // One result against the general routine's: x op y (op "*+": x * y + z).
+  auto check = [&bad](double got, double want, double x, const char* op,
+                      double y, double z, bool up) {
+    if (same_bits(got, want) || ++bad >= 10) return;
+    ADD_FAILURE() << x << " " << op << " " << y << " (" << z << ")"
+                  << (up ? " up" : " down") << ": " << got << " vs " << want;
+  };
+  // near true (the caller saw round-to-nearest in force, as it is here)
+  // only skips reading the mode: the results are the same bits.
   for (double b : vals)
     for (double c : vals)
-      for (bool up : {false, true}) {
-        for (double a : {1., -1.}) {
-          double want = fma_rounded(a, b, c, up);
-          double got = c;
-          up ? macu(a, b, &got) : macl(a, b, &got);
-          if (!same_bits(got, want) && ++bad < 10)
-            ADD_FAILURE() << a << " * " << b << " + " << c
-                          << (up ? " up" : " down") << ": " << got << " vs "
-                          << want;
-          got = c;
-          up ? macu(b, a, &got) : macl(b, a, &got);
-          if (!same_bits(got, want) && ++bad < 10)
-            ADD_FAILURE() << b << " * " << a << " + " << c
-                          << (up ? " up" : " down") << ": " << got << " vs "
-                          << want;
+      for (bool up : {false, true})
+        for (bool near : {false, true}) {
+          auto mac = [up, near](double x, double y, double z) {
+            up ? macu(x, y, &z, near) : macl(x, y, &z, near);
+            return z;
+          };
+          for (double a : {1., -1.}) {
+            double want = fma_rounded(a, b, c, up, false);
+            check(mac(a, b, c), want, a, "*+", b, c, up);
+            check(mac(b, a, c), want, b, "*+", a, c, up);
+            check(mac(b, c, a), fma_rounded(b, c, a, up, false), b, "*+", c,
+                  a, up);
+          }
+          check(up ? diffu(b, c, near) : diffl(b, c, near),
+                diff_rounded(b, c, up, false), b, "-", c, 0, up);
+          check(up ? quotu(b, c, near) : quotl(b, c, near),
+                quot_rounded(b, c, up, false), b, "/", c, 0, up);
         }
-        double d = up ? diffu(b, c) : diffl(b, c);
-        double want = diff_rounded(b, c, up);
-        if (!same_bits(d, want) && ++bad < 10)
-          ADD_FAILURE() << b << " - " << c << (up ? " up" : " down") << ": "
-                        << d << " vs " << want;
-      }
   EXPECT_EQ(bad, 0);
   // The steps themselves: 1 + 1e-30 lies strictly between two doubles.
   double lo = 1, hi = 1;

@@ -133,7 +133,7 @@ struct treedump : tree_walk {
     switch (x->sclass) {
       case SC_ENUM:
         i(x->nmem);
-        for (setmem* m = x->first; m; m = m->next)
+        for (setmem* m = x->first; m; m = snext(m))
           for (int k = 0; k < x->arity; ++k) {
             w(" ");
             sym(m->tup()[k]);

@@ -131,6 +131,14 @@ TEST(LineEditor, LongLineIsSentAtOnce) {
   ASSERT_EQ(ed.sent.size(), 1u);
   EXPECT_EQ(ed.sent[0], "b" + std::string(3997, 'a'));
   EXPECT_EQ(ed.line(), "");
+  // The line sent is in the history at full length: recalled, it takes no
+  // more bytes (ever longer lines went past the line buffer), but it can
+  // still be edited and sent.
+  for (int i = 0; i < 3; ++i) ed.type(ESC + "[A" + "cd");
+  EXPECT_EQ(ed.line(), ed.sent[0]);
+  ed.type("\x08\x08x\r");
+  ASSERT_EQ(ed.sent.size(), 2u);
+  EXPECT_EQ(ed.sent[1], "b" + std::string(3995, 'a') + "x\n");
 }
 
 TEST(LineEditor, HistoryBrowsing) {

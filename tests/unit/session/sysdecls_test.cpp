@@ -60,7 +60,7 @@ class SysDecls : public ::testing::Test {
   static std::vector<std::string> members(set* s) {
     if (s->nmem < 0) set_genall(s, nullptr);
     std::vector<std::string> v;
-    for (setmem* m = s->first; m; m = m->next) v.push_back(m->tup()[0]->name);
+    for (setmem* m = s->first; m; m = snext(m)) v.push_back(m->tup()[0]->name);
     return v;
   }
 };

@@ -33,15 +33,7 @@ using test::run_captured;
 
 // mem_reset invalidates every recorded pointer of the process, including
 // those other modules' tests hold, so the tests that reset run in a child
-// process of their own; a failed check there ends it with status 1.
-#define CHILD_CHECK(cond)                                                     \
-  do {                                                                        \
-    if (!(cond)) {                                                            \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-      std::fflush(stderr);                                                    \
-      _exit(1);                                                               \
-    }                                                                         \
-  } while (0)
+// process of their own (CHILD_CHECK, test_util.h).
 
 // Clears the once-per-process report flags after a test that sets them.
 struct quitting_guard {
