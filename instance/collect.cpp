@@ -1060,6 +1060,7 @@ void filler::variables(var* v) {
     ac->var_lb[c] = rand ? negInfinity : var_lb0(g, i);
     ac->var_ub[c] = rand ? Infinity : var_ub0(g, i);
     uint32_t st = flags;
+    if (rand) st |= VS_RANDOM;
     if (slot_dropped(v, i)) st |= 0x84;
     if (relax && relax->values) {
       double r = relax->values[i];
