@@ -279,6 +279,11 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva) {
   }
   al.at = g->types.a;
   al.ra = g->nums.a;
+  // A built-in routine of a fixed count reads every argument it promises:
+  // a call its compilation already reported as short is refused here
+  // rather than read past its arguments.
+  if (!f->lib && f->nargs > 0 && al.n < f->nargs)
+    eerror(tva, "%s needs %d argument(s), not %d", fname(f), f->nargs, al.n);
   if (f->lib) {
     // Functions from libraries: the count and the declared domains.
     int32_t k = f->nargs;
