@@ -417,9 +417,11 @@ static bool simple_ref(const pvinfo* p) {
 }
 
 // A refused declaration: the name gets its old binding back and the
-// record is freed.
+// record is freed.  The name of _readtable and _writetable ("<unnamed>")
+// is bound to the record while it is read, as any other: left bound, it
+// would name the freed record to the next one.
 static Table* refuse(Table* t) {
-  if (!t->unnamed && t->name->binding == t) t->name->binding = t->oldval;
+  if (t->name->binding == t) t->name->binding = t->oldval;
   del_table(t, 1);
   return nullptr;
 }
