@@ -110,6 +110,19 @@ class xname {
     return k == LEFT ? Left_suf : k == RIGHT ? Right_suf : nullptr;
   }
   friend bool operator==(const xname&, const xname&) = default;
+  // The name of a row or column presolve adds: no declaration, a tail
+  // that is none of the complementarity tails, at most a member; encoded
+  // as the constructor would, without its tests (millions are made).
+  static xname generated(setmem* subs, const char* tail) {
+    xname n;
+    if (!tail)
+      n.set(0, subs);
+    else if (subs)
+      n.set(reinterpret_cast<uintptr_t>(subs) | GEN, tail);
+    else
+      n.set(TAIL, tail);
+    return n;
+  }
 
  private:
   static constexpr uintptr_t GEN = 1, TAIL = 2, LEFT = 4, RIGHT = 6, MASK = 7;

@@ -52,12 +52,12 @@ struct lin_add {
     P->rub[r] = ub;
     if (P->rlb2 != P->rlb) P->rlb2[r] = lb;
     if (P->rub2 != P->rub) P->rub2[r] = ub;
-    P->ac->con_names[r] = {nullptr, subs, name};
+    P->ac->con_names[r] = xname::generated(subs, name);
     return r;
   }
   int32_t col(double lb, double ub, uint32_t status, const char* name,
               setmem* subs = nullptr) {
-    return col(lb, ub, status, {nullptr, subs, name});
+    return col(lb, ub, status, xname::generated(subs, name));
   }
   // A column named by a declaration record (gen_name) and subscripts.
   int32_t col(double lb, double ub, uint32_t status, xnode* decl,

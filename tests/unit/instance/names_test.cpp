@@ -164,6 +164,10 @@ TEST_F(Names, EveryCombinationReadsBackAsMade) {
     if (c.text) {
       EXPECT_STREQ(xwho(&n), c.text);
     }
+    // Presolve's own names take the short way to the same words.
+    if (!c.decl && c.tail != Left_suf && c.tail != Right_suf) {
+      EXPECT_EQ(xname::generated(c.subs, c.tail), n);
+    }
     made.push_back(n);
   }
   for (size_t i = 0; i < made.size(); ++i)
