@@ -173,32 +173,11 @@ static void put_setmem(void* p, int arity) {
   free_setmem[arity] = m;
 }
 
-// As pool_free_chain, for links that are node numbers: the chain goes in
-// front of the free list as it is (held node by node while the sanitizer
-// build holds released records); a free node stays readable only in its
-// first word, which holds the link.
 void del_setmem(int arity, setmem* first) {
   if (!first) return;
   check_arity(arity);
-  size_t size = node_size(arity);
-  if (pool_holding()) {
-    while (first) {
-      setmem* next = snext(first);
-      pool_hold(first, size, first, put_setmem, arity);
-      first = next;
-    }
-    return;
-  }
-  setmem* last = first;
-  while (setmem* n = snext(last)) last = n;
-  set_snext(last, free_setmem[arity]);
-  setmem* end = free_setmem[arity];
-  free_setmem[arity] = first;
-  for (setmem* x = first; x != end;) {
-    setmem* n = snext(x);
-    pool_release(x, size, x);
-    x = n;
-  }
+  pool_free_chain(first, &free_setmem[arity], node_size(arity), put_setmem,
+                  arity);
 }
 
 // A record of `size` bytes from a free list or the arena, zeroed.

@@ -113,6 +113,9 @@ inline setmem* snext(const setmem* m) { return setmem_at(m->next); }
 inline setmem* shnext(const setmem* m) { return setmem_at(m->hnext); }
 inline void set_snext(setmem* m, const setmem* n) { m->next = setmem_no(n); }
 inline void set_shnext(setmem* m, const setmem* n) { m->hnext = setmem_no(n); }
+// The same link for the pools' chain release (support/pool.h).
+inline setmem* pool_next(const setmem* m) { return snext(m); }
+inline void pool_set_next(setmem* m, setmem* n) { set_snext(m, n); }
 
 // The common head of every set record.  Class records append their own
 // fields (set2p, set3p, set_interval below; set_spec of the indexing code).

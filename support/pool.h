@@ -194,27 +194,43 @@ inline void pool_free(void* p, size_t n, const void* link, pool_put put,
   put(p, tag);
   pool_release(p, n, link);
 }
+// The link of a pooled record: its member next.  A class that links by
+// other means (set member nodes link by number) gives its own pair of
+// these beside its record, found by argument-dependent lookup.
+template <class T>
+T* pool_next(const T* x) {
+  return x->next;
+}
+template <class T>
+void pool_set_next(T* x, T* next) {
+  x->next = next;
+}
 // The release of a chain of records of n bytes linked through their member
-// next, from first to its end: held one by one when the hold is on;
-// otherwise the chain goes in front of *head as it is, each record
-// poisoned but for its link.  put (with tag) links one record on *head.
+// next (read and written through pool_next and pool_set_next), from first
+// to its end: held one by one when the hold is on; otherwise the chain
+// goes in front of *head as it is, each record poisoned but for its link.
+// put (with tag) links one record on *head.
 template <class T>
 void pool_free_chain(T* first, T** head, size_t n, pool_put put,
                      int tag = 0) {
   if (pool_holding()) {
     while (first) {
-      T* next = first->next;
+      T* next = pool_next(first);
       pool_hold(first, n, &first->next, put, tag);
       first = next;
     }
     return;
   }
   T* last = first;
-  while (last->next) last = last->next;
-  last->next = *head;
+  while (T* x = pool_next(last)) last = x;
+  T* end = *head;
+  pool_set_next(last, end);
   *head = first;
-  for (T* x = first; x != last->next; x = x->next)
+  for (T* x = first; x != end;) {
+    T* next = pool_next(x);
     pool_release(x, n, &x->next);
+    x = next;
+  }
 }
 
 // The release operation of record classes that live in these pools; it must
