@@ -2,13 +2,16 @@
 # Presolve beside generation on the linear families of bench/lp: each
 # model generated, collected and written (binary nl) with presolve 0 and
 # with presolve 10, the two levels alternately, REPEAT times each (default
-# 3).  Each row: family, sizes, nonzeros, the generation seconds (option
-# gentimes), the processor seconds (user and system, less disturbed by
-# other load than wall time) of the whole runs at levels 0 and 10, the
-# least of the repeats each, presolve's share (the difference of the runs
-# over the generation time), the growth of that difference over the
-# previous size, and the bytes per nonzero presolve adds to the peak
-# resident size (level 10's peak less level 0's, least of the repeats).
+# 3).  Each row: family, sizes, nonzeros, the processor seconds of the
+# generation phase and of the presolve phase at levels 0 and 10 as option
+# times reports them (user, and user with system), the least of the
+# repeats each, presolve's share (what level 10 adds to the presolve
+# phase, over the generation phase) in user and in total seconds, the
+# growth of that addition over the previous size, and the bytes per
+# nonzero presolve adds to the peak resident size (level 10's peak less
+# level 0's, least of the repeats).  User time is the steadier part: where
+# fresh pages are slow to come (a virtual machine whose host backs them
+# lazily), system time moves with the machine.
 #
 #   sh bench/presolve_bench.sh [vexo]       (default build/release/vexo)
 #   REPEAT=5 FAMILIES="transport facility" sh bench/presolve_bench.sh
@@ -24,27 +27,33 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
 
-# once family "data" level: appends "nonzeros gen_seconds cpu_seconds
-# peak_kB" to r.$3
+# once family "data" level: appends "nonzeros gen_user gen_total
+# presolve_user presolve_total peak_kB" to r.$3 (seconds; total: user and
+# system)
 once() {
   cat >v.run <<RUN
 model $here/lp/$1.mod;
 data; $2
 model;
-option gentimes 1, show_stats 1, presolve $3;
+option times 1, show_stats 1, presolve $3;
 write bstub;
 RUN
-  /usr/bin/time -f '%U %S %M' -o v.time "$vexo" v.run >v.out 2>v.err ||
+  /usr/bin/time -f '%M' -o v.time "$vexo" v.run >v.out 2>v.err ||
     { echo "vexo failed:" >&2; tail v.err >&2; }
   nnz=$(awk '/constraints, all linear;/ { n += $(NF-1) }
              /linear objective;/ { n += $(NF-1) } END { print n + 0 }' v.out)
-  gen=$(awk '/^## *[0-9]/ { c = $4 } END { print c + 0 }' v.err)
-  echo "$nnz $gen $(awk '{ print $1 + $2, $3 }' v.time)" >>"r.$3"
+  # Phase lines: "#genmod  0.5u  0.1s ..."; the substitution phase's
+  # line counts with presolve.
+  times=$(awk '{ u = $2; s = $3; sub("u", "", u); sub("s", "", s) }
+               $1 == "#genmod" { gu += u; gs += s }
+               $1 == "#presolve" || $1 == "#solveout" { pu += u; ps += s }
+               END { print gu + 0, gu + gs, pu + 0, pu + ps }' v.err)
+  echo "$nnz $times $(cat v.time)" >>"r.$3"
   rm -f stub.nl
 }
 
 # run family "data": prints, per level 0 and 10, the least of the
-# repeats' "nonzeros gen_seconds cpu_seconds peak_kB"
+# repeats' figures, field by field, as once records them
 run() {
   rm -f r.0 r.10
   i=0
@@ -54,27 +63,33 @@ run() {
     i=$((i + 1))
   done
   for l in 0 10; do
-    awk 'NR == 1 || $2 < g { g = $2 } NR == 1 || $3 < c { c = $3 }
-         NR == 1 || $4 < m { m = $4 } { n = $1 }
-         END { print n, g, c, m }' "r.$l"
+    awk '{ for (k = 2; k <= NF; ++k) if (NR == 1 || $k < m[k]) m[k] = $k
+           n = $1 }
+         END { print n, m[2], m[3], m[4], m[5], m[6] }' "r.$l"
   done
 }
 
 prev=0
 row() {  # row family label "data"
   set -- "$1" "$2" "$3" $(run "$1" "$3")
-  # $4..$7: level 0 (nonzeros gen cpu peak); $8..$11: level 10
-  echo "$1 $2 $4 $5 $6 ${10} $prev $7 ${11}" | awk '{
-    d = $6 - $5; if (d < 0) d = 0
-    g = ($7 > 0) ? sprintf("%.2fx", d / $7) : "-"
-    b = ($3 > 0) ? 1024 * ($9 - $8) / $3 : 0
-    printf "%-9s %-14s %10d %8.2f %8.2f %8.2f %7.1f%% %7s %7.1f\n",
-      $1, $2, $3, $4, $5, $6, 100 * d / $4, g, b }'
-  prev=$(awk "BEGIN { print ${10} - $6 }")
+  # $4..$9: level 0 (nonzeros gen_u gen_t pre_u pre_t peak); $10..$15:
+  # level 10
+  echo "$1 $2 $4 $5 $6 $7 $8 ${13} ${14} $9 ${15} $prev" | awk '{
+    du = $8 - $6; if (du < 0) du = 0
+    dt = $9 - $7; if (dt < 0) dt = 0
+    g = ($12 > 0) ? sprintf("%.2fx", du / $12) : "-"
+    b = ($3 > 0) ? 1024 * ($11 - $10) / $3 : 0
+    printf "%-9s %-14s %10d %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.1f%% %6.1f%% %6s %6.1f\n",
+      $1, $2, $3, $4, $5, $6, $7, $8, $9, 100 * du / $4, 100 * dt / $5, g, b }'
+  prev=$(awk "BEGIN { print ${13} - $7 }")
 }
 
-printf '%-9s %-14s %10s %8s %8s %8s %8s %7s %7s\n' family size nonzeros \
-  gen_s run0_s run10_s share growth B/nz
+# Columns: the generation phase's seconds, user and total; the presolve
+# phase's at level 0 and at level 10, user and total; the shares, user
+# and total; the growth of the user seconds level 10 adds.
+printf '%-9s %-14s %10s %6s %6s %6s %6s %6s %6s %7s %7s %6s %6s\n' family \
+  size nonzeros gen_u gen_t pre0_u pre0_t pre10u pre10t share_u share_t \
+  growth B/nz
 for f in $families; do
   prev=0
   case $f in

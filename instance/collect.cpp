@@ -26,6 +26,7 @@
 #include "instance/sufstore.h"
 #include "instance/xcg.h"
 #include "presolve/presolve.h"
+#include "session/batch.h"
 #include "session/infiles.h"
 #include "session/loop.h"
 #include "session/opttable.h"
@@ -1436,6 +1437,7 @@ AC* collect(AC* ac) {
     last_collection() = {ac, presolve_count, cur_prob, std::move(src),
                          ac->jac_nonzeros, ac->grad_nonzeros};
   set_trans_state(2);
+  report_times("collect");
   return ac;
 }
 

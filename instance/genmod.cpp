@@ -33,6 +33,7 @@
 #include "instance/sufdecl.h"
 #include "instance/sufinit.h"
 #include "instance/sufstore.h"
+#include "session/batch.h"
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/opttable.h"
@@ -561,6 +562,7 @@ AC* genmod(int flags, int* nvars_out) {
   gen_tva = nullptr;
   ac->gen_decl = nullptr;
   if (ac->n_con_gen + ac->n_obj_gen > rows0) set_trans_state(1);
+  report_times("genmod");
   return result;
 }
 

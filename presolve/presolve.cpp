@@ -26,6 +26,7 @@
 #include "presolve/simplify.h"
 #include "presolve/solveout.h"
 #include "presolve/stages.h"
+#include "session/batch.h"
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/opttable.h"
@@ -559,7 +560,11 @@ void presolve(AC* ac, int level) {
     reduce(&P, level, fixed.data(), int32_t(fixed.size()));
     pl_range_clear();
   }
+  // The substitution phase has its own line in the times report.
+  bool subst = ac->con_defvar && P.rstat && ac->col_terms;
+  if (subst) report_times("presolve");
   solve_out(&P);
+  if (subst) report_times("solveout");
   duals_record(&P);
   P.sidechg = nullptr;
   final_counts(&P, level);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -371,6 +372,34 @@ TEST_F(Driver, TimesOptionEchoesTheCommandLineBeforeTheHeading) {
       "#\t\tuser\t\tsystem\t\tincremental\ttotal\n"
       "#phase\t\tseconds\t\tseconds\t\tmemory\t\tmemory\n#";
   EXPECT_EQ(err.substr(0, head.size()), head);
+}
+
+// A write names its phases in order: generation, collection, presolve
+// with the substitution of a defined variable inside it, and the output.
+TEST_F(Driver, TimesOptionNamesEachPhaseOfAWrite) {
+  char tmpl[] = "/tmp/vexo_phasesXXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string run = dir + "/p.run";
+  std::ofstream(run) << "var x >= 0; var y = x + 1; minimize o: y;\n"
+                        "s.t. c: x >= 2; option substout 1, times 1;\n"
+                        "write g" << dir << "/p;\n";
+  std::string err =
+      run_env({"PATH=/usr/bin:/bin", "VEXO_ENVFILE=/nonexistent/vexo.env"},
+              {run}, false);
+  remove_tree(dir);
+  std::string phases;
+  std::istringstream lines(err);
+  for (std::string l; std::getline(lines, l);) {
+    size_t tab = l.find('\t');
+    if (l.size() > 1 && l[0] == '#' && l[1] != '#' && tab != std::string::npos &&
+        tab + 2 < l.size() && std::isdigit(static_cast<unsigned char>(
+                                  l[l.find_first_not_of('\t', tab)])))
+      phases += l.substr(1, tab - 1) + " ";
+  }
+  EXPECT_EQ(phases,
+            "execute genmod collect presolve solveout presolve output Total "
+            "execute ")
+      << err;
 }
 
 }  // namespace
