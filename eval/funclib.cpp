@@ -268,10 +268,7 @@ void drop_funcs(VexoLib* l) {
 void libs_set_rebuild() {
   if (!Sd_LIBS || !Sd_LIBS->value) return;
   set* s = Sd_LIBS->value;
-  del_setmem(s->arity, s->first);
-  s->first = s->last = nullptr;
-  s->nmem = 0;
-  s->new_htab(static_cast<int>(Libs.size()));
+  renew_members(s, static_cast<int>(Libs.size()));
   for (lib_entry& e : Libs) {
     e.rec->name = Symbol(e.path.c_str(), 1);
     symbol* t[1] = {e.rec->name};
@@ -1179,13 +1176,6 @@ const char* lib_path(const VexoLib* l) {
   return "";
 }
 
-void set_fill(set* s, size_t n) {
-  del_setmem(s->arity, s->first);
-  s->first = s->last = nullptr;
-  s->nmem = 0;
-  s->new_htab(static_cast<int>(n));
-}
-
 }  // namespace
 
 void cmd_where() { cmdwhere(); }
@@ -1223,7 +1213,7 @@ void show_funcs() {
 
 void gen_AVAILFUNCS(set* s, TVA*) {
   std::vector<function*> v = available();
-  set_fill(s, v.size());
+  renew_members(s, static_cast<int>(v.size()));
   for (function* f : v) {
     symbol* t[1] = {f->name};
     set_addmem(s, t);
@@ -1232,7 +1222,7 @@ void gen_AVAILFUNCS(set* s, TVA*) {
 
 void gen_AVAILFUNC2(set* s, TVA*) {
   std::vector<function*> v = available();
-  set_fill(s, v.size());
+  renew_members(s, static_cast<int>(v.size()));
   for (function* f : v) {
     symbol* t[2] = {f->name, Symbol(lib_path(f->lib), 1)};
     set_addmem(s, t);
@@ -1278,7 +1268,7 @@ void gen_SFUNCS(set* s, TVA*) {
   std::sort(v.begin(), v.end(), [](function* a, function* b) {
     return strcmp(a->name->name, b->name->name) < 0;
   });
-  set_fill(s, v.size());
+  renew_members(s, static_cast<int>(v.size()));
   for (function* f : v) {
     symbol* t[1] = {f->name};
     set_addmem(s, t);

@@ -585,6 +585,11 @@ void free_members(set* s) {
   free_table(s);
 }
 
+void renew_members(set* s, int n) {
+  free_members(s);
+  s->new_htab(n);
+}
+
 void drop_members(set* s) {
   if (s->slices) slice_cache_clear(s);
   detach_members(s);

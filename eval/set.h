@@ -227,6 +227,9 @@ void del_setmem(int arity, setmem* first);
 // are rebuilt on their next use.
 void free_members(set* s);
 void drop_members(set* s);
+// free_members, then a table sized for n members: s is ready to be
+// filled afresh (a generated set rebuilt from its source).
+void renew_members(set* s, int n);
 
 // Zeroed records of the four sizes.
 set* new_enum();   // common size, from enum_free_list

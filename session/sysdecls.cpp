@@ -246,10 +246,7 @@ static const struct {
 // the set ungenerated again (frontend/decl.cpp), so it follows the model.
 static void class_members(set* s, TVA*) {
   const xclass_rec& c = xclass[s->cword];
-  del_setmem(s->arity, s->first);  // the members of the last generation
-  s->first = s->last = nullptr;
-  s->nmem = 0;
-  s->new_htab(c.n);
+  renew_members(s, c.n);  // the members of the last generation go
   for (int i = 0; i < c.n; ++i) {
     if (!c.a[i]) continue;
     symbol* t[1] = {c.a[i]->name};
