@@ -32,6 +32,7 @@
 #include "instance/sufdecl.h"
 #include "report/indextab.h"
 #include "report/prset.h"
+#include "session/batch.h"
 #include "session/infiles.h"
 #include "session/opttable.h"
 #include "support/list.h"
@@ -587,6 +588,7 @@ void compile() {
   plant_rewlist();
   lev0_compile(epmone, lev0);
   tva_lencomp();
+  report_times("compile");
 }
 
 }  // namespace vexo

@@ -374,8 +374,9 @@ TEST_F(Driver, TimesOptionEchoesTheCommandLineBeforeTheHeading) {
   EXPECT_EQ(err.substr(0, head.size()), head);
 }
 
-// A write names its phases in order: generation, collection, presolve
-// with the substitution of a defined variable inside it, and the output.
+// A write names its phases in order: compilation, generation, collection,
+// presolve with the substitution of a defined variable inside it, and the
+// output.
 TEST_F(Driver, TimesOptionNamesEachPhaseOfAWrite) {
   char tmpl[] = "/tmp/vexo_phasesXXXXXX";
   std::string dir = mkdtemp(tmpl);
@@ -397,8 +398,8 @@ TEST_F(Driver, TimesOptionNamesEachPhaseOfAWrite) {
       phases += l.substr(1, tab - 1) + " ";
   }
   EXPECT_EQ(phases,
-            "execute genmod collect presolve solveout presolve output Total "
-            "execute ")
+            "execute compile genmod collect presolve solveout presolve output "
+            "Total execute ")
       << err;
 }
 
