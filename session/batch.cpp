@@ -39,6 +39,8 @@
 
 namespace vexo {
 
+int trans_rc;
+
 namespace {
 
 // The base of the next line of the times report: process times and the
@@ -86,6 +88,7 @@ void batch_reset() {
   cputimes(0, t);
   last_user = t[1];
   last_sys = t[0];
+  trans_rc = 0;
 }
 
 AC* Process(int r) {
@@ -145,6 +148,7 @@ AC* output_time(AC* ac, int mode) {
       return ac;
     }
     presolve(ac, presolve_opt);
+    trans_rc = rc;
     report_times("presolve");
     set_trans_state(3);
   }
