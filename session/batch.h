@@ -28,10 +28,10 @@ void report_times(const char* phase);
 // level of option presolve.  A problem settled without a solver (no_vars,
 // solver/solve.h) goes to state 5 and is not written; from mode 3 on its
 // message is printed when option solver_msg is positive.  Each presolve
-// leaves the return code of the translation in trans_rc.
+// leaves in trans_rc the return code bits that the translation added.
 AC* output_time(AC* ac, int mode);
-// The return code (rc) as the last collection and presolve left it: above
-// 1 when they reported errors, which the write, solve and solution
+// The return code bits (rc) that the last collection and presolve added:
+// above 1 when they reported errors, which the write, solve and solution
 // commands then decline to build on.
 extern int trans_rc;
 // Start-up and `reset`: the times report's base is now; no translation.
