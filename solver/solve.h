@@ -73,7 +73,9 @@ int must_write();
 // `solve p;` (an objective or a problem) first make it current.  The
 // solver's output goes to r.
 void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr);
-// The `solution` command (kind 31): reads the file *pe names.
+// The `solution` command (kind 31): reads the file *pe names into the
+// presolved problem (presolving it first); refused when the translation
+// reported errors, nothing read for a settled problem.
 void solution(expr** pe, xrecomp* xr);
 // The `shell` command (kind 29): the command that *pe gives run by option
 // SHELL with "-c", or an interactive shell without it; refused in server
