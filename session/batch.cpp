@@ -39,6 +39,8 @@
 
 namespace vexo {
 
+int trans_rc;
+
 namespace {
 
 // The base of the next line of the times report: process times and the
@@ -86,6 +88,7 @@ void batch_reset() {
   cputimes(0, t);
   last_user = t[1];
   last_sys = t[0];
+  trans_rc = 0;
 }
 
 AC* Process(int r) {
@@ -138,6 +141,8 @@ AC* Process(int r) {
 AC* output_time(AC* ac, int mode) {
   if (!ac) return nullptr;
   if (trans_state < 3) {
+    // The return code bits this translation adds, not the command's own.
+    int rc0 = rc;
     if (trans_state == 0 || trans_state == 1) {
       if (!(ac = collect(ac))) return nullptr;
       if (mode == 2) return ac;
@@ -145,6 +150,7 @@ AC* output_time(AC* ac, int mode) {
       return ac;
     }
     presolve(ac, presolve_opt);
+    trans_rc = rc & ~rc0;
     report_times("presolve");
     set_trans_state(3);
   }

@@ -27,9 +27,14 @@ void report_times(const char* phase);
 // instance/collect.h), below 3 presolved (presolve/presolve.h) at the
 // level of option presolve.  A problem settled without a solver (no_vars,
 // solver/solve.h) goes to state 5 and is not written; from mode 3 on its
-// message is printed when option solver_msg is positive.
+// message is printed when option solver_msg is positive.  Each presolve
+// leaves in trans_rc the return code bits that the translation added.
 AC* output_time(AC* ac, int mode);
-// Start-up and `reset`: the times report's base is now.
+// The return code bits (rc) that the last collection and presolve added:
+// above 1 when they reported errors, which the write, solve and solution
+// commands then decline to build on.
+extern int trans_rc;
+// Start-up and `reset`: the times report's base is now; no translation.
 void batch_reset();
 // The two heading lines of the times report, once start-up has ended
 // (allow_times); option times calls it too.

@@ -327,6 +327,37 @@ const char* no_vars(AC* ac) {
   return settled_msg.c_str();
 }
 
+namespace {
+
+// The reason presolve gives for an infeasible problem.
+const char* infeasible_reason() {
+  return infeasible == 1 ? "presolve finds no feasible solution possible"
+                         : "presolve finds a nonsquare complementarity system";
+}
+
+// Why the translation may not be sent, or null: errors while collecting
+// or presolving, else the infeasibility presolve found (why, or null).
+const char* translation_verdict(const char* why) {
+  return trans_rc > 1 ? "of errors" : why;
+}
+
+// The command is not carried out, for the reason given (an error).
+void refuse(const char* cmdname, const char* reason) {
+  serror("Ignoring %s command because\n%s.\n", cmdname, reason);
+  mark_rc(2);
+}
+
+// Commands typed at the top level of an interactive session.
+bool typed_interactively() { return interactive && reading_stdin(); }
+
+// "No .nl file written" when flags ask for it; the problem is settled.
+int settled_write(int flags) {
+  if (flags & 2) Printf("No .nl file written:  no variables used.\n");
+  return 0;
+}
+
+}  // namespace
+
 int write_cmd1(int flags, const char* text, int cmd) {
   name_error_block("error_write");
   queue_checks();
@@ -337,53 +368,48 @@ int write_cmd1(int flags, const char* text, int cmd) {
   if (xcg(0) && !rc) {
     AC* ac = new_ac();
     int entry_state = trans_state;
-    if (trans_state == 5) {
-      if (flags & 2) Printf("No .nl file written:  no variables used.\n");
-      return 0;
-    }
-    if (trans_state < 3) {
-      if (!infeasible) {
-        ac = output_time(ac, 3);
-        if (!ac) goto failed;
-        changes_sent();
-        if (trans_state == 5) {
-          if (flags & 2) Printf("No .nl file written:  no variables used.\n");
-          return 0;
-        }
-      }
-    } else {
-      changes_sent();
-    }
+    // Below state 3 presolve runs afresh, and its verdict (infeasible,
+    // bad_bounds) replaces what an earlier presolve found: an option
+    // such as presolve or presolve_eps changed since takes effect.
+    if (trans_state < 3 && !(ac = output_time(ac, 3))) goto failed;
+    changes_sent();
+    // A settled problem has no file to write; a solve publishes its known
+    // result.  A write of one settled as infeasible says so each time.
+    if (trans_state == 5 && (!infeasible || (flags & 1)))
+      return settled_write(flags);
     // An infeasible problem is not sent; the outcome says why.
-    const char* reason = nullptr;
-    char bbuf[160];
+    const char* why = nullptr;
     if ((infeas_clear & 3) == 3) {
       infeasible = 0;
     } else if (infeasible) {
-      reason = infeasible == 1
-                   ? "presolve finds no feasible solution possible"
-                   : "presolve finds a nonsquare complementarity system";
-      settled_msg = reason;
+      why = infeasible_reason();
+      settled_msg = why;
       settled_code = 299;
       known_result();
       if (infeas_clear & 2) infeasible = 0;
+      // Typed at the terminal, the problem goes to the solver all the
+      // same; one settled without variables has nothing to go.
+      if ((infeas_clear & 1) && trans_state != 5 && typed_interactively()) {
+        infeasible = 0;
+        why = nullptr;
+      }
     }
-    if (reason) {
-      if (!(flags & 1) || entry_state != 3) {
-        serror("Ignoring %s command because\n%s.\n", cmdname, reason);
-        mark_rc(2);
+    if (const char* reason = translation_verdict(why)) {
+      if (reason != why || !(flags & 1) || entry_state < 3) {
+        refuse(cmdname, reason);
       } else {
         Printf("%s\n", reason);
       }
       return 1;
     }
+    if (trans_state == 5) return settled_write(flags);
+    char bbuf[160];
     if (bad_bounds) {
       std::snprintf(bbuf, sizeof bbuf,
                     "presolve finds inconsistent bounds:\n\tto use averaged "
                     "bounds, increase option presolve_eps\n\tto at least %.g",
                     preeps2);
-      serror("Ignoring %s command because\n%s.\n", cmdname, bbuf);
-      mark_rc(2);
+      refuse(cmdname, bbuf);
       return rc | 2;
     }
     // Suffix values sent to the solver must satisfy their conditions.
@@ -535,6 +561,10 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
     return;
   }
   name_error_block("error_solve");
+  if (const char* reason = translation_verdict(nullptr)) {
+    refuse("solve", reason);
+    return;
+  }
   if (!*solver) {
     serror("No solver specified:  option solver is ''.\n");
     mark_rc(2);
@@ -581,6 +611,11 @@ void solution(expr** pe, xrecomp* xr) {
     return;
   }
   if (trans_state < 3 && !output_time(new_ac(), 3)) return;
+  // Values read into a translation that went wrong would mislead.
+  if (const char* reason = translation_verdict(nullptr)) {
+    refuse("solution", reason);
+    return;
+  }
   if (trans_state == 5) return;
   cstr* name = rdfname(pe, xr);
   read_named(name->text());

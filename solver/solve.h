@@ -54,9 +54,16 @@ void write_cmd(expr** pe, xrecomp* xr);
 // "solve", 1 for "write" (messages name it).  Returns 0 when the problem
 // was written, or settled without a file; nonzero otherwise, with bit 2 of
 // the return code set, except that a failed write of the text "0" clears
-// the return code and returns 0.  A problem presolve found infeasible, or
-// with inconsistent bounds, is not written ("Ignoring %s command
-// because ...").
+// the return code and returns 0.  Below translation state 3 the problem
+// is presolved again first, so options changed since take effect.  A
+// problem presolve found infeasible (the outcome 299 is published), with
+// inconsistent bounds, or whose translation reported errors (trans_rc,
+// session/batch.h) is not written: "Ignoring %s command because ...", or
+// for a solve of a problem already presolved the reason alone; every
+// write of a problem settled as infeasible says so too.  Option
+// infeas_clear may forget the verdict (bit 2: once reported; both bits:
+// at once) or let commands typed at the top level of an interactive
+// session through (bit 1).
 int write_cmd1(int flags, const char* text, int cmd);
 // 1 when the problem file must be written (again) before a solver can
 // read it, 0 when the file written last is still valid.
@@ -66,7 +73,9 @@ int must_write();
 // `solve p;` (an objective or a problem) first make it current.  The
 // solver's output goes to r.
 void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr);
-// The `solution` command (kind 31): reads the file *pe names.
+// The `solution` command (kind 31): reads the file *pe names into the
+// presolved problem (presolving it first); refused when the translation
+// reported errors, nothing read for a settled problem.
 void solution(expr** pe, xrecomp* xr);
 // The `shell` command (kind 29): the command that *pe gives run by option
 // SHELL with "-c", or an interactive shell without it; refused in server
