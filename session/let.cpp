@@ -185,6 +185,12 @@ void refuse(const char* fmt, const char* name) {
 
 // Whether t may be assigned; reports the refusal when not.
 bool allowed(target_kind k, expr* t) {
+  // A reference with the wrong number of subscripts, reported when read,
+  // reaches here when single-stepping lets such a command run.
+  if (opcode(t) == OPERRSUB) {
+    refuse("wrong number of subscripts for %s", t->L.x->name->name);
+    return false;
+  }
   switch (k) {
     case T_PARAM:
     case T_SPARAM:
