@@ -14,7 +14,9 @@
 #
 #   sh bench/lp_bench.sh [vexo]        (default build/release/vexo)
 #   GLPSOL_TIMEOUT=<s> limits each glpsol run (default 900); QUICK=1 runs
-#   the smallest size of each family only.
+#   the smallest size of each family only; ONLY=<family> runs that family
+#   alone; SLICES_TO=<N> takes the large slices rows on from N=100000 by
+#   doublings up to N (default 400000).
 # glpsol comes from the Debian package glpk-utils; without it the glpsol
 # columns read "-".
 set -u
@@ -93,18 +95,23 @@ printf '%-9s %-14s %10s %8s %8s %7s %7s %7s %6s %8s %6s %8s %7s %7s\n' \
 printf '%-9s %-14s %10s %8s %8s %7s %7s %7s %6s %8s %6s %8s %7s %7s\n' \
   "" "" "" "(vexo)" "" "" "/nz" "/nz" "peak" "" "peak" "" "" "(batch)"
 
+# wanted family: true when ONLY names it or is unset.
+wanted() { [ -z "${ONLY:-}" ] || [ "$ONLY" = "$1" ]; }
+
 # Dense transportation, 1000 origins: 2.5, 5 and 10 million nonzeros.
-for n in 833 1667 3333; do
+wanted transport && for n in 833 1667 3333; do
   row transport "m=1000,n=$n" "param m := 1000; param n := $n;"
   [ "${QUICK:-0}" = 1 ] && break
 done
 # Sparse slices, ten arcs per node.  glpsol at small sizes only (its run
 # grows fast with N); vexo at both.
-for N in 1000 2000 4000; do
+wanted slices && for N in 1000 2000 4000; do
   row slices "N=$N" "param N := $N;"
   [ "${QUICK:-0}" = 1 ] && break
 done
-for N in 100000 200000 400000; do
+N=100000
+while wanted slices && [ "$N" -le "${SLICES_TO:-400000}" ]; do
   row slices "N=$N" "param N := $N;" 0
   [ "${QUICK:-0}" = 1 ] && break
+  N=$((N * 2))
 done

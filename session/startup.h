@@ -108,7 +108,7 @@ void ppinit(char** argv, int first);
 //   session/options  options_start    no option table (envinit builds it)
 // Always:
 //   support/scratch  scratch_reset    the scratch buffers tok, pbuf, Bf
-//   support/symbol   symbol_reset     symhash, numhash, small_ints
+//   support/symbol   symbol_reset     symhash, numhash, small_ints, big_ints
 //   support/list     list_reset       list cells, the context stack
 //   eval/set         set_reset        member and set-record free lists
 //   eval/setclass    setclass_reset   the last "dimen ... needs to be given"

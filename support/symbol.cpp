@@ -18,6 +18,8 @@ namespace vexo {
 kind_head REAL = {nullptr, 1};
 symtab symhash, numhash;
 symbol** small_ints;
+symbol*** big_ints;
+static uint16_t* big_made;
 double qNaN = std::bit_cast<double>(uint64_t{0xfff8000000000000});
 int numsym_prec;
 
@@ -61,6 +63,8 @@ void symbol_reset() {
   constexpr size_t nslots = SMALL_INT_END - SMALL_INT_MIN + 1;
   small_ints = static_cast<symbol**>(Malloc(nslots * sizeof(symbol*)));
   std::memset(small_ints, 0, nslots * sizeof(symbol*));
+  big_ints = nullptr;  // the old chunks went with mem_reset
+  big_made = nullptr;
   tab_init(symhash, "symhash");
   tab_init(numhash, "numhash");
   for (int c = 0; c < 256; ++c) {
@@ -193,6 +197,44 @@ static inline bool small_int(double x, int& n) {
   return false;
 }
 
+// True when x is an integer with a cell in big_ints' range, n then holding
+// it.
+static inline bool big_int(double x, int& n) {
+  if (x >= SMALL_INT_END && x < BIG_INT_END) {
+    n = static_cast<int>(x);
+    return n == x;
+  }
+  return false;
+}
+
+// The cell of n (an integer in big_ints' range), null while its chunk is
+// not allocated.
+static inline symbol** big_cell(int n) {
+  if (!big_ints) return nullptr;
+  symbol** c = big_ints[n >> BIG_CHUNK_BITS];
+  return c ? c + (n & (BIG_CHUNK - 1)) : nullptr;
+}
+
+// Counts n, an integer in big_ints' range just made in numhash, and returns
+// its cell or null.  A chunk is allocated only once BIG_DENSE numbers of
+// its range exist, so that a few scattered large integers cost no chunk;
+// the numbers made before it fill their cells at their next look-up.
+static symbol** big_made_one(int n) {
+  constexpr size_t nchunks = BIG_INT_END >> BIG_CHUNK_BITS;
+  if (!big_ints) {
+    big_ints = static_cast<symbol***>(Malloc(nchunks * sizeof(symbol**)));
+    std::memset(big_ints, 0, nchunks * sizeof(symbol**));
+    big_made = static_cast<uint16_t*>(Malloc(nchunks * sizeof(uint16_t)));
+    std::memset(big_made, 0, nchunks * sizeof(uint16_t));
+  }
+  int c = n >> BIG_CHUNK_BITS;
+  if (!big_ints[c] && ++big_made[c] >= BIG_DENSE) {
+    big_ints[c] = static_cast<symbol**>(Malloc(BIG_CHUNK * sizeof(symbol*)));
+    std::memset(big_ints[c], 0, BIG_CHUNK * sizeof(symbol*));
+  }
+  return big_cell(n);
+}
+
 // All NaNs are interned as qNaN.
 static inline uint64_t key_bits(double& x) {
   uint64_t b = dbits(x);
@@ -206,24 +248,38 @@ static inline uint64_t key_bits(double& x) {
 symbol* Number(double x) {
   int n;
   if (small_int(x, n)) return *small_slot(n);
+  symbol** cell = nullptr;
+  bool big = big_int(x, n);
+  if (big && (cell = big_cell(n)) && *cell) return *cell;
   uint64_t b = key_bits(x);
   symbol** hp = &numhash.buckets[num_hash(b) & numhash.mask];
   for (symbol* s = *hp; s; s = s->next)
-    if (dbits(s->value) == b) return s;
+    if (dbits(s->value) == b) {
+      if (cell) *cell = s;
+      return s;
+    }
   symbol* s = new_nonsmall(x);
   link_entry(numhash, hp, s, true);
+  if (big && (cell = big_made_one(n))) *cell = s;
   return s;
 }
 
 symbol** pNumber(double x) {
   int n;
   if (small_int(x, n)) return small_slot(n);
+  symbol** cell = nullptr;
+  bool big = big_int(x, n);
+  if (big && (cell = big_cell(n)) && *cell) return cell;
   uint64_t b = key_bits(x);
   // Equal values have equal bits here: -0 and NaN never get this far
   // unfolded.
   symbol** pp = &numhash.buckets[num_hash(b) & numhash.mask];
   for (; *pp; pp = &(*pp)->next)
-    if (dbits((*pp)->value) == b) return pp;
+    if (dbits((*pp)->value) == b) {
+      if (!cell) return pp;
+      *cell = *pp;
+      return cell;
+    }
   // New: counted, the table grown first when full (so that many numbers
   // made here keep the chains short), then put at the tail of its chain.
   if (numhash.count + 1 > numhash.mask) {
@@ -234,6 +290,10 @@ symbol** pNumber(double x) {
   }
   *pp = new_nonsmall(x);
   ++numhash.count;
+  if (big && (cell = big_made_one(n))) {
+    *cell = *pp;
+    return cell;
+  }
   return pp;
 }
 

@@ -1,7 +1,10 @@
 // Interned names and numbers.  There is exactly one symbol per distinct name
 // text (table symhash) and one per distinct number (the small-integer cache
 // small_ints for -1000..2999, table numhash for the rest), so names, set
-// members and subscripts are compared by pointer identity everywhere.  A
+// members and subscripts are compared by pointer identity everywhere.
+// Integers from 3000 up to 2^26 also get a direct cell (big_ints) beside
+// their numhash entry once their range is densely used, so that looking
+// one up reads one cell instead of a bucket and a chain.  A
 // symbol also carries the binding of its name: the record the name denotes.
 // Symbols live in the arena (support/pool.h) and are never freed one by
 // one; mem_reset drops them all, and start-up calls symbol_reset again, so
@@ -62,6 +65,19 @@ extern symbol** small_ints;
 constexpr int SMALL_INT_MIN = -1000;
 constexpr int SMALL_INT_END = 3000;  // one past the largest cached integer
 
+// Direct cells of the integers SMALL_INT_END..BIG_INT_END - 1, which also
+// stay in numhash (its counts and chains are as without the cells): chunk
+// c (null until allocated) holds the cells of c * BIG_CHUNK and the
+// BIG_CHUNK - 1 integers after it, each null or the integer's symbol.  A
+// chunk is allocated once BIG_DENSE integers of its range have been made,
+// and then stays until reset, so its cells never move.  Null until the
+// first such integer is made.
+extern symbol*** big_ints;
+constexpr int BIG_CHUNK_BITS = 12;
+constexpr int BIG_CHUNK = 1 << BIG_CHUNK_BITS;
+constexpr int BIG_DENSE = BIG_CHUNK / 8;
+constexpr int BIG_INT_END = 1 << 26;
+
 // The canonical quiet NaN (sign bit, all exponent bits and the top fraction
 // bit set); every NaN is interned as this value.
 extern double qNaN;
@@ -75,8 +91,8 @@ void set_numsym_prec(int n);
 // The lexer reads the same table.
 extern unsigned char symchars[256];
 
-// Empty symbol and number tables (2^13 buckets each) and an empty
-// small-integer cache.  Start-up, before anything is interned, and again
+// Empty symbol and number tables (2^13 buckets each), an empty
+// small-integer cache and no big_ints.  Start-up, before anything is interned, and again
 // after mem_reset.
 void symbol_reset();
 
@@ -88,10 +104,11 @@ symbol* Symbol0(const char* name);
 symbol* Number(double x);
 
 // The address of a cell holding the symbol of x (made when absent): its
-// small_ints slot, or the bucket head or next field that points at it; the
-// caller uses it as a one-member tuple.  A new entry is counted (the table
-// grows first when full) and goes to the tail of its bucket.  Valid until
-// the next insertion into numhash.
+// small_ints slot or big_ints cell, or else the bucket head or next field
+// that points at it; the caller uses it as a one-member tuple.  A new entry
+// is counted (the table grows first when full) and goes to the tail of its
+// bucket.  A bucket cell is valid until the next insertion into numhash,
+// the others until reset.
 symbol** pNumber(double x);
 
 // s is a writable quoted literal: the quote (' or "), the content with that

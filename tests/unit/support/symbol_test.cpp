@@ -223,6 +223,67 @@ TEST_F(Symbols, PNumberGivesACellAndCountsNewEntries) {
     EXPECT_EQ((*pNumber(5000.0 + i))->value, 5000.0 + i);
 }
 
+// Integers from SMALL_INT_END up get direct cells once their range is
+// dense; either way each number has one symbol, the one in numhash, and
+// Number and pNumber agree across every edge of the cells.
+TEST_F(Symbols, BigIntegerCellsKeepOneSymbolPerNumber) {
+  EXPECT_EQ(big_ints, nullptr);
+  // A few scattered large integers allocate no chunk.
+  symbol* lone = Number(BIG_CHUNK * 5 + 7);
+  ASSERT_NE(big_ints, nullptr);
+  EXPECT_EQ(big_ints[5], nullptr);
+  symbol** lone_cell = pNumber(BIG_CHUNK * 5 + 7);
+  EXPECT_EQ(*lone_cell, lone);
+
+  // The range 3000 .. 3 * BIG_CHUNK made densely, by both routines;
+  // chunk 0 then holds 3000 and up, and the chunks' cells, once given out,
+  // stay put while later numbers grow numhash and allocate more chunks.
+  std::map<int, symbol*> sym;
+  std::map<int, symbol**> cell;
+  for (int n = 2990; n < 3 * BIG_CHUNK; ++n)
+    sym[n] = n % 2 ? Number(n) : *pNumber(n);
+  uint32_t count = numhash.count;
+  EXPECT_EQ(count, 3u * BIG_CHUNK - 3000 + 1);  // the lone one too
+  for (int n = 3000; n < 3 * BIG_CHUNK; ++n) {
+    cell[n] = pNumber(n);
+    ASSERT_EQ(*cell[n], sym[n]) << n;
+    ASSERT_EQ(cell[n], &big_ints[n >> BIG_CHUNK_BITS][n & (BIG_CHUNK - 1)]);
+    ASSERT_TRUE(in_table(numhash, sym[n])) << n;
+  }
+  EXPECT_EQ(cell[2999 + 1] - 1, &big_ints[0][2999]);
+  EXPECT_EQ(big_ints[0][2999], nullptr);  // small integers stay in small_ints
+  EXPECT_EQ(pNumber(2999), &small_ints[3999]);
+  for (int n = 3 * BIG_CHUNK; n < 40 * BIG_CHUNK; ++n) pNumber(n);
+  for (int n = 3000; n < 3 * BIG_CHUNK; ++n) {
+    ASSERT_EQ(pNumber(n), cell[n]) << n;
+    ASSERT_EQ(Number(n), sym[n]) << n;
+    ASSERT_EQ(std::stod(sym[n]->name), n);
+  }
+  // The lone number's chunk filled up too: its cell is found on the next
+  // look-up, still the same symbol.
+  EXPECT_NE(big_ints[5], nullptr);
+  EXPECT_EQ(pNumber(BIG_CHUNK * 5 + 7), &big_ints[5][7]);
+  EXPECT_EQ(big_ints[5][7], lone);
+  EXPECT_EQ(numhash.count, count + 37u * BIG_CHUNK - 1);  // lone was made
+
+  // The top edge: the last integer with a cell and the first without, a
+  // non-integer between, and both signs of what lies outside.
+  symbol* top = Number(BIG_INT_END - 1);
+  symbol* past = Number(BIG_INT_END);
+  EXPECT_EQ(*pNumber(BIG_INT_END - 1), top);
+  EXPECT_EQ(*pNumber(BIG_INT_END), past);
+  EXPECT_EQ(Number(3000.5), *pNumber(3000.5));
+  EXPECT_STREQ(Number(-3000)->name, "-3000");
+  EXPECT_STREQ(past->name, "67108864");
+
+  // reset forgets the cells with the symbols.
+  symbol_reset();
+  EXPECT_EQ(big_ints, nullptr);
+  EXPECT_EQ(numhash.count, 0u);
+  EXPECT_STREQ(Number(5000)->name, "5000");
+  EXPECT_EQ(numhash.count, 1u);
+}
+
 TEST_F(Symbols, NumberNamesFollowNumsymPrec) {
   numsym_prec = 3;
   EXPECT_STREQ(Number(2.0 / 3)->name, "0.667");
