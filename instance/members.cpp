@@ -147,6 +147,11 @@ void cv_release(convar* d) {
   g.sized = g.uniform = 0;
   if (set* m = g.members) {
     g.members = nullptr;
+    // The collected problem names its members by these subscripts: once
+    // they go, it is collected again before anything reads it (a random
+    // variable is generated afresh by every command that cites it, with
+    // nothing else changed).
+    if (trans_state > 1 && g.first_col >= 0) set_trans_state(1);
     // Suffix values stay laid out for these members until dropcheck.
     sufstore& st = d->sufs;
     if (st.suf_vals && !st.suf_subs && m->nmem > 0)

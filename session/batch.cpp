@@ -149,7 +149,16 @@ AC* output_time(AC* ac, int mode) {
     } else if (trans_state == 2 && mode == 2) {
       return ac;
     }
-    presolve(ac, presolve_opt);
+    try {
+      presolve(ac, presolve_opt);
+    } catch (...) {
+      // Presolve reduces the collected record in place (bounds, fixings,
+      // added columns and their names): abandoned part way, the record no
+      // longer holds the problem as collected, and the next command that
+      // needs it collects it again.
+      set_trans_state(1);
+      throw;
+    }
     trans_rc = rc & ~rc0;
     report_times("presolve");
     set_trans_state(3);
