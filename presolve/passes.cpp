@@ -34,17 +34,20 @@ static const char* cname(const Presolve* P, int32_t i) {
   return xwho(&P->ac->con_names[i]);
 }
 
-// The per-constraint arrays in one block: two of doubles, four of ints,
-// and the row queue's two stacks (room for every row in each).
+// The per-constraint arrays in one block: three of doubles (the third,
+// wmax, only where it serves), four of ints, and the row queue's two
+// stacks (room for every row in each).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
-  size_t bytes = nc * (2 * 8 + 4 * 4) + 4 * (2 * nc + 2);
+  bool widths = !P->cpair && !P->vpl;
+  size_t bytes = nc * ((widths ? 3 : 2) * 8 + 4 * 4) + 4 * (2 * nc + 2);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
   scratch_add(P, b, k);
   P->actlb = reinterpret_cast<double*>(b);
   P->actub = P->actlb + nc;
-  P->nterms = reinterpret_cast<int32_t*>(P->actub + nc);
+  P->wmax = widths ? P->actub + nc : nullptr;
+  P->nterms = reinterpret_cast<int32_t*>(P->actub + (widths ? 2 : 1) * nc);
   P->ninflb = P->nterms + nc;
   P->ninfub = P->ninflb + nc;
   P->nfree = P->ninfub + nc;
@@ -138,14 +141,17 @@ static void intervals(Presolve* P) {
   coef_codes cc;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
-  each_column(P->cols, P->nvars, [P, &cc, near](int32_t j) {
+  double* wmax = P->wmax;
+  each_column(P->cols, P->nvars, [P, &cc, near, wmax](int32_t j) {
     double lb = P->vlb[j], ub = P->vub[j];
+    bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= P->ncons) break;
       vcontrib(P, i, t->coef, lb, ub, near);
       cc.note(t->coef);
       ++P->nfree[i];
+      if (finite) note_width(wmax, i, t->coef, lb, ub);
     }
     if (!P->vpl || !P->vpl[j]) return;
     for (plterm* t = P->vpl[j]; t; t = t->next) {
@@ -292,6 +298,27 @@ static double gain_limit(const Presolve* P, int32_t i, bool lower) {
                        : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The no-gain test for the widths close to the slack, which gain_limit
+// leaves to the directed computation (a linking row y - x <= 0 with x in
+// [0, 1] and y's upper bound 1 has width and slack both exactly 1): exact
+// when it says no gain.  The term's width rounded up, |a| (uk - lk), is at
+// most the slack rounded down (slack_lo, finite).  The deduction, each
+// step rounded outward, is then at least lk + slack / |a| >= uk (an upper
+// bound) or at most uk - slack / |a| <= lk (a lower one): the bound it
+// gives is never tighter, as the computation would find.  A zero a is
+// left to the computation (its quotient is no bound).
+static bool within_slack(double a, double lk, double uk, double slack_lo,
+                         bool near) {
+  if (a == 0) return false;
+  double w = diffu(uk, lk, near);
+  if (a != 1 && a != -1) {
+    double p = 0;
+    macu(std::fabs(a), w, &p, near);
+    w = p;
+  }
+  return w <= slack_lo;
+}
+
 // One side of a row scan: lower (the body's smallest value against rub)
 // or upper (its largest against rlb).  Returns 1 when the row left.
 static int scan_side(Presolve* P, int32_t i, bool lower) {
@@ -310,15 +337,26 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     P->rstat[i] |= RS_INFEASIBLE;
     return 1;
   }
+  // The limit moves only with the row's activity and bounds, that is after
+  // a deduction.
+  double lim = ninf ? 0 : gain_limit(P, i, lower);
+  // No term wider than the limit allows (each would fail the test below):
+  // the row's terms are not read.
+  if (!ninf && P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
+      P->wmax[i] + 1e-290 <= lim)
+    return 0;
   int how = lower ? 0 : 2;
   const int32_t* col = P->rcol;
   const uint16_t* vstat = P->vstat;
   const double *vlb = P->vlb, *vub = P->vub;
   int64_t end = P->rbeg[i + 1];
-  // The limit moves only with the row's activity and bounds, that is after
-  // a deduction.
-  double lim = ninf ? 0 : gain_limit(P, i, lower);
+  // Widths up to lim_hi go to within_slack, with the slack rounded down
+  // (computed at the first such width, again after a deduction; a NaN
+  // when not finite, which lets no term pass).
+  double lim_hi = lim * (1 + 4e-12);
   bool near = P->near;
+  double slack_lo = 0;
+  bool have_slack = false;
   // Once a term deduced a bound, the others probably will too: each then
   // walks its column (bound_moved), whose first terms are fetched ahead,
   // in stages, as each_column does.
@@ -342,7 +380,22 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     // The bound of k this side of the activity uses.
     double bk = (a > 0) == lower ? lk : uk;
     bool inf = !std::isfinite(bk);
-    if (ninf ? !inf : std::fabs(a) * (uk - lk) + 1e-290 <= lim) continue;
+    if (ninf) {
+      if (!inf) continue;
+    } else {
+      double w = std::fabs(a) * (uk - lk) + 1e-290;
+      if (w <= lim) continue;
+      if (w <= lim_hi) {
+        if (!have_slack) {
+          double act = lower ? P->actlb[i] : P->actub[i];
+          slack_lo = lower ? diffl(rb, act, near) : diffl(act, rb, near);
+          if (!std::isfinite(slack_lo))
+            slack_lo = std::numeric_limits<double>::quiet_NaN();
+          have_slack = true;
+        }
+        if (within_slack(a, lk, uk, slack_lo, near)) continue;
+      }
+    }
     double nb;
     bool upper;
     if (lower) {
@@ -370,7 +423,11 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     vlb = P->vlb;
     vub = P->vub;
     deducing = true;
-    if (!ninf) lim = gain_limit(P, i, lower);
+    if (!ninf) {
+      lim = gain_limit(P, i, lower);
+      lim_hi = lim * (1 + 4e-12);
+      have_slack = false;
+    }
   }
   return 0;
 }

@@ -33,6 +33,15 @@ inline void vcontrib(Presolve* P, int32_t row, double a, double lb,
     ++P->ninfub[row];
 }
 
+// Widens wmax[row] (Presolve's wmax) to the term a x, x in [lb, ub] (both
+// finite), as a scan computes its width; a width that is no number (an
+// infinite a) makes it infinite for good.
+inline void note_width(double* wmax, int32_t row, double a, double lb,
+                       double ub) {
+  double w = std::fabs(a) * (ub - lb);
+  if (!(w <= wmax[row])) wmax[row] = std::isnan(w) ? HUGE_VAL : w;
+}
+
 // Minimum and maximum of t over [lb, ub].  A term with fewer than two
 // slopes is a bug ("plminmax has p->n = %d").  pplminmax and nplminmax
 // take the slopes-and-breakpoints array sb of n slopes and a range on one
