@@ -34,20 +34,21 @@ static const char* cname(const Presolve* P, int32_t i) {
   return xwho(&P->ac->con_names[i]);
 }
 
-// The per-constraint arrays in one block: three of doubles (the third,
-// wmax, only where it serves), four of ints, and the row queue's two
+// The per-constraint arrays in one block: two of doubles, one of floats
+// (wmax, only where it serves), four of ints, and the row queue's two
 // stacks (room for every row in each).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
   bool widths = !P->cpair && !P->vpl;
-  size_t bytes = nc * ((widths ? 3 : 2) * 8 + 4 * 4) + 4 * (2 * nc + 2);
+  size_t bytes = nc * (2 * 8 + (widths ? 5 : 4) * 4) + 4 * (2 * nc + 2);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
   scratch_add(P, b, k);
   P->actlb = reinterpret_cast<double*>(b);
   P->actub = P->actlb + nc;
-  P->wmax = widths ? P->actub + nc : nullptr;
-  P->nterms = reinterpret_cast<int32_t*>(P->actub + (widths ? 2 : 1) * nc);
+  P->wmax = widths ? reinterpret_cast<float*>(P->actub + nc) : nullptr;
+  P->nterms = widths ? reinterpret_cast<int32_t*>(P->wmax + nc)
+                     : reinterpret_cast<int32_t*>(P->actub + nc);
   P->ninflb = P->nterms + nc;
   P->ninfub = P->ninflb + nc;
   P->nfree = P->ninfub + nc;
@@ -141,17 +142,18 @@ static void intervals(Presolve* P) {
   coef_codes cc;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
-  double* wmax = P->wmax;
+  float* wmax = P->wmax;
   each_column(P->cols, P->nvars, [P, &cc, near, wmax](int32_t j) {
     double lb = P->vlb[j], ub = P->vub[j];
     bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
+    double d = finite ? diffu(ub, lb, near) : 0;
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= P->ncons) break;
       vcontrib(P, i, t->coef, lb, ub, near);
       cc.note(t->coef);
       ++P->nfree[i];
-      if (finite) note_width(wmax, i, t->coef, lb, ub);
+      if (finite) note_width(wmax, i, t->coef, d, near);
     }
     if (!P->vpl || !P->vpl[j]) return;
     for (plterm* t = P->vpl[j]; t; t = t->next) {
@@ -309,14 +311,7 @@ static double gain_limit(const Presolve* P, int32_t i, bool lower) {
 // left to the computation (its quotient is no bound).
 static bool within_slack(double a, double lk, double uk, double slack_lo,
                          bool near) {
-  if (a == 0) return false;
-  double w = diffu(uk, lk, near);
-  if (a != 1 && a != -1) {
-    double p = 0;
-    macu(std::fabs(a), w, &p, near);
-    w = p;
-  }
-  return w <= slack_lo;
+  return a != 0 && width_up(a, diffu(uk, lk, near), near) <= slack_lo;
 }
 
 // One side of a row scan: lower (the body's smallest value against rub)
@@ -337,14 +332,30 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     P->rstat[i] |= RS_INFEASIBLE;
     return 1;
   }
+  bool near = P->near;
+  // The slack rounded down, for the tests of widths against it (a NaN when
+  // not finite, which lets no width pass); computed when first needed,
+  // again after a deduction.
+  double slack_lo = 0;
+  bool have_slack = false;
+  auto slack = [&] {
+    if (!have_slack) {
+      double a = lower ? P->actlb[i] : P->actub[i];
+      slack_lo = lower ? diffl(rb, a, near) : diffl(a, rb, near);
+      if (!std::isfinite(slack_lo))
+        slack_lo = std::numeric_limits<double>::quiet_NaN();
+      have_slack = true;
+    }
+    return slack_lo;
+  };
+  // No term wider than the slack (within_slack): the row's terms are not
+  // read.
+  if (!ninf && P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
+      P->wmax[i] <= slack())
+    return 0;
   // The limit moves only with the row's activity and bounds, that is after
   // a deduction.
   double lim = ninf ? 0 : gain_limit(P, i, lower);
-  // No term wider than the limit allows (each would fail the test below):
-  // the row's terms are not read.
-  if (!ninf && P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
-      P->wmax[i] + 1e-290 <= lim)
-    return 0;
   int how = lower ? 0 : 2;
   const int32_t* col = P->rcol;
   const uint16_t* vstat = P->vstat;
@@ -354,9 +365,6 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
   // (computed at the first such width, again after a deduction; a NaN
   // when not finite, which lets no term pass).
   double lim_hi = lim * (1 + 4e-12);
-  bool near = P->near;
-  double slack_lo = 0;
-  bool have_slack = false;
   // Once a term deduced a bound, the others probably will too: each then
   // walks its column (bound_moved), whose first terms are fetched ahead,
   // in stages, as each_column does.
@@ -385,16 +393,7 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     } else {
       double w = std::fabs(a) * (uk - lk) + 1e-290;
       if (w <= lim) continue;
-      if (w <= lim_hi) {
-        if (!have_slack) {
-          double act = lower ? P->actlb[i] : P->actub[i];
-          slack_lo = lower ? diffl(rb, act, near) : diffl(act, rb, near);
-          if (!std::isfinite(slack_lo))
-            slack_lo = std::numeric_limits<double>::quiet_NaN();
-          have_slack = true;
-        }
-        if (within_slack(a, lk, uk, slack_lo, near)) continue;
-      }
+      if (w <= lim_hi && within_slack(a, lk, uk, slack(), near)) continue;
     }
     double nb;
     bool upper;

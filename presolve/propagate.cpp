@@ -201,11 +201,12 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
   // j's rows take its width (at most the one they hold, but where a bound
   // was infinite).
   double lb = P->vlb[j], ub = P->vub[j];
-  double* wmax = std::isfinite(lb) && std::isfinite(ub) ? P->wmax : nullptr;
+  float* wmax = std::isfinite(lb) && std::isfinite(ub) ? P->wmax : nullptr;
+  double d = wmax ? diffu(ub, lb, near) : 0;
   for (varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
     if (i >= ncons) break;
-    if (wmax) note_width(wmax, i, t->coef, lb, ub);
+    if (wmax) note_width(wmax, i, t->coef, d, near);
     if (row_busy(P, i)) continue;
     double a = t->coef;
     // Raising the upper bound side of the activity: a > 0 with an upper
