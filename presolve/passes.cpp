@@ -2,6 +2,7 @@
 // `fix` command fixed, rows left empty, the pass loop over the row queue
 // and the handling of ranges that can never bind.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -314,6 +315,25 @@ static bool within_slack(double a, double lk, double uk, double slack_lo,
   return a != 0 && width_up(a, diffu(uk, lk, near), near) <= slack_lo;
 }
 
+// The last bound a scan deduced from a term: the term's coefficient, its
+// bound on the activity's side and the activity, compared bit for bit.
+struct last_deduced {
+  uint64_t a = 0, bk = 0, act = 0;
+  double nb = 0;
+  bool valid = false;
+  static uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+  bool same(double a2, double bk2, double act2) const {
+    return bits(a2) == a && bits(bk2) == bk && bits(act2) == act;
+  }
+  void set(double a2, double bk2, double act2, double nb2) {
+    a = bits(a2);
+    bk = bits(bk2);
+    act = bits(act2);
+    nb = nb2;
+    valid = true;
+  }
+};
+
 // One side of a row scan: lower (the body's smallest value against rub)
 // or upper (its largest against rlb).  Returns 1 when the row left.
 static int scan_side(Presolve* P, int32_t i, bool lower) {
@@ -361,6 +381,7 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
   const uint16_t* vstat = P->vstat;
   const double *vlb = P->vlb, *vub = P->vub;
   int64_t end = P->rbeg[i + 1];
+  last_deduced last;
   // Widths up to lim_hi go to within_slack, with the slack rounded down
   // (computed at the first such width, again after a deduction; a NaN
   // when not finite, which lets no term pass).
@@ -395,21 +416,23 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
       if (w <= lim) continue;
       if (w <= lim_hi && within_slack(a, lk, uk, slack(), near)) continue;
     }
-    double nb;
-    bool upper;
-    if (lower) {
-      double rest = P->actlb[i];
-      if (!inf) msacl(a, bk, &rest, near);
-      double r = diffu(rb, rest, near);
-      upper = a > 0;
-      nb = upper ? quotu(r, a, near) : quotl(r, a, near);
-    } else {
-      double rest = P->actub[i];
-      if (!inf) msacu(a, bk, &rest, near);
-      double r = diffl(rb, rest, near);
-      upper = a < 0;
-      nb = upper ? quotu(r, a, near) : quotl(r, a, near);
+    bool upper = lower ? a > 0 : a < 0;
+    double act_now = lower ? P->actlb[i] : P->actub[i];
+    // The bound is a function of a, bk and the activity alone (bk's bits
+    // say whether it is infinite): a run of terms alike (unit
+    // coefficients, zero bounds) computes it once.
+    if (!last.valid || !last.same(a, bk, act_now)) {
+      double rest = act_now, r;
+      if (lower) {
+        if (!inf) msacl(a, bk, &rest, near);
+        r = diffu(rb, rest, near);
+      } else {
+        if (!inf) msacu(a, bk, &rest, near);
+        r = diffl(rb, rest, near);
+      }
+      last.set(a, bk, act_now, upper ? quotu(r, a, near) : quotl(r, a, near));
     }
+    double nb = last.nb;
     if (upper ? !(nb < uk) : !(nb > lk)) continue;
     ++P->nbimp;
     if (plogfile) {

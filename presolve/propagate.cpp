@@ -229,14 +229,14 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
 }
 
 void udub(Presolve* P, int32_t j, double u) {
-  if (P->vsplit) split_var_bound(P, true);
+  if (P->vsplit & 2) split_var_bound(P, true);
   double old = P->vub[j];
   P->vub[j] = u;
   bound_moved(P, j, old, u, true);
 }
 
 void udlb(Presolve* P, int32_t j, double l) {
-  if (P->vsplit) split_var_bound(P, false);
+  if (P->vsplit & 1) split_var_bound(P, false);
   double old = P->vlb[j];
   P->vlb[j] = l;
   bound_moved(P, j, old, l, false);
