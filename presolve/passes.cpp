@@ -360,8 +360,8 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
   bool have_slack = false;
   auto slack = [&] {
     if (!have_slack) {
-      double a = lower ? P->actlb[i] : P->actub[i];
-      slack_lo = lower ? diffl(rb, a, near) : diffl(a, rb, near);
+      double v = lower ? P->actlb[i] : P->actub[i];
+      slack_lo = lower ? diffl(rb, v, near) : diffl(v, rb, near);
       if (!std::isfinite(slack_lo))
         slack_lo = std::numeric_limits<double>::quiet_NaN();
       have_slack = true;
@@ -382,9 +382,8 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
   const double *vlb = P->vlb, *vub = P->vub;
   int64_t end = P->rbeg[i + 1];
   last_deduced last;
-  // Widths up to lim_hi go to within_slack, with the slack rounded down
-  // (computed at the first such width, again after a deduction; a NaN
-  // when not finite, which lets no term pass).
+  // Widths past the limit but up to lim_hi, close to the slack, go to
+  // within_slack.
   double lim_hi = lim * (1 + 4e-12);
   // Once a term deduced a bound, the others probably will too: each then
   // walks its column (bound_moved), whose first terms are fetched ahead,
