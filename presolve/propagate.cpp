@@ -200,9 +200,15 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
   int32_t ncons = P->ncons;
   // j's rows take its width (at most the one they hold, but where a bound
   // was infinite).
-  double lb = P->vlb[j], ub = P->vub[j];
-  float* wmax = std::isfinite(lb) && std::isfinite(ub) ? P->wmax : nullptr;
-  double d = wmax ? diffu(ub, lb, near) : 0;
+  float* wmax = nullptr;
+  double d = 0;
+  if (P->wmax && (was_inf || (upper ? nb > old : nb < old))) {
+    double lb = P->vlb[j], ub = P->vub[j];
+    if (std::isfinite(lb) && std::isfinite(ub)) {
+      wmax = P->wmax;
+      d = diffu(ub, lb, near);
+    }
+  }
   for (varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
     if (i >= ncons) break;
