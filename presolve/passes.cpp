@@ -368,7 +368,8 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     }
     return slack_lo;
   };
-  // No term wider than the slack (within_slack): the row's terms are not
+  // Every term no wider than the slack (wmax, with both infinity counts
+  // zero): none can deduce (within_slack), and the row's terms are not
   // read.
   if (!ninf && P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
       P->wmax[i] <= slack())

@@ -198,8 +198,8 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
              : upper ? diffu(nb, old, near)
                      : diffl(nb, old, near);
   int32_t ncons = P->ncons;
-  // j's rows take its width (at most the one they hold, but where a bound
-  // was infinite).
+  // j's rows take its width where it may have grown: the bound was
+  // infinite, or moved outward.
   float* wmax = nullptr;
   double d = 0;
   if (P->wmax && (was_inf || (upper ? nb > old : nb < old))) {

@@ -49,6 +49,7 @@ inline double width_up(double a, double d, bool near) {
 inline void note_width(float* wmax, int32_t row, double a, double d,
                        bool near) {
   double w = a == 1 || a == -1 ? d : a == 0 ? HUGE_VAL : width_up(a, d, near);
+  // Most terms leave it as it is.
   if (__builtin_expect(w <= wmax[row], 1)) return;
   float f = std::isnan(w) ? HUGE_VALF : static_cast<float>(w);
   if (f < w) f = std::nextafter(f, HUGE_VALF);
