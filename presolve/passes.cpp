@@ -148,12 +148,15 @@ static void intervals(Presolve* P) {
     double lb = P->vlb[j], ub = P->vub[j];
     bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
     double d = finite ? diffu(ub, lb, near) : 0;
+    // The count array held here: its stores could otherwise be taken to
+    // change the record's counts.
+    int32_t ncons = P->ncons, *nfree = P->nfree;
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
-      if (i >= P->ncons) break;
+      if (i >= ncons) break;
       vcontrib(P, i, t->coef, lb, ub, near);
       cc.note(t->coef);
-      ++P->nfree[i];
+      ++nfree[i];
       if (finite) note_width(wmax, i, t->coef, d, near);
     }
     if (!P->vpl || !P->vpl[j]) return;
