@@ -2,6 +2,7 @@
 // `fix` command fixed, rows left empty, the pass loop over the row queue
 // and the handling of ranges that can never bind.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,17 +35,21 @@ static const char* cname(const Presolve* P, int32_t i) {
   return xwho(&P->ac->con_names[i]);
 }
 
-// The per-constraint arrays in one block: two of doubles, four of ints,
-// and the row queue's two stacks (room for every row in each).
+// The per-constraint arrays in one block: two of doubles, one of floats
+// (wmax, only where it serves), four of ints, and the row queue's two
+// stacks (room for every row in each).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
-  size_t bytes = nc * (2 * 8 + 4 * 4) + 4 * (2 * nc + 2);
+  bool widths = !P->cpair && !P->vpl;
+  size_t bytes = nc * (2 * 8 + (widths ? 5 : 4) * 4) + 4 * (2 * nc + 2);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
   scratch_add(P, b, k);
   P->actlb = reinterpret_cast<double*>(b);
   P->actub = P->actlb + nc;
-  P->nterms = reinterpret_cast<int32_t*>(P->actub + nc);
+  P->wmax = widths ? reinterpret_cast<float*>(P->actub + nc) : nullptr;
+  P->nterms = widths ? reinterpret_cast<int32_t*>(P->wmax + nc)
+                     : reinterpret_cast<int32_t*>(P->actub + nc);
   P->ninflb = P->nterms + nc;
   P->ninfub = P->ninflb + nc;
   P->nfree = P->ninfub + nc;
@@ -138,14 +143,21 @@ static void intervals(Presolve* P) {
   coef_codes cc;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
-  each_column(P->cols, P->nvars, [P, &cc, near](int32_t j) {
+  float* wmax = P->wmax;
+  each_column(P->cols, P->nvars, [P, &cc, near, wmax](int32_t j) {
     double lb = P->vlb[j], ub = P->vub[j];
+    bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
+    double d = finite ? diffu(ub, lb, near) : 0;
+    // The count array held here: its stores could otherwise be taken to
+    // change the record's counts.
+    int32_t ncons = P->ncons, *nfree = P->nfree;
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
-      if (i >= P->ncons) break;
+      if (i >= ncons) break;
       vcontrib(P, i, t->coef, lb, ub, near);
       cc.note(t->coef);
-      ++P->nfree[i];
+      ++nfree[i];
+      if (finite) note_width(wmax, i, t->coef, d, near);
     }
     if (!P->vpl || !P->vpl[j]) return;
     for (plterm* t = P->vpl[j]; t; t = t->next) {
@@ -292,6 +304,39 @@ static double gain_limit(const Presolve* P, int32_t i, bool lower) {
                        : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The no-gain test for the widths close to the slack, which gain_limit
+// leaves to the directed computation (a linking row y - x <= 0 with x in
+// [0, 1] and y's upper bound 1 has width and slack both exactly 1): exact
+// when it says no gain.  The term's width rounded up, |a| (uk - lk), is at
+// most the slack rounded down (slack_lo, finite).  The deduction, each
+// step rounded outward, is then at least lk + slack / |a| >= uk (an upper
+// bound) or at most uk - slack / |a| <= lk (a lower one): the bound it
+// gives is never tighter, as the computation would find.  A zero a is
+// left to the computation (its quotient is no bound).
+static bool within_slack(double a, double lk, double uk, double slack_lo,
+                         bool near) {
+  return a != 0 && width_up(a, diffu(uk, lk, near), near) <= slack_lo;
+}
+
+// The last bound a scan deduced from a term: the term's coefficient, its
+// bound on the activity's side and the activity, compared bit for bit.
+struct last_deduced {
+  uint64_t a = 0, bk = 0, act = 0;
+  double nb = 0;
+  bool valid = false;
+  static uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+  bool same(double a2, double bk2, double act2) const {
+    return bits(a2) == a && bits(bk2) == bk && bits(act2) == act;
+  }
+  void set(double a2, double bk2, double act2, double nb2) {
+    a = bits(a2);
+    bk = bits(bk2);
+    act = bits(act2);
+    nb = nb2;
+    valid = true;
+  }
+};
+
 // One side of a row scan: lower (the body's smallest value against rub)
 // or upper (its largest against rlb).  Returns 1 when the row left.
 static int scan_side(Presolve* P, int32_t i, bool lower) {
@@ -310,15 +355,40 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     P->rstat[i] |= RS_INFEASIBLE;
     return 1;
   }
+  bool near = P->near;
+  // The slack rounded down, for the tests of widths against it (a NaN when
+  // not finite, which lets no width pass); computed when first needed,
+  // again after a deduction.
+  double slack_lo = 0;
+  bool have_slack = false;
+  auto slack = [&] {
+    if (!have_slack) {
+      double v = lower ? P->actlb[i] : P->actub[i];
+      slack_lo = lower ? diffl(rb, v, near) : diffl(v, rb, near);
+      if (!std::isfinite(slack_lo))
+        slack_lo = std::numeric_limits<double>::quiet_NaN();
+      have_slack = true;
+    }
+    return slack_lo;
+  };
+  // Every term no wider than the slack (wmax, with both infinity counts
+  // zero): none can deduce (within_slack), and the row's terms are not
+  // read.
+  if (!ninf && P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
+      P->wmax[i] <= slack())
+    return 0;
+  // The limit moves only with the row's activity and bounds, that is after
+  // a deduction.
+  double lim = ninf ? 0 : gain_limit(P, i, lower);
   int how = lower ? 0 : 2;
   const int32_t* col = P->rcol;
   const uint16_t* vstat = P->vstat;
   const double *vlb = P->vlb, *vub = P->vub;
   int64_t end = P->rbeg[i + 1];
-  // The limit moves only with the row's activity and bounds, that is after
-  // a deduction.
-  double lim = ninf ? 0 : gain_limit(P, i, lower);
-  bool near = P->near;
+  last_deduced last;
+  // Widths past the limit but up to lim_hi, close to the slack, go to
+  // within_slack.
+  double lim_hi = lim * (1 + 4e-12);
   // Once a term deduced a bound, the others probably will too: each then
   // walks its column (bound_moved), whose first terms are fetched ahead,
   // in stages, as each_column does.
@@ -342,22 +412,30 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     // The bound of k this side of the activity uses.
     double bk = (a > 0) == lower ? lk : uk;
     bool inf = !std::isfinite(bk);
-    if (ninf ? !inf : std::fabs(a) * (uk - lk) + 1e-290 <= lim) continue;
-    double nb;
-    bool upper;
-    if (lower) {
-      double rest = P->actlb[i];
-      if (!inf) msacl(a, bk, &rest, near);
-      double r = diffu(rb, rest, near);
-      upper = a > 0;
-      nb = upper ? quotu(r, a, near) : quotl(r, a, near);
+    if (ninf) {
+      if (!inf) continue;
     } else {
-      double rest = P->actub[i];
-      if (!inf) msacu(a, bk, &rest, near);
-      double r = diffl(rb, rest, near);
-      upper = a < 0;
-      nb = upper ? quotu(r, a, near) : quotl(r, a, near);
+      double w = std::fabs(a) * (uk - lk) + 1e-290;
+      if (w <= lim) continue;
+      if (w <= lim_hi && within_slack(a, lk, uk, slack(), near)) continue;
     }
+    bool upper = lower ? a > 0 : a < 0;
+    double act_now = lower ? P->actlb[i] : P->actub[i];
+    // The bound is a function of a, bk and the activity alone (bk's bits
+    // say whether it is infinite): a run of terms alike (unit
+    // coefficients, zero bounds) computes it once.
+    if (!last.valid || !last.same(a, bk, act_now)) {
+      double rest = act_now, r;
+      if (lower) {
+        if (!inf) msacl(a, bk, &rest, near);
+        r = diffu(rb, rest, near);
+      } else {
+        if (!inf) msacu(a, bk, &rest, near);
+        r = diffl(rb, rest, near);
+      }
+      last.set(a, bk, act_now, upper ? quotu(r, a, near) : quotl(r, a, near));
+    }
+    double nb = last.nb;
     if (upper ? !(nb < uk) : !(nb > lk)) continue;
     ++P->nbimp;
     if (plogfile) {
@@ -370,7 +448,11 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     vlb = P->vlb;
     vub = P->vub;
     deducing = true;
-    if (!ninf) lim = gain_limit(P, i, lower);
+    if (!ninf) {
+      lim = gain_limit(P, i, lower);
+      lim_hi = lim * (1 + 4e-12);
+      have_slack = false;
+    }
   }
   return 0;
 }

@@ -68,6 +68,14 @@ struct Presolve {
   const double* rcval;
   double *rlb, *rub;      // row bounds (the AC's first pair)
   double *actlb, *actub;  // finite parts of the activity bounds
+  // Per constraint, or null: at least |a| (ub - lb) (rounded up, to a
+  // float) for every term whose bounds are both finite, kept by the
+  // interval walk and every bound change.  With both infinity counts of
+  // the row zero no term is wider: a side whose slack is at least this
+  // has nothing to deduce.  Null when bounds may change without a bound
+  // update (complementarity pairs) or piecewise-linear terms join the
+  // rows.
+  float* wmax;
   double *vlb, *vub;      // second variable-bound pair
   double *vlb0, *vub0;    // first variable-bound pair
   int32_t vsplit;  // bits 1, 2: the second pair's lower, upper side still

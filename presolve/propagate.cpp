@@ -198,9 +198,21 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
              : upper ? diffu(nb, old, near)
                      : diffl(nb, old, near);
   int32_t ncons = P->ncons;
+  // j's rows take its width where it may have grown: the bound was
+  // infinite, or moved outward.
+  float* wmax = nullptr;
+  double d = 0;
+  if (P->wmax && (was_inf || (upper ? nb > old : nb < old))) {
+    double lb = P->vlb[j], ub = P->vub[j];
+    if (std::isfinite(lb) && std::isfinite(ub)) {
+      wmax = P->wmax;
+      d = diffu(ub, lb, near);
+    }
+  }
   for (varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
     if (i >= ncons) break;
+    if (wmax) note_width(wmax, i, t->coef, d, near);
     if (row_busy(P, i)) continue;
     double a = t->coef;
     // Raising the upper bound side of the activity: a > 0 with an upper
@@ -223,14 +235,14 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
 }
 
 void udub(Presolve* P, int32_t j, double u) {
-  if (P->vsplit) split_var_bound(P, true);
+  if (P->vsplit & 2) split_var_bound(P, true);
   double old = P->vub[j];
   P->vub[j] = u;
   bound_moved(P, j, old, u, true);
 }
 
 void udlb(Presolve* P, int32_t j, double l) {
-  if (P->vsplit) split_var_bound(P, false);
+  if (P->vsplit & 1) split_var_bound(P, false);
   double old = P->vlb[j];
   P->vlb[j] = l;
   bound_moved(P, j, old, l, false);

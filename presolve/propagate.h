@@ -33,6 +33,29 @@ inline void vcontrib(Presolve* P, int32_t row, double a, double lb,
     ++P->ninfub[row];
 }
 
+// The width |a| d of a term a x rounded up, given d, x's range ub - lb
+// rounded up.
+inline double width_up(double a, double d, bool near) {
+  if (a == 1 || a == -1) return d;
+  double w = 0;
+  macu(std::fabs(a), d, &w, near);
+  return w;
+}
+
+// Widens wmax[row] (Presolve's wmax) to the width of the term a x, given
+// d as for width_up (x's bounds both finite), rounded up to a float.  A
+// zero a (whose quotient the scans would take for a bound) and a width
+// that is no number (an infinite a) make it infinite for good.
+inline void note_width(float* wmax, int32_t row, double a, double d,
+                       bool near) {
+  double w = a == 1 || a == -1 ? d : a == 0 ? HUGE_VAL : width_up(a, d, near);
+  // Most terms leave it as it is.
+  if (__builtin_expect(w <= wmax[row], 1)) return;
+  float f = std::isnan(w) ? HUGE_VALF : static_cast<float>(w);
+  if (f < w) f = std::nextafter(f, HUGE_VALF);
+  wmax[row] = f;
+}
+
 // Minimum and maximum of t over [lb, ub].  A term with fewer than two
 // slopes is a bug ("plminmax has p->n = %d").  pplminmax and nplminmax
 // take the slopes-and-breakpoints array sb of n slopes and a range on one
