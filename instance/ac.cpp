@@ -231,6 +231,7 @@ void drop_con_arrays(AC* ac) {
   drop(&ac->con_duals, k);
   drop(&ac->con_defvar, elem_class(k, 4));
   drop(&ac->compl_var, elem_class(k, 4));
+  con_nlin_drop(ac);
 }
 
 // The constraint maps the solution values made go with the numbering they
@@ -373,6 +374,13 @@ void suffix_shape(AC* ac) {
 }
 
 }  // namespace
+
+void con_nlin_drop(AC* ac) {
+  // Its own class: the per-row blocks may have grown since it was made.
+  if (ac->con_nlin) del_mblk(blkclass(ac->con_nlin), ac->con_nlin);
+  ac->con_nlin = nullptr;
+  ac->n_con_nlin = 0;
+}
 
 void cols_from_rows(AC* ac) {
   if (!ac->col_terms && ac->row_terms)

@@ -246,6 +246,7 @@ struct AC {
   int32_t n_obj_decl;
   int32_t n_var_decl;
   int32_t n_rand_warn;  // entries of rand_warn
+  int32_t n_con_nlin;   // rows con_nlin covers
 
   // ---- Size classes.
   int32_t var_class;  // per variable
@@ -304,6 +305,9 @@ struct AC {
   double* con_duals;      // duals read back with a solution, or null
   int32_t* con_defvar;    // per row: the column + 1 of the variable it
                           // defines (0: none), or null
+  int32_t* con_nlin;      // per row: the linear terms collection placed
+                          // in its column lists (presolve lays its row
+                          // lists out by them and checks them), or null
   int32_t* compl_var;     // per row: the column + 1 of the variable it
                           // complements (0: none), or null
   xname* con_names;
@@ -502,6 +506,8 @@ inline varref* col_list(const AC* ac, int32_t j) {
 // Makes col_terms from row_terms (moving the terms; row_terms becomes
 // null) when col_terms is missing and row_terms is not.
 void cols_from_rows(AC* ac);
+// Frees con_nlin (null afterwards).
+void con_nlin_drop(AC* ac);
 
 // Chooses the variable bounds sent to the solver by option var_bounds
 // (pass_lub1): 2 or more the second pair (vb_need 2), else the working

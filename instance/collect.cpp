@@ -1260,17 +1260,26 @@ void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
 // empty) copied.
 void transpose_rows(AC* ac, const std::vector<varref*>& lin_rows) {
   int32_t nrows = ac->n_con + ac->n_obj;
+  // The constraints' term counts come free with the transposition: 4 bytes
+  // a row spare presolve a walk over every term.
+  con_nlin_drop(ac);
+  if (ac->n_con > 0) {
+    ac->con_nlin =
+        static_cast<int32_t*>(new_mblk(elem_class(ac->con_class, 4), 1));
+    ac->n_con_nlin = ac->n_con;
+  }
   if (!lin_rows.empty()) {
     int64_t counts[2];
     del_mblk(ac->row_class, ac->row_terms);
     ac->row_terms = nullptr;
     ac->col_terms = transpose_copy(lin_rows.data(), col_terms_class(ac), nrows,
-                                   ac->n_con, counts);
+                                   ac->n_con, counts, ac->con_nlin);
     ac->jac_nonzeros = counts[0];
     ac->grad_nonzeros = counts[1];
   } else {
-    ac->col_terms =
-        transpose(&ac->row_terms, ac->row_class, col_terms_class(ac), nrows);
+    ac->col_terms = transpose(&ac->row_terms, ac->row_class,
+                              col_terms_class(ac), nrows, ac->con_nlin,
+                              ac->n_con);
     ac->jac_nonzeros = ac->grad_nonzeros = 0;
     for (int32_t c = 0; c < ac->n_var; ++c)
       for (varref* v = ac->col_terms[c]; v; v = vnext(v))

@@ -41,16 +41,18 @@ bool is_variable(const xnode* d) {
 // new_k, heads of type H: the terms themselves (Copy false) or copies of them
 // (new_varref, the rows left as they are).  Rows are taken from the last to the
 // first, so every column lists its rows in increasing order.  counts, when not
-// null, gets the terms placed in rows below split and in the others.
+// null, gets the terms placed in rows below split and in the others; lens,
+// when not null, the terms placed from each row below split.
 template <bool Copy, class T, class H>
 H* columns_of(T* const* r, int new_k, int32_t n, int32_t split,
-              int64_t* counts) {
+              int64_t* counts, int32_t* lens) {
   if (!r) n = 0;
   H* cols = static_cast<H*>(new_mblk(new_k, 1));
   size_t ncols = (size_t{8} << new_k) / sizeof(H);
   int64_t placed[2] = {0, 0};
   for (int32_t i = n - 1; i >= 0; --i) {
     int64_t& count = placed[i < split ? 0 : 1];
+    int64_t before = count;
     for (T* t = r[i]; t;) {
       T* next = vnext(t);
       size_t c = static_cast<size_t>(static_cast<uint32_t>(t->index));
@@ -69,6 +71,7 @@ H* columns_of(T* const* r, int new_k, int32_t n, int32_t split,
       }
       t = next;
     }
+    if (lens && i < split) lens[i] = int32_t(count - before);
   }
   if (counts) {
     counts[0] = placed[0];
@@ -78,10 +81,11 @@ H* columns_of(T* const* r, int new_k, int32_t n, int32_t split,
 }
 
 template <class T, class H>
-H* transpose_lists(T*** rows, int old_k, int new_k, int32_t n) {
+H* transpose_lists(T*** rows, int old_k, int new_k, int32_t n,
+                   int32_t* lens = nullptr, int32_t nlens = 0) {
   T** r = *rows;
   *rows = nullptr;
-  H* cols = columns_of<false, T, H>(r, new_k, n, 0, nullptr);
+  H* cols = columns_of<false, T, H>(r, new_k, n, nlens, nullptr, lens);
   if (r) del_mblk(old_k, r);
   return cols;
 }
@@ -161,8 +165,9 @@ var* vxfind(int32_t n) {
   return v;
 }
 
-vhead* transpose(varref*** rows, int old_k, int new_k, int32_t n) {
-  return transpose_lists<varref, vhead>(rows, old_k, new_k, n);
+vhead* transpose(varref*** rows, int old_k, int new_k, int32_t n,
+                 int32_t* lens, int32_t nlens) {
+  return transpose_lists<varref, vhead>(rows, old_k, new_k, n, lens, nlens);
 }
 
 plterm** transpose(plterm*** rows, int old_k, int new_k, int32_t n) {
@@ -170,8 +175,8 @@ plterm** transpose(plterm*** rows, int old_k, int new_k, int32_t n) {
 }
 
 vhead* transpose_copy(varref* const* rows, int new_k, int32_t n, int32_t split,
-                      int64_t counts[2]) {
-  return columns_of<true, varref, vhead>(rows, new_k, n, split, counts);
+                      int64_t counts[2], int32_t* lens) {
+  return columns_of<true, varref, vhead>(rows, new_k, n, split, counts, lens);
 }
 
 template <class H>

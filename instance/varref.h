@@ -257,15 +257,18 @@ var* var_of_column(int32_t n);
 // taken from the last to the first, so every column lists its rows in
 // increasing order; two terms of one variable in a row both stay, the
 // later-listed one first.  n below 1 gives an all-null array.  An index outside
-// the new block is a bug (ends the session).
-vhead* transpose(varref*** rows, int old_k, int new_k, int32_t n);
+// the new block is a bug (ends the session).  lens, unless null, gets the
+// terms of each of the first nlens rows.
+vhead* transpose(varref*** rows, int old_k, int new_k, int32_t n,
+                 int32_t* lens = nullptr, int32_t nlens = 0);
 plterm** transpose(plterm*** rows, int old_k, int new_k, int32_t n);
 // As transpose, but the rows stay as they are: the columns get copies of
 // their terms (new_varref, so with varref_kill0 set no term of coefficient
 // 0; a null entry of rows is an empty row).  counts, unless null, gets the
-// terms placed from rows below split and from the others.
+// terms placed from rows below split and from the others; lens, unless
+// null, the terms placed from each row below split.
 vhead* transpose_copy(varref* const* rows, int new_k, int32_t n, int32_t split,
-                      int64_t counts[2]);
+                      int64_t counts[2], int32_t* lens = nullptr);
 
 // Freeing arrays of n per-member lists (*a a block of class k): each
 // entry's list goes back where it came from, then the block; afterwards *a

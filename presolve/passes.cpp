@@ -77,17 +77,17 @@ static void compl_rows(Presolve* P) {
     if (P->cpair[i] && (P->nfree[i] || P->nterms[i])) compl_check_row(P, i, 1);
 }
 
-// The row lists, made once the counts are known: the columns are walked
-// again and each term stored at the end of its row's stretch, so that a
-// row's terms lie together (by decreasing column).  Columns, coefficients
-// (or their codes and table, while the constraints' terms hold at most
-// 256 distinct values: 5 bytes a term instead of 12, less fresh memory to
-// fill) and the stretch starts share one block of the scratch.
-static void row_lists(Presolve* P, coef_codes& cc) {
+// The row lists' block for rows of len[i] terms, in the scratch: columns,
+// coefficients (or their codes and table, while the constraints' terms
+// hold at most 256 distinct values: 5 bytes a term instead of 12, less
+// fresh memory to fill) and the stretch starts.  rbeg[i] is left at the
+// end of row i's stretch, and moved down as the terms arrive (place),
+// ending at its start, so that a row's terms lie together by decreasing
+// column.  The table of codes is filled in by rows_codes.
+static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
   size_t nc = size_t(std::max(P->ncons, 0));
   int64_t nz = 0;
-  for (size_t i = 0; i < nc; ++i) nz += P->nfree[i];
-  bool coded = !cc.over;
+  for (size_t i = 0; i < nc; ++i) nz += len[i];
   size_t bytes = 8 * (nc + 1) + (coded ? 5 * size_t(nz) + 8 * coef_codes::N
                                        : 12 * size_t(nz));
   int k = htcl(bytes);
@@ -96,7 +96,6 @@ static void row_lists(Presolve* P, coef_codes& cc) {
   P->rbeg = reinterpret_cast<int64_t*>(b);
   double* d = reinterpret_cast<double*>(P->rbeg + nc + 1);
   if (coded) {
-    std::copy(cc.val, cc.val + cc.n, d);
     P->rcval = d;
     P->rcoef = nullptr;
     P->rcol = reinterpret_cast<int32_t*>(d + coef_codes::N);
@@ -107,26 +106,54 @@ static void row_lists(Presolve* P, coef_codes& cc) {
     P->rcode = nullptr;
     P->rcol = reinterpret_cast<int32_t*>(d + nz);
   }
-  // rbeg[i] first holds the end of row i's stretch, and is moved down as
-  // the terms arrive, ending at its start.
   int64_t end = 0;
-  for (size_t i = 0; i < nc; ++i) P->rbeg[i] = end += P->nfree[i];
+  for (size_t i = 0; i < nc; ++i) P->rbeg[i] = end += len[i];
   P->rbeg[nc] = end;
-  each_column(P->cols, P->nvars, [P, &cc, coded](int32_t j) {
+}
+
+static void rows_codes(Presolve* P, const coef_codes& cc) {
+  if (P->rcode)
+    std::copy(cc.val, cc.val + cc.n,
+              reinterpret_cast<double*>(P->rbeg + std::max(P->ncons, 0) + 1));
+}
+
+// Term (j, a) placed at the front of what row i holds so far, a coded by
+// its code c when the lists are coded.
+static void place(Presolve* P, int32_t i, int32_t j, double a, int c) {
+  int64_t at = --P->rbeg[i];
+  P->rcol[at] = j;
+  if (P->rcode)
+    P->rcode[at] = uint8_t(c);
+  else
+    P->rcoef[at] = a;
+}
+
+// The row lists made after the counts are known: the columns are walked
+// again.
+static void row_lists(Presolve* P, coef_codes& cc) {
+  rows_layout(P, P->nfree, !cc.over);
+  rows_codes(P, cc);
+  each_column(P->cols, P->nvars, [P, &cc](int32_t j) {
     for (const varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= P->ncons) break;
-      int64_t at = --P->rbeg[i];
-      P->rcol[at] = j;
-      if (coded) {
-        // Every coefficient was noted by intervals: it has its code.
-        int c = cc.code_of(t->coef);
-        if (c < 0) bug("row_lists: coefficient %g without a code", t->coef);
-        P->rcode[at] = uint8_t(c);
-      } else
-        P->rcoef[at] = t->coef;
+      // Every coefficient was noted by intervals: it has its code.
+      int c = P->rcode ? cc.code_of(t->coef) : 0;
+      if (c < 0) bug("row_lists: coefficient %g without a code", t->coef);
+      place(P, i, j, t->coef, c);
     }
   });
+}
+
+// Whether the walk placed exactly the terms the layout made room for:
+// every row's stretch then starts where the rows before it end.
+static bool rows_filled(const Presolve* P) {
+  int64_t end = 0;
+  for (int32_t i = 0; i < P->ncons; ++i) {
+    if (P->rbeg[i] != end) return false;
+    end += P->nfree[i];
+  }
+  return end == P->rbeg[std::max(P->ncons, 0)];
 }
 
 void rows_free(Presolve* P) {
@@ -138,16 +165,51 @@ void rows_free(Presolve* P) {
 }
 
 // Activity intervals, free-variable counts and row lists from the
-// columns; single-slope piecewise-linear terms become linear.
+// columns; single-slope piecewise-linear terms become linear.  Where
+// collection's count of each row's terms is at hand, the row lists are
+// laid out first (coded) and filled in the same walk; the walk stops
+// filling them when a row outgrows its count or a 257th coefficient
+// comes, and a count that proves wrong at the end (the columns changed
+// since collection) is caught too: the lists are then made as without
+// the counts, in a second walk.
 static void intervals(Presolve* P) {
   coef_codes cc;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
   float* wmax = P->wmax;
-  each_column(P->cols, P->nvars, [P, &cc, near, wmax](int32_t j) {
+  const AC* ac = P->ac;
+  bool fill = ac->con_nlin && ac->n_con_nlin == P->ncons && P->ncons > 0;
+  char* block = nullptr;
+  if (fill) {
+    rows_layout(P, ac->con_nlin, true);
+    block = reinterpret_cast<char*>(P->rbeg);
+  }
+  // Term (j, coefficient a) put in front of what row i holds so far; a
+  // row with no room left, or a coefficient without a code, stops the
+  // filling.  The arrays are held here: the stores of codes could
+  // otherwise be taken to change the record.
+  int64_t* rbeg = fill ? P->rbeg : nullptr;
+  int32_t* rcol = fill ? P->rcol : nullptr;
+  uint8_t* rcode = fill ? P->rcode : nullptr;
+  auto put = [&cc, &fill, rbeg, rcol, rcode](int32_t i, int32_t j, double a) {
+    int c = cc.code_of(a);
+    if (c < 0 || rbeg[i] <= 0) {
+      fill = false;
+      return false;
+    }
+    int64_t at = --rbeg[i];
+    rcol[at] = j;
+    rcode[at] = uint8_t(c);
+    return true;
+  };
+  each_column(P->cols, P->nvars, [&](int32_t j) {
     double lb = P->vlb[j], ub = P->vub[j];
     bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
     double d = finite ? diffu(ub, lb, near) : 0;
+    // A column with piecewise-linear terms is placed once they have
+    // merged in.
+    bool pl = P->vpl && P->vpl[j];
+    bool now = fill && !pl;
     // The count array held here: its stores could otherwise be taken to
     // change the record's counts.
     int32_t ncons = P->ncons, *nfree = P->nfree;
@@ -155,11 +217,14 @@ static void intervals(Presolve* P) {
       int32_t i = t->index;
       if (i >= ncons) break;
       vcontrib(P, i, t->coef, lb, ub, near);
-      cc.note(t->coef);
       ++nfree[i];
       if (finite) note_width(wmax, i, t->coef, d, near);
+      if (now)
+        now = put(i, j, t->coef);
+      else
+        cc.note(t->coef);
     }
-    if (!P->vpl || !P->vpl[j]) return;
+    if (!pl) return;
     for (plterm* t = P->vpl[j]; t; t = t->next) {
       if (t->index >= P->ncons) {
         pbound(P, t, lb, ub);
@@ -171,8 +236,13 @@ static void intervals(Presolve* P) {
     pvmerge(P, j);
     // Single-slope terms merged in are linear terms too.
     for (const varref* t = P->cols[j]; t && t->index < P->ncons; t = vnext(t))
-      cc.note(t->coef);
+      if (!fill || !put(t->index, j, t->coef)) cc.note(t->coef);
   });
+  if (fill && rows_filled(P)) {
+    rows_codes(P, cc);
+    return;
+  }
+  if (block) scratch_swap(P, block, nullptr, 0);
   row_lists(P, cc);
 }
 

@@ -96,6 +96,13 @@ void scratch_swap(Presolve* P, void* old, void* p, int k) {
 
 void scratch_add(Presolve* P, void* p, int k) {
   ps_scratch* s = P->scratch;
+  // A slot a block was freed from serves again.
+  for (int32_t i = 0; i < s->n; ++i)
+    if (!s->blk[i]) {
+      s->blk[i] = p;
+      s->k[i] = k;
+      return;
+    }
   if (s->n == PS_SCRATCH_BLOCKS) bug("presolve scratch: no slot for a block");
   s->blk[s->n] = p;
   s->k[s->n++] = k;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "presolve/fixing.h"
@@ -387,8 +388,17 @@ class Hand : public PresolveTest {
   }
   // P over the collected problem of p, its intervals at the declared
   // bounds, nothing queued.
-  void setup(const plain_problem& p) {
+  void setup(const plain_problem& p,
+             const std::vector<int32_t>* counts = nullptr) {
     AC* ac = collected(p);
+    // Collection's count of each row's terms, as given.
+    con_nlin_drop(ac);
+    if (counts) {
+      ac->con_nlin = static_cast<int32_t*>(
+          new_mblk(elem_class(ac->con_class, 4), 1));
+      std::copy(counts->begin(), counts->end(), ac->con_nlin);
+      ac->n_con_nlin = int32_t(counts->size());
+    }
     P.ac = ac;
     P.scratch = &scratch;
     P.ncons = P.ncons0 = ac->n_con;
@@ -771,6 +781,56 @@ TEST_F(Duals, OppositeCandidatesWarnAndKeepThePositiveOne) {
   EXPECT_EQ(r.err, "Bug? Case 3 in fixed_duals()\n");
   EXPECT_FALSE(r.aborted);
   EXPECT_EQ(ac->con_duals[0], 1);
+}
+
+// The row lists as (column, coefficient) pairs by row, and whether they
+// are coded.
+static std::vector<std::vector<std::pair<int32_t, double>>> row_terms_of(
+    const Presolve& P, bool* coded) {
+  std::vector<std::vector<std::pair<int32_t, double>>> r(size_t(P.ncons));
+  for (int32_t i = 0; i < P.ncons; ++i)
+    for (int64_t e = P.rbeg[i]; e < P.rbeg[i + 1]; ++e)
+      r[size_t(i)].push_back({P.rcol[e], row_coef(&P, e)});
+  *coded = P.rcode != nullptr;
+  return r;
+}
+
+// Collection's counts of the rows' terms let the walk that makes the
+// intervals fill the row lists too.  Counts that no longer hold (the
+// columns changed since collection: too few for the first row, too many,
+// a term moved between rows, counts for other rows) and a 257th distinct
+// coefficient send it back to a second walk: the lists come out the same
+// every way.
+TEST_F(Hand, RowListsAreTheSameWhateverTheCollectedCounts) {
+  parse_text("var x; var y; var z;\n");
+  plain_problem p;
+  p.vars = {{"x", 0, 1, 0}, {"y", 0, 1, 0}, {"z", 0, 1, 0}};
+  p.cons = {{nullptr, -inf, 9, {{0, 1}, {1, 2}}, 0, 0, nullptr},
+            {nullptr, -inf, 9, {{0, 3}, {1, 2}, {2, 4}}, 0, 0, nullptr},
+            {nullptr, -inf, 9, {{2, 5}}, 0, 0, nullptr}};
+  // A second problem: one variable in 300 rows, each coefficient new.
+  plain_problem many;
+  many.vars = {{"x", 0, 1, 0}};
+  for (int i = 0; i < 300; ++i)
+    many.cons.push_back({nullptr, -inf, 9, {{0, i + 0.5}}, 0, 0, nullptr});
+  std::vector<int32_t> ones(300, 1);
+  struct row {
+    const plain_problem* p;
+    std::vector<int32_t> counts;
+  } rows[] = {{&p, {2, 3, 1}}, {&p, {1, 3, 1}}, {&p, {3, 3, 1}},
+              {&p, {3, 2, 1}}, {&p, {2, 3}},    {&many, ones}};
+  for (const row& c : rows) {
+    release();
+    setup(*c.p);
+    bool coded0, coded;
+    auto want = row_terms_of(P, &coded0);
+    release();
+    setup(*c.p, &c.counts);
+    auto got = row_terms_of(P, &coded);
+    EXPECT_EQ(got, want) << c.counts.size() << " " << c.counts[0];
+    EXPECT_EQ(coded, coded0);
+    EXPECT_EQ(coded, c.p == &p);
+  }
 }
 
 }  // namespace

@@ -167,6 +167,9 @@ class NlTest : public InstanceTest {
     ac->n_lin_int = p.lin_int;
     ac->n_nonlin_obj = p.nonlin_obj;
     ac->n_prob = 1;
+    // The AC is reused: the row positions of the problem before (in a
+    // block sized for its rows) are not this one's.
+    ac->con_pos = nullptr;
     set_lubs(ac);
     set_trans_state(3);
     return ac;
