@@ -111,14 +111,15 @@ static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
   P->rbeg[nc] = end;
 }
 
+// The table of codes of coded lists, from cc.
 static void rows_codes(Presolve* P, const coef_codes& cc) {
   if (P->rcode)
     std::copy(cc.val, cc.val + cc.n,
               reinterpret_cast<double*>(P->rbeg + std::max(P->ncons, 0) + 1));
 }
 
-// Term (j, a) placed at the front of what row i holds so far, a coded by
-// its code c when the lists are coded.
+// Term (j, coefficient a) put in front of what row i holds so far; in
+// coded lists by its code c.
 static void place(Presolve* P, int32_t i, int32_t j, double a, int c) {
   int64_t at = --P->rbeg[i];
   P->rcol[at] = j;
