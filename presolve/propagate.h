@@ -48,7 +48,7 @@ inline double width_up(double a, double d, bool near) {
 // that is no number (an infinite a) make it infinite for good.
 inline void note_width(float* wmax, int32_t row, double a, double d,
                        bool near) {
-  double w = a == 1 || a == -1 ? d : a == 0 ? HUGE_VAL : width_up(a, d, near);
+  double w = a == 0 ? HUGE_VAL : width_up(a, d, near);
   // Most terms leave it as it is.
   if (__builtin_expect(w <= wmax[row], 1)) return;
   float f = std::isnan(w) ? HUGE_VALF : static_cast<float>(w);

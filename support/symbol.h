@@ -92,8 +92,8 @@ void set_numsym_prec(int n);
 extern unsigned char symchars[256];
 
 // Empty symbol and number tables (2^13 buckets each), an empty
-// small-integer cache and no big_ints.  Start-up, before anything is interned, and again
-// after mem_reset.
+// small-integer cache and no big_ints.  Start-up, before anything is
+// interned, and again after mem_reset.
 void symbol_reset();
 
 // Lookup only: the symbol of name, or null.  Changes nothing.
