@@ -82,26 +82,37 @@ void make_free(Presolve* P, int32_t j, int32_t r) {
   ++P->is_ndef;
 }
 
-// Variable j's domain (the pieces within lb, ub) made linear in a's room;
-// k numbers the names.
+// Variable j's domain (the pieces within lb, ub, counted as shape) made
+// linear in a's room; k numbers the names.
 void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
-               int k, std::vector<piece>& p) {
-  pieces_of(P, j, lb, ub, p);
-  const xname* x = &P->ac->var_names[j];
-  auto name = [](const auto& tag) { return dname_tag(tag); };
-  int32_t n = int32_t(p.size());
-  dom_shape shape = shape_of(p);
+               dom_shape shape, int k, std::vector<piece>& p) {
   if (shape == DS_INT) P->vstat[j] |= VS_INT;
   if (shape == DS_NONE || shape == DS_INT) return;
-  dname_for(x, nullptr, k);
+  pieces_of(P, j, lb, ub, p);
+  int32_t n = int32_t(p.size());
+  dname_for(&P->ac->var_names[j], nullptr, k);
+  enum { B, DEF, SOS1, IULB, IUUB };
+  auto tags = [](unsigned used) {
+    return make_gen_tags(used, "b", "def", "sos1", "IUlb", "IUub");
+  };
+  static constexpr gen_tags by_shape[] = {
+      {}, {}, tags(1u << B | 1u << DEF), tags(1u << B | 1u << DEF | 1u << SOS1),
+      tags(1u << B | 1u << IULB | 1u << IUUB),
+      tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
+  const char* nm[5];
+  dname_tags(by_shape[shape], nm);
+  const lin_add::row_arrays R = a.rows();
+  const lin_add::col_arrays C = a.cols();
   switch (shape) {
     case DS_NONE:
     case DS_INT:
       return;
     case DS_SPACED: {
       double d = p[1].first - p[0].first, p0 = p[0].first;
-      int32_t z = a.col(0, n - 1, n == 2 ? VS_BIN : VS_INT, name("b"));
-      int32_t r = a.row(p0, p0, name("def"));
+      int32_t z = a.take_cols(1);
+      C.set(z, 0, n - 1, n == 2 ? VS_BIN : VS_INT, nm[B]);
+      int32_t r = a.take_rows(1);
+      R.set(r, p0, p0, nm[DEF]);
       a.term(r, j, 1);
       lin_add::entry e[] = {{r, -d}};
       a.fresh(z, e, 1);
@@ -109,18 +120,22 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       return;
     }
     case DS_POINTS: {
-      int32_t def = a.row(0, 0, name("def"));
-      int32_t sos = a.row(1, 1, name("sos1"));
-      const char* bn = name("b");
+      int32_t def = a.take_rows(2), sos = def + 1;
+      R.set(def, 0, 0, nm[DEF]);
+      R.set(sos, 1, 1, nm[SOS1]);
       setmem* const* ord = sm_gen_upto(n);
       a.term(def, j, 1);
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
+      int32_t b0 = a.take_cols(n);
+      sos_entry* se = sos_members(P, n);
       for (int32_t i = 0; i < n; ++i) {
-        int32_t b = a.col(0, 1, VS_BIN, bn, ord[i]);
-        lin_add::entry e[] = {{def, -p[size_t(i)].first}, {sos, 1}};
+        int32_t b = b0 + i;
+        double pt = p[size_t(i)].first;
+        C.set(b, 0, 1, VS_BIN, nm[B], ord[i]);
+        lin_add::entry e[] = {{def, -pt}, {sos, 1}};
         a.fresh(b, e, 2);
-        sos_member(P, b, set, p[size_t(i)].first);
+        se[i] = {b, set, pt};
       }
       make_free(P, j, def);
       return;
@@ -129,9 +144,11 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       finite_ends(P, j, p);
       double lo0 = p[0].first, hi0 = p[0].second, lo1 = p[1].first,
              hi1 = p[1].second;
-      int32_t lb = a.row(lo0, Infinity, name("IUlb"));
-      int32_t ub = a.row(-hi0, Infinity, name("IUub"));
-      int32_t z = a.col(0, 1, VS_BIN, name("b"));
+      int32_t lb = a.take_rows(2), ub = lb + 1;
+      R.set(lb, lo0, Infinity, nm[IULB]);
+      R.set(ub, -hi0, Infinity, nm[IUUB]);
+      int32_t z = a.take_cols(1);
+      C.set(z, 0, 1, VS_BIN, nm[B]);
       a.term(lb, j, 1);
       a.term(ub, j, -1);
       lin_add::entry e[] = {{lb, lo0 - lo1}, {ub, hi1 - hi0}};
@@ -140,21 +157,24 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
     }
     case DS_MANY: {
       finite_ends(P, j, p);
-      int32_t lb = a.row(0, Infinity, name("IUlb"));
-      int32_t ub = a.row(0, Infinity, name("IUub"));
-      int32_t sos = a.row(1, 1, name("sos1"));
+      int32_t lb = a.take_rows(3), ub = lb + 1, sos = lb + 2;
+      R.set(lb, 0, Infinity, nm[IULB]);
+      R.set(ub, 0, Infinity, nm[IUUB]);
+      R.set(sos, 1, 1, nm[SOS1]);
       a.term(lb, j, 1);
       a.term(ub, j, -1);
-      const char* bn = name("b");
       setmem* const* ord = sm_gen_upto(n);
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
+      int32_t b0 = a.take_cols(n);
+      sos_entry* se = sos_members(P, n);
       for (int32_t i = 0; i < n; ++i) {
         const piece& q = p[size_t(i)];
-        int32_t b = a.col(0, 1, VS_BIN, bn, ord[i]);
+        int32_t b = b0 + i;
+        C.set(b, 0, 1, VS_BIN, nm[B], ord[i]);
         lin_add::entry e[] = {{lb, -q.first}, {ub, q.second}, {sos, 1}};
         a.fresh(b, e, 3);
-        sos_member(P, b, set, (q.first + q.second) / 2);
+        se[i] = {b, set, (q.first + q.second) / 2};
       }
       return;
     }
@@ -171,7 +191,7 @@ void Is_count(Presolve* P) {
   for (int32_t j = 0; j < P->nvars; ++j)
     if (ac->var_domain[j].ivals && !(P->vstat[j] & VS_FIXED)) ++n;
   if (!n) return;
-  P->is_k = htcl(4 * size_t(n));
+  P->is_k = htcl(8 * size_t(n));
   P->is_list = static_cast<int32_t*>(new_mblk(P->is_k));
   scratch_add(P, P->is_list, P->is_k);
   // The bounds counted with: the piecewise-linear linearisation between
@@ -185,16 +205,18 @@ void Is_count(Presolve* P) {
     double lb = P->vlb0[j], ub = P->vub0[j];
     P->is_lub[2 * P->is_n] = lb;
     P->is_lub[2 * P->is_n + 1] = ub;
-    P->is_list[P->is_n++] = j;
     pieces_of(P, j, lb, ub, p);
     int32_t k = int32_t(p.size());
+    dom_shape shape = shape_of(p);
+    P->is_list[2 * P->is_n] = j;
+    P->is_list[2 * P->is_n++ + 1] = shape;
     // Per shape: new columns, of them binaries, new rows.
     struct adds {
       int32_t cols, bins, rows;
     };
     const adds by_shape[] = {{0, 0, 0}, {0, 0, 0}, {1, 0, 1},
                              {k, k, 2}, {1, 0, 2}, {k, k, 3}};
-    const adds& a = by_shape[shape_of(p)];
+    const adds& a = by_shape[shape];
     P->is_nvar += a.cols;
     P->is_nbin += a.bins;
     P->is_ncon += a.rows;
@@ -214,8 +236,8 @@ void Is_linearize(Presolve* P) {
   int k = ++P->ac->n_pl_lin;
   std::vector<piece> p;
   for (int32_t i = 0; i < P->is_n; ++i) {
-    linearise(P, a, P->is_list[i], P->is_lub[2 * i], P->is_lub[2 * i + 1], k,
-              p);
+    linearise(P, a, P->is_list[2 * i], P->is_lub[2 * i], P->is_lub[2 * i + 1],
+              dom_shape(P->is_list[2 * i + 1]), k, p);
   }
   P->is_n = 0;
   lin_done(P);

@@ -69,7 +69,7 @@ struct name_src {
   bool two;
 };
 static_assert(std::is_trivially_destructible_v<name_src> &&
-              sizeof(name_src) % 8 == 0);
+              sizeof(name_src) == GEN_SRC_BYTES);
 constexpr size_t SLOT_HEAD = 3, SLOT_BACK_MAX = 0xffff;
 void* text_blocks;
 char* text_at;
@@ -314,6 +314,16 @@ const char* dname_tag_padded(const char* tag, size_t len) {
   char* t = tag_slot(slot_size(len), TAG_CHUNK);
   std::memcpy(t + SLOT_HEAD, tag, TAG_CHUNK);
   return t;
+}
+
+void dname_tags(const gen_tags& t, const char** out) {
+  size_t bytes = sizeof(name_src) + t.bytes;
+  char* s = text_room(bytes, bytes);
+  new (s) name_src{{dname_key[0], dname_key[1]}, dname_k, dname_two};
+  dname_src = s;
+  std::memcpy(s + sizeof(name_src), t.image, t.bytes);
+  for (int i = 0; i < GEN_TAGS_MAX; ++i)
+    if (t.off[i]) out[i] = s + t.off[i];
 }
 
 const char* dname(const xname* first, const xname* second, const char* tag,

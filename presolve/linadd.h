@@ -46,18 +46,61 @@ struct lin_add {
   // A row with its bounds, named by a generated name (dname) and
   // its numeric subscript, or null.  Returns its number.
   int32_t row(double lb, double ub, const char* name, setmem* subs = nullptr) {
-    if (P->lin_row >= P->lin_row_end) lin_overflow(true);
-    int32_t r = P->lin_row++;
-    P->rlb[r] = lb;
-    P->rub[r] = ub;
-    if (P->rlb2 != P->rlb) P->rlb2[r] = lb;
-    if (P->rub2 != P->rub) P->rub2[r] = ub;
-    P->ac->con_names[r] = xname::generated(subs, name);
+    int32_t r = take_rows(1);
+    rows().set(r, lb, ub, name, subs);
     return r;
   }
   int32_t col(double lb, double ub, uint32_t status, const char* name,
               setmem* subs = nullptr) {
     return col(lb, ub, status, xname::generated(subs, name));
+  }
+  // n rows (or columns) taken at once: the first's number.  Each is then
+  // set through rows() (cols()) before more are taken.
+  int32_t take_rows(int32_t n) {
+    if (P->lin_row_end - P->lin_row < n) lin_overflow(true);
+    int32_t r = P->lin_row;
+    P->lin_row += n;
+    return r;
+  }
+  int32_t take_cols(int32_t n) {
+    if (P->lin_col_end - P->lin_col < n) lin_overflow(false);
+    int32_t j = P->lin_col;
+    P->lin_col += n;
+    return j;
+  }
+  // The arrays that rows taken are set in, as row() sets them; held by
+  // value, so that they stay in registers while many rows are set.
+  struct row_arrays {
+    double *lb, *ub, *lb2, *ub2;  // lb2, ub2 null when lb, ub serve
+    xname* names;
+    void set(int32_t r, double l, double u, const char* name,
+             setmem* subs = nullptr) const {
+      lb[r] = l;
+      ub[r] = u;
+      if (lb2) lb2[r] = l;
+      if (ub2) ub2[r] = u;
+      names[r] = xname::generated(subs, name);
+    }
+  };
+  row_arrays rows() const {
+    return {P->rlb, P->rub, P->rlb2 != P->rlb ? P->rlb2 : nullptr,
+            P->rub2 != P->rub ? P->rub2 : nullptr, P->ac->con_names};
+  }
+  // The same for columns taken, as col() sets them.
+  struct col_arrays {
+    double *lb, *lb0, *ub, *ub0;
+    uint16_t* stat;
+    xname* names;
+    void set(int32_t j, double l, double u, uint32_t status,
+             const char* name, setmem* subs = nullptr) const {
+      lb[j] = lb0[j] = l;
+      ub[j] = ub0[j] = u;
+      stat[j] = uint16_t(status);
+      names[j] = xname::generated(subs, name);
+    }
+  };
+  col_arrays cols() const {
+    return {P->vlb, P->vlb0, P->vub, P->vub0, P->vstat, P->ac->var_names};
   }
   // A column named by a declaration record (gen_name) and subscripts.
   int32_t col(double lb, double ub, uint32_t status, xnode* decl,
@@ -92,8 +135,7 @@ struct lin_add {
 
  private:
   int32_t col(double lb, double ub, uint32_t status, const xname& name) {
-    if (P->lin_col >= P->lin_col_end) lin_overflow(false);
-    int32_t j = P->lin_col++;
+    int32_t j = take_cols(1);
     P->vlb[j] = P->vlb0[j] = lb;
     P->vub[j] = P->vub0[j] = ub;
     P->vstat[j] = uint16_t(status);
@@ -117,12 +159,18 @@ int32_t sos_set(Presolve* P, int32_t kind);
 // Doubles the room for members (sos_member, when what was reserved is
 // used up).
 void sos_more_members(Presolve* P);
-inline void sos_member(Presolve* P, int32_t col, int32_t set, double ref) {
+// Room for n more members, taken: the caller fills the n entries.
+inline sos_entry* sos_members(Presolve* P, int32_t n) {
   AC* ac = P->ac;
-  if (!ac->sos_cols || size_t(ac->n_sos_cols + 1) * sizeof(sos_entry) >
-                           (size_t{8} << ac->sos_cols_k))
+  while (!ac->sos_cols || size_t(ac->n_sos_cols + n) * sizeof(sos_entry) >
+                              (size_t{8} << ac->sos_cols_k))
     sos_more_members(P);
-  ac->sos_cols[ac->n_sos_cols++] = {col, set, ref};
+  sos_entry* e = ac->sos_cols + ac->n_sos_cols;
+  ac->n_sos_cols += n;
+  return e;
+}
+inline void sos_member(Presolve* P, int32_t col, int32_t set, double ref) {
+  *sos_members(P, 1) = {col, set, ref};
 }
 void sos_pick_row(Presolve* P, int32_t row, int32_t set);
 
@@ -166,6 +214,41 @@ const char* dname_tag(const char (&tag)[N]) {
 // The first byte of a generated name's recipe, which no name's text
 // starts with.
 constexpr char GEN_MARK = '\x01';
+// The bytes of a name's source record in a recipe (the entities and k).
+constexpr size_t GEN_SRC_BYTES = 40;
+// Tags named together after one source (dname_tags), at most
+// GEN_TAGS_MAX: the slots of those chosen, laid out as a recipe holds
+// them after the source, copied whole for each source.
+constexpr int GEN_TAGS_MAX = 8;
+struct gen_tags {
+  uint16_t bytes;               // the slots' bytes
+  uint16_t off[GEN_TAGS_MAX];   // each tag's slot from the source; 0: none
+  char image[GEN_TAGS_MAX * TAG_CHUNK];
+};
+// The slots of the tags whose bit is set in mask (bit i for tag i).
+template <size_t... N>
+constexpr gen_tags make_gen_tags(unsigned mask, const char (&... tag)[N]) {
+  static_assert(sizeof...(N) <= GEN_TAGS_MAX && ((N <= TAG_CHUNK) && ...));
+  gen_tags t{};
+  const char* text[] = {tag...};
+  const size_t len[] = {(N - 1)...};
+  size_t o = 0;
+  for (size_t i = 0; i < sizeof...(N); ++i) {
+    if (!(mask >> i & 1)) continue;
+    size_t back = (GEN_SRC_BYTES + o) / 8;
+    t.off[i] = uint16_t(GEN_SRC_BYTES + o);
+    t.image[o] = GEN_MARK;
+    t.image[o + 1] = char(back & 0xff);
+    t.image[o + 2] = char(back >> 8);
+    for (size_t c = 0; c < len[i]; ++c) t.image[o + 3 + c] = text[i][c];
+    o += (3 + len[i] + 1 + 7) & ~size_t{7};
+  }
+  t.bytes = uint16_t(o);
+  return t;
+}
+// The names of t's tags after the entities and k of dname_for, made at
+// once: out[i] gets tag i's name (left alone for a tag not chosen).
+void dname_tags(const gen_tags& t, const char** out);
 // Whether a tail is a generated name's recipe.
 inline bool gen_tail(const char* tail) { return tail && *tail == GEN_MARK; }
 // The bytes of the text of a generated name's recipe (no NUL), and the

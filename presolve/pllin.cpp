@@ -67,7 +67,6 @@ void add_linear(Presolve* P, int32_t j, int32_t i, double a) {
 
 // Per-term lists, kept across the terms of one call.
 struct term_scratch {
-  std::vector<int32_t> lam;  // the point columns
   std::vector<double> cap;   // each point column's upper bound
   std::vector<double> val;   // the term's value at each breakpoint
 };
@@ -83,11 +82,6 @@ struct term_lin {
   int k;
   bool open, bin;
   double lo, hi;  // x's bounds for the linearisation
-
-  template <size_t N>
-  const char* name(const char (&tag)[N]) const {
-    return dname_tag(tag);
-  }
 
   // Big-M bounds for x, where infinite ones would leave a point or an
   // open end unbounded.
@@ -122,31 +116,50 @@ struct term_lin {
     // A term of two slopes with open ends has one inner point: fixed at
     // 1 in place of a convexity row.
     bool cvx_row = !(open && n <= 2);
-    int32_t cvx = cvx_row ? a.row(1, 1, name("cvx")) : -1;
-    int32_t def = a.row(0, 0, name("def"));
-    int32_t first_new = cvx_row ? cvx : def;  // the first new row
+    // The names, made at once.
+    enum { CVX, DEF, BOUND, SOS2, LAMBDA, B };
+    auto tags = [](bool cvx, bool bin) {
+      return make_gen_tags((cvx ? 1u << CVX : 0) | 1u << DEF | 1u << LAMBDA |
+                               (bin ? 1u << BOUND | 1u << SOS2 | 1u << B : 0),
+                           "cvx", "def", "bound", "sos2", "lambda", "b");
+    };
+    static constexpr gen_tags by_case[2][2] = {
+        {tags(false, false), tags(false, true)},
+        {tags(true, false), tags(true, true)}};
+    const char* nm[6];
+    dname_tags(by_case[cvx_row][bin], nm);
+    // The rows: "cvx", "def", and with binaries a "bound" row per point
+    // and the "sos2" row; made before the columns, so that each new
+    // column's terms are known when it is.
+    const lin_add::row_arrays R = a.rows();
+    int32_t r = a.take_rows(int32_t(cvx_row) + 1 + (bin ? n + 2 : 0));
+    int32_t first_new = r;  // the first new row
+    int32_t cvx = -1;
+    if (cvx_row) {
+      cvx = r++;
+      R.set(cvx, 1, 1, nm[CVX]);
+    }
+    int32_t def = r++;
+    R.set(def, 0, 0, nm[DEF]);
     a.term(def, j, 1);
     setmem* const* ord = sm_gen_upto(n + 1);
-    // With binaries: a "bound" row per point, then the "sos2" row; made
-    // before the columns, so that each new column's terms are known when
-    // it is.
     int32_t bound0 = -1, sos = -1;
     if (bin) {
-      const char* bound_name = name("bound");
-      for (int p = 0; p <= n; ++p) {
-        int32_t r = a.row(negInfinity, 0, bound_name, ord[p]);
-        if (p == 0) bound0 = r;
-      }
-      sos = a.row(1, 1, name("sos2"));
+      bound0 = r;
+      for (int p = 0; p <= n; ++p) R.set(r++, negInfinity, 0, nm[BOUND], ord[p]);
+      sos = r;
+      R.set(sos, 1, 1, nm[SOS2]);
     }
-    std::vector<int32_t>& lam = s.lam;
-    lam.assign(size_t(n) + 1, 0);
-    const char* lam_name = name("lambda");
+    const lin_add::col_arrays C = a.cols();
+    int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
     std::vector<double>& cap = s.cap;
-    cap.assign(size_t(n) + 1, 1);
+    cap.resize(size_t(n) + 1);
     std::vector<double>& val = s.val;
     val.resize(size_t(n) - 1);
     plval_breakpoints(t, val.data());
+    // Rows increasing: a constraint's row comes before the new rows, an
+    // objective's after them.
+    bool row_first = row < first_new;
     lin_add::entry e[5];
     for (int p = 0; p <= n; ++p) {
       bool first = p == 0, last = p == n;
@@ -162,12 +175,10 @@ struct term_lin {
         l = u = 1;
       }
       cap[size_t(p)] = (open && (first || last)) ? u : 1;
-      int32_t c = lam[size_t(p)] = a.col(l, u, 0, lam_name, ord[p]);
-      // Rows increasing: a constraint's row comes before the new rows, an
-      // objective's after them.
-      int m = 0;
+      int32_t c = lam0 + p;
+      C.set(c, l, u, 0, nm[LAMBDA], ord[p]);
+      int m = row_first;
       double in_row;
-      if (row < first_new) e[m++] = {row, 0};
       if (open && first) {
         in_row = -slope(t, 0);
         e[m++] = {def, 1};
@@ -180,17 +191,17 @@ struct term_lin {
         e[m++] = {def, -pt};
       }
       if (bin) e[m++] = {bound0 + p, 1};
-      if (row < first_new)
-        e[0].coef = in_row;
+      if (row_first)
+        e[0] = {row, in_row};
       else
         e[m++] = {row, in_row};
       a.fresh(c, e, m);
     }
     if (!bin) return;
     // Segment s lies between points s and s + 1; one is chosen.
-    const char* b_name = name("b");
     for (int s = 0; s < n; ++s) {
-      int32_t c = a.col(0, 1, VS_BIN, b_name, ord[s]);
+      int32_t c = lam0 + n + 1 + s;
+      C.set(c, 0, 1, VS_BIN, nm[B], ord[s]);
       e[0] = {bound0 + s, -cap[size_t(s)]};
       e[1] = {bound0 + s + 1, -cap[size_t(s) + 1]};
       e[2] = {sos, 1};
@@ -202,12 +213,10 @@ struct term_lin {
     int32_t set = sos_set(P, SOS_PLTERM);
     sos_pick_row(P, sos, set);
     double b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
-    for (int p = 0; p <= n; ++p) {
-      double ref = p == 0   ? (open ? (b0 > 0 ? -b0 : 1.5 * b0) - 1 : lo)
-                   : p == n ? (open ? (bl < 0 ? -bl : 1.5 * bl) + 1 : hi)
-                            : breakpoint(t, p - 1);
-      sos_member(P, lam[size_t(p)], set, ref);
-    }
+    sos_entry* se = sos_members(P, n + 1);
+    se[0] = {lam0, set, open ? (b0 > 0 ? -b0 : 1.5 * b0) - 1 : lo};
+    for (int p = 1; p < n; ++p) se[p] = {lam0 + p, set, breakpoint(t, p - 1)};
+    se[n] = {lam0 + n, set, open ? (bl < 0 ? -bl : 1.5 * bl) + 1 : hi};
   }
 };
 

@@ -139,8 +139,9 @@ struct Presolve {
   int32_t classified;  // nonzero: nlvshift skips its classification
   int32_t nlflags;  // bit 1: nlcshift, bit 2: nlvshift kept the incoming
                     // order although the classes needed another
-  // Domain linearisation (presolve/isdom.h): the variables listed, in a
-  // block of class is_k, and the columns, rows and binaries it adds.
+  // Domain linearisation (presolve/isdom.h): the variables listed, each
+  // followed by the shape its domain was counted as, in a block of class
+  // is_k, and the columns, rows and binaries it adds.
   // is_lub: the bounds each listed domain was counted with (two each).
   int32_t* is_list;
   double* is_lub;
