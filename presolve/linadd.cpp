@@ -277,13 +277,12 @@ void dname_for(const xname* first, const xname* second, int k) {
   dname_src = nullptr;  // written with the first tag
 }
 
-// A slot of `size` bytes for a tag of len bytes after the source of
-// dname_for, with `slack` bytes of room past it: a copy of the source goes
-// first when there is none in reach in the newest block.
-static inline char* tag_slot(size_t size, size_t slack) {
-  if (!dname_src || size + slack > text_left ||
+// A slot of `size` bytes after the source of dname_for: a copy of the
+// source goes first when there is none in reach in the newest block.
+static inline char* tag_slot(size_t size) {
+  if (!dname_src || size > text_left ||
       size_t(text_at - dname_src) / 8 > SLOT_BACK_MAX) {
-    char* s = text_room(sizeof(name_src) + size + slack, sizeof(name_src));
+    char* s = text_room(sizeof(name_src) + size, sizeof(name_src));
     new (s) name_src{{dname_key[0], dname_key[1]}, dname_k, dname_two};
     dname_src = s;
   }
@@ -302,17 +301,9 @@ static inline size_t slot_size(size_t len) {
 }
 
 const char* dname_tag(const char* tag, size_t len) {
-  char* t = tag_slot(slot_size(len), 0);
+  char* t = tag_slot(slot_size(len));
   std::memcpy(t + SLOT_HEAD, tag, len);
   t[SLOT_HEAD + len] = 0;
-  return t;
-}
-
-// The tag copied as one chunk of TAG_CHUNK bytes (its NUL among them),
-// which may run past the slot into the room kept after it.
-const char* dname_tag_padded(const char* tag, size_t len) {
-  char* t = tag_slot(slot_size(len), TAG_CHUNK);
-  std::memcpy(t + SLOT_HEAD, tag, TAG_CHUNK);
   return t;
 }
 

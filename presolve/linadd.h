@@ -200,17 +200,8 @@ const char* dname(const xname* first, const xname* second, const char* tag,
 // sets the entities and k, dname_tag makes the name of a tag of len bytes.
 void dname_for(const xname* first, const xname* second, int k);
 const char* dname_tag(const char* tag, size_t len);
-// The same for a tag that may be read as TAG_CHUNK bytes, NUL-padded
-// (len below TAG_CHUNK).
+// Tags of up to TAG_CHUNK - 1 bytes are named in sets (dname_tags).
 constexpr size_t TAG_CHUNK = 16;
-const char* dname_tag_padded(const char* tag, size_t len);
-template <size_t N>
-const char* dname_tag(const char (&tag)[N]) {
-  static_assert(N <= TAG_CHUNK, "a longer tag takes dname_tag(tag, len)");
-  char padded[TAG_CHUNK] = {};
-  std::memcpy(padded, tag, N - 1);
-  return dname_tag_padded(padded, N - 1);
-}
 // The first byte of a generated name's recipe, which no name's text
 // starts with.
 constexpr char GEN_MARK = '\x01';

@@ -5,6 +5,7 @@
 // count.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -162,14 +163,29 @@ TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
           dname(&e[i % 2], nullptr, i % 3 ? "lambda" : "def", i / 2 + 1));
     for (int i = 0; i < 200000; ++i)
       ASSERT_EQ(text_of(made[size_t(i)]), expect(i));
+    // Sets of tags, each source with its slots in one stretch.
+    static constexpr gen_tags set = make_gen_tags(5u, "def", "no", "lambda");
+    std::vector<std::array<const char*, 3>> sets(100000);
+    for (int i = 0; i < 100000; ++i) {
+      dname_for(&e[i % 2], nullptr, i + 1);
+      sets[size_t(i)][1] = nullptr;
+      dname_tags(set, sets[size_t(i)].data());
+    }
+    for (int i = 0; i < 100000; ++i) {
+      std::string s = std::string("(") + e[i % 2].tail() + "@";
+      std::string k = i ? "_" + std::to_string(i + 1) + ")" : ")";
+      ASSERT_EQ(text_of(sets[size_t(i)][0]), s + "def" + k);
+      ASSERT_EQ(sets[size_t(i)][1], nullptr);
+      ASSERT_EQ(text_of(sets[size_t(i)][2]), s + "lambda" + k);
+    }
     gen_names_free();
   }
 }
 
 // Names whose entities are of many lengths, with short, literal and long
-// tags (more than a source's reach: a tag of 700 kB) and with and
-// without the "_k": each whole, and unchanged by the names made after
-// it; a name's length is what it writes.
+// tags (more than a source's reach: a tag of 700 kB), sets of tags and
+// with and without the "_k": each whole, and unchanged by the names made
+// after it; a name's length is what it writes.
 TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
   struct made_name {
     const char* tail;
@@ -180,6 +196,7 @@ TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
   for (size_t len : {0, 1, 7, 13, 14, 15, 16, 17, 31, 32, 33, 300, 700})
     tails.push_back(std::string(len, 'a') + "z");
   std::string huge(700000, 'h');
+  auto tag = [](const char* t) { return dname_tag(t, std::strlen(t)); };
   for (size_t i = 0; i < tails.size(); ++i) {
     xname a{nullptr, nullptr, tails[i].c_str()};
     xname b{nullptr, nullptr, tails[tails.size() - 1 - i].c_str()};
@@ -188,15 +205,22 @@ TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
       std::string one = "(" + tails[i] + "@";
       std::string two = one + tails[tails.size() - 1 - i] + "@";
       dname_for(&a, nullptr, k);
-      made.push_back({dname_tag("b"), one + "b" + end});
-      made.push_back({dname_tag("lambda"), one + "lambda" + end});
-      made.push_back(
-          {dname_tag("fifteen_chars__"), one + "fifteen_chars__" + end});
+      made.push_back({tag("b"), one + "b" + end});
+      made.push_back({tag("lambda"), one + "lambda" + end});
+      made.push_back({tag("fifteen_chars__"), one + "fifteen_chars__" + end});
       if (i == 3) made.push_back({dname_tag(huge.data(), huge.size()),
                                   one + huge + end});
-      made.push_back({dname_tag("b"), one + "b" + end});
+      made.push_back({tag("b"), one + "b" + end});
       dname_for(&a, &b, k);
-      made.push_back({dname_tag("def"), two + "def" + end});
+      made.push_back({tag("def"), two + "def" + end});
+      // A set of tags, then one more name of the same source.
+      static constexpr gen_tags set =
+          make_gen_tags(3u, "fifteen_chars__", "bound");
+      const char* nm[2];
+      dname_tags(set, nm);
+      made.push_back({nm[0], two + "fifteen_chars__" + end});
+      made.push_back({nm[1], two + "bound" + end});
+      made.push_back({tag("sos2"), two + "sos2" + end});
       std::string tag(40, 't');
       made.push_back({dname(&a, &b, tag.c_str(), k), two + tag + end});
     }
@@ -221,8 +245,8 @@ TEST_F(PresolveTest, GeneratedNamesKeepTheirEntities) {
   AC* ac = collected(p);
   for (int round = 0; round < 2; ++round) {
     dname_for(&ac->con_names[0], &ac->var_names[1], 2);
-    const char* lam = dname_tag("lambda");
-    const char* def = dname_tag("def");
+    const char* lam = dname_tag("lambda", 6);
+    const char* def = dname_tag("def", 3);
     EXPECT_EQ(text_of(lam, sm_gen(4)), "(c@w@lambda_2)[4]");
     xname old = ac->var_names[1];
     int32_t kold = ac->var_names_class, k = kold;
