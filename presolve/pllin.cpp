@@ -157,46 +157,49 @@ struct term_lin {
     std::vector<double>& val = s.val;
     val.resize(size_t(n) - 1);
     plval_breakpoints(t, val.data());
+    // The point columns: the ends (p = 0 and n), the breakpoints between.
     // Rows increasing: a constraint's row comes before the new rows, an
-    // objective's after them.
+    // objective's after them; e[m0..m) hold the terms in "cvx" and "def".
     bool row_first = row < first_new;
+    int m0 = row_first;
     lin_add::entry e[5];
-    for (int p = 0; p <= n; ++p) {
-      bool first = p == 0, last = p == n;
-      double pt = first ? lo : last ? hi : breakpoint(t, p - 1);
-      double l = 0, u = Infinity;
-      // An open end reaches x's bound (none when x lies within the
-      // breakpoints on that side).
-      if (open && first) {
-        if (std::isfinite(lo)) u = std::max(0.0, breakpoint(t, 0) - lo);
-      } else if (open && last) {
-        if (std::isfinite(hi)) u = std::max(0.0, hi - breakpoint(t, n - 2));
-      } else if (!cvx_row) {
-        l = u = 1;
-      }
-      cap[size_t(p)] = (open && (first || last)) ? u : 1;
-      int32_t c = lam0 + p;
-      C.set(c, l, u, 0, nm[LAMBDA], ord[p]);
-      int m = row_first;
-      double in_row;
-      if (open && first) {
-        in_row = -slope(t, 0);
-        e[m++] = {def, 1};
-      } else if (open && last) {
-        in_row = slope(t, n - 1);
-        e[m++] = {def, -1};
-      } else {
-        in_row = first || last ? plval(t, pt) : val[size_t(p) - 1];
-        if (cvx_row) e[m++] = {cvx, 1};
-        e[m++] = {def, -pt};
-      }
+    auto point = [&](int p, double l, double u, double in_row, int m) {
       if (bin) e[m++] = {bound0 + p, 1};
       if (row_first)
         e[0] = {row, in_row};
       else
         e[m++] = {row, in_row};
-      a.fresh(c, e, m);
+      C.set(lam0 + p, l, u, 0, nm[LAMBDA], ord[p]);
+      a.fresh(lam0 + p, e, m);
+    };
+    // A closed end is a point at x's bound; an open one reaches that
+    // bound (none when x lies within the breakpoints on that side).
+    auto end = [&](int p, double x, double slope_out, double reach) {
+      int m = m0;
+      if (open) {
+        double u = std::isfinite(x) ? std::max(0.0, reach) : Infinity;
+        cap[size_t(p)] = u;
+        e[m++] = {def, p ? -1.0 : 1.0};
+        point(p, 0, u, slope_out, m);
+      } else {
+        cap[size_t(p)] = 1;
+        e[m++] = {cvx, 1};  // a closed end has the convexity row
+        e[m++] = {def, -x};
+        point(p, 0, Infinity, plval(t, x), m);
+      }
+    };
+    end(0, lo, -slope(t, 0), breakpoint(t, 0) - lo);
+    // Without a convexity row the one inner point is fixed at 1.
+    double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
+    for (int p = 1; p < n; ++p) {
+      double pt = breakpoint(t, p - 1);
+      int m = m0;
+      cap[size_t(p)] = 1;
+      if (cvx_row) e[m++] = {cvx, 1};
+      e[m++] = {def, -pt};
+      point(p, l_in, u_in, val[size_t(p) - 1], m);
     }
+    end(n, hi, slope(t, n - 1), hi - breakpoint(t, n - 2));
     if (!bin) return;
     // Segment s lies between points s and s + 1; one is chosen.
     for (int s = 0; s < n; ++s) {
