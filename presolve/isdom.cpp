@@ -21,31 +21,49 @@ using piece = std::pair<double, double>;
 
 enum dom_shape { DS_NONE, DS_INT, DS_SPACED, DS_POINTS, DS_TWO, DS_MANY };
 
-// The pieces of j's domain that meet the bounds lb, ub, clipped.
-void pieces_of(const Presolve* P, int32_t j, double lb, double ub,
-               std::vector<piece>& p) {
-  p.clear();
+// f(lo, hi) for each piece of j's domain that meets the bounds lb, ub,
+// clipped to them, in increasing order.
+template <class F>
+void each_piece(const Presolve* P, int32_t j, double lb, double ub, F f) {
   const AC* ac = P->ac;
   const Inset* d = ac->var_domain ? ac->var_domain[j].ivals : nullptr;
   if (!d) return;
   const double* iv = reinterpret_cast<const double*>(d + 1);
   for (int32_t i = d->cap; i < d->n; ++i) {
     double lo = iv[3 * i], hi = iv[3 * i + 1];
-    if (hi >= lb && lo <= ub) p.push_back({std::max(lo, lb), std::min(hi, ub)});
+    if (hi >= lb && lo <= ub) f(std::max(lo, lb), std::min(hi, ub));
   }
 }
 
-dom_shape shape_of(const std::vector<piece>& p) {
-  size_t k = p.size();
+void pieces_of(const Presolve* P, int32_t j, double lb, double ub,
+               std::vector<piece>& p) {
+  p.clear();
+  each_piece(P, j, lb, ub, [&](double lo, double hi) { p.push_back({lo, hi}); });
+}
+
+// The shape of those pieces and their number, in one pass.
+dom_shape shape_of(const Presolve* P, int32_t j, double lb, double ub,
+                   int32_t* count) {
+  int32_t k = 0;
+  bool intervals = false, even = true;
+  double first = 0, last = 0, step = 0;
+  each_piece(P, j, lb, ub, [&](double lo, double hi) {
+    intervals = intervals || lo < hi;
+    if (k == 0)
+      first = lo;
+    else if (k == 1)
+      step = lo - last;
+    else if (lo - last != step)
+      even = false;
+    last = lo;
+    ++k;
+  });
+  *count = k;
   if (k < 2) return DS_NONE;
-  bool intervals = false;
-  for (const piece& q : p) intervals = intervals || q.first < q.second;
   if (intervals) return k == 2 ? DS_TWO : DS_MANY;
   if (k == 2) return DS_SPACED;
-  double d = p[1].first - p[0].first;
-  for (size_t i = 2; i < k; ++i)
-    if (p[i].first - p[i - 1].first != d) return DS_POINTS;
-  if (d == 1 && p[0].first == std::floor(p[0].first)) return DS_INT;
+  if (!even) return DS_POINTS;
+  if (step == 1 && first == std::floor(first)) return DS_INT;
   return DS_SPACED;
 }
 
@@ -199,15 +217,13 @@ void Is_count(Presolve* P) {
   P->is_lubk = htcl(16 * size_t(n));
   P->is_lub = static_cast<double*>(new_mblk(P->is_lubk));
   scratch_add(P, P->is_lub, P->is_lubk);
-  std::vector<piece> p;
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!ac->var_domain[j].ivals || (P->vstat[j] & VS_FIXED)) continue;
     double lb = P->vlb0[j], ub = P->vub0[j];
     P->is_lub[2 * P->is_n] = lb;
     P->is_lub[2 * P->is_n + 1] = ub;
-    pieces_of(P, j, lb, ub, p);
-    int32_t k = int32_t(p.size());
-    dom_shape shape = shape_of(p);
+    int32_t k;
+    dom_shape shape = shape_of(P, j, lb, ub, &k);
     P->is_list[2 * P->is_n] = j;
     P->is_list[2 * P->is_n++ + 1] = shape;
     // Per shape: new columns, of them binaries, new rows.

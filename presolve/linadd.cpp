@@ -359,9 +359,6 @@ void lin_order_bug() { bug("presolve adds terms out of row order"); }
 
 // ---- Special ordered sets --------------------------------------------------
 
-namespace {
-
-// Room for m entries in *a (n of them, in a block of class *k).
 void sos_room(sos_entry** a, int32_t n, int32_t* k, int32_t m) {
   if (*a && size_t(m) * sizeof(sos_entry) <= (size_t{8} << *k)) return;
   int kn = htcl(sizeof(sos_entry) * size_t(std::max(m, 16)));
@@ -373,16 +370,6 @@ void sos_room(sos_entry** a, int32_t n, int32_t* k, int32_t m) {
   *a = b;
   *k = kn;
 }
-
-// Appends e to the entries *a, which double when full (sos_reserve made
-// room for what was counted).
-void sos_push(sos_entry** a, int32_t* n, int32_t* k, sos_entry e) {
-  if (!*a || size_t(*n + 1) * sizeof(sos_entry) > (size_t{8} << *k))
-    sos_room(a, *n, k, 2 * *n + 1);
-  (*a)[(*n)++] = e;
-}
-
-}  // namespace
 
 void sos_reserve(Presolve* P, int32_t members, int32_t sets) {
   AC* ac = P->ac;
@@ -398,17 +385,6 @@ int32_t sos_set(Presolve* P, int32_t kind) {
   AC* ac = P->ac;
   ac->sos_last = ((ac->sos_last >> 4) + 1) << 4 | kind;
   return ac->sos_last;
-}
-
-void sos_more_members(Presolve* P) {
-  AC* ac = P->ac;
-  sos_room(&ac->sos_cols, ac->n_sos_cols, &ac->sos_cols_k,
-           2 * ac->n_sos_cols + 1);
-}
-
-void sos_pick_row(Presolve* P, int32_t row, int32_t set) {
-  AC* ac = P->ac;
-  sos_push(&ac->sos_rows, &ac->n_sos_rows, &ac->sos_rows_k, {row, set, 0});
 }
 
 // ---- Growing ------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #ifndef VEXO_PRESOLVE_LINADD_H
 #define VEXO_PRESOLVE_LINADD_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -156,23 +157,32 @@ enum : int32_t { SOS_DOMAIN = 4, SOS_PLTERM = 8 };
 void sos_reserve(Presolve* P, int32_t members, int32_t sets);
 // A new set of the given kind: its value.
 int32_t sos_set(Presolve* P, int32_t kind);
-// Doubles the room for members (sos_member, when what was reserved is
-// used up).
-void sos_more_members(Presolve* P);
+// Room for m entries in *a (n of them, in a block of class *k): a larger
+// block when the block has not that room.
+void sos_room(sos_entry** a, int32_t n, int32_t* k, int32_t m);
+// m more entries of *a taken (*n of them before, in a block of class
+// *k): the room doubles when what was reserved is used up.  The caller
+// fills them.
+inline sos_entry* sos_take(sos_entry** a, int32_t* n, int32_t* k, int32_t m) {
+  if (!*a || size_t(*n + m) * sizeof(sos_entry) > (size_t{8} << *k))
+    sos_room(a, *n, k, std::max(2 * *n + 1, *n + m));
+  sos_entry* e = *a + *n;
+  *n += m;
+  return e;
+}
 // Room for n more members, taken: the caller fills the n entries.
 inline sos_entry* sos_members(Presolve* P, int32_t n) {
   AC* ac = P->ac;
-  while (!ac->sos_cols || size_t(ac->n_sos_cols + n) * sizeof(sos_entry) >
-                              (size_t{8} << ac->sos_cols_k))
-    sos_more_members(P);
-  sos_entry* e = ac->sos_cols + ac->n_sos_cols;
-  ac->n_sos_cols += n;
-  return e;
+  return sos_take(&ac->sos_cols, &ac->n_sos_cols, &ac->sos_cols_k, n);
 }
 inline void sos_member(Presolve* P, int32_t col, int32_t set, double ref) {
   *sos_members(P, 1) = {col, set, ref};
 }
-void sos_pick_row(Presolve* P, int32_t row, int32_t set);
+// Row picks a member of set.
+inline void sos_pick_row(Presolve* P, int32_t row, int32_t set) {
+  AC* ac = P->ac;
+  *sos_take(&ac->sos_rows, &ac->n_sos_rows, &ac->sos_rows_k, 1) = {row, set, 0};
+}
 
 // Makes room for n more rows: every per-constraint and per-row array of
 // the problem (and the row status of P) grows, the objectives move up by
