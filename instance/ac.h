@@ -114,13 +114,22 @@ class xname {
   // that is none of the complementarity tails, at most a member; encoded
   // as the constructor would, without its tests (millions are made).
   static xname generated(setmem* subs, const char* tail) {
-    xname n;
-    if (!tail)
+    if (!tail) {
+      xname n;
       n.set(0, subs);
-    else if (subs)
-      n.set(reinterpret_cast<uintptr_t>(subs) | GEN, tail);
-    else
-      n.set(TAIL, tail);
+      return n;
+    }
+    return subs ? generated_member(subs, tail) : generated_tail(tail);
+  }
+  // The same for a tail and a member both present, and for a tail alone.
+  static xname generated_member(setmem* subs, const char* tail) {
+    xname n;
+    n.set(reinterpret_cast<uintptr_t>(subs) | GEN, tail);
+    return n;
+  }
+  static xname generated_tail(const char* tail) {
+    xname n;
+    n.set(TAIL, tail);
     return n;
   }
 

@@ -44,17 +44,6 @@ void lin_done(const Presolve* P);
 struct lin_add {
   Presolve* P;
   explicit lin_add(Presolve* p) : P(p) {}
-  // A row with its bounds, named by a generated name (dname) and
-  // its numeric subscript, or null.  Returns its number.
-  int32_t row(double lb, double ub, const char* name, setmem* subs = nullptr) {
-    int32_t r = take_rows(1);
-    rows().set(r, lb, ub, name, subs);
-    return r;
-  }
-  int32_t col(double lb, double ub, uint32_t status, const char* name,
-              setmem* subs = nullptr) {
-    return col(lb, ub, status, xname::generated(subs, name));
-  }
   // n rows (or columns) taken at once: the first's number.  Each is then
   // set through rows() (cols()) before more are taken.
   int32_t take_rows(int32_t n) {
@@ -69,35 +58,53 @@ struct lin_add {
     P->lin_col += n;
     return j;
   }
-  // The arrays that rows taken are set in, as row() sets them; held by
-  // value, so that they stay in registers while many rows are set.
+  // The arrays that rows taken are set in: their bounds and names
+  // (generated, dname).  Held by value, so that they stay in registers
+  // while many rows are set.
   struct row_arrays {
     double *lb, *ub, *lb2, *ub2;  // lb2, ub2 null when lb, ub serve
     xname* names;
+    // Row r, named by a generated name (not null) and, in the second
+    // form, a numeric subscript (not null).
+    void set(int32_t r, double l, double u, const char* name) const {
+      bounds(r, l, u);
+      names[r] = xname::generated_tail(name);
+    }
     void set(int32_t r, double l, double u, const char* name,
-             setmem* subs = nullptr) const {
+             setmem* subs) const {
+      bounds(r, l, u);
+      names[r] = xname::generated_member(subs, name);
+    }
+    void bounds(int32_t r, double l, double u) const {
       lb[r] = l;
       ub[r] = u;
       if (lb2) lb2[r] = l;
       if (ub2) ub2[r] = u;
-      names[r] = xname::generated(subs, name);
     }
   };
   row_arrays rows() const {
     return {P->rlb, P->rub, P->rlb2 != P->rlb ? P->rlb2 : nullptr,
             P->rub2 != P->rub ? P->rub2 : nullptr, P->ac->con_names};
   }
-  // The same for columns taken, as col() sets them.
+  // The same for columns taken: bounds, status and names.
   struct col_arrays {
     double *lb, *lb0, *ub, *ub0;
     uint16_t* stat;
     xname* names;
     void set(int32_t j, double l, double u, uint32_t status,
-             const char* name, setmem* subs = nullptr) const {
+             const char* name) const {
+      bounds(j, l, u, status);
+      names[j] = xname::generated_tail(name);
+    }
+    void set(int32_t j, double l, double u, uint32_t status,
+             const char* name, setmem* subs) const {
+      bounds(j, l, u, status);
+      names[j] = xname::generated_member(subs, name);
+    }
+    void bounds(int32_t j, double l, double u, uint32_t status) const {
       lb[j] = lb0[j] = l;
       ub[j] = ub0[j] = u;
       stat[j] = uint16_t(status);
-      names[j] = xname::generated(subs, name);
     }
   };
   col_arrays cols() const {
@@ -137,9 +144,7 @@ struct lin_add {
  private:
   int32_t col(double lb, double ub, uint32_t status, const xname& name) {
     int32_t j = take_cols(1);
-    P->vlb[j] = P->vlb0[j] = lb;
-    P->vub[j] = P->vub0[j] = ub;
-    P->vstat[j] = uint16_t(status);
+    cols().bounds(j, lb, ub, status);
     P->ac->var_names[j] = name;
     return j;
   }
