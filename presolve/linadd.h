@@ -180,9 +180,6 @@ inline sos_entry* sos_members(Presolve* P, int32_t n) {
   AC* ac = P->ac;
   return sos_take(&ac->sos_cols, &ac->n_sos_cols, &ac->sos_cols_k, n);
 }
-inline void sos_member(Presolve* P, int32_t col, int32_t set, double ref) {
-  *sos_members(P, 1) = {col, set, ref};
-}
 // Row picks a member of set.
 inline void sos_pick_row(Presolve* P, int32_t row, int32_t set) {
   AC* ac = P->ac;
