@@ -912,7 +912,7 @@ enum list_taking { TAKE_NONE, TAKE_CONS, TAKE_ALL };
 // The filling pass's position and choices.
 struct filler {
   AC* ac = nullptr;
-  bool take = false;  // the members' lists are taken over (take_lists)
+  bool take = false;       // the members' lists are taken over (take_lists)
   bool copy_objs = false;  // but the objectives' lists are copied
   int32_t row = 0, obj = 0, compl_no = 0, sym = 0;
   int32_t n_con_decl = 0, n_obj_decl = 0, n_var_decl = 0;
@@ -1423,8 +1423,7 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
 list_taking take_lists() {
   if (at_eof > 0) return TAKE_ALL;
   if ((cmdnum == CK_WRITE || cmdnum == CK_SOLVE) &&
-      !(cmdoutopt && *cmdoutopt) &&
-      input_ends_after_command())
+      !(cmdoutopt && *cmdoutopt) && input_ends_after_command())
     return TAKE_CONS;
   return TAKE_NONE;
 }

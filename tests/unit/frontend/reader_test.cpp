@@ -175,13 +175,23 @@ TEST_F(Reader, RestOfSourceBlankLooksWithoutReading) {
     const char* rest;
     bool blank;
   } rows[] = {
-      {"", true},           {" \t\r\n\n", true},  {"# note", true},
-      {"# a\n  # b\n", true}, {"/* a\n b */\n", true}, {"/***/", true},
-      {"/* a **/ # b", true}, {"x", false},         {";", false},
-      {"# a\n;", false},     {"/* open", false},   {"/", false},
-      {"/ * a */", false},    {"/* a */ b", false},
+      {"", true},
+      {" \t\r\n\n", true},
+      {"# note", true},
+      {"# a\n  # b\n", true},
+      {"/* a\n b */\n", true},
+      {"/***/", true},
+      {"/* a **/ # b", true},
+      {"x", false},
+      {";", false},
+      {"# a\n;", false},
+      {"/* open", false},
+      {"/", false},
+      {"/ * a */", false},
+      {"/* a */ b", false},
   };
-  for (const std::string& pad : {std::string(), std::string(3 * READ_MAX, ' ')}) {
+  const std::string pads[] = {"", std::string(3 * READ_MAX, ' ')};
+  for (const std::string& pad : pads) {
     for (const row& r : rows) {
       SCOPED_TRACE(std::string(r.rest) + (pad.empty() ? "" : " (padded)"));
       use_file("w;" + pad + r.rest);
