@@ -1415,11 +1415,11 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
 
 // Whether this collection takes the members' term lists over instead of
 // copying them: when nothing can read them afterwards.  That is so after
-// the end of all input, and in a `write` that is the last command of the
-// input, unless the command line's -o writes the problem again at the end
-// of input (collecting it anew from the lists).  In the write the
-// objectives' lists stay: a problem that presolve settles names its
-// objective's value, computed from them.
+// the end of all input, and in a `write` or `solve` that is the last
+// command of the input, unless the command line's -o writes the problem
+// again at the end of input (collecting it anew from the lists).  In that
+// command the objectives' lists stay: a problem that presolve settles
+// names its objective's value, computed from them.
 list_taking take_lists() {
   if (at_eof > 0) return TAKE_ALL;
   if ((cmdnum == CK_WRITE || cmdnum == CK_SOLVE) &&
