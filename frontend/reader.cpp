@@ -6,6 +6,7 @@
 // that the front end never blocks on a half-read block.
 #include "frontend/reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -682,6 +683,74 @@ void eat_comment() {
 void end_file() {
   yylastc = nextc = lastc;
   eof_nextline = 1;
+}
+
+namespace {
+
+// The scan of source_rest_blank, fed a piece at a time: the comment (or
+// the "/" that may open one) that a piece leaves open goes on in the next.
+struct blank_scan {
+  enum { TEXT, SLASH, LINE, BLOCK, STAR } at = TEXT;
+
+  // False at the first character that would make a token.
+  bool feed(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(p[i]);
+      switch (at) {
+        case TEXT:
+          if (c == '#')
+            at = LINE;
+          else if (c == '/')
+            at = SLASH;
+          else if (tok_type[c] > 1)
+            return false;
+          break;
+        case SLASH:
+          if (c != '*') return false;
+          at = BLOCK;
+          break;
+        case LINE:
+          if (c == '\n') at = TEXT;
+          break;
+        case BLOCK:
+          if (c == '*') at = STAR;
+          break;
+        case STAR:
+          at = c == '/' ? TEXT : c == '*' ? STAR : BLOCK;
+          break;
+      }
+    }
+    return true;
+  }
+  // A lone "/" is a token; a "/*" comment left open is reported when the
+  // source ends.
+  bool done() const { return at == TEXT || at == LINE; }
+};
+
+}  // namespace
+
+bool source_rest_blank() {
+  struct stat st;
+  if (infile <= 0 || vinfile || block1mode || eof_nextline ||
+      fstat(infile, &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  blank_scan scan;
+  if (nextc < line_end &&
+      !scan.feed(nextc, static_cast<size_t>(line_end - nextc)))
+    return false;
+  // The file beyond what the buffer holds, read where the descriptor
+  // stands without moving it.
+  off_t at = lseek(infile, 0, SEEK_CUR);
+  if (at < 0) return false;
+  char buf[READ_MAX];
+  for (;;) {
+    ssize_t n = pread(infile, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return scan.done();
+    if (!scan.feed(buf, static_cast<size_t>(n))) return false;
+    at += n;
+  }
 }
 
 void issue_eofmsg() {

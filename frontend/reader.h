@@ -217,6 +217,14 @@ void eat_comment();
 // Makes the current source end now (the `end` statement).
 void end_file();
 
+// Whether what is left of the current source after nextc holds only
+// blanks, "#" comments and closed "/* */" comments.  Looked at without
+// reading it: the position, line count and buffer stay as they are.  Only
+// a regular file read by descriptor can be looked at ahead; any other
+// source (standard input, a pipe, framed input) gives false, as does an
+// end of the source already pending.
+bool source_rest_blank();
+
 // Prints a pending end-of-input message (eofmsg) through squawk and clears
 // it; none when an interrupt ended the file (the break is reported).
 void issue_eofmsg();

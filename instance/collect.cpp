@@ -27,6 +27,8 @@
 #include "instance/xcg.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
+#include "session/cmdrec.h"
+#include "session/execute.h"
 #include "session/infiles.h"
 #include "session/loop.h"
 #include "session/opttable.h"
@@ -903,11 +905,15 @@ T* take_or_copy(T*& src, bool take, F copy1) {
   return head;
 }
 
+// What a collection does with the members' lists: copies them, takes the
+// constraints' over (the objectives' copied), or takes them all over.
+enum list_taking { TAKE_NONE, TAKE_CONS, TAKE_ALL };
+
 // The filling pass's position and choices.
 struct filler {
   AC* ac = nullptr;
-  bool take = false;  // after the end of input: the members' lists are
-                      // taken over
+  bool take = false;       // the members' lists are taken over (take_lists)
+  bool copy_objs = false;  // but the objectives' lists are copied
   int32_t row = 0, obj = 0, compl_no = 0, sym = 0;
   int32_t n_con_decl = 0, n_obj_decl = 0, n_var_decl = 0;
   int64_t terms_before = 0;
@@ -1168,7 +1174,12 @@ void filler::objectives(constr* o, bool keep) {
       std::swap(ac->obj_nonlin[j], old_obj_nonlin[j]);
     else if (!fresh.empty())
       fresh[size_t(ac->n_con + j)] = 1;
-    if (!keep) row_parts(o, i, ac->n_con + j, &ac->obj_nonlin[j]);
+    if (!keep) {
+      bool taking = take;
+      take = take && !copy_objs;
+      row_parts(o, i, ac->n_con + j, &ac->obj_nonlin[j]);
+      take = taking;
+    }
   }
   g.first_col = obj > first ? first : -1;
   g.n_in_prob = obj - first < g.member_count ? g.member_count : 0;
@@ -1298,7 +1309,7 @@ void transpose_rows(AC* ac, const std::vector<varref*>& lin_rows) {
 // sources, whose term counts it records; old: what the last collection
 // left to keep, or null.
 void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
-          kept_parts* old) {
+          kept_parts* old, list_taking take) {
   ac->n_var = ac->n_var_aux = t.n_var;
   ac->n_con = ac->n_con_aux = t.n_con;
   ac->n_obj = t.n_obj;
@@ -1333,7 +1344,8 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
   allocate(ac, t, old);
   filler f;
   f.ac = ac;
-  f.take = at_eof > 0;
+  f.take = take != TAKE_NONE;
+  f.copy_objs = take == TAKE_CONS;
   if (!f.take && !old) f.lin_rows.assign(size_t(t.n_con + t.n_obj), nullptr);
   if (old) {
     f.old_con_nonlin = old->con_nonlin;
@@ -1401,6 +1413,21 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
   }
 }
 
+// Whether this collection takes the members' term lists over instead of
+// copying them: when nothing can read them afterwards.  That is so after
+// the end of all input, and in a `write` or `solve` that is the last
+// command of the input, unless the command line's -o writes the problem
+// again at the end of input (collecting it anew from the lists).  In that
+// command the objectives' lists stay: a problem that presolve settles
+// names its objective's value, computed from them.
+list_taking take_lists() {
+  if (at_eof > 0) return TAKE_ALL;
+  if ((cmdnum == CK_WRITE || cmdnum == CK_SOLVE) &&
+      !(cmdoutopt && *cmdoutopt) && input_ends_after_command())
+    return TAKE_CONS;
+  return TAKE_NONE;
+}
+
 }  // namespace
 
 AC* collect(AC* ac) {
@@ -1417,7 +1444,8 @@ AC* collect(AC* ac) {
   std::vector<source_decl> src = sources();
   tally t = count_pass();
   kept_parts old;
-  bool reuse = reusable(ac, t, src, &old);
+  list_taking take = take_lists();
+  bool reuse = take == TAKE_NONE && reusable(ac, t, src, &old);
   merge_generated(ac, src, reuse);
   old.jac_nonzeros = last_collection().jac_nonzeros;
   old.grad_nonzeros = last_collection().grad_nonzeros;
@@ -1430,7 +1458,7 @@ AC* collect(AC* ac) {
   free_list(relax2list);
   relax2list = nullptr;
   vardefs = 0;
-  fill(ac, t, src, reuse ? &old : nullptr);
+  fill(ac, t, src, reuse ? &old : nullptr, take);
   ac->shape_ptr = &ac->n_var_sent;
   if (old.var_names && old.var_names_class ==
                            class_of(std::max(ac->n_var_gen, ac->n_var),
@@ -1441,8 +1469,9 @@ AC* collect(AC* ac) {
     if (old.var_names) del_mblk(old.var_names_class, old.var_names);
     vnamegen(ac);
   }
-  // After the end of input the lists were taken over: nothing to keep.
-  if (!at_eof)
+  // Lists taken over leave nothing to keep; after the end of input no
+  // collection follows.
+  if (!at_eof && take == TAKE_NONE)
     last_collection() = {ac, presolve_count, cur_prob, std::move(src),
                          ac->jac_nonzeros, ac->grad_nonzeros};
   set_trans_state(2);

@@ -37,8 +37,10 @@ struct plterm;
 // con_changes, the defined-variable values computed) and req_collect.
 // Option show_stats above 5 reports the linear and piecewise-linear term
 // counts.  After the end of all input (at_eof) the members' term lists
-// and expressions are taken over instead of copied.  Errors: those of
-// generation (the command is abandoned).
+// and expressions are taken over instead of copied; in a `write` or
+// `solve` that is the input's last command (input_ends_after_command)
+// the constraints' are.  Errors: those of generation (the command is
+// abandoned).
 AC* collect(AC* ac);
 
 // The merge step, run by generation once per call over the constraint and

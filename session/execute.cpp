@@ -324,6 +324,15 @@ void run_chain(cmd_fields* c) {
   for (; c && flow == FLOW_ON; c = c->next) run_one(c);
 }
 
+}  // namespace
+
+bool command_stands_alone() {
+  return curcmd && curcmd == chain_first && !curcmd->next && !running &&
+         !open_cmds && !inslev && !stepping && single_step <= 0;
+}
+
+namespace {
+
 // After a loop's body: whether the loop goes on with its next pass.  A
 // flow meant for an outer loop (or for none) leaves this one.
 bool next_pass(cmd_compound* o) {

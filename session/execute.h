@@ -127,6 +127,11 @@ extern int cmdnum;
 // Option single_step: positive while single-stepping.
 extern int single_step;
 
+// Whether the command executing is a statement of its own read at the top
+// level: not part of a compound (loop, if, brace group), not run by a
+// `commands` or `data` file, and not single-stepped.
+bool command_stands_alone();
+
 // No command executing, option single_step off.  Kept by `reset`, itself a
 // command executing.
 void execute_start();

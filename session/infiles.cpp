@@ -17,6 +17,7 @@
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"
 #include "session/envfile.h"
+#include "session/execute.h"
 #include "session/include.h"
 #include "session/located.h"
 #include "session/loop.h"
@@ -492,6 +493,17 @@ int nextfile(int k, int c) {
       if (eexit) myexit(rc + 4);
     }
   }
+}
+
+bool input_ends_after_command() {
+  if (at_eof || nfs || inslev || endjump || interactive || blockmode ||
+      Serving || read_options || (xargv && xargv[1]))
+    return false;
+  for (int i = next_option_file; opt_files[i].option; ++i)
+    if (opt_files[i].value && *opt_files[i].value) return false;
+  // Nothing the lexer holds back or was handed ahead of the input.
+  if (yysptr != yysbuf || yy_special || comment_kind) return false;
+  return command_stands_alone() && source_rest_blank();
 }
 
 void infiles_start() {

@@ -68,6 +68,16 @@ extern int adjusted;
 // Argument cursor: the command-line argument last taken as an input.
 extern char** xargv;
 
+// Whether the command executing is provably the last thing the input
+// holds, so that nothing after it can read what it leaves: a statement of
+// its own at the top level (not in a compound, a `commands`, `data` or
+// included file, a data section or a single-stepping dialogue) read from
+// the last input (no further option file or command-line file, no
+// standard input to come), with only blanks and comments after it in that
+// file; not interactive, not framed input.  The rest of the file is
+// looked at, not read.
+bool input_ends_after_command();
+
 // A new session's input files and command-line settings: none read, none
 // set.  Kept by `reset`: the command line stays, the inputs go on.
 void infiles_start();

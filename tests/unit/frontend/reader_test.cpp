@@ -167,6 +167,56 @@ TEST_F(Reader, EndFileEndsTheSourceAtOnce) {
   EXPECT_EQ(nextline(), 0);
 }
 
+// What follows "w;" on the first line: only blanks and closed comments
+// count as nothing, within the buffer and beyond it (the pad puts the
+// rest past the first read), and the look leaves the reader where it was.
+TEST_F(Reader, RestOfSourceBlankLooksWithoutReading) {
+  struct row {
+    const char* rest;
+    bool blank;
+  } rows[] = {
+      {"", true},
+      {" \t\r\n\n", true},
+      {"# note", true},
+      {"# a\n  # b\n", true},
+      {"/* a\n b */\n", true},
+      {"/***/", true},
+      {"/* a **/ # b", true},
+      {"x", false},
+      {";", false},
+      {"# a\n;", false},
+      {"/* open", false},
+      {"/", false},
+      {"/ * a */", false},
+      {"/* a */ b", false},
+  };
+  const std::string pads[] = {"", std::string(3 * READ_MAX, ' ')};
+  for (const std::string& pad : pads) {
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(r.rest) + (pad.empty() ? "" : " (padded)"));
+      use_file("w;" + pad + r.rest);
+      ASSERT_EQ(nextline(), 1);
+      nextc = firstc + 2;
+      char* at = nextc;
+      char* end = line_end;
+      EXPECT_EQ(source_rest_blank(), r.blank);
+      EXPECT_EQ(nextc, at);
+      EXPECT_EQ(line_end, end);
+      EXPECT_EQ(lineno, 1);
+      // The reader goes on with the text the look passed over.
+      std::string read(nextc, line_end);
+      while (nextc = line_end, nextline()) read.append(nextc, line_end);
+      EXPECT_EQ(read, pad + r.rest);
+      close_source();
+    }
+  }
+  // Standard input cannot be looked at ahead.
+  use_stdin("w;\n");
+  ASSERT_EQ(nextline(), 1);
+  nextc = lastc;
+  EXPECT_FALSE(source_rest_blank());
+}
+
 TEST_F(Reader, ReadErrorOnAFileAbortsTheCommand) {
   use_stdin("");
   infile = 7;  // pretend a file; the fake read fails on it
