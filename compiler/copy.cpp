@@ -95,6 +95,7 @@ void fresh(set* c) {
   c->privnode = nullptr;
   c->slices = nullptr;
   c->ordidx = nullptr;
+  c->hint = 0;
 }
 
 // A byte copy of set record s of record type R (the type its class uses),

@@ -222,6 +222,7 @@ set_interval* new_set_interval() {
 }
 
 static void free_table(set* s) {
+  s->hint = 0;
   if (s->htab) {
     del_mblk(s->k, s->htab);
     s->htab = nullptr;
@@ -315,13 +316,34 @@ int set::addmem(symbol* const* t) {
   return 0;
 }
 
+// The live member equal to t among the hinted member of s and the one
+// after it in order, or null.  Walks of a set give their tuples in its
+// order, and look-ups in an equal set (the member set of a parameter or
+// variable indexed over it) then ask for the same member again or the next
+// one: both lie next to each other in memory, unlike t's bucket.
+static inline setmem* hinted(const set* s, symbol* const* t) {
+  setmem* h = setmem_at(s->hint);
+  if (h->ord >= 0 && same_tuple(h, t, s->arity)) return h;
+  h = snext(h);
+  if (h && h->ord >= 0 && same_tuple(h, t, s->arity)) return h;
+  return nullptr;
+}
+
 int set::lookup(symbol* const* t, setmem** node, uint32_t** slot) {
+  if (hint && !slot) {
+    if (setmem* h = hinted(this, t)) {
+      hint = setmem_no(h);
+      if (node) *node = h;
+      return h->ord;
+    }
+  }
   uint32_t* b = bucket(this, t);
   if (slot) *slot = b;
   // The live node answers, the dead one only when there is no live one.
   setmem* dead;
   setmem* live = find_in_chain(setmem_at(*b), t, arity, &dead);
   if (node) *node = live ? live : dead;
+  if (live) hint = setmem_no(live);
   return live ? live->ord : -1;
 }
 
@@ -400,6 +422,7 @@ static void drop_own_ordidx(set* s) {
 
 void set_adopt(set* d, set* m) {
   drop_own_ordidx(d);
+  d->hint = 0;
   d->nmem = m->nmem;
   d->first = m->first;
   d->last = m->last;
@@ -574,6 +597,7 @@ static void withdraw(set* s) {
 // Drops the order list without giving its nodes back (they belong to
 // someone else).
 static void detach_members(set* s) {
+  s->hint = 0;
   s->first = s->last = nullptr;
   s->nmem = 0;
 }

@@ -148,6 +148,11 @@ struct set {
   double stamp;          // data stamp
   int32_t refcnt;        // holders; 1 at construction
   int32_t cword;         // class word: factor count, entity class, column
+  uint32_t hint;         // node number (setmem_no) of the member the last
+                         // look-up found, 0 for none; it and the member
+                         // after it are tried before the table (look-ups
+                         // that follow the order list: a walk of an
+                         // equal set).  Cleared wherever members go.
 
   // Sizes the table for n members expected: frees the old buckets and
   // ordinal index, k = bits(n - 1) for n > 1 (else n), a zeroed bucket
@@ -162,7 +167,8 @@ struct set {
   int addmem(symbol* const* t);
   // Ordinal of t or -1.  The table must exist.  *node gets the matching
   // member: the live one, else a deleted one (ordinal -1), else null;
-  // *slot the bucket slot of t.
+  // *slot the bucket slot of t.  Without slot, the hinted member and the
+  // one after it answer first when their tuple is t.
   int lookup(symbol* const* t, setmem** node = nullptr,
              uint32_t** slot = nullptr);
   // Builds the table of a set that has members but none (generating the
@@ -173,7 +179,7 @@ struct set {
 // Nesting depth of a set (0 for none).
 inline uint32_t nest_of(const set* s) { return s ? s->depth : 0; }
 static_assert(std::is_trivially_destructible_v<set> &&
-                  std::is_standard_layout_v<set> && sizeof(set) == 144 &&
+                  std::is_standard_layout_v<set> && sizeof(set) == 152 &&
                   offsetof(set, kind) == 8,
               "set records are plain pool records");
 

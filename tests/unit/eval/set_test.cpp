@@ -133,6 +133,77 @@ TEST_F(SetStore, MemberAddedAgainAfterDeletionIsFound) {
   EXPECT_EQ(set_in(s, &a, nullptr), 2);
 }
 
+// A look-up first tries the member the last one found and the member after
+// it.  Those answer only when they are live members of the set asked, with
+// every component equal; anything else goes to the table.
+TEST_F(SetStore, HintedMembersAnswerOnlyForTheirOwnTuple) {
+  symbol* a = sym("a");
+  symbol* b = sym("b");
+  symbol* n1 = Number(1);
+  symbol* n2 = Number(2);
+  symbol* n3 = Number(3);
+  set* s = set_enum(new_enum(), 2);
+  symbol* in[4][2] = {{a, n1}, {a, n2}, {b, n1}, {b, n2}};
+  for (auto& t : in) set_addmem(s, t);
+  // In order, again, backwards, and one component away from the member
+  // after the hinted one.
+  for (int i : {0, 0, 1, 2, 3, 3, 2, 1, 0})
+    EXPECT_EQ(set_lookup(s, in[i]), i) << "member " << i;
+  symbol* near[][2] = {{a, n3}, {b, n3}, {n1, a}};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(set_lookup(s, in[i]), i);
+    EXPECT_EQ(set_lookup(s, near[i]), -1) << "near " << i;
+  }
+  // A hinted member deleted answers no more.
+  setmem* m = nullptr;
+  ASSERT_EQ(set_lookup(s, in[1], &m), 1);
+  m->ord = -1;
+  EXPECT_EQ(set_lookup(s, in[1]), -1);
+  EXPECT_EQ(set_lookup(s, in[2]), 2);
+  m->ord = 1;
+
+  // Another set with the same tuples in another order gives its own
+  // ordinals, looked up in turns with s.
+  set* r = set_enum(new_enum(), 2);
+  for (int i = 3; i >= 0; --i) set_addmem(r, in[i]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(set_lookup(s, in[i]), i);
+    EXPECT_EQ(set_lookup(r, in[i]), 3 - i);
+  }
+
+  // s's members go and their nodes serve r2 for the same tuples; s,
+  // filled again with others, must not take them for its own.
+  ASSERT_EQ(set_lookup(s, in[2]), 2);
+  free_members(s);
+  EXPECT_EQ(s->hint, 0u);
+  set* r2 = set_enum(new_enum(), 2);
+  for (int i = 3; i >= 0; --i) set_addmem(r2, in[i]);
+  symbol* other[2] = {b, n3};
+  set_addmem(s, other);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(set_lookup(s, in[i]), -1) << "member " << i;
+    EXPECT_EQ(set_lookup(r2, in[i]), 3 - i);
+  }
+  EXPECT_EQ(set_lookup(s, other), 0);
+
+  // A set that shows another's members forgets its hint with them.
+  set* d = set_enum(new_enum(), 2);
+  free_members(d);
+  set_adopt(d, r);
+  ASSERT_EQ(set_lookup(d, in[1]), 2);
+  EXPECT_NE(d->hint, 0u);
+  set_adopt(d, s);
+  EXPECT_EQ(d->hint, 0u);
+  EXPECT_EQ(set_lookup(d, in[1]), -1);
+  ASSERT_EQ(set_lookup(d, other), 0);
+  drop_members(d);
+  EXPECT_EQ(d->hint, 0u);
+  sdelete(d);
+  sdelete(r2);
+  sdelete(r);
+  sdelete(s);
+}
+
 // A set of another class whose order list is built without a table, as
 // the generators of ranges and indexing expressions build it.
 int calls_in = 0;
