@@ -209,26 +209,27 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
       d = diffu(ub, lb, near);
     }
   }
-  for (varref* t = P->cols[j]; t; t = vnext(t)) {
+  // The terms are reached by their numbers from the arena's base, held
+  // here: nothing below moves it.
+  const varref* base = reinterpret_cast<const varref*>(narena_base);
+  for (uint32_t n = P->cols[j].n; n; n = base[n].link) {
+    const varref* t = base + n;
     int32_t i = t->index;
     if (i >= ncons) break;
-    if (wmax) note_width(wmax, i, t->coef, d, near);
-    if (row_busy(P, i)) continue;
     double a = t->coef;
+    if (wmax) note_width(wmax, i, a, d, near);
+    if (row_busy(P, i)) continue;
     // Raising the upper bound side of the activity: a > 0 with an upper
     // bound, a < 0 with a lower bound.
     bool hi_side = (a > 0) == upper;
-    if (hi_side) {
-      if (was_inf) --P->ninfub[i];
+    int32_t* ninf = hi_side ? P->ninfub : P->ninflb;
+    if (was_inf) --ninf[i];
+    if (hi_side)
       macu(a, m, &P->actub[i], near);
-      if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i]))
-        request_scan(P, i, RS_SCANUB);
-    } else {
-      if (was_inf) --P->ninflb[i];
+    else
       macl(a, m, &P->actlb[i], near);
-      if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i]))
-        request_scan(P, i, RS_SCANLB);
-    }
+    if (ninf[i] <= 1 && std::isfinite(hi_side ? P->rlb[i] : P->rub[i]))
+      request_scan(P, i, hi_side ? RS_SCANUB : RS_SCANLB);
     // A paired row's activity may now keep clear of one of its limits.
     if (P->cpair && P->cpair[i]) compl_check_row(P, i, 1);
   }
