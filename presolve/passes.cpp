@@ -560,21 +560,6 @@ static int32_t queue_all(Presolve* P) {
   return n;
 }
 
-// The sweep is at row i: the column heads of the first terms of the rows
-// some way below are fetched early.  A short row's scan that deduces a
-// bound walks the column of the term it bounds (bound_moved), whose head
-// lies where some other row was generated, far away: in a run of short
-// rows each such walk would start with a cache miss.  The row lists and
-// the column array are read in order, so they come in time by themselves.
-static void sweep_ahead(const Presolve* P, int32_t i) {
-  constexpr int32_t D = 12;  // rows ahead
-  if (i < D) return;
-  int32_t r = i - D;
-  if (!(P->rstat[r] & RS_QUEUED)) return;
-  int64_t b = P->rbeg[r], e = std::min(P->rbeg[r + 1], b + 2);
-  for (; b < e; ++b) prefetch_terms(P->cols[P->rcol[b]], 0);
-}
-
 static void pass_loop(Presolve* P, int level) {
   bound_adjust = 0;
   P->npass = 0;
@@ -587,7 +572,7 @@ static void pass_loop(Presolve* P, int level) {
       if (P->nrq > 0)
         i = P->rq[--P->nrq];
       else if (sweep > 0)
-        sweep_ahead(P, i = --sweep);
+        i = --sweep;
       else
         break;
       if (!(P->rstat[i] & RS_QUEUED)) continue;

@@ -209,11 +209,7 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
       d = diffu(ub, lb, near);
     }
   }
-  // The terms are reached by their numbers from the arena's base, held
-  // here: nothing below moves it.
-  const varref* base = reinterpret_cast<const varref*>(narena_base);
-  for (uint32_t n = P->cols[j].n; n; n = base[n].link) {
-    const varref* t = base + n;
+  for (const varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
     if (i >= ncons) break;
     double a = t->coef;
