@@ -209,23 +209,26 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
       d = diffu(ub, lb, near);
     }
   }
-  for (const varref* t = P->cols[j]; t; t = vnext(t)) {
+  for (varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
     if (i >= ncons) break;
-    double a = t->coef;
-    if (wmax) note_width(wmax, i, a, d, near);
+    if (wmax) note_width(wmax, i, t->coef, d, near);
     if (row_busy(P, i)) continue;
+    double a = t->coef;
     // Raising the upper bound side of the activity: a > 0 with an upper
     // bound, a < 0 with a lower bound.
     bool hi_side = (a > 0) == upper;
-    int32_t* ninf = hi_side ? P->ninfub : P->ninflb;
-    if (was_inf) --ninf[i];
-    if (hi_side)
+    if (hi_side) {
+      if (was_inf) --P->ninfub[i];
       macu(a, m, &P->actub[i], near);
-    else
+      if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i]))
+        request_scan(P, i, RS_SCANUB);
+    } else {
+      if (was_inf) --P->ninflb[i];
       macl(a, m, &P->actlb[i], near);
-    if (ninf[i] <= 1 && std::isfinite(hi_side ? P->rlb[i] : P->rub[i]))
-      request_scan(P, i, hi_side ? RS_SCANUB : RS_SCANLB);
+      if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i]))
+        request_scan(P, i, RS_SCANLB);
+    }
     // A paired row's activity may now keep clear of one of its limits.
     if (P->cpair && P->cpair[i]) compl_check_row(P, i, 1);
   }
