@@ -36,9 +36,10 @@ inline void vcontrib(Presolve* P, int32_t row, double a, double lb,
 // The width |a| d of a term a x rounded up, given d, x's range ub - lb
 // rounded up.
 inline double width_up(double a, double d, bool near) {
-  if (a == 1 || a == -1) return d;
+  double m = std::fabs(a);
+  if (m == 1) return d;
   double w = 0;
-  macu(std::fabs(a), d, &w, near);
+  macu(m, d, &w, near);
   return w;
 }
 

@@ -106,9 +106,13 @@ inline bool sum_fast(double a, double b, bool up, double* out, bool near) {
 
 // Exact shortcuts for the operands presolve meets most (zero bounds, unit
 // coefficients) and the fast path of a difference are taken inline.  A
-// zero subtrahend leaves a nonzero finite a as it is.
+// zero subtrahend leaves a nonzero finite a as it is; a zero minuend gives
+// a nonzero finite b negated (exact, but taken here only under
+// round-to-nearest, which the slow path would leave in force).
 inline double diff_dir(double a, double b, bool up, bool near) {
   if (b == 0 && a != 0 && std::isfinite(a)) return a;
+  if (a == 0 && b != 0 && std::isfinite(b) && (near || rounding::nearest()))
+    return -b;
   double r;
   if (rounding::sum_fast(a, -b, up, &r, near)) return r;
   return diff_rounded(a, b, up, near);
@@ -116,7 +120,8 @@ inline double diff_dir(double a, double b, bool up, bool near) {
 // A product that is exactly zero (a zero times a finite number) leaves a
 // finite c as it is, but for the sign of a sum of two zeros of opposite
 // signs: -0 rounding down, +0 up.  A factor of 1 or -1 makes the product
-// exact: one directed sum.
+// exact: one directed sum, or, when c is a zero, that product itself
+// (under round-to-nearest, as for the sum).
 inline double fma_dir(double a, double b, double c, bool up, bool near) {
   if (((a == 0 && std::isfinite(b)) || (b == 0 && std::isfinite(a))) &&
       std::isfinite(c)) {
@@ -126,6 +131,8 @@ inline double fma_dir(double a, double b, double c, bool up, bool near) {
   }
   if (a == 1 || a == -1 || b == 1 || b == -1) {
     double p = a == 1 ? b : a == -1 ? -b : b == 1 ? a : -a, r;
+    if (c == 0 && p != 0 && std::isfinite(p) && (near || rounding::nearest()))
+      return p;
     if (p != 0 && rounding::sum_fast(c, p, up, &r, near)) return r;
   }
   return fma_rounded(a, b, c, up, near);

@@ -53,6 +53,9 @@ TEST(Rounding, ModeIsNearestAfterwards) {
     diffl(1, 2);
     EXPECT_EQ(fegetround(), FE_TONEAREST);
     fesetround(mode);
+    diffu(0, 2);  // the exact shortcuts too
+    EXPECT_EQ(fegetround(), FE_TONEAREST);
+    fesetround(mode);
     macu(1, 2, &c);
     EXPECT_EQ(fegetround(), FE_TONEAREST);
     fesetround(mode);
