@@ -515,6 +515,12 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     }
     int r = upper ? ubud1(P, i, k, how, nb) : lbud1(P, i, k, how, nb);
     if (r || (P->rstat[i] & (RS_GONE | RS_INFEASIBLE))) return 1;
+    // A deduction that fixed k took its term out of the row: the row's
+    // bound moved with the activity, and the next terms read both anew.
+    if (double moved = lower ? P->rub[i] : P->rlb[i]; moved != rb) {
+      rb = moved;
+      last.valid = false;
+    }
     // The first change of a side gives it its own array.
     vlb = P->vlb;
     vub = P->vub;
