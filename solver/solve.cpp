@@ -282,10 +282,11 @@ static std::string objective_text(AC* ac) {
   TVA* t = cur_tva && cur_tva->ac == ac ? cur_tva : (own.t = new_tva());
   int32_t k = n.subs() ? n.subs()->ord : 0;
   const cvgen& g = o->gen;
-  bool cached = g.body_cache && g.member_status && (g.member_status[k] & GS_BODY);
-  double v = obj_taken.row == ac->n_con && !cached
-                 ? taken_objective_value(ac, o, k, t)
-                 : co_val(o, k, t);
+  // A value co_val keeps is read as co_val would.
+  bool cached =
+      g.body_cache && g.member_status && (g.member_status[k] & GS_BODY);
+  double v = obj_taken.row >= 0 && !cached ? taken_objective_value(ac, o, k, t)
+                                           : co_val(o, k, t);
   char buf[64];
   Snprintf(buf, sizeof buf, "%.*g", objective_precision, v);
   return std::string(";\nobjective ") + xwho(&n) + " = " + buf;
