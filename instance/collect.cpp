@@ -44,6 +44,7 @@ namespace vexo {
 
 list* relax2list;
 int vardefs;
+taken_objective obj_taken;
 
 namespace {
 
@@ -111,6 +112,7 @@ collected_from& last_collection() {
 void collect_reset() {
   relax2list = nullptr;
   vardefs = 0;
+  obj_taken = taken_objective{};
   last_collection() = collected_from{};
   kept_scratch() = merge_scratch{};
 }
@@ -906,14 +908,28 @@ T* take_or_copy(T*& src, bool take, F copy1) {
 }
 
 // What a collection does with the members' lists: copies them, takes the
-// constraints' over (the objectives' copied), or takes them all over.
-enum list_taking { TAKE_NONE, TAKE_CONS, TAKE_ALL };
+// constraints' over and the objective's only where obj_taken allows
+// (the last command), or takes them all over (after the end of input).
+enum list_taking { TAKE_NONE, TAKE_LAST, TAKE_ALL };
+
+// The order of v's columns: 1 when they strictly increase (no more than
+// one term), -1 when they strictly decrease, else 0.  A walk over the
+// columns in that order meets the terms in their list's order.
+int column_order(const varref* v) {
+  bool up = true, down = true;
+  for (const varref* n = v ? vnext(v) : nullptr; n; v = n, n = vnext(n)) {
+    up = up && n->index > v->index;
+    down = down && n->index < v->index;
+  }
+  return up ? 1 : down ? -1 : 0;
+}
 
 // The filling pass's position and choices.
 struct filler {
   AC* ac = nullptr;
   bool take = false;       // the members' lists are taken over (take_lists)
-  bool copy_objs = false;  // but the objectives' lists are copied
+  bool copy_objs = false;  // but the objectives' lists are copied, except
+  bool obj_exact = false;  // the lone objective's, when linear (obj_taken)
   int32_t row = 0, obj = 0, compl_no = 0, sym = 0;
   int32_t n_con_decl = 0, n_obj_decl = 0, n_var_decl = 0;
   int64_t terms_before = 0;
@@ -1176,9 +1192,15 @@ void filler::objectives(constr* o, bool keep) {
       fresh[size_t(ac->n_con + j)] = 1;
     if (!keep) {
       bool taking = take;
-      take = take && !copy_objs;
+      int order = take && copy_objs && obj_exact &&
+                          !(g.nonlin && g.nonlin[i]) && !(g.pl && g.pl[i]) &&
+                          g.lin
+                      ? column_order(g.lin[i])
+                      : 0;
+      take = take && (!copy_objs || order);
       row_parts(o, i, ac->n_con + j, &ac->obj_nonlin[j]);
       take = taking;
+      if (order) obj_taken = {ac->n_con + j, order < 0};
     }
   }
   g.first_col = obj > first ? first : -1;
@@ -1305,6 +1327,26 @@ void transpose_rows(AC* ac, const std::vector<varref*>& lin_rows) {
       ++(p->index < ac->n_con ? ac->n_pl_con : ac->n_pl_obj);
 }
 
+// Whether presolve leaves the objective's row of the collected problem as
+// collected, so that its terms read from the column lists give its value
+// (obj_taken): one objective, and nothing presolve rewrites rows for
+// (defined variables, piecewise-linear terms, nonlinear parts,
+// complementarity, logical constraints, random variables, domain sets).
+bool objective_row_stays(const tally& t) {
+  if (t.n_obj != 1 || t.pl || t.vardefs || t.eqdefs || t.n_compl ||
+      t.n_logical || t.n_rand)
+    return false;
+  for (xnode* x = decls; x; x = x->next) {
+    uint32_t k = x->kind & ~1u;
+    if (is_var_kind(k)) {
+      if (static_cast<var*>(x)->domain) return false;
+    } else if (k == DK_CON && static_cast<constr*>(x)->gen.nonlin) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Fills ac from the declarations; src: the declarations in the order of
 // sources, whose term counts it records; old: what the last collection
 // left to keep, or null.
@@ -1345,7 +1387,8 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
   filler f;
   f.ac = ac;
   f.take = take != TAKE_NONE;
-  f.copy_objs = take == TAKE_CONS;
+  f.copy_objs = take == TAKE_LAST;
+  f.obj_exact = f.copy_objs && objective_row_stays(t);
   if (!f.take && !old) f.lin_rows.assign(size_t(t.n_con + t.n_obj), nullptr);
   if (old) {
     f.old_con_nonlin = old->con_nonlin;
@@ -1418,13 +1461,14 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
 // the end of all input, and in a `write` or `solve` that is the last
 // command of the input, unless the command line's -o writes the problem
 // again at the end of input (collecting it anew from the lists).  In that
-// command the objectives' lists stay: a problem that presolve settles
-// names its objective's value, computed from them.
+// command the objectives' lists stay, but for a lone linear objective
+// whose value the column lists give exactly (obj_taken): a problem
+// that presolve settles names its objective's value.
 list_taking take_lists() {
   if (at_eof > 0) return TAKE_ALL;
   if ((cmdnum == CK_WRITE || cmdnum == CK_SOLVE) &&
       !(cmdoutopt && *cmdoutopt) && input_ends_after_command())
-    return TAKE_CONS;
+    return TAKE_LAST;
   return TAKE_NONE;
 }
 
@@ -1445,6 +1489,7 @@ AC* collect(AC* ac) {
   tally t = count_pass();
   kept_parts old;
   list_taking take = take_lists();
+  obj_taken = taken_objective{};
   bool reuse = take == TAKE_NONE && reusable(ac, t, src, &old);
   merge_generated(ac, src, reuse);
   old.jac_nonzeros = last_collection().jac_nonzeros;

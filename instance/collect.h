@@ -39,8 +39,8 @@ struct plterm;
 // counts.  After the end of all input (at_eof) the members' term lists
 // and expressions are taken over instead of copied; in a `write` or
 // `solve` that is the input's last command (input_ends_after_command)
-// the constraints' are.  Errors: those of generation (the command is
-// abandoned).
+// the constraints' are, and the objective's where obj_taken allows.
+// Errors: those of generation (the command is abandoned).
 AC* collect(AC* ac);
 
 // The merge step, run by generation once per call over the constraint and
@@ -77,6 +77,16 @@ expr* copyel(expr* chain, int if_lev = 0);
 extern list* relax2list;
 // Defined variables among the columns of the last collection.
 extern int vardefs;
+// The lone objective whose term lists the last collection took over from
+// its member: it is linear, its terms' columns increase (or decrease, when
+// descending) and presolve leaves its row as collected, so that its value
+// is its member's constant plus its terms read from the column lists in
+// that order of columns.  row: its row, else -1.
+struct taken_objective {
+  int32_t row = -1;
+  bool descending = false;
+};
+extern taken_objective obj_taken;
 
 // How many rows member i of constraint or objective d takes in a
 // collection: 0 when dropped or a logical constraint that always holds,

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -20,12 +21,14 @@
 #include "frontend/paramdcl.h"
 #include "frontend/reader.h"
 #include "instance/ac.h"
+#include "instance/collect.h"
 #include "instance/members.h"
 #include "instance/names.h"
 #include "instance/problem.h"
 #include "instance/stamps.h"
 #include "instance/sufstore.h"
 #include "instance/suftab.h"
+#include "instance/varref.h"
 #include "instance/xcg.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
@@ -253,6 +256,21 @@ void make_solve_stub() {
   stub_kind = 1;
 }
 
+// The value of the objective whose term lists the collection took over
+// (obj_taken), as co_val sums it from the member: the constant, then each
+// term at its column's value, in the order of columns its list had.
+double taken_objective_value(AC* ac, constr* o, int32_t k, TVA* t) {
+  double v = o->gen.consts ? o->gen.consts[k] : 0;
+  if (!std::isfinite(v) || !ac->col_terms) return v;
+  int32_t n = ac->n_var;
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t j = obj_taken.descending ? n - 1 - i : i;
+    for (const varref* r = ac->col_terms[j]; r; r = vnext(r))
+      if (r->index == obj_taken.row) v += r->coef * column_value(t->ac, j, t);
+  }
+  return v;
+}
+
 }  // namespace
 
 // ";\nobjective NAME = VALUE" for the one objective of a settled problem.
@@ -262,7 +280,13 @@ static std::string objective_text(AC* ac) {
   if (!o) return "";
   tva_hold own{nullptr};
   TVA* t = cur_tva && cur_tva->ac == ac ? cur_tva : (own.t = new_tva());
-  double v = co_val(o, n.subs() ? n.subs()->ord : 0, t);
+  int32_t k = n.subs() ? n.subs()->ord : 0;
+  const cvgen& g = o->gen;
+  // A value co_val keeps is read as co_val would.
+  bool cached =
+      g.body_cache && g.member_status && (g.member_status[k] & GS_BODY);
+  double v = obj_taken.row >= 0 && !cached ? taken_objective_value(ac, o, k, t)
+                                           : co_val(o, k, t);
   char buf[64];
   Snprintf(buf, sizeof buf, "%.*g", objective_precision, v);
   return std::string(";\nobjective ") + xwho(&n) + " = " + buf;
