@@ -310,11 +310,15 @@ static void report_empty(Presolve* P, int32_t i, const char* fmt, double b) {
   P->rstat[i] |= RS_INFEASIBLE;
 }
 
-// A bound of j that a removed row gave goes into the first pair too.
-static void keep_in_first(Presolve* P, int32_t j, double l0, double u0) {
+// A bound of j that removed row i gave goes into the first pair too: one
+// it gives now (tighter than l0, u0) or one a scan of it deduced before.
+static void keep_in_first(Presolve* P, int32_t i, int32_t j, double l0,
+                          double u0) {
   if (P->vstat[j] & VS_FIXED) return;
-  if (P->vlb[j] > l0) P->vlb0[j] = P->vlb[j];
-  if (P->vub[j] < u0) P->vub0[j] = P->vub[j];
+  if (P->vlb[j] > l0 || side_rec(P, j, false) == i + 1)
+    P->vlb0[j] = P->vlb[j];
+  if (P->vub[j] < u0 || side_rec(P, j, true) == i + 1)
+    P->vub0[j] = P->vub[j];
 }
 
 // A row with at most one free variable: its bounds become the
@@ -353,7 +357,7 @@ static void singleton(Presolve* P, int32_t i) {
       Fprintf(plogfile, "%s = %.g\n", vname(P, j), P->vlb[j]);
     }
   } else {
-    keep_in_first(P, j, l0, u0);
+    keep_in_first(P, i, j, l0, u0);
   }
   if (!done && !(P->rstat[i] & (RS_GONE | RS_QUEUED | RS_INFEASIBLE)))
     rowelim(P, i, 2);
