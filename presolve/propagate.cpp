@@ -327,13 +327,10 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
   bool moved;
   u = domain_cut(P, j, u, upper, &moved);
   if (moved) side_rec(P, j, upper) = 0;
+  bool inward = false;
   if (P->vstat[j] & (VS_INT | VS_BIN)) {
-    bool inward;
     u = int_cut(u, upper, &inward);
-    if (inward) {
-      side_rec(P, j, upper) = 0;
-      (upper ? P->vub0 : P->vlb0)[j] = u;
-    }
+    if (inward) side_rec(P, j, upper) = 0;
   }
   double lo = upper ? P->vlb[j] : u, hi = upper ? u : P->vub[j];
   if (lo >= hi) {
@@ -353,6 +350,10 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
     udub(P, j, u);
   else
     udlb(P, j, u);
+  // A bound rounded inward is the variable's own and goes into the first
+  // pair too: after the update, which reads the bound it moves from (the
+  // pairs may still be one array), as fixvar does when it fixes.
+  if (inward) (upper ? P->vub0 : P->vlb0)[j] = u;
   return 0;
 }
 
