@@ -211,10 +211,6 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
                                                               INT_MAX)));
   if (o.threads > 0)
     Cbc_setParameter(m, "threads", std::to_string(o.threads).c_str());
-  // The library's integer preprocessing fails (a segmentation fault) on a
-  // problem it finds infeasible while a cut callback is present, and the
-  // callback is how an interrupt ends the search: preprocessing is off.
-  Cbc_setParameter(m, "preprocess", "off");
   Cbc_addCutCallback(m, cut_after_interrupt, "interrupt", nullptr);
   Cbc_solve(m);
   const double* best = Cbc_bestSolution(m);
