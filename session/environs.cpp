@@ -188,15 +188,12 @@ void env_change(xenvir* x, symbol** sub) {
       cstr* S = i < N->n ? N->a[i] : nullptr;
       if (S == T) continue;
       if (S && T && strcmp(S->text(), T->text()) == 0) {
-        // Equal texts: one string serves both.
-        if (S->refcnt > T->refcnt) {
-          envadd(e, S);
-          // envadd keeps env_db right; T lost the record's reference.
-        } else {
-          ++T->refcnt;
-          zap_cstr(&N->a[i]);
-          N->a[i] = T;
-        }
+        // Equal texts: one string serves both, the one in force, whose
+        // text the option's variable may point into (its handler is not
+        // run again for an unchanged value).
+        ++T->refcnt;
+        zap_cstr(&N->a[i]);
+        N->a[i] = T;
         continue;
       }
       if (S) {
