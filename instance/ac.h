@@ -111,17 +111,9 @@ class xname {
   }
   friend bool operator==(const xname&, const xname&) = default;
   // The name of a row or column presolve adds: no declaration, a tail
-  // that is none of the complementarity tails, at most a member; encoded
-  // as the constructor would, without its tests (millions are made).
-  static xname generated(setmem* subs, const char* tail) {
-    if (!tail) {
-      xname n;
-      n.set(0, subs);
-      return n;
-    }
-    return subs ? generated_member(subs, tail) : generated_tail(tail);
-  }
-  // The same for a tail and a member both present, and for a tail alone.
+  // that is none of the complementarity tails, with a member or without;
+  // encoded as the constructor would, without its tests (millions are
+  // made).
   static xname generated_member(setmem* subs, const char* tail) {
     xname n;
     n.set(reinterpret_cast<uintptr_t>(subs) | GEN, tail);

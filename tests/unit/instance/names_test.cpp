@@ -165,8 +165,10 @@ TEST_F(Names, EveryCombinationReadsBackAsMade) {
       EXPECT_STREQ(xwho(&n), c.text);
     }
     // Presolve's own names take the short way to the same words.
-    if (!c.decl && c.tail != Left_suf && c.tail != Right_suf) {
-      EXPECT_EQ(xname::generated(c.subs, c.tail), n);
+    if (!c.decl && c.tail && c.tail != Left_suf && c.tail != Right_suf) {
+      EXPECT_EQ(c.subs ? xname::generated_member(c.subs, c.tail)
+                       : xname::generated_tail(c.tail),
+                n);
     }
     made.push_back(n);
   }
