@@ -5,12 +5,17 @@
 #include <Cbc_C_Interface.h>
 #include <Clp_C_Interface.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/strtod.h"
 
@@ -192,8 +197,10 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
   return r;
 }
 
-solve_outcome solve_mip(const nl_problem& p, const columns& c,
-                        const solve_options& o) {
+// One branch-and-cut search; with_callback false leaves out the cut
+// callback that stops it after an interrupt.
+solve_outcome search(const nl_problem& p, const columns& c,
+                     const solve_options& o, bool with_callback) {
   solve_outcome r;
   Cbc_Model* m = Cbc_newModel();
   Cbc_loadProblem(m, p.h.n_var, p.h.n_con, c.start.data(), c.index.data(),
@@ -211,7 +218,8 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
                                                               INT_MAX)));
   if (o.threads > 0)
     Cbc_setParameter(m, "threads", std::to_string(o.threads).c_str());
-  Cbc_addCutCallback(m, cut_after_interrupt, "interrupt", nullptr);
+  if (with_callback)
+    Cbc_addCutCallback(m, cut_after_interrupt, "interrupt", nullptr);
   Cbc_solve(m);
   const double* best = Cbc_bestSolution(m);
   int status = Cbc_status(m), second = Cbc_secondaryStatus(m);
@@ -245,6 +253,151 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
            Cbc_getNodeCount(m), Cbc_getIterationCount(m));
   r.counts = buf;
   Cbc_deleteModel(m);
+  return r;
+}
+
+// ---- The search in a child process ----------------------------------------
+//
+// The branch-and-cut library can crash (a segmentation fault on some
+// problems its preprocessing finds infeasible, with the cut callback
+// installed).  The search therefore runs in a child process that sends its
+// outcome back through a pipe; when the child dies instead, the search is
+// run again without the callback, which the library survives.
+
+// Writes n bytes, or gives up silently (the parent then sees a short read).
+void put(int fd, const void* b, size_t n) {
+  const char* s = static_cast<const char*>(b);
+  while (n) {
+    ssize_t k = write(fd, s, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return;
+    s += k;
+    n -= size_t(k);
+  }
+}
+
+void put_text(int fd, const std::string& t) {
+  uint64_t n = t.size();
+  put(fd, &n, sizeof n);
+  put(fd, t.data(), t.size());
+}
+
+void put_values(int fd, const std::vector<double>& v) {
+  uint64_t n = v.size();
+  put(fd, &n, sizeof n);
+  put(fd, v.data(), v.size() * sizeof(double));
+}
+
+// Reads the bytes the child sent, as they come.
+struct reader {
+  const std::string& b;
+  size_t at = 0;
+  bool ok = true;
+  void get(void* out, size_t n) {
+    if (!ok || b.size() - at < n) {
+      ok = false;
+      return;
+    }
+    memcpy(out, b.data() + at, n);
+    at += n;
+  }
+  uint64_t count(size_t unit) {
+    uint64_t n = 0;
+    get(&n, sizeof n);
+    if (ok && n > (b.size() - at) / unit) ok = false;
+    return ok ? n : 0;
+  }
+  void text(std::string& t) {
+    uint64_t n = count(1);
+    if (ok) t.assign(b.data() + at, n), at += n;
+  }
+  void values(std::vector<double>& v) {
+    uint64_t n = count(sizeof(double));
+    if (!ok) return;
+    v.resize(n);
+    get(v.data(), n * sizeof(double));
+  }
+};
+
+// Runs one search in a child process.  Returns true with the child's
+// outcome in r; false when the child ended without sending one (it
+// crashed, or was killed after an interrupt).  An interrupt the parent
+// alone receives is passed on to the child; with_callback false, the
+// child cannot stop by itself, so it is killed.
+bool search_in_child(const nl_problem& p, const columns& c,
+                     const solve_options& o, bool with_callback,
+                     solve_outcome& r) {
+  int fd[2];
+  if (pipe(fd) != 0) {
+    r = search(p, c, o, with_callback);
+    return true;
+  }
+  fflush(nullptr);
+  std::cout.flush();
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fd[0]);
+    close(fd[1]);
+    r = search(p, c, o, with_callback);
+    return true;
+  }
+  if (pid == 0) {
+    close(fd[0]);
+    solve_outcome s = search(p, c, o, with_callback);
+    put(fd[1], &s.code, sizeof s.code);
+    put_text(fd[1], s.what);
+    put_text(fd[1], s.counts);
+    put_values(fd[1], s.x);
+    put_values(fd[1], s.y);
+    close(fd[1]);
+    fflush(nullptr);
+    std::cout.flush();
+    _exit(0);
+  }
+  close(fd[1]);
+  std::string got;
+  char buf[1 << 16];
+  bool passed_on = false;
+  for (;;) {
+    ssize_t k = read(fd[0], buf, sizeof buf);
+    if (k > 0) {
+      got.append(buf, size_t(k));
+      continue;
+    }
+    if (k < 0 && errno == EINTR) {
+      if (got_interrupt && !passed_on) {
+        kill(pid, with_callback ? SIGINT : SIGKILL);
+        passed_on = true;
+      }
+      continue;
+    }
+    break;
+  }
+  close(fd[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  reader in{got};
+  in.get(&r.code, sizeof r.code);
+  in.text(r.what);
+  in.text(r.counts);
+  in.values(r.x);
+  in.values(r.y);
+  return in.ok && in.at == got.size();
+}
+
+solve_outcome solve_mip(const nl_problem& p, const columns& c,
+                        const solve_options& o) {
+  solve_outcome r;
+  if (search_in_child(p, c, o, true, r)) return r;
+  r = solve_outcome();
+  if (!got_interrupt && search_in_child(p, c, o, false, r)) return r;
+  r = solve_outcome();
+  if (got_interrupt)
+    stopped(r, false, INTERRUPTED, "interrupted");
+  else
+    set_outcome(r, FAILED, "the branch-and-cut library failed");
   return r;
 }
 

@@ -135,6 +135,8 @@ def test_outcomes():
         ("feasible", 0, -1, "vexocbc 1.0: feasible solution", True),
         ("infeasible", 200, 0, "vexocbc 1.0: infeasible problem", False),
         ("unbounded", 300, 0, "vexocbc 1.0: unbounded problem", False),
+        # the library crashes on this one with the interrupt's callback
+        ("mip_crash", 200, 0, "vexocbc 1.0: infeasible problem", False),
         ("nonlinear", 500, 0, "vexocbc 1.0: cannot solve nonlinear problems"
          " (1 nonlinear objective)", False),
     ]
