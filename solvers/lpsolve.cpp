@@ -298,7 +298,7 @@ struct reader {
       ok = false;
       return;
     }
-    memcpy(out, b.data() + at, n);
+    if (n) memcpy(out, b.data() + at, n);
     at += n;
   }
   uint64_t count(size_t unit) {
