@@ -152,9 +152,9 @@ void stopped(solve_outcome& r, bool feasible, int code, const char* why) {
                                         : ", no feasible solution");
 }
 
-solve_outcome solve_lp(const nl_problem& p, const columns& c,
+// The problem loaded into a new simplex model.
+Clp_Simplex* clp_model(const nl_problem& p, const columns& c,
                        const solve_options& o) {
-  solve_outcome r;
   Clp_Simplex* m = Clp_newModel();
   Clp_setLogLevel(m, o.outlev ? 1 : 0);
   Clp_loadProblem(m, p.h.n_var, p.h.n_con, c.start.data(), c.index.data(),
@@ -165,8 +165,33 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
   // No perturbation of the costs: a perturbed solve can leave basic
   // values a few ulps off their bounds (1e-12 for a variable at 0).
   Clp_setPerturbation(m, 100);
+  return m;
+}
+
+solve_outcome solve_lp(const nl_problem& p, const columns& c,
+                       const solve_options& o) {
+  solve_outcome r;
+  Clp_Simplex* m = clp_model(p, c, o);
   Clp_dual(m, 0);
   int status = Clp_status(m);
+  // The library calls some unbounded problems infeasible: those whose
+  // start breaks a row while a column may move without limit in the
+  // improving direction.  Its verdict is checked by a search for a
+  // feasible point alone (every cost zero); from the point found the
+  // primal simplex, with the costs back, goes on to the optimum or the
+  // unbounded direction.
+  if (status == 1 && !got_interrupt) {
+    Clp_deleteModel(m);
+    m = clp_model(p, c, o);
+    std::vector<double> zero(c.obj.size(), 0.);
+    Clp_chgObjCoefficients(m, zero.data());
+    Clp_dual(m, 0);
+    if (Clp_status(m) == 0 && !got_interrupt) {
+      Clp_chgObjCoefficients(m, c.obj.data());
+      Clp_primal(m, 0);
+    }
+    status = Clp_status(m);
+  }
   bool feasible = Clp_numberPrimalInfeasibilities(m) == 0;
   switch (status) {
     case 0:
@@ -387,8 +412,10 @@ bool search_in_child(const nl_problem& p, const columns& c,
   return in.ok && in.at == got.size();
 }
 
-solve_outcome solve_mip(const nl_problem& p, const columns& c,
-                        const solve_options& o) {
+// One search in a child process, searched again without the interrupt's
+// callback when the child dies.
+solve_outcome guarded_search(const nl_problem& p, const columns& c,
+                             const solve_options& o) {
   solve_outcome r;
   if (search_in_child(p, c, o, true, r)) return r;
   r = solve_outcome();
@@ -398,6 +425,25 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
     stopped(r, false, INTERRUPTED, "interrupted");
   else
     set_outcome(r, FAILED, "the branch-and-cut library failed");
+  return r;
+}
+
+solve_outcome solve_mip(const nl_problem& p, const columns& c,
+                        const solve_options& o) {
+  solve_outcome r = guarded_search(p, c, o);
+  if (r.code != INFEASIBLE || got_interrupt) return r;
+  // The library calls some unbounded integer programs infeasible.  Where
+  // the relaxation is unbounded, a search for any integer point (the
+  // objective zero) tells the two apart: an integer program whose data
+  // are rational, that has such a point and an unbounded relaxation, is
+  // unbounded.
+  solve_options quiet = o;
+  quiet.outlev = 0;
+  if (solve_lp(p, c, quiet).code != UNBOUNDED) return r;
+  columns z = c;
+  z.obj.assign(z.obj.size(), 0.);
+  if (guarded_search(p, z, quiet).code == SOLVED)
+    set_outcome(r, UNBOUNDED, "unbounded problem");
   return r;
 }
 

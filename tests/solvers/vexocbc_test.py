@@ -137,6 +137,11 @@ def test_outcomes():
         ("unbounded", 300, 0, "vexocbc 1.0: unbounded problem", False),
         # the library crashes on this one with the interrupt's callback
         ("mip_crash", 200, 0, "vexocbc 1.0: infeasible problem", False),
+        # the libraries call these infeasible: the start breaks a row while
+        # a column may grow without limit
+        ("lp_unbounded_start", 300, 0, "vexocbc 1.0: unbounded problem",
+         False),
+        ("mip_unbounded", 300, 0, "vexocbc 1.0: unbounded problem", False),
         ("nonlinear", 500, 0, "vexocbc 1.0: cannot solve nonlinear problems"
          " (1 nonlinear objective)", False),
     ]
