@@ -431,19 +431,24 @@ solve_outcome guarded_search(const nl_problem& p, const columns& c,
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
                         const solve_options& o) {
   solve_outcome r = guarded_search(p, c, o);
-  if (r.code != INFEASIBLE || got_interrupt) return r;
-  // The library calls some unbounded integer programs infeasible.  Where
-  // the relaxation is unbounded, a search for any integer point (the
-  // objective zero) tells the two apart: an integer program whose data
-  // are rational, that has such a point and an unbounded relaxation, is
-  // unbounded.
+  if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt)
+    return r;
+  // Where the relaxation is unbounded the library may call an unbounded
+  // integer program infeasible, or an infeasible one unbounded.  A search
+  // for any integer point (every cost zero) tells the two apart: an
+  // integer program whose data are rational, that has such a point and an
+  // unbounded relaxation, is unbounded.
   solve_options quiet = o;
   quiet.outlev = 0;
-  if (solve_lp(p, c, quiet).code != UNBOUNDED) return r;
+  if (r.code == INFEASIBLE && solve_lp(p, c, quiet).code != UNBOUNDED)
+    return r;
   columns z = c;
   z.obj.assign(z.obj.size(), 0.);
-  if (guarded_search(p, z, quiet).code == SOLVED)
+  int found = guarded_search(p, z, quiet).code;
+  if (found == SOLVED)
     set_outcome(r, UNBOUNDED, "unbounded problem");
+  else if (found == INFEASIBLE)
+    set_outcome(r, INFEASIBLE, "infeasible problem");
   return r;
 }
 

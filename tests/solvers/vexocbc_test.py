@@ -142,6 +142,9 @@ def test_outcomes():
         ("lp_unbounded_start", 300, 0, "vexocbc 1.0: unbounded problem",
          False),
         ("mip_unbounded", 300, 0, "vexocbc 1.0: unbounded problem", False),
+        # and this one, infeasible with an unbounded relaxation, unbounded
+        ("mip_infeasible_open", 200, 0, "vexocbc 1.0: infeasible problem",
+         False),
         ("nonlinear", 500, 0, "vexocbc 1.0: cannot solve nonlinear problems"
          " (1 nonlinear objective)", False),
     ]
