@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "instance/ac.h"
+#include "instance/names.h"
 #include "presolve/internal.h"
 #include "presolve/linadd.h"
 #include "presolve/presolve.h"
+#include "presolve/psmsg.h"
 #include "session/opttable.h"
 #include "support/machine.h"
 #include "support/pool.h"
@@ -69,25 +71,66 @@ dom_shape shape_of(const Presolve* P, int32_t j, double lb, double ub,
 
 // Infinite outer ends replaced by a Big-M distance from the next finite
 // end, x's bounds following.
-void finite_ends(Presolve* P, int32_t j, std::vector<piece>& p) {
+void finite_ends(Presolve* P, int32_t j, std::vector<piece>& p,
+                 bool keep_bounds) {
   double M = pl_bigM > 0 ? pl_bigM : 1e6;
   piece &f = p.front(), &l = p.back();
   if (!std::isfinite(f.first)) {
     f.first = (std::isfinite(f.second) ? f.second : p[1].first) - M;
-    P->vlb0[j] = P->vlb[j] = f.first;
+    if (!keep_bounds) P->vlb0[j] = P->vlb[j] = f.first;
     ++bigM_used;
   }
   if (!std::isfinite(l.second)) {
     l.second = (std::isfinite(l.first) ? l.first : p[p.size() - 2].second) + M;
-    P->vub0[j] = P->vub[j] = l.second;
+    if (!keep_bounds) P->vub0[j] = P->vub[j] = l.second;
     ++bigM_used;
   }
 }
 
+// Bounds deduced from the rows may leave a single piece of j's domain:
+// the piece's ends become j's bounds.  Where they leave none, j can take
+// no value: reported, and the whole domain is linearised with j's bounds
+// kept, so that a solver the problem goes to all the same (a command
+// typed at the terminal) finds no solution either.
+void narrow_to_piece(Presolve* P, int32_t j, double lb, double ub,
+                     int32_t k) {
+  if (k == 0) {
+    infeasible = 1;
+    ps_report("presolve, variable %s:\n\tno value of its domain lies "
+              "within its bounds: lower = %g, upper = %g\n",
+              xwho(&P->ac->var_names[j]), lb, ub);
+    return;
+  }
+  each_piece(P, j, lb, ub, [&](double lo, double hi) {
+    P->vlb0[j] = P->vlb[j] = lo;
+    P->vub0[j] = P->vub[j] = hi;
+  });
+}
+
+// A variable presolve fixed (from the rows, which it read without the
+// domains) at a value outside its domain: the problem has no solution.
+void check_fixed(Presolve* P, int32_t j) {
+  double v = P->vlb[j];
+  double tol = std::max(preeps, 1e-9 * std::max(1.0, std::fabs(v)));
+  bool in = false;
+  each_piece(P, j, negInfinity, Infinity, [&](double lo, double hi) {
+    in = in || (v >= lo - tol && v <= hi + tol);
+  });
+  if (in) return;
+  infeasible = 1;
+  ps_report("presolve, variable %s:\n\tfixed at %g, which its domain does "
+            "not hold\n",
+            xwho(&P->ac->var_names[j]), v);
+}
+
+// The shape of a listed domain whose variable keeps its bounds.
+constexpr int32_t KEEP_BOUNDS = 16;
+
 // x (column j) is free and held by row r alone: unless option
 // pl_linearize has bit 4, r is marked as x's defining row, so that the
 // substitution after the linearisation may solve x out through it.
-void make_free(Presolve* P, int32_t j, int32_t r) {
+void make_free(Presolve* P, int32_t j, int32_t r, bool keep_bounds) {
+  if (keep_bounds) return;
   P->vlb0[j] = P->vlb[j] = negInfinity;
   P->vub0[j] = P->vub[j] = Infinity;
   if ((pl_linearize & 4) || !P->rstat) return;
@@ -103,7 +146,8 @@ void make_free(Presolve* P, int32_t j, int32_t r) {
 // Variable j's domain (the pieces within lb, ub, counted as shape) made
 // linear in a's room; k numbers the names.
 void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
-               dom_shape shape, int k, std::vector<piece>& p) {
+               dom_shape shape, bool keep_bounds, int k,
+               std::vector<piece>& p) {
   if (shape == DS_INT) P->vstat[j] |= VS_INT;
   if (shape == DS_NONE || shape == DS_INT) return;
   pieces_of(P, j, lb, ub, p);
@@ -134,7 +178,7 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       a.term(r, j, 1);
       lin_add::entry e[] = {{r, -d}};
       a.fresh(z, e, 1);
-      make_free(P, j, r);
+      make_free(P, j, r, keep_bounds);
       return;
     }
     case DS_POINTS: {
@@ -155,11 +199,11 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
         a.fresh(b, e, 2);
         se[i] = {b, set, pt};
       }
-      make_free(P, j, def);
+      make_free(P, j, def, keep_bounds);
       return;
     }
     case DS_TWO: {
-      finite_ends(P, j, p);
+      finite_ends(P, j, p, keep_bounds);
       double lo0 = p[0].first, hi0 = p[0].second, lo1 = p[1].first,
              hi1 = p[1].second;
       int32_t lb = a.take_rows(2), ub = lb + 1;
@@ -174,7 +218,7 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       return;
     }
     case DS_MANY: {
-      finite_ends(P, j, p);
+      finite_ends(P, j, p, keep_bounds);
       int32_t lb = a.take_rows(3), ub = lb + 1, sos = lb + 2;
       R.set(lb, 0, Infinity, nm[IULB]);
       R.set(ub, 0, Infinity, nm[IUUB]);
@@ -206,8 +250,13 @@ void Is_count(Presolve* P) {
   P->is_n = P->is_nvar = P->is_ncon = P->is_nbin = P->is_nsos = 0;
   if (!ac->var_domain) return;
   int32_t n = 0;
-  for (int32_t j = 0; j < P->nvars; ++j)
-    if (ac->var_domain[j].ivals && !(P->vstat[j] & VS_FIXED)) ++n;
+  for (int32_t j = 0; j < P->nvars; ++j) {
+    if (!ac->var_domain[j].ivals) continue;
+    if (!(P->vstat[j] & VS_FIXED))
+      ++n;
+    else
+      check_fixed(P, j);
+  }
   if (!n) return;
   P->is_k = htcl(8 * size_t(n));
   P->is_list = static_cast<int32_t*>(new_mblk(P->is_k));
@@ -224,8 +273,16 @@ void Is_count(Presolve* P) {
     P->is_lub[2 * P->is_n + 1] = ub;
     int32_t k;
     dom_shape shape = shape_of(P, j, lb, ub, &k);
+    int32_t keep = 0;
+    if (k <= 1) narrow_to_piece(P, j, lb, ub, k);
+    if (k == 0) {
+      P->is_lub[2 * P->is_n] = negInfinity;
+      P->is_lub[2 * P->is_n + 1] = Infinity;
+      shape = shape_of(P, j, negInfinity, Infinity, &k);
+      keep = KEEP_BOUNDS;
+    }
     P->is_list[2 * P->is_n] = j;
-    P->is_list[2 * P->is_n++ + 1] = shape;
+    P->is_list[2 * P->is_n++ + 1] = shape | keep;
     // Per shape: new columns, of them binaries, new rows.
     struct adds {
       int32_t cols, bins, rows;
@@ -252,8 +309,10 @@ void Is_linearize(Presolve* P) {
   int k = ++P->ac->n_pl_lin;
   std::vector<piece> p;
   for (int32_t i = 0; i < P->is_n; ++i) {
+    int32_t shape = P->is_list[2 * i + 1];
     linearise(P, a, P->is_list[2 * i], P->is_lub[2 * i], P->is_lub[2 * i + 1],
-              dom_shape(P->is_list[2 * i + 1]), k, p);
+              dom_shape(shape & ~KEEP_BOUNDS), (shape & KEEP_BOUNDS) != 0, k,
+              p);
   }
   P->is_n = 0;
   lin_done(P);

@@ -94,7 +94,9 @@ void plminmax(const plterm* t, double lb, double ub, double* min,
   }
 }
 
-// The term's zero point moved by c: the row's body gains c.
+// The term's zero point moved by c: the row's body gains c, so its
+// bounds do.  The activity does not: a term is trimmed before its
+// contribution is counted (pcontrib), which counts the trimmed term.
 static void pl_shift(Presolve* P, int32_t row, double c) {
   if (c == 0) return;
   if (row >= P->ncons) {
@@ -106,10 +108,6 @@ static void pl_shift(Presolve* P, int32_t row, double c) {
   P->rub[row] += c;
   // A lone expression's constant moves with it.
   if (P->rub0) P->rub0[row] += c;
-  if (P->actlb) {
-    macl(1, c, &P->actlb[row]);
-    macu(1, c, &P->actub[row]);
-  }
 }
 
 int pbound(Presolve* P, plterm* t, double lb, double ub) {
