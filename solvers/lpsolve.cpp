@@ -428,9 +428,35 @@ solve_outcome guarded_search(const nl_problem& p, const columns& c,
   return r;
 }
 
+// The library may return integer values with continuous columns that are
+// not the best for them.  With the integer columns fixed at their values
+// the simplex library solves for the others; its point replaces the
+// library's when its objective is better.
+void polish(const nl_problem& p, const columns& c, const solve_options& o,
+            solve_outcome& r) {
+  int n = p.h.n_var, first_int = n - p.h.nbv - p.h.niv;
+  if (!p.h.n_obj || first_int == 0 || int(r.x.size()) != n) return;
+  columns z = c;
+  for (int j = first_int; j < n; ++j) z.col_lo[j] = z.col_hi[j] = r.x[j];
+  Clp_Simplex* m = clp_model(p, z, o);
+  Clp_dual(m, 0);
+  if (Clp_status(m) == 0 && !got_interrupt) {
+    const double* x = Clp_getColSolution(m);
+    std::vector<double> y(r.x);
+    for (int j = 0; j < first_int; ++j) y[j] = x[j] + 0.;
+    double was = objective_at(p, r.x), now = objective_at(p, y);
+    double gain = p.obj_sense[0] ? now - was : was - now;
+    if (gain > 1e-9 * std::max(1.0, std::fabs(was))) r.x = y;
+  }
+  Clp_deleteModel(m);
+}
+
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
                         const solve_options& o) {
   solve_outcome r = guarded_search(p, c, o);
+  solve_options quiet = o;
+  quiet.outlev = 0;
+  if (!r.x.empty() && !got_interrupt) polish(p, c, quiet, r);
   if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt)
     return r;
   // Where the relaxation is unbounded the library may call an unbounded
@@ -438,8 +464,6 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   // for any integer point (every cost zero) tells the two apart: an
   // integer program whose data are rational, that has such a point and an
   // unbounded relaxation, is unbounded.
-  solve_options quiet = o;
-  quiet.outlev = 0;
   if (r.code == INFEASIBLE && solve_lp(p, c, quiet).code != UNBOUNDED)
     return r;
   columns z = c;

@@ -127,6 +127,11 @@ def test_mip():
         r = Run("mip_last", form)
         check(r.sol["x"][1] == 1.0 and close(r.objective(), 62 / 3),
               "mip_last: %s" % r.sol)
+        # the library's point leaves a continuous column short of its best
+        # for the integer values; the simplex library's replaces it
+        r = Run("mip_polish", form)
+        check(close(r.objective(), -2.25) and close(r.sol["x"][0], 0.25),
+              "mip_polish: %s" % r.sol)
 
 
 def test_outcomes():
