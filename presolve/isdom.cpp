@@ -132,8 +132,9 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       int32_t r = a.take_rows(1);
       R.set(r, p0, p0, nm[DEF]);
       a.term(r, j, 1);
-      lin_add::entry e[] = {{r, -d}};
-      a.fresh(z, e, 1);
+      lin_add::term_run e = lin_add::terms(1);
+      e.put(r, -d);
+      C.done(z, e);
       make_free(P, j, r);
       return;
     }
@@ -147,14 +148,18 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       sos_pick_row(P, sos, set);
       int32_t b0 = a.take_cols(n);
       sos_entry* se = sos_members(P, n);
+      lin_add::term_runs run(2 * n);
       for (int32_t i = 0; i < n; ++i) {
         int32_t b = b0 + i;
         double pt = p[size_t(i)].first;
         C.set(b, 0, 1, VS_BIN, nm[B], ord[i]);
-        lin_add::entry e[] = {{def, -pt}, {sos, 1}};
-        a.fresh(b, e, 2);
+        lin_add::term_run& e = run.next(2);
+        e.put(def, -pt);
+        e.put(sos, 1);
+        C.done(b, e);
         se[i] = {b, set, pt};
       }
+      run.end();
       make_free(P, j, def);
       return;
     }
@@ -169,8 +174,10 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       C.set(z, 0, 1, VS_BIN, nm[B]);
       a.term(lb, j, 1);
       a.term(ub, j, -1);
-      lin_add::entry e[] = {{lb, lo0 - lo1}, {ub, hi1 - hi0}};
-      a.fresh(z, e, 2);
+      lin_add::term_run e = lin_add::terms(2);
+      e.put(lb, lo0 - lo1);
+      e.put(ub, hi1 - hi0);
+      C.done(z, e);
       return;
     }
     case DS_MANY: {
@@ -186,14 +193,19 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       sos_pick_row(P, sos, set);
       int32_t b0 = a.take_cols(n);
       sos_entry* se = sos_members(P, n);
+      lin_add::term_runs run(3 * n);
       for (int32_t i = 0; i < n; ++i) {
         const piece& q = p[size_t(i)];
         int32_t b = b0 + i;
         C.set(b, 0, 1, VS_BIN, nm[B], ord[i]);
-        lin_add::entry e[] = {{lb, -q.first}, {ub, q.second}, {sos, 1}};
-        a.fresh(b, e, 3);
+        lin_add::term_run& e = run.next(3);
+        e.put(lb, -q.first);
+        e.put(ub, q.second);
+        e.put(sos, 1);
+        C.done(b, e);
         se[i] = {b, set, (q.first + q.second) / 2};
       }
+      run.end();
       return;
     }
   }

@@ -355,7 +355,17 @@ void lin_add::term(int32_t row, int32_t col, double coef) {
   p.set(new_varref_seq(p.get(), row, coef));
 }
 
-void lin_order_bug() { bug("presolve adds terms out of row order"); }
+void lin_col_bug() { bug("presolve makes terms for a column that has some"); }
+
+void lin_count_bug(int counted, int made) {
+  bug("presolve counts %d terms for new columns, makes %d", counted, made);
+}
+
+void lin_nonfinite(const varref* v, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i].coef)) varref_nonfinite(v[i].index, v[i].coef);
+  bug("lin_nonfinite: no such term");
+}
 
 // ---- Special ordered sets --------------------------------------------------
 
@@ -524,13 +534,12 @@ void v_upgrade_chk(Presolve* P, int32_t n) {
   nam_upgrade(nv1, nv, &ac->var_names_class, &ac->var_names);
   // The removed variables stand behind the kept ones: they move up.
   int32_t* vo = ac->var_order;
-  int32_t* pos = ac->var_pos;
   int32_t nfv = P->nfv;
   std::memmove(vo + nfv + n, vo + nfv, 4 * size_t(nv - nfv));
   for (int32_t i = 0; i < n; ++i) vo[nfv + i] = nv + i;
-  // Every position again: the kept variables' order may have been
-  // renumbered (number_kept) without their positions.
-  for (int32_t i = 0; i < nv1; ++i) pos[vo[i]] = i;
+  // No positions: presolve numbers the kept variables again (number_kept)
+  // and makes every position from the final order (nlvshift); nothing
+  // reads them before.
   P->nvars = ac->n_var = nv1;
   P->nfv += n;
   P->vorder = vo;

@@ -67,8 +67,7 @@ void add_linear(Presolve* P, int32_t j, int32_t i, double a) {
 
 // Per-term lists, kept across the terms of one call.
 struct term_scratch {
-  std::vector<double> cap;   // each point column's upper bound
-  std::vector<double> val;   // the term's value at each breakpoint
+  std::vector<double> val;  // the term's value at each breakpoint
 };
 
 // One term of variable j replaced by rows and columns in a's room; k
@@ -152,64 +151,61 @@ struct term_lin {
     }
     const lin_add::col_arrays C = a.cols();
     int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
-    std::vector<double>& cap = s.cap;
-    cap.resize(size_t(n) + 1);
     std::vector<double>& val = s.val;
-    val.resize(size_t(n) - 1);
+    if (val.size() < size_t(n) - 1) val.resize(size_t(n) - 1);
     plval_breakpoints(t, val.data());
     // The point columns: the ends (p = 0 and n), the breakpoints between.
     // Rows increasing: a constraint's row comes before the new rows, an
-    // objective's after them; e[m0..m) hold the terms in "cvx" and "def".
+    // objective's after them.
     bool row_first = row < first_new;
-    int m0 = row_first;
-    lin_add::entry e[5];
-    auto point = [&](int p, double l, double u, double in_row, int m) {
-      if (bin) e[m++] = {bound0 + p, 1};
-      if (row_first)
-        e[0] = {row, in_row};
-      else
-        e[m++] = {row, in_row};
+    // The new columns' terms lie side by side: one run for the term when
+    // it is not too large, else one per column.
+    int total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
+                (bin ? 3 * n : 0);
+    lin_add::term_runs run(total);
+    auto point = [&](int p, double l, double u, double in_row, bool in_cvx,
+                     double in_def) {
+      lin_add::term_run& e = run.next(2 + in_cvx + bin);
+      if (row_first) e.put(row, in_row);
+      if (in_cvx) e.put(cvx, 1);
+      e.put(def, in_def);
+      if (bin) e.put(bound0 + p, 1);
+      if (!row_first) e.put(row, in_row);
       C.set(lam0 + p, l, u, 0, nm[LAMBDA], ord[p]);
-      a.fresh(lam0 + p, e, m);
+      C.done(lam0 + p, e);
     };
     // A closed end is a point at x's bound; an open one reaches that
-    // bound (none when x lies within the breakpoints on that side).
+    // bound (none when x lies within the breakpoints on that side).  Its
+    // point's upper bound: the binaries' coefficients in the "bound" rows.
     auto end = [&](int p, double x, double slope_out, double reach) {
-      int m = m0;
-      if (open) {
-        double u = std::isfinite(x) ? std::max(0.0, reach) : Infinity;
-        cap[size_t(p)] = u;
-        e[m++] = {def, p ? -1.0 : 1.0};
-        point(p, 0, u, slope_out, m);
-      } else {
-        cap[size_t(p)] = 1;
-        e[m++] = {cvx, 1};  // a closed end has the convexity row
-        e[m++] = {def, -x};
-        point(p, 0, Infinity, plval(t, x), m);
+      if (!open) {
+        point(p, 0, Infinity, plval(t, x), true, -x);
+        return 1.0;
       }
+      double u = std::isfinite(x) ? std::max(0.0, reach) : Infinity;
+      point(p, 0, u, slope_out, false, p ? -1.0 : 1.0);
+      return u;
     };
-    end(0, lo, -slope(t, 0), breakpoint(t, 0) - lo);
+    double cap0 = end(0, lo, -slope(t, 0), breakpoint(t, 0) - lo);
     // Without a convexity row the one inner point is fixed at 1.
     double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
-    for (int p = 1; p < n; ++p) {
-      double pt = breakpoint(t, p - 1);
-      int m = m0;
-      cap[size_t(p)] = 1;
-      if (cvx_row) e[m++] = {cvx, 1};
-      e[m++] = {def, -pt};
-      point(p, l_in, u_in, val[size_t(p) - 1], m);
+    for (int p = 1; p < n; ++p)
+      point(p, l_in, u_in, val[size_t(p) - 1], cvx_row, -breakpoint(t, p - 1));
+    double cap_n = end(n, hi, slope(t, n - 1), hi - breakpoint(t, n - 2));
+    if (bin) {
+      // Segment s lies between points s and s + 1; one is chosen.
+      for (int s = 0; s < n; ++s) {
+        int32_t c = lam0 + n + 1 + s;
+        C.set(c, 0, 1, VS_BIN, nm[B], ord[s]);
+        lin_add::term_run& e = run.next(3);
+        e.put(bound0 + s, s ? -1.0 : -cap0);
+        e.put(bound0 + s + 1, s + 1 < n ? -1.0 : -cap_n);
+        e.put(sos, 1);
+        C.done(c, e);
+      }
     }
-    end(n, hi, slope(t, n - 1), hi - breakpoint(t, n - 2));
+    run.end();
     if (!bin) return;
-    // Segment s lies between points s and s + 1; one is chosen.
-    for (int s = 0; s < n; ++s) {
-      int32_t c = lam0 + n + 1 + s;
-      C.set(c, 0, 1, VS_BIN, nm[B], ord[s]);
-      e[0] = {bound0 + s, -cap[size_t(s)]};
-      e[1] = {bound0 + s + 1, -cap[size_t(s) + 1]};
-      e[2] = {sos, 1};
-      a.fresh(c, e, 3);
-    }
     // The point columns form a set of type 2 for a solver that takes
     // such sets; reference values rise with the points, the open ends'
     // lying beyond the breakpoints.
