@@ -147,19 +147,18 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
       int32_t b0 = a.take_cols(n);
-      sos_entry* se = sos_members(P, n);
+      for (int32_t i = 0; i < n; ++i)
+        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
       lin_add::term_runs run(2 * n);
       for (int32_t i = 0; i < n; ++i) {
-        int32_t b = b0 + i;
-        double pt = p[size_t(i)].first;
-        C.set(b, 0, 1, VS_BIN, nm[B], ord[i]);
         lin_add::term_run& e = run.next(2);
-        e.put(def, -pt);
+        e.put(def, -p[size_t(i)].first);
         e.put(sos, 1);
-        C.done(b, e);
-        se[i] = {b, set, pt};
+        C.done(b0 + i, e);
       }
       run.end();
+      sos_entry* se = sos_members(P, n);
+      for (int32_t i = 0; i < n; ++i) se[i] = {b0 + i, set, p[size_t(i)].first};
       make_free(P, j, def);
       return;
     }
@@ -192,20 +191,23 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
       int32_t b0 = a.take_cols(n);
-      sos_entry* se = sos_members(P, n);
+      for (int32_t i = 0; i < n; ++i)
+        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
       lin_add::term_runs run(3 * n);
       for (int32_t i = 0; i < n; ++i) {
         const piece& q = p[size_t(i)];
-        int32_t b = b0 + i;
-        C.set(b, 0, 1, VS_BIN, nm[B], ord[i]);
         lin_add::term_run& e = run.next(3);
         e.put(lb, -q.first);
         e.put(ub, q.second);
         e.put(sos, 1);
-        C.done(b, e);
-        se[i] = {b, set, (q.first + q.second) / 2};
+        C.done(b0 + i, e);
       }
       run.end();
+      sos_entry* se = sos_members(P, n);
+      for (int32_t i = 0; i < n; ++i) {
+        const piece& q = p[size_t(i)];
+        se[i] = {b0 + i, set, (q.first + q.second) / 2};
+      }
       return;
     }
   }

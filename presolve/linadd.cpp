@@ -313,8 +313,10 @@ void dname_tags(const gen_tags& t, const char** out) {
   new (s) name_src{{dname_key[0], dname_key[1]}, dname_k, dname_two};
   dname_src = s;
   std::memcpy(s + sizeof(name_src), t.image, t.bytes);
-  for (int i = 0; i < GEN_TAGS_MAX; ++i)
-    if (t.off[i]) out[i] = s + t.off[i];
+  for (int c = 0; c < t.n; ++c) {
+    int i = t.chosen[c];
+    out[i] = s + t.off[i];
+  }
 }
 
 const char* dname(const xname* first, const xname* second, const char* tag,

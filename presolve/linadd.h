@@ -257,6 +257,8 @@ constexpr int GEN_TAGS_MAX = 8;
 struct gen_tags {
   uint16_t bytes;               // the slots' bytes
   uint16_t off[GEN_TAGS_MAX];   // each tag's slot from the source; 0: none
+  uint8_t n;                    // tags chosen
+  uint8_t chosen[GEN_TAGS_MAX]; // their numbers
   char image[GEN_TAGS_MAX * TAG_CHUNK];
 };
 // The slots of the tags whose bit is set in mask (bit i for tag i).
@@ -271,6 +273,7 @@ constexpr gen_tags make_gen_tags(unsigned mask, const char (&... tag)[N]) {
     if (!(mask >> i & 1)) continue;
     size_t back = (GEN_SRC_BYTES + o) / 8;
     t.off[i] = uint16_t(GEN_SRC_BYTES + o);
+    t.chosen[t.n++] = uint8_t(i);
     t.image[o] = GEN_MARK;
     t.image[o + 1] = char(back & 0xff);
     t.image[o + 2] = char(back >> 8);

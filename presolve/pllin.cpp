@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "compiler/plterm.h"
@@ -68,6 +69,21 @@ void add_linear(Presolve* P, int32_t j, int32_t i, double a) {
 // Per-term lists, kept across the terms of one call.
 struct term_scratch {
   std::vector<double> val;  // the term's value at each breakpoint
+  // The slopes and breakpoints that val was found for: the terms of one
+  // declaration are often alike, and then share them.
+  std::vector<double> key;
+
+  // The values at t's breakpoints.
+  const double* values_at_breakpoints(const plterm* t) {
+    size_t n = size_t(t->n_slopes), m = 2 * n - 1;
+    const double* bs = const_cast<plterm*>(t)->bs();
+    if (key.size() == m && !std::memcmp(key.data(), bs, m * sizeof(double)))
+      return val.data();
+    key.assign(bs, bs + m);
+    val.resize(n - 1);
+    plval_breakpoints(t, val.data());
+    return val.data();
+  }
 };
 
 // One term of variable j replaced by rows and columns in a's room; k
@@ -151,57 +167,62 @@ struct term_lin {
     }
     const lin_add::col_arrays C = a.cols();
     int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
-    std::vector<double>& val = s.val;
-    if (val.size() < size_t(n) - 1) val.resize(size_t(n) - 1);
-    plval_breakpoints(t, val.data());
+    const double* val = s.values_at_breakpoints(t);
     // The point columns: the ends (p = 0 and n), the breakpoints between.
-    // Rows increasing: a constraint's row comes before the new rows, an
-    // objective's after them.
+    // A closed end is a point at x's bound; an open one reaches that bound
+    // (none when x lies within the breakpoints on that side), its upper
+    // bound the binaries' coefficient in the "bound" rows.
+    double cap0 = 1, cap_n = 1;
+    if (open) {
+      cap0 = std::isfinite(lo) ? std::max(0.0, breakpoint(t, 0) - lo)
+                               : Infinity;
+      cap_n = std::isfinite(hi) ? std::max(0.0, hi - breakpoint(t, n - 2))
+                                : Infinity;
+    }
+    // Without a convexity row the one inner point is fixed at 1.
+    double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
+    C.set(lam0, 0, open ? cap0 : Infinity, 0, nm[LAMBDA], ord[0]);
+    for (int p = 1; p < n; ++p)
+      C.set(lam0 + p, l_in, u_in, 0, nm[LAMBDA], ord[p]);
+    C.set(lam0 + n, 0, open ? cap_n : Infinity, 0, nm[LAMBDA], ord[n]);
+    // Segment s lies between points s and s + 1; one is chosen.
+    if (bin)
+      for (int s = 0; s < n; ++s)
+        C.set(lam0 + n + 1 + s, 0, 1, VS_BIN, nm[B], ord[s]);
+    // The columns' terms lie side by side: one run for the term when it
+    // is not too large, else one per column.  Rows increasing: a
+    // constraint's row comes before the new rows, an objective's after
+    // them.
     bool row_first = row < first_new;
-    // The new columns' terms lie side by side: one run for the term when
-    // it is not too large, else one per column.
     int total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
                 (bin ? 3 * n : 0);
     lin_add::term_runs run(total);
-    auto point = [&](int p, double l, double u, double in_row, bool in_cvx,
-                     double in_def) {
+    auto point = [&](int p, double in_row, bool in_cvx, double in_def) {
       lin_add::term_run& e = run.next(2 + in_cvx + bin);
       if (row_first) e.put(row, in_row);
       if (in_cvx) e.put(cvx, 1);
       e.put(def, in_def);
       if (bin) e.put(bound0 + p, 1);
       if (!row_first) e.put(row, in_row);
-      C.set(lam0 + p, l, u, 0, nm[LAMBDA], ord[p]);
       C.done(lam0 + p, e);
     };
-    // A closed end is a point at x's bound; an open one reaches that
-    // bound (none when x lies within the breakpoints on that side).  Its
-    // point's upper bound: the binaries' coefficients in the "bound" rows.
-    auto end = [&](int p, double x, double slope_out, double reach) {
-      if (!open) {
-        point(p, 0, Infinity, plval(t, x), true, -x);
-        return 1.0;
-      }
-      double u = std::isfinite(x) ? std::max(0.0, reach) : Infinity;
-      point(p, 0, u, slope_out, false, p ? -1.0 : 1.0);
-      return u;
-    };
-    double cap0 = end(0, lo, -slope(t, 0), breakpoint(t, 0) - lo);
-    // Without a convexity row the one inner point is fixed at 1.
-    double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
+    if (open)
+      point(0, -slope(t, 0), false, 1);
+    else
+      point(0, plval(t, lo), true, -lo);
     for (int p = 1; p < n; ++p)
-      point(p, l_in, u_in, val[size_t(p) - 1], cvx_row, -breakpoint(t, p - 1));
-    double cap_n = end(n, hi, slope(t, n - 1), hi - breakpoint(t, n - 2));
+      point(p, val[p - 1], cvx_row, -breakpoint(t, p - 1));
+    if (open)
+      point(n, slope(t, n - 1), false, -1);
+    else
+      point(n, plval(t, hi), true, -hi);
     if (bin) {
-      // Segment s lies between points s and s + 1; one is chosen.
       for (int s = 0; s < n; ++s) {
-        int32_t c = lam0 + n + 1 + s;
-        C.set(c, 0, 1, VS_BIN, nm[B], ord[s]);
         lin_add::term_run& e = run.next(3);
         e.put(bound0 + s, s ? -1.0 : -cap0);
         e.put(bound0 + s + 1, s + 1 < n ? -1.0 : -cap_n);
         e.put(sos, 1);
-        C.done(c, e);
+        C.done(lam0 + n + 1 + s, e);
       }
     }
     run.end();
