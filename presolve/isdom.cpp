@@ -37,8 +37,11 @@ void each_piece(const Presolve* P, int32_t j, double lb, double ub, F f) {
 
 void pieces_of(const Presolve* P, int32_t j, double lb, double ub,
                std::vector<piece>& p) {
-  p.clear();
-  each_piece(P, j, lb, ub, [&](double lo, double hi) { p.push_back({lo, hi}); });
+  const Inset* d = P->ac->var_domain ? P->ac->var_domain[j].ivals : nullptr;
+  p.resize(d ? size_t(std::max(d->n - d->cap, 0)) : 0);
+  size_t k = 0;
+  each_piece(P, j, lb, ub, [&](double lo, double hi) { p[k++] = {lo, hi}; });
+  p.resize(k);
 }
 
 // The shape of those pieces and their number, in one pass.

@@ -357,8 +357,6 @@ void lin_add::term(int32_t row, int32_t col, double coef) {
   p.set(new_varref_seq(p.get(), row, coef));
 }
 
-void lin_col_bug() { bug("presolve makes terms for a column that has some"); }
-
 void lin_count_bug(int counted, int made) {
   bug("presolve counts %d terms for new columns, makes %d", counted, made);
 }

@@ -37,8 +37,6 @@ void lin_done(const Presolve* P);
 // Reports a bug: more rows (or columns) added than lin_reserve made room
 // for.
 [[noreturn]] void lin_overflow(bool rows);
-// Reports a bug: terms made for a column that has some.
-[[noreturn]] void lin_col_bug();
 // Reports a bug: counted terms for new columns, made made.
 [[noreturn]] void lin_count_bug(int counted, int made);
 // Reports the first of the n terms at v whose coefficient is infinite or
@@ -63,7 +61,7 @@ struct lin_add {
     P->lin_col += n;
     return j;
   }
-  // Terms of columns just added (which have none), written in place: room
+  // Terms of columns just taken (which have none), written in place: room
   // for n of them side by side (at most a block of terms), then each
   // column's put in turn, its rows increasing, and given to it (done).
   struct term_run {
@@ -141,7 +139,6 @@ struct lin_add {
       // An infinite or NaN coefficient is reported as making the term
       // would.
       if (!t.finite) lin_nonfinite(t.v + t.first, t.n - t.first);
-      if (terms[j]) lin_col_bug();
       t.v[t.n - 1].link = 0;
       terms[j].n = t.no + uint32_t(t.first);
       t.first = t.n;

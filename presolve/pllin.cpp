@@ -123,6 +123,50 @@ struct term_lin {
     }
   }
 
+  // What the terms of a term's new columns need.
+  struct cols_of_term {
+    const lin_add::col_arrays& C;
+    const double* val;  // the values at the breakpoints
+    int32_t lam0, cvx, def, bound0, sos;
+    double cap0, cap_n;  // the ends' upper bounds
+    bool cvx_row;
+  };
+
+  // The terms of the point columns and of the binaries (BIN), the row of
+  // the term first (ROW_FIRST, a constraint's) or last.
+  template <bool BIN, bool ROW_FIRST>
+  void terms(lin_add::term_runs& run, const cols_of_term& c) {
+    int n = t->n_slopes;
+    int32_t row = t->index;
+    auto point = [&](int p, double in_row, bool in_cvx, double in_def) {
+      lin_add::term_run& e = run.next(2 + in_cvx + BIN);
+      if (ROW_FIRST) e.put(row, in_row);
+      if (in_cvx) e.put(c.cvx, 1);
+      e.put(c.def, in_def);
+      if (BIN) e.put(c.bound0 + p, 1);
+      if (!ROW_FIRST) e.put(row, in_row);
+      c.C.done(c.lam0 + p, e);
+    };
+    if (open)
+      point(0, -slope(t, 0), false, 1);
+    else
+      point(0, plval(t, lo), true, -lo);
+    for (int p = 1; p < n; ++p)
+      point(p, c.val[p - 1], c.cvx_row, -breakpoint(t, p - 1));
+    if (open)
+      point(n, slope(t, n - 1), false, -1);
+    else
+      point(n, plval(t, hi), true, -hi);
+    if (!BIN) return;
+    for (int s = 0; s < n; ++s) {
+      lin_add::term_run& e = run.next(3);
+      e.put(c.bound0 + s, s ? -1.0 : -c.cap0);
+      e.put(c.bound0 + s + 1, s + 1 < n ? -1.0 : -c.cap_n);
+      e.put(c.sos, 1);
+      c.C.done(c.lam0 + n + 1 + s, e);
+    }
+  }
+
   void make() {
     int n = t->n_slopes;
     int32_t row = t->index;
@@ -193,38 +237,16 @@ struct term_lin {
     // is not too large, else one per column.  Rows increasing: a
     // constraint's row comes before the new rows, an objective's after
     // them.
-    bool row_first = row < first_new;
     int total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
                 (bin ? 3 * n : 0);
     lin_add::term_runs run(total);
-    auto point = [&](int p, double in_row, bool in_cvx, double in_def) {
-      lin_add::term_run& e = run.next(2 + in_cvx + bin);
-      if (row_first) e.put(row, in_row);
-      if (in_cvx) e.put(cvx, 1);
-      e.put(def, in_def);
-      if (bin) e.put(bound0 + p, 1);
-      if (!row_first) e.put(row, in_row);
-      C.done(lam0 + p, e);
-    };
-    if (open)
-      point(0, -slope(t, 0), false, 1);
+    const cols_of_term c{C, val, lam0, cvx, def, bound0, sos, cap0, cap_n,
+                         cvx_row};
+    bool row_first = row < first_new;
+    if (bin)
+      row_first ? terms<true, true>(run, c) : terms<true, false>(run, c);
     else
-      point(0, plval(t, lo), true, -lo);
-    for (int p = 1; p < n; ++p)
-      point(p, val[p - 1], cvx_row, -breakpoint(t, p - 1));
-    if (open)
-      point(n, slope(t, n - 1), false, -1);
-    else
-      point(n, plval(t, hi), true, -hi);
-    if (bin) {
-      for (int s = 0; s < n; ++s) {
-        lin_add::term_run& e = run.next(3);
-        e.put(bound0 + s, s ? -1.0 : -cap0);
-        e.put(bound0 + s + 1, s + 1 < n ? -1.0 : -cap_n);
-        e.put(sos, 1);
-        C.done(lam0 + n + 1 + s, e);
-      }
-    }
+      row_first ? terms<false, true>(run, c) : terms<false, false>(run, c);
     run.end();
     if (!bin) return;
     // The point columns form a set of type 2 for a solver that takes
