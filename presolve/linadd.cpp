@@ -8,6 +8,7 @@
 #include "frontend/decl.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
+#include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "instance/names.h"
@@ -361,10 +362,16 @@ void lin_count_bug(int counted, int made) {
   bug("presolve counts %d terms for new columns, makes %d", counted, made);
 }
 
-void lin_nonfinite(const varref* v, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i].coef)) varref_nonfinite(v[i].index, v[i].coef);
-  bug("lin_nonfinite: no such term");
+void lin_nonfinite(const varref* v, int n, const xname* name) {
+  // The new column has no declaration to find through its number, as a
+  // generated term's column has: it is named by its own name.
+  int i = 0;
+  while (i + 1 < n && std::isfinite(v[i].coef)) ++i;
+  bool nan = std::isnan(v[i].coef);
+  mgwhere(nullptr);
+  Fprintf(Stderr, "can't multiply %s by %s\n", xwho(name),
+          nan ? "NaN" : "Infinity");
+  bailout();
 }
 
 // ---- Special ordered sets --------------------------------------------------

@@ -37,11 +37,12 @@ void lin_done(const Presolve* P);
 // Reports a bug: more rows (or columns) added than lin_reserve made room
 // for.
 [[noreturn]] void lin_overflow(bool rows);
-// Reports a bug: counted terms for new columns, made made.
+// Reports a bug: so many terms counted for new columns, so many made.
 [[noreturn]] void lin_count_bug(int counted, int made);
-// Reports the first of the n terms at v whose coefficient is infinite or
-// NaN (varref_nonfinite) and abandons the command.
-[[noreturn]] void lin_nonfinite(const varref* v, int n);
+// Reports that one of the n terms at v, of the column named name, has a
+// coefficient that is infinite or NaN ("can't multiply <name> by
+// Infinity" or "by NaN", after the location), and abandons the command.
+[[noreturn]] void lin_nonfinite(const varref* v, int n, const xname* name);
 
 // Fills the room made by lin_reserve, in order.
 struct lin_add {
@@ -134,11 +135,12 @@ struct lin_add {
     uint16_t* stat;
     xname* names;
     vhead* terms;
-    // Column j takes the terms of t put since the last column's.
+    // Column j takes the terms of t put since the last column's (one at
+    // least).
     void done(int32_t j, term_run& t) const {
-      // An infinite or NaN coefficient is reported as making the term
-      // would.
-      if (!t.finite) lin_nonfinite(t.v + t.first, t.n - t.first);
+      // An infinite or NaN coefficient (a Big-M bound that is not
+      // finite) is an error.
+      if (!t.finite) lin_nonfinite(t.v + t.first, t.n - t.first, names + j);
       t.v[t.n - 1].link = 0;
       terms[j].n = t.no + uint32_t(t.first);
       t.first = t.n;
@@ -160,8 +162,8 @@ struct lin_add {
     }
   };
   col_arrays cols() const {
-    return {P->vlb,  P->vlb0,  P->vub, P->vub0, P->vstat, P->ac->var_names,
-            P->cols};
+    return {P->vlb,   P->vlb0,          P->vub, P->vub0,
+            P->vstat, P->ac->var_names, P->cols};
   }
   // A column named by a declaration record (gen_name) and subscripts.
   int32_t col(double lb, double ub, uint32_t status, xnode* decl,
@@ -169,6 +171,7 @@ struct lin_add {
   // The term joins col's list at row's place; every term is made, also
   // with coefficient 0.
   void term(int32_t row, int32_t col, double coef);
+
  private:
   int32_t col(double lb, double ub, uint32_t status, const xname& name) {
     int32_t j = take_cols(1);
@@ -255,7 +258,7 @@ struct gen_tags {
   uint16_t bytes;               // the slots' bytes
   uint16_t off[GEN_TAGS_MAX];   // each tag's slot from the source; 0: none
   uint8_t n;                    // tags chosen
-  uint8_t chosen[GEN_TAGS_MAX]; // their numbers
+  uint8_t chosen[GEN_TAGS_MAX];  // their numbers
   char image[GEN_TAGS_MAX * TAG_CHUNK];
 };
 // The slots of the tags whose bit is set in mask (bit i for tag i).

@@ -218,8 +218,8 @@ struct term_lin {
     // bound the binaries' coefficient in the "bound" rows.
     double cap0 = 1, cap_n = 1;
     if (open) {
-      cap0 = std::isfinite(lo) ? std::max(0.0, breakpoint(t, 0) - lo)
-                               : Infinity;
+      cap0 =
+          std::isfinite(lo) ? std::max(0.0, breakpoint(t, 0) - lo) : Infinity;
       cap_n = std::isfinite(hi) ? std::max(0.0, hi - breakpoint(t, n - 2))
                                 : Infinity;
     }
@@ -240,8 +240,8 @@ struct term_lin {
     int total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
                 (bin ? 3 * n : 0);
     lin_add::term_runs run(total);
-    const cols_of_term c{C, val, lam0, cvx, def, bound0, sos, cap0, cap_n,
-                         cvx_row};
+    const cols_of_term c{C,      val, lam0, cvx,   def,
+                         bound0, sos, cap0, cap_n, cvx_row};
     bool row_first = row < first_new;
     if (bin)
       row_first ? terms<true, true>(run, c) : terms<true, false>(run, c);
