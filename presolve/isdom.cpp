@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "instance/ac.h"
@@ -69,6 +70,30 @@ dom_shape shape_of(const Presolve* P, int32_t j, double lb, double ub,
   if (step == 1 && first == std::floor(first)) return DS_INT;
   return DS_SPACED;
 }
+
+// The bounds and domain pieces (those in force, whole) that a shape was
+// last found for: the variables of one declaration mostly have alike
+// domains and bounds, and share it.
+struct shape_key {
+  std::vector<double> key;
+  dom_shape shape = DS_NONE;
+  int32_t count = 0;
+
+  // Whether j's domain and the bounds lb, ub are those of the last shape;
+  // if not, they become the key.
+  bool same(const Presolve* P, int32_t j, double lb, double ub) {
+    const Inset* d = P->ac->var_domain[j].ivals;
+    size_t m = 3 * size_t(std::max(d->n - d->cap, 0));
+    const double* iv = reinterpret_cast<const double*>(d + 1) + 3 * d->cap;
+    double b[2] = {lb, ub};
+    if (key.size() == m + 2 && !std::memcmp(key.data(), b, sizeof b) &&
+        !std::memcmp(key.data() + 2, iv, m * sizeof(double)))
+      return true;
+    key.assign(b, b + 2);
+    key.insert(key.end(), iv, iv + m);
+    return false;
+  }
+};
 
 // Infinite outer ends replaced by a Big-M distance from the next finite
 // end, x's bounds following.
@@ -234,13 +259,16 @@ void Is_count(Presolve* P) {
   P->is_lubk = htcl(16 * size_t(n));
   P->is_lub = static_cast<double*>(new_mblk(P->is_lubk));
   scratch_add(P, P->is_lub, P->is_lubk);
+  shape_key last;
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!ac->var_domain[j].ivals || (P->vstat[j] & VS_FIXED)) continue;
     double lb = P->vlb0[j], ub = P->vub0[j];
     P->is_lub[2 * P->is_n] = lb;
     P->is_lub[2 * P->is_n + 1] = ub;
-    int32_t k;
-    dom_shape shape = shape_of(P, j, lb, ub, &k);
+    if (!last.same(P, j, lb, ub))
+      last.shape = shape_of(P, j, lb, ub, &last.count);
+    dom_shape shape = last.shape;
+    int32_t k = last.count;
     P->is_list[2 * P->is_n] = j;
     P->is_list[2 * P->is_n++ + 1] = shape;
     // Per shape: new columns, of them binaries, new rows.
