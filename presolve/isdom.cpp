@@ -129,8 +129,9 @@ void make_free(Presolve* P, int32_t j, int32_t r) {
 }
 
 // Variable j's domain (the pieces within lb, ub, counted as shape) made
-// linear in a's room; k numbers the names.
-void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
+// linear in a's room (R and C its arrays); k numbers the names.
+void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
+               const lin_add::col_arrays& C, int32_t j, double lb, double ub,
                dom_shape shape, int k, std::vector<piece>& p) {
   if (shape == DS_INT) P->vstat[j] |= VS_INT;
   if (shape == DS_NONE || shape == DS_INT) return;
@@ -147,8 +148,6 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
   const char* nm[5];
   dname_tags(by_shape[shape], nm);
-  const lin_add::row_arrays R = a.rows();
-  const lin_add::col_arrays C = a.cols();
   switch (shape) {
     case DS_NONE:
     case DS_INT:
@@ -294,11 +293,13 @@ void Is_linearize(Presolve* P) {
     sos_reserve(P, P->is_nbin, P->is_nsos);
   }
   lin_add a(P);
+  const lin_add::row_arrays R = a.rows();
+  const lin_add::col_arrays C = a.cols();
   int k = ++P->ac->n_pl_lin;
   std::vector<piece> p;
   for (int32_t i = 0; i < P->is_n; ++i) {
-    linearise(P, a, P->is_list[2 * i], P->is_lub[2 * i], P->is_lub[2 * i + 1],
-              dom_shape(P->is_list[2 * i + 1]), k, p);
+    linearise(P, a, R, C, P->is_list[2 * i], P->is_lub[2 * i],
+              P->is_lub[2 * i + 1], dom_shape(P->is_list[2 * i + 1]), k, p);
   }
   P->is_n = 0;
   lin_done(P);

@@ -91,6 +91,8 @@ struct term_scratch {
 struct term_lin {
   Presolve* P;
   lin_add& a;
+  const lin_add::row_arrays& R;  // a's, while the room is filled
+  const lin_add::col_arrays& C;
   term_scratch& s;
   int32_t j;
   const plterm* t;
@@ -190,7 +192,6 @@ struct term_lin {
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
-    const lin_add::row_arrays R = a.rows();
     int32_t r = a.take_rows(int32_t(cvx_row) + 1 + (bin ? n + 2 : 0));
     int32_t first_new = r;  // the first new row
     int32_t cvx = -1;
@@ -209,7 +210,6 @@ struct term_lin {
       sos = r;
       R.set(sos, 1, 1, nm[SOS2]);
     }
-    const lin_add::col_arrays C = a.cols();
     int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
     const double* val = s.values_at_breakpoints(t);
     // The point columns: the ends (p = 0 and n), the breakpoints between.
@@ -533,6 +533,8 @@ void pllin(Presolve* P) {
     sos_reserve(P, members + P->is_nbin, sets + P->is_nsos);
   }
   lin_add a(P);
+  const lin_add::row_arrays R = a.rows();
+  const lin_add::col_arrays C = a.cols();
   term_scratch sc;
   size_t nt = 0;  // terms linearised
   for (int32_t j = 0; j < nv; ++j) {
@@ -544,8 +546,9 @@ void pllin(Presolve* P) {
       if (t->n_slopes < 2) {
         add_linear(P, j, t->index, slope(t, 0));
       } else {
-        term_lin w{P, a, sc, j, t, ++ac->n_pl_lin, open, bins[nt++] != 0,
-                   P->vlb0[j], P->vub0[j]};
+        int k = ++ac->n_pl_lin;
+        bool bin = bins[nt++] != 0;
+        term_lin w{P, a, R, C, sc, j, t, k, open, bin, P->vlb0[j], P->vub0[j]};
         w.make();
       }
       del_mblk(t->block_class, t);
