@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "instance/ac.h"
@@ -39,8 +40,11 @@ void each_piece(const Presolve* P, int32_t j, double lb, double ub, F f) {
 
 void pieces_of(const Presolve* P, int32_t j, double lb, double ub,
                std::vector<piece>& p) {
-  p.clear();
-  each_piece(P, j, lb, ub, [&](double lo, double hi) { p.push_back({lo, hi}); });
+  const Inset* d = P->ac->var_domain ? P->ac->var_domain[j].ivals : nullptr;
+  p.resize(d ? size_t(std::max(d->n - d->cap, 0)) : 0);
+  size_t k = 0;
+  each_piece(P, j, lb, ub, [&](double lo, double hi) { p[k++] = {lo, hi}; });
+  p.resize(k);
 }
 
 // The shape of those pieces and their number, in one pass.
@@ -68,6 +72,30 @@ dom_shape shape_of(const Presolve* P, int32_t j, double lb, double ub,
   if (step == 1 && first == std::floor(first)) return DS_INT;
   return DS_SPACED;
 }
+
+// The bounds and domain pieces (those in force, whole) that a shape was
+// last found for: the variables of one declaration mostly have alike
+// domains and bounds, and share it.
+struct shape_key {
+  std::vector<double> key;
+  dom_shape shape = DS_NONE;
+  int32_t count = 0;
+
+  // Whether j's domain and the bounds lb, ub are those of the last shape;
+  // if not, they become the key.
+  bool same(const Presolve* P, int32_t j, double lb, double ub) {
+    const Inset* d = P->ac->var_domain[j].ivals;
+    size_t m = 3 * size_t(std::max(d->n - d->cap, 0));
+    const double* iv = reinterpret_cast<const double*>(d + 1) + 3 * d->cap;
+    double b[2] = {lb, ub};
+    if (key.size() == m + 2 && !std::memcmp(key.data(), b, sizeof b) &&
+        !std::memcmp(key.data() + 2, iv, m * sizeof(double)))
+      return true;
+    key.assign(b, b + 2);
+    key.insert(key.end(), iv, iv + m);
+    return false;
+  }
+};
 
 // Infinite outer ends replaced by a Big-M distance from the next finite
 // end, x's bounds following.
@@ -144,8 +172,9 @@ void make_free(Presolve* P, int32_t j, int32_t r, bool keep_bounds) {
 }
 
 // Variable j's domain (the pieces within lb, ub, counted as shape) made
-// linear in a's room; k numbers the names.
-void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
+// linear in a's room (R and C its arrays); k numbers the names.
+void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
+               const lin_add::col_arrays& C, int32_t j, double lb, double ub,
                dom_shape shape, bool keep_bounds, int k,
                std::vector<piece>& p) {
   if (shape == DS_INT) P->vstat[j] |= VS_INT;
@@ -163,8 +192,6 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
   const char* nm[5];
   dname_tags(by_shape[shape], nm);
-  const lin_add::row_arrays R = a.rows();
-  const lin_add::col_arrays C = a.cols();
   switch (shape) {
     case DS_NONE:
     case DS_INT:
@@ -176,8 +203,9 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       int32_t r = a.take_rows(1);
       R.set(r, p0, p0, nm[DEF]);
       a.term(r, j, 1);
-      lin_add::entry e[] = {{r, -d}};
-      a.fresh(z, e, 1);
+      lin_add::term_run e = lin_add::terms(1);
+      e.put(r, -d);
+      C.done(z, e);
       make_free(P, j, r, keep_bounds);
       return;
     }
@@ -190,15 +218,18 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
       int32_t b0 = a.take_cols(n);
-      sos_entry* se = sos_members(P, n);
+      for (int32_t i = 0; i < n; ++i)
+        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
+      lin_add::term_runs run(2 * n);
       for (int32_t i = 0; i < n; ++i) {
-        int32_t b = b0 + i;
-        double pt = p[size_t(i)].first;
-        C.set(b, 0, 1, VS_BIN, nm[B], ord[i]);
-        lin_add::entry e[] = {{def, -pt}, {sos, 1}};
-        a.fresh(b, e, 2);
-        se[i] = {b, set, pt};
+        lin_add::term_run& e = run.next(2);
+        e.put(def, -p[size_t(i)].first);
+        e.put(sos, 1);
+        C.done(b0 + i, e);
       }
+      run.end();
+      sos_entry* se = sos_members(P, n);
+      for (int32_t i = 0; i < n; ++i) se[i] = {b0 + i, set, p[size_t(i)].first};
       make_free(P, j, def, keep_bounds);
       return;
     }
@@ -213,8 +244,10 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       C.set(z, 0, 1, VS_BIN, nm[B]);
       a.term(lb, j, 1);
       a.term(ub, j, -1);
-      lin_add::entry e[] = {{lb, lo0 - lo1}, {ub, hi1 - hi0}};
-      a.fresh(z, e, 2);
+      lin_add::term_run e = lin_add::terms(2);
+      e.put(lb, lo0 - lo1);
+      e.put(ub, hi1 - hi0);
+      C.done(z, e);
       return;
     }
     case DS_MANY: {
@@ -229,14 +262,22 @@ void linearise(Presolve* P, lin_add& a, int32_t j, double lb, double ub,
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
       int32_t b0 = a.take_cols(n);
+      for (int32_t i = 0; i < n; ++i)
+        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
+      lin_add::term_runs run(3 * n);
+      for (int32_t i = 0; i < n; ++i) {
+        const piece& q = p[size_t(i)];
+        lin_add::term_run& e = run.next(3);
+        e.put(lb, -q.first);
+        e.put(ub, q.second);
+        e.put(sos, 1);
+        C.done(b0 + i, e);
+      }
+      run.end();
       sos_entry* se = sos_members(P, n);
       for (int32_t i = 0; i < n; ++i) {
         const piece& q = p[size_t(i)];
-        int32_t b = b0 + i;
-        C.set(b, 0, 1, VS_BIN, nm[B], ord[i]);
-        lin_add::entry e[] = {{lb, -q.first}, {ub, q.second}, {sos, 1}};
-        a.fresh(b, e, 3);
-        se[i] = {b, set, (q.first + q.second) / 2};
+        se[i] = {b0 + i, set, (q.first + q.second) / 2};
       }
       return;
     }
@@ -266,13 +307,16 @@ void Is_count(Presolve* P) {
   P->is_lubk = htcl(16 * size_t(n));
   P->is_lub = static_cast<double*>(new_mblk(P->is_lubk));
   scratch_add(P, P->is_lub, P->is_lubk);
+  shape_key last;
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!ac->var_domain[j].ivals || (P->vstat[j] & VS_FIXED)) continue;
     double lb = P->vlb0[j], ub = P->vub0[j];
     P->is_lub[2 * P->is_n] = lb;
     P->is_lub[2 * P->is_n + 1] = ub;
-    int32_t k;
-    dom_shape shape = shape_of(P, j, lb, ub, &k);
+    if (!last.same(P, j, lb, ub))
+      last.shape = shape_of(P, j, lb, ub, &last.count);
+    dom_shape shape = last.shape;
+    int32_t k = last.count;
     int32_t keep = 0;
     if (k <= 1) narrow_to_piece(P, j, lb, ub, k);
     if (k == 0) {
@@ -306,13 +350,15 @@ void Is_linearize(Presolve* P) {
     sos_reserve(P, P->is_nbin, P->is_nsos);
   }
   lin_add a(P);
+  const lin_add::row_arrays R = a.rows();
+  const lin_add::col_arrays C = a.cols();
   int k = ++P->ac->n_pl_lin;
   std::vector<piece> p;
   for (int32_t i = 0; i < P->is_n; ++i) {
     int32_t shape = P->is_list[2 * i + 1];
-    linearise(P, a, P->is_list[2 * i], P->is_lub[2 * i], P->is_lub[2 * i + 1],
-              dom_shape(shape & ~KEEP_BOUNDS), (shape & KEEP_BOUNDS) != 0, k,
-              p);
+    linearise(P, a, R, C, P->is_list[2 * i], P->is_lub[2 * i],
+              P->is_lub[2 * i + 1], dom_shape(shape & ~KEEP_BOUNDS),
+              (shape & KEEP_BOUNDS) != 0, k, p);
   }
   P->is_n = 0;
   lin_done(P);

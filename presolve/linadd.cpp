@@ -8,6 +8,7 @@
 #include "frontend/decl.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
+#include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "instance/names.h"
@@ -313,8 +314,10 @@ void dname_tags(const gen_tags& t, const char** out) {
   new (s) name_src{{dname_key[0], dname_key[1]}, dname_k, dname_two};
   dname_src = s;
   std::memcpy(s + sizeof(name_src), t.image, t.bytes);
-  for (int i = 0; i < GEN_TAGS_MAX; ++i)
-    if (t.off[i]) out[i] = s + t.off[i];
+  for (int c = 0; c < t.n; ++c) {
+    int i = t.chosen[c];
+    out[i] = s + t.off[i];
+  }
 }
 
 const char* dname(const xname* first, const xname* second, const char* tag,
@@ -355,7 +358,21 @@ void lin_add::term(int32_t row, int32_t col, double coef) {
   p.set(new_varref_seq(p.get(), row, coef));
 }
 
-void lin_order_bug() { bug("presolve adds terms out of row order"); }
+void lin_count_bug(int counted, int made) {
+  bug("presolve counts %d terms for new columns, makes %d", counted, made);
+}
+
+void lin_nonfinite(const varref* v, int n, const xname* name) {
+  // The new column has no declaration to find through its number, as a
+  // generated term's column has: it is named by its own name.
+  int i = 0;
+  while (i + 1 < n && std::isfinite(v[i].coef)) ++i;
+  bool nan = std::isnan(v[i].coef);
+  mgwhere(nullptr);
+  Fprintf(Stderr, "can't multiply %s by %s\n", xwho(name),
+          nan ? "NaN" : "Infinity");
+  bailout();
+}
 
 // ---- Special ordered sets --------------------------------------------------
 
@@ -524,13 +541,12 @@ void v_upgrade_chk(Presolve* P, int32_t n) {
   nam_upgrade(nv1, nv, &ac->var_names_class, &ac->var_names);
   // The removed variables stand behind the kept ones: they move up.
   int32_t* vo = ac->var_order;
-  int32_t* pos = ac->var_pos;
   int32_t nfv = P->nfv;
   std::memmove(vo + nfv + n, vo + nfv, 4 * size_t(nv - nfv));
   for (int32_t i = 0; i < n; ++i) vo[nfv + i] = nv + i;
-  // Every position again: the kept variables' order may have been
-  // renumbered (number_kept) without their positions.
-  for (int32_t i = 0; i < nv1; ++i) pos[vo[i]] = i;
+  // No positions: presolve numbers the kept variables again (number_kept)
+  // and makes every position from the final order (nlvshift); nothing
+  // reads them before.
   P->nvars = ac->n_var = nv1;
   P->nfv += n;
   P->vorder = vo;

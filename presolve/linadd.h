@@ -37,8 +37,12 @@ void lin_done(const Presolve* P);
 // Reports a bug: more rows (or columns) added than lin_reserve made room
 // for.
 [[noreturn]] void lin_overflow(bool rows);
-// Reports a bug: lin_add::fresh given rows out of order.
-[[noreturn]] void lin_order_bug();
+// Reports a bug: so many terms counted for new columns, so many made.
+[[noreturn]] void lin_count_bug(int counted, int made);
+// Reports that one of the n terms at v, of the column named name, has a
+// coefficient that is infinite or NaN ("can't multiply <name> by
+// Infinity" or "by NaN", after the location), and abandons the command.
+[[noreturn]] void lin_nonfinite(const varref* v, int n, const xname* name);
 
 // Fills the room made by lin_reserve, in order.
 struct lin_add {
@@ -58,6 +62,45 @@ struct lin_add {
     P->lin_col += n;
     return j;
   }
+  // Terms of columns just taken (which have none), written in place: room
+  // for n of them side by side (at most a block of terms), then each
+  // column's put in turn, its rows increasing, and given to it (done).
+  struct term_run {
+    varref* v;
+    uint32_t no;  // v's number
+    int n;        // terms put
+    int first;    // the first of the column being filled
+    bool finite;  // its coefficients so far
+    void put(int32_t row, double coef) {
+      finite &= std::isfinite(coef);
+      v[n] = {no + uint32_t(n) + 1, row, coef};
+      ++n;
+    }
+  };
+  static term_run terms(int n) {
+    varref* v = new_varrefs_seq(n);
+    return {v, varref_no(v), 0, 0, true};
+  }
+  // The runs for the columns of one source, which make total terms: one
+  // run for all of them when it is not too large, else one for each
+  // column (next, given its number of terms).
+  struct term_runs {
+    static constexpr int RUN_MAX = 1024;
+    term_run e;
+    int total;
+    bool whole;
+    explicit term_runs(int n)
+        : e(terms(n <= RUN_MAX ? n : 0)), total(n), whole(n <= RUN_MAX) {}
+    term_run& next(int m) {
+      if (!whole) e = terms(m);
+      return e;
+    }
+    // Reports a bug unless the terms counted were made.
+    void end() const {
+      if (whole && e.n != total) lin_count_bug(total, e.n);
+    }
+  };
+
   // The arrays that rows taken are set in: their bounds and names
   // (generated, dname).  Held by value, so that they stay in registers
   // while many rows are set.
@@ -91,6 +134,17 @@ struct lin_add {
     double *lb, *lb0, *ub, *ub0;
     uint16_t* stat;
     xname* names;
+    vhead* terms;
+    // Column j takes the terms of t put since the last column's (one at
+    // least).
+    void done(int32_t j, term_run& t) const {
+      // An infinite or NaN coefficient (a Big-M bound that is not
+      // finite) is an error.
+      if (!t.finite) lin_nonfinite(t.v + t.first, t.n - t.first, names + j);
+      t.v[t.n - 1].link = 0;
+      terms[j].n = t.no + uint32_t(t.first);
+      t.first = t.n;
+    }
     void set(int32_t j, double l, double u, uint32_t status,
              const char* name) const {
       bounds(j, l, u, status);
@@ -108,7 +162,8 @@ struct lin_add {
     }
   };
   col_arrays cols() const {
-    return {P->vlb, P->vlb0, P->vub, P->vub0, P->vstat, P->ac->var_names};
+    return {P->vlb,   P->vlb0,          P->vub, P->vub0,
+            P->vstat, P->ac->var_names, P->cols};
   }
   // A column named by a declaration record (gen_name) and subscripts.
   int32_t col(double lb, double ub, uint32_t status, xnode* decl,
@@ -116,30 +171,6 @@ struct lin_add {
   // The term joins col's list at row's place; every term is made, also
   // with coefficient 0.
   void term(int32_t row, int32_t col, double coef);
-  // The n terms t of column col, their rows increasing and below those
-  // of col's terms (a column just added has none), made in one go; n is
-  // a handful (at most a block of terms).
-  struct entry {
-    int32_t row;
-    double coef;
-  };
-  void fresh(int32_t col, const entry* t, int n) {
-    if (n <= 0) return;
-    varref* l = P->cols[col];
-    // The terms lie side by side, each linking the next by number; the
-    // rows' order is checked once for all.
-    varref* v = new_varrefs_seq(n);
-    uint32_t no = varref_no(v);
-    bool rising = true;
-    for (int i = 0; i < n; ++i) {
-      if (!std::isfinite(t[i].coef)) varref_nonfinite(t[i].row, t[i].coef);
-      if (i) rising &= t[i - 1].row < t[i].row;
-      v[i] = {no + uint32_t(i) + 1, t[i].row, t[i].coef};
-    }
-    v[n - 1].link = varref_no(l);
-    if (!rising || (l && t[n - 1].row >= l->index)) lin_order_bug();
-    P->cols[col] = v;
-  }
 
  private:
   int32_t col(double lb, double ub, uint32_t status, const xname& name) {
@@ -226,6 +257,8 @@ constexpr int GEN_TAGS_MAX = 8;
 struct gen_tags {
   uint16_t bytes;               // the slots' bytes
   uint16_t off[GEN_TAGS_MAX];   // each tag's slot from the source; 0: none
+  uint8_t n;                    // tags chosen
+  uint8_t chosen[GEN_TAGS_MAX];  // their numbers
   char image[GEN_TAGS_MAX * TAG_CHUNK];
 };
 // The slots of the tags whose bit is set in mask (bit i for tag i).
@@ -240,6 +273,7 @@ constexpr gen_tags make_gen_tags(unsigned mask, const char (&... tag)[N]) {
     if (!(mask >> i & 1)) continue;
     size_t back = (GEN_SRC_BYTES + o) / 8;
     t.off[i] = uint16_t(GEN_SRC_BYTES + o);
+    t.chosen[t.n++] = uint8_t(i);
     t.image[o] = GEN_MARK;
     t.image[o + 1] = char(back & 0xff);
     t.image[o + 2] = char(back >> 8);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "compiler/plterm.h"
@@ -67,8 +68,22 @@ void add_linear(Presolve* P, int32_t j, int32_t i, double a) {
 
 // Per-term lists, kept across the terms of one call.
 struct term_scratch {
-  std::vector<double> cap;   // each point column's upper bound
-  std::vector<double> val;   // the term's value at each breakpoint
+  std::vector<double> val;  // the term's value at each breakpoint
+  // The slopes and breakpoints that val was found for: the terms of one
+  // declaration are often alike, and then share them.
+  std::vector<double> key;
+
+  // The values at t's breakpoints.
+  const double* values_at_breakpoints(const plterm* t) {
+    size_t n = size_t(t->n_slopes), m = 2 * n - 1;
+    const double* bs = const_cast<plterm*>(t)->bs();
+    if (key.size() == m && !std::memcmp(key.data(), bs, m * sizeof(double)))
+      return val.data();
+    key.assign(bs, bs + m);
+    val.resize(n - 1);
+    plval_breakpoints(t, val.data());
+    return val.data();
+  }
 };
 
 // One term of variable j replaced by rows and columns in a's room; k
@@ -76,6 +91,8 @@ struct term_scratch {
 struct term_lin {
   Presolve* P;
   lin_add& a;
+  const lin_add::row_arrays& R;  // a's, while the room is filled
+  const lin_add::col_arrays& C;
   term_scratch& s;
   int32_t j;
   const plterm* t;
@@ -108,6 +125,50 @@ struct term_lin {
     }
   }
 
+  // What the terms of a term's new columns need.
+  struct cols_of_term {
+    const lin_add::col_arrays& C;
+    const double* val;  // the values at the breakpoints
+    int32_t lam0, cvx, def, bound0, sos;
+    double cap0, cap_n;  // the ends' upper bounds
+    bool cvx_row;
+  };
+
+  // The terms of the point columns and of the binaries (BIN), the row of
+  // the term first (ROW_FIRST, a constraint's) or last.
+  template <bool BIN, bool ROW_FIRST>
+  void terms(lin_add::term_runs& run, const cols_of_term& c) {
+    int n = t->n_slopes;
+    int32_t row = t->index;
+    auto point = [&](int p, double in_row, bool in_cvx, double in_def) {
+      lin_add::term_run& e = run.next(2 + in_cvx + BIN);
+      if (ROW_FIRST) e.put(row, in_row);
+      if (in_cvx) e.put(c.cvx, 1);
+      e.put(c.def, in_def);
+      if (BIN) e.put(c.bound0 + p, 1);
+      if (!ROW_FIRST) e.put(row, in_row);
+      c.C.done(c.lam0 + p, e);
+    };
+    if (open)
+      point(0, -slope(t, 0), false, 1);
+    else
+      point(0, plval(t, lo), true, -lo);
+    for (int p = 1; p < n; ++p)
+      point(p, c.val[p - 1], c.cvx_row, -breakpoint(t, p - 1));
+    if (open)
+      point(n, slope(t, n - 1), false, -1);
+    else
+      point(n, plval(t, hi), true, -hi);
+    if (!BIN) return;
+    for (int s = 0; s < n; ++s) {
+      lin_add::term_run& e = run.next(3);
+      e.put(c.bound0 + s, s ? -1.0 : -c.cap0);
+      e.put(c.bound0 + s + 1, s + 1 < n ? -1.0 : -c.cap_n);
+      e.put(c.sos, 1);
+      c.C.done(c.lam0 + n + 1 + s, e);
+    }
+  }
+
   void make() {
     int n = t->n_slopes;
     int32_t row = t->index;
@@ -131,7 +192,6 @@ struct term_lin {
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
-    const lin_add::row_arrays R = a.rows();
     int32_t r = a.take_rows(int32_t(cvx_row) + 1 + (bin ? n + 2 : 0));
     int32_t first_new = r;  // the first new row
     int32_t cvx = -1;
@@ -150,66 +210,45 @@ struct term_lin {
       sos = r;
       R.set(sos, 1, 1, nm[SOS2]);
     }
-    const lin_add::col_arrays C = a.cols();
     int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
-    std::vector<double>& cap = s.cap;
-    cap.resize(size_t(n) + 1);
-    std::vector<double>& val = s.val;
-    val.resize(size_t(n) - 1);
-    plval_breakpoints(t, val.data());
+    const double* val = s.values_at_breakpoints(t);
     // The point columns: the ends (p = 0 and n), the breakpoints between.
-    // Rows increasing: a constraint's row comes before the new rows, an
-    // objective's after them; e[m0..m) hold the terms in "cvx" and "def".
-    bool row_first = row < first_new;
-    int m0 = row_first;
-    lin_add::entry e[5];
-    auto point = [&](int p, double l, double u, double in_row, int m) {
-      if (bin) e[m++] = {bound0 + p, 1};
-      if (row_first)
-        e[0] = {row, in_row};
-      else
-        e[m++] = {row, in_row};
-      C.set(lam0 + p, l, u, 0, nm[LAMBDA], ord[p]);
-      a.fresh(lam0 + p, e, m);
-    };
-    // A closed end is a point at x's bound; an open one reaches that
-    // bound (none when x lies within the breakpoints on that side).
-    auto end = [&](int p, double x, double slope_out, double reach) {
-      int m = m0;
-      if (open) {
-        double u = std::isfinite(x) ? std::max(0.0, reach) : Infinity;
-        cap[size_t(p)] = u;
-        e[m++] = {def, p ? -1.0 : 1.0};
-        point(p, 0, u, slope_out, m);
-      } else {
-        cap[size_t(p)] = 1;
-        e[m++] = {cvx, 1};  // a closed end has the convexity row
-        e[m++] = {def, -x};
-        point(p, 0, Infinity, plval(t, x), m);
-      }
-    };
-    end(0, lo, -slope(t, 0), breakpoint(t, 0) - lo);
+    // A closed end is a point at x's bound; an open one reaches that bound
+    // (none when x lies within the breakpoints on that side), its upper
+    // bound the binaries' coefficient in the "bound" rows.
+    double cap0 = 1, cap_n = 1;
+    if (open) {
+      cap0 =
+          std::isfinite(lo) ? std::max(0.0, breakpoint(t, 0) - lo) : Infinity;
+      cap_n = std::isfinite(hi) ? std::max(0.0, hi - breakpoint(t, n - 2))
+                                : Infinity;
+    }
     // Without a convexity row the one inner point is fixed at 1.
     double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
-    for (int p = 1; p < n; ++p) {
-      double pt = breakpoint(t, p - 1);
-      int m = m0;
-      cap[size_t(p)] = 1;
-      if (cvx_row) e[m++] = {cvx, 1};
-      e[m++] = {def, -pt};
-      point(p, l_in, u_in, val[size_t(p) - 1], m);
-    }
-    end(n, hi, slope(t, n - 1), hi - breakpoint(t, n - 2));
-    if (!bin) return;
+    C.set(lam0, 0, open ? cap0 : Infinity, 0, nm[LAMBDA], ord[0]);
+    for (int p = 1; p < n; ++p)
+      C.set(lam0 + p, l_in, u_in, 0, nm[LAMBDA], ord[p]);
+    C.set(lam0 + n, 0, open ? cap_n : Infinity, 0, nm[LAMBDA], ord[n]);
     // Segment s lies between points s and s + 1; one is chosen.
-    for (int s = 0; s < n; ++s) {
-      int32_t c = lam0 + n + 1 + s;
-      C.set(c, 0, 1, VS_BIN, nm[B], ord[s]);
-      e[0] = {bound0 + s, -cap[size_t(s)]};
-      e[1] = {bound0 + s + 1, -cap[size_t(s) + 1]};
-      e[2] = {sos, 1};
-      a.fresh(c, e, 3);
-    }
+    if (bin)
+      for (int s = 0; s < n; ++s)
+        C.set(lam0 + n + 1 + s, 0, 1, VS_BIN, nm[B], ord[s]);
+    // The columns' terms lie side by side: one run for the term when it
+    // is not too large, else one per column.  Rows increasing: a
+    // constraint's row comes before the new rows, an objective's after
+    // them.
+    int total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
+                (bin ? 3 * n : 0);
+    lin_add::term_runs run(total);
+    const cols_of_term c{C,      val, lam0, cvx,   def,
+                         bound0, sos, cap0, cap_n, cvx_row};
+    bool row_first = row < first_new;
+    if (bin)
+      row_first ? terms<true, true>(run, c) : terms<true, false>(run, c);
+    else
+      row_first ? terms<false, true>(run, c) : terms<false, false>(run, c);
+    run.end();
+    if (!bin) return;
     // The point columns form a set of type 2 for a solver that takes
     // such sets; reference values rise with the points, the open ends'
     // lying beyond the breakpoints.
@@ -494,6 +533,8 @@ void pllin(Presolve* P) {
     sos_reserve(P, members + P->is_nbin, sets + P->is_nsos);
   }
   lin_add a(P);
+  const lin_add::row_arrays R = a.rows();
+  const lin_add::col_arrays C = a.cols();
   term_scratch sc;
   size_t nt = 0;  // terms linearised
   for (int32_t j = 0; j < nv; ++j) {
@@ -505,8 +546,9 @@ void pllin(Presolve* P) {
       if (t->n_slopes < 2) {
         add_linear(P, j, t->index, slope(t, 0));
       } else {
-        term_lin w{P, a, sc, j, t, ++ac->n_pl_lin, open, bins[nt++] != 0,
-                   P->vlb0[j], P->vub0[j]};
+        int k = ++ac->n_pl_lin;
+        bool bin = bins[nt++] != 0;
+        term_lin w{P, a, R, C, sc, j, t, k, open, bin, P->vlb0[j], P->vub0[j]};
         w.make();
       }
       del_mblk(t->block_class, t);
