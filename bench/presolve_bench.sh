@@ -46,8 +46,10 @@ RUN
   # line counts with presolve.
   times=$(awk '{ u = $2; s = $3; sub("u", "", u); sub("s", "", s) }
                $1 == "#genmod" { gu += u; gs += s }
+               $1 == "#collect" { cu += u; cs += s }
                $1 == "#presolve" || $1 == "#solveout" { pu += u; ps += s }
-               END { print gu + 0, gu + gs, pu + 0, pu + ps }' v.err)
+               END { print gu + 0, gu + gs, pu + 0, pu + ps, cu + 0,
+                           cu + cs }' v.err)
   echo "$nnz $times $(cat v.time)" >>"r.$3"
   rm -f stub.nl
 }
@@ -65,31 +67,35 @@ run() {
   for l in 0 10; do
     awk '{ for (k = 2; k <= NF; ++k) if (NR == 1 || $k < m[k]) m[k] = $k
            n = $1 }
-         END { print n, m[2], m[3], m[4], m[5], m[6] }' "r.$l"
+         END { print n, m[2], m[3], m[4], m[5], m[8], m[6], m[7] }' "r.$l"
   done
 }
 
 prev=0
 row() {  # row family label "data"
   set -- "$1" "$2" "$3" $(run "$1" "$3")
-  # $4..$9: level 0 (nonzeros gen_u gen_t pre_u pre_t peak); $10..$15:
-  # level 10
-  echo "$1 $2 $4 $5 $6 $7 $8 ${13} ${14} $9 ${15} $prev" | awk '{
+  # $4..$11: level 0 (nonzeros gen_u gen_t pre_u pre_t peak col_u col_t);
+  # $12..$19: level 10
+  echo "$1 $2 $4 $5 $6 $7 $8 ${15} ${16} $9 ${17} $prev ${10} ${11}" | awk '{
     du = $8 - $6; if (du < 0) du = 0
     dt = $9 - $7; if (dt < 0) dt = 0
     g = ($12 > 0) ? sprintf("%.2fx", du / $12) : "-"
     b = ($3 > 0) ? 1024 * ($11 - $10) / $3 : 0
-    printf "%-9s %-14s %10d %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.1f%% %6.1f%% %6s %6.1f\n",
-      $1, $2, $3, $4, $5, $6, $7, $8, $9, 100 * du / $4, 100 * dt / $5, g, b }'
-  prev=$(awk "BEGIN { print ${13} - $7 }")
+    printf "%-9s %-14s %10d %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.2f %6.1f%% %6.1f%% %6.1f%% %6.1f%% %6s %6.1f\n",
+      $1, $2, $3, $4, $5, $13, $14, $6, $7, $8, $9, 100 * du / $4,
+      100 * dt / $5, 100 * du / ($4 + $13), 100 * dt / ($5 + $14), g, b }'
+  prev=$(awk "BEGIN { print ${15} - $7 }")
 }
 
-# Columns: the generation phase's seconds, user and total; the presolve
-# phase's at level 0 and at level 10, user and total; the shares, user
-# and total; the growth of the user seconds level 10 adds.
-printf '%-9s %-14s %10s %6s %6s %6s %6s %6s %6s %7s %7s %6s %6s\n' family \
-  size nonzeros gen_u gen_t pre0_u pre0_t pre10u pre10t share_u share_t \
-  growth B/nz
+# Columns: the generation phase's seconds, user and total, and the
+# collection phase's; the presolve phase's at level 0 and at level 10,
+# user and total; the shares of what level 10 adds, over generation
+# alone and over generation and collection (which together make the
+# instance), user and total; the growth of the user seconds level 10
+# adds.
+printf '%-9s %-14s %10s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s %7s %6s %6s\n' family \
+  size nonzeros gen_u gen_t col_u col_t pre0_u pre0_t pre10u pre10t \
+  sh_g_u sh_g_t shgc_u shgc_t growth B/nz
 for f in $families; do
   prev=0
   case $f in

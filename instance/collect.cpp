@@ -1102,7 +1102,10 @@ void filler::variables(var* v) {
   }
   if (v->domain && !(flags & VF_SYMBOLIC) && !rand) {
     std::vector<std::pair<double, double>> pieces;
-    domain_pieces(v->domain, cur_tva, pieces);
+    // The domain is evaluated in the current context, or in one of its own
+    // where collection runs outside any (a command at the top level).
+    tva_hold own{nullptr};
+    domain_pieces(v->domain, cur_tva ? cur_tva : (own.t = new_tva()), pieces);
     domain_sort(pieces);
     for (int32_t i = 0; i < n; ++i) domain_member(ac, c0 + i, pieces);
   }
