@@ -222,10 +222,17 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
   return r;
 }
 
-// One branch-and-cut search; with_callback false leaves out the cut
-// callback that stops it after an interrupt.
+// How a search runs: with the cut callback that stops it after an
+// interrupt or without, with the library's integer preprocessing or
+// without.
+struct search_mode {
+  bool callback = true;
+  bool preprocess = true;
+};
+
+// One branch-and-cut search.
 solve_outcome search(const nl_problem& p, const columns& c,
-                     const solve_options& o, bool with_callback) {
+                     const solve_options& o, search_mode mode) {
   solve_outcome r;
   Cbc_Model* m = Cbc_newModel();
   Cbc_loadProblem(m, p.h.n_var, p.h.n_con, c.start.data(), c.index.data(),
@@ -243,7 +250,8 @@ solve_outcome search(const nl_problem& p, const columns& c,
                                                               INT_MAX)));
   if (o.threads > 0)
     Cbc_setParameter(m, "threads", std::to_string(o.threads).c_str());
-  if (with_callback)
+  if (!mode.preprocess) Cbc_setParameter(m, "preprocess", "off");
+  if (mode.callback)
     Cbc_addCutCallback(m, cut_after_interrupt, "interrupt", nullptr);
   Cbc_solve(m);
   const double* best = Cbc_bestSolution(m);
@@ -347,14 +355,14 @@ struct reader {
 // Runs one search in a child process.  Returns true with the child's
 // outcome in r; false when the child ended without sending one (it
 // crashed, or was killed after an interrupt).  An interrupt the parent
-// alone receives is passed on to the child; with_callback false, the
+// alone receives is passed on to the child; without the callback, the
 // child cannot stop by itself, so it is killed.
 bool search_in_child(const nl_problem& p, const columns& c,
-                     const solve_options& o, bool with_callback,
+                     const solve_options& o, search_mode mode,
                      solve_outcome& r) {
   int fd[2];
   if (pipe(fd) != 0) {
-    r = search(p, c, o, with_callback);
+    r = search(p, c, o, mode);
     return true;
   }
   fflush(nullptr);
@@ -363,12 +371,12 @@ bool search_in_child(const nl_problem& p, const columns& c,
   if (pid < 0) {
     close(fd[0]);
     close(fd[1]);
-    r = search(p, c, o, with_callback);
+    r = search(p, c, o, mode);
     return true;
   }
   if (pid == 0) {
     close(fd[0]);
-    solve_outcome s = search(p, c, o, with_callback);
+    solve_outcome s = search(p, c, o, mode);
     put(fd[1], &s.code, sizeof s.code);
     put_text(fd[1], s.what);
     put_text(fd[1], s.counts);
@@ -391,7 +399,7 @@ bool search_in_child(const nl_problem& p, const columns& c,
     }
     if (k < 0 && errno == EINTR) {
       if (got_interrupt && !passed_on) {
-        kill(pid, with_callback ? SIGINT : SIGKILL);
+        kill(pid, mode.callback ? SIGINT : SIGKILL);
         passed_on = true;
       }
       continue;
@@ -415,11 +423,13 @@ bool search_in_child(const nl_problem& p, const columns& c,
 // One search in a child process, searched again without the interrupt's
 // callback when the child dies.
 solve_outcome guarded_search(const nl_problem& p, const columns& c,
-                             const solve_options& o) {
+                             const solve_options& o, bool preprocess = true) {
   solve_outcome r;
-  if (search_in_child(p, c, o, true, r)) return r;
+  search_mode mode{true, preprocess};
+  if (search_in_child(p, c, o, mode, r)) return r;
   r = solve_outcome();
-  if (!got_interrupt && search_in_child(p, c, o, false, r)) return r;
+  mode.callback = false;
+  if (!got_interrupt && search_in_child(p, c, o, mode, r)) return r;
   r = solve_outcome();
   if (got_interrupt)
     stopped(r, false, INTERRUPTED, "interrupted");
@@ -459,16 +469,27 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   if (!r.x.empty() && !got_interrupt) polish(p, c, quiet, r);
   if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt)
     return r;
+  int relaxed = r.code == INFEASIBLE ? solve_lp(p, c, quiet).code : UNBOUNDED;
+  if (got_interrupt) return r;
+  // The library's integer preprocessing calls some feasible integer
+  // programs infeasible (seen with an integer column free below).  Where
+  // the relaxation has an optimum the verdict is checked by a search
+  // without it.
+  if (relaxed == SOLVED) {
+    solve_outcome again = guarded_search(p, c, o, false);
+    if (again.code == INFEASIBLE || got_interrupt) return r;
+    if (!again.x.empty() && !got_interrupt) polish(p, c, quiet, again);
+    return again;
+  }
   // Where the relaxation is unbounded the library may call an unbounded
   // integer program infeasible, or an infeasible one unbounded.  A search
   // for any integer point (every cost zero) tells the two apart: an
   // integer program whose data are rational, that has such a point and an
   // unbounded relaxation, is unbounded.
-  if (r.code == INFEASIBLE && solve_lp(p, c, quiet).code != UNBOUNDED)
-    return r;
+  if (relaxed != UNBOUNDED) return r;
   columns z = c;
   z.obj.assign(z.obj.size(), 0.);
-  int found = guarded_search(p, z, quiet).code;
+  int found = guarded_search(p, z, quiet, false).code;
   if (found == SOLVED)
     set_outcome(r, UNBOUNDED, "unbounded problem");
   else if (found == INFEASIBLE)

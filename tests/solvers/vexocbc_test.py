@@ -132,6 +132,11 @@ def test_mip():
         r = Run("mip_polish", form)
         check(close(r.objective(), -2.25) and close(r.sol["x"][0], 0.25),
               "mip_polish: %s" % r.sol)
+        # the library's integer preprocessing calls this one infeasible (an
+        # integer column free below); the search without it finds the optimum
+        r = Run("mip_preprocess", form)
+        check(r.sol["code"] == 0 and close(r.objective(), -1.5) and
+              close(r.sol["x"][0], 0.5), "mip_preprocess: %s" % r.sol)
 
 
 def test_outcomes():
