@@ -441,16 +441,19 @@ solve_outcome guarded_search(const nl_problem& p, const columns& c,
 // The library may return integer values with continuous columns that are
 // not the best for them.  With the integer columns fixed at their values
 // the simplex library solves for the others; its point replaces the
-// library's when its objective is better.
-void polish(const nl_problem& p, const columns& c, const solve_options& o,
+// library's when its objective is better.  Returns false when no values
+// of the continuous columns go with the integer values (the library's
+// point breaks a row or bound).
+bool polish(const nl_problem& p, const columns& c, const solve_options& o,
             solve_outcome& r) {
   int n = p.h.n_var, first_int = n - p.h.nbv - p.h.niv;
-  if (!p.h.n_obj || first_int == 0 || int(r.x.size()) != n) return;
+  if (first_int == n || int(r.x.size()) != n) return true;
   columns z = c;
   for (int j = first_int; j < n; ++j) z.col_lo[j] = z.col_hi[j] = r.x[j];
   Clp_Simplex* m = clp_model(p, z, o);
   Clp_dual(m, 0);
-  if (Clp_status(m) == 0 && !got_interrupt) {
+  int status = Clp_status(m);
+  if (status == 0 && p.h.n_obj && first_int > 0 && !got_interrupt) {
     const double* x = Clp_getColSolution(m);
     std::vector<double> y(r.x);
     for (int j = 0; j < first_int; ++j) y[j] = x[j] + 0.;
@@ -459,6 +462,17 @@ void polish(const nl_problem& p, const columns& c, const solve_options& o,
     if (gain > 1e-9 * std::max(1.0, std::fabs(was))) r.x = y;
   }
   Clp_deleteModel(m);
+  return status != 1 || got_interrupt;
+}
+
+// A search without the library's integer preprocessing, its point
+// polished.
+solve_outcome search_unprocessed(const nl_problem& p, const columns& c,
+                                 const solve_options& o,
+                                 const solve_options& quiet) {
+  solve_outcome r = guarded_search(p, c, o, false);
+  if (!r.x.empty() && !got_interrupt) polish(p, c, quiet, r);
+  return r;
 }
 
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
@@ -466,20 +480,24 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   solve_outcome r = guarded_search(p, c, o);
   solve_options quiet = o;
   quiet.outlev = 0;
-  if (!r.x.empty() && !got_interrupt) polish(p, c, quiet, r);
+  // The library's integer preprocessing sometimes returns a point that
+  // breaks a row, or calls a feasible integer program infeasible (seen
+  // with an integer column free below).  Such a point, and an infeasible
+  // verdict where the relaxation has an optimum, are checked by a search
+  // without it.
+  bool unprocessed = false;
+  if (!r.x.empty() && !got_interrupt && !polish(p, c, quiet, r)) {
+    r = search_unprocessed(p, c, o, quiet);
+    unprocessed = true;
+  }
   if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt)
     return r;
   int relaxed = r.code == INFEASIBLE ? solve_lp(p, c, quiet).code : UNBOUNDED;
   if (got_interrupt) return r;
-  // The library's integer preprocessing calls some feasible integer
-  // programs infeasible (seen with an integer column free below).  Where
-  // the relaxation has an optimum the verdict is checked by a search
-  // without it.
   if (relaxed == SOLVED) {
-    solve_outcome again = guarded_search(p, c, o, false);
-    if (again.code == INFEASIBLE || got_interrupt) return r;
-    if (!again.x.empty() && !got_interrupt) polish(p, c, quiet, again);
-    return again;
+    if (unprocessed) return r;
+    solve_outcome again = search_unprocessed(p, c, o, quiet);
+    return again.code == INFEASIBLE || got_interrupt ? r : again;
   }
   // Where the relaxation is unbounded the library may call an unbounded
   // integer program infeasible, or an infeasible one unbounded.  A search

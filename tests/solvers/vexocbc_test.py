@@ -155,6 +155,10 @@ def test_outcomes():
         # and this one, infeasible with an unbounded relaxation, unbounded
         ("mip_infeasible_open", 200, 0, "vexocbc 1.0: infeasible problem",
          False),
+        # the library's preprocessing returns a point that breaks a row of
+        # this infeasible one; the search without it finds no point
+        ("mip_broken_point", 200, 0, "vexocbc 1.0: infeasible problem",
+         False),
         ("nonlinear", 500, 0, "vexocbc 1.0: cannot solve nonlinear problems"
          " (1 nonlinear objective)", False),
     ]
