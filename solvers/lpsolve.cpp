@@ -222,17 +222,10 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
   return r;
 }
 
-// How a search runs: with the cut callback that stops it after an
-// interrupt or without, with the library's integer preprocessing or
-// without.
-struct search_mode {
-  bool callback = true;
-  bool preprocess = true;
-};
-
-// One branch-and-cut search.
+// One branch-and-cut search; with_callback false leaves out the cut
+// callback that stops it after an interrupt.
 solve_outcome search(const nl_problem& p, const columns& c,
-                     const solve_options& o, search_mode mode) {
+                     const solve_options& o, bool with_callback) {
   solve_outcome r;
   Cbc_Model* m = Cbc_newModel();
   Cbc_loadProblem(m, p.h.n_var, p.h.n_con, c.start.data(), c.index.data(),
@@ -250,8 +243,11 @@ solve_outcome search(const nl_problem& p, const columns& c,
                                                               INT_MAX)));
   if (o.threads > 0)
     Cbc_setParameter(m, "threads", std::to_string(o.threads).c_str());
-  if (!mode.preprocess) Cbc_setParameter(m, "preprocess", "off");
-  if (mode.callback)
+  // The library's integer preprocessing is wrong too often to be used: it
+  // calls some feasible programs infeasible, returns for some infeasible
+  // ones a point that breaks a row, and cuts off the optimum of others.
+  Cbc_setParameter(m, "preprocess", "off");
+  if (with_callback)
     Cbc_addCutCallback(m, cut_after_interrupt, "interrupt", nullptr);
   Cbc_solve(m);
   const double* best = Cbc_bestSolution(m);
@@ -355,14 +351,14 @@ struct reader {
 // Runs one search in a child process.  Returns true with the child's
 // outcome in r; false when the child ended without sending one (it
 // crashed, or was killed after an interrupt).  An interrupt the parent
-// alone receives is passed on to the child; without the callback, the
+// alone receives is passed on to the child; with_callback false, the
 // child cannot stop by itself, so it is killed.
 bool search_in_child(const nl_problem& p, const columns& c,
-                     const solve_options& o, search_mode mode,
+                     const solve_options& o, bool with_callback,
                      solve_outcome& r) {
   int fd[2];
   if (pipe(fd) != 0) {
-    r = search(p, c, o, mode);
+    r = search(p, c, o, with_callback);
     return true;
   }
   fflush(nullptr);
@@ -371,12 +367,12 @@ bool search_in_child(const nl_problem& p, const columns& c,
   if (pid < 0) {
     close(fd[0]);
     close(fd[1]);
-    r = search(p, c, o, mode);
+    r = search(p, c, o, with_callback);
     return true;
   }
   if (pid == 0) {
     close(fd[0]);
-    solve_outcome s = search(p, c, o, mode);
+    solve_outcome s = search(p, c, o, with_callback);
     put(fd[1], &s.code, sizeof s.code);
     put_text(fd[1], s.what);
     put_text(fd[1], s.counts);
@@ -399,7 +395,7 @@ bool search_in_child(const nl_problem& p, const columns& c,
     }
     if (k < 0 && errno == EINTR) {
       if (got_interrupt && !passed_on) {
-        kill(pid, mode.callback ? SIGINT : SIGKILL);
+        kill(pid, with_callback ? SIGINT : SIGKILL);
         passed_on = true;
       }
       continue;
@@ -423,13 +419,11 @@ bool search_in_child(const nl_problem& p, const columns& c,
 // One search in a child process, searched again without the interrupt's
 // callback when the child dies.
 solve_outcome guarded_search(const nl_problem& p, const columns& c,
-                             const solve_options& o, bool preprocess = true) {
+                             const solve_options& o) {
   solve_outcome r;
-  search_mode mode{true, preprocess};
-  if (search_in_child(p, c, o, mode, r)) return r;
+  if (search_in_child(p, c, o, true, r)) return r;
   r = solve_outcome();
-  mode.callback = false;
-  if (!got_interrupt && search_in_child(p, c, o, mode, r)) return r;
+  if (!got_interrupt && search_in_child(p, c, o, false, r)) return r;
   r = solve_outcome();
   if (got_interrupt)
     stopped(r, false, INTERRUPTED, "interrupted");
@@ -441,19 +435,16 @@ solve_outcome guarded_search(const nl_problem& p, const columns& c,
 // The library may return integer values with continuous columns that are
 // not the best for them.  With the integer columns fixed at their values
 // the simplex library solves for the others; its point replaces the
-// library's when its objective is better.  Returns false when no values
-// of the continuous columns go with the integer values (the library's
-// point breaks a row or bound).
-bool polish(const nl_problem& p, const columns& c, const solve_options& o,
+// library's when its objective is better.
+void polish(const nl_problem& p, const columns& c, const solve_options& o,
             solve_outcome& r) {
   int n = p.h.n_var, first_int = n - p.h.nbv - p.h.niv;
-  if (first_int == n || int(r.x.size()) != n) return true;
+  if (!p.h.n_obj || first_int == 0 || int(r.x.size()) != n) return;
   columns z = c;
   for (int j = first_int; j < n; ++j) z.col_lo[j] = z.col_hi[j] = r.x[j];
   Clp_Simplex* m = clp_model(p, z, o);
   Clp_dual(m, 0);
-  int status = Clp_status(m);
-  if (status == 0 && p.h.n_obj && first_int > 0 && !got_interrupt) {
+  if (Clp_status(m) == 0 && !got_interrupt) {
     const double* x = Clp_getColSolution(m);
     std::vector<double> y(r.x);
     for (int j = 0; j < first_int; ++j) y[j] = x[j] + 0.;
@@ -462,17 +453,6 @@ bool polish(const nl_problem& p, const columns& c, const solve_options& o,
     if (gain > 1e-9 * std::max(1.0, std::fabs(was))) r.x = y;
   }
   Clp_deleteModel(m);
-  return status != 1 || got_interrupt;
-}
-
-// A search without the library's integer preprocessing, its point
-// polished.
-solve_outcome search_unprocessed(const nl_problem& p, const columns& c,
-                                 const solve_options& o,
-                                 const solve_options& quiet) {
-  solve_outcome r = guarded_search(p, c, o, false);
-  if (!r.x.empty() && !got_interrupt) polish(p, c, quiet, r);
-  return r;
 }
 
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
@@ -480,34 +460,19 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   solve_outcome r = guarded_search(p, c, o);
   solve_options quiet = o;
   quiet.outlev = 0;
-  // The library's integer preprocessing sometimes returns a point that
-  // breaks a row, or calls a feasible integer program infeasible (seen
-  // with an integer column free below).  Such a point, and an infeasible
-  // verdict where the relaxation has an optimum, are checked by a search
-  // without it.
-  bool unprocessed = false;
-  if (!r.x.empty() && !got_interrupt && !polish(p, c, quiet, r)) {
-    r = search_unprocessed(p, c, o, quiet);
-    unprocessed = true;
-  }
+  if (!r.x.empty() && !got_interrupt) polish(p, c, quiet, r);
   if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt)
     return r;
-  int relaxed = r.code == INFEASIBLE ? solve_lp(p, c, quiet).code : UNBOUNDED;
-  if (got_interrupt) return r;
-  if (relaxed == SOLVED) {
-    if (unprocessed) return r;
-    solve_outcome again = search_unprocessed(p, c, o, quiet);
-    return again.code == INFEASIBLE || got_interrupt ? r : again;
-  }
   // Where the relaxation is unbounded the library may call an unbounded
   // integer program infeasible, or an infeasible one unbounded.  A search
   // for any integer point (every cost zero) tells the two apart: an
   // integer program whose data are rational, that has such a point and an
   // unbounded relaxation, is unbounded.
-  if (relaxed != UNBOUNDED) return r;
+  if (r.code == INFEASIBLE && solve_lp(p, c, quiet).code != UNBOUNDED)
+    return r;
   columns z = c;
   z.obj.assign(z.obj.size(), 0.);
-  int found = guarded_search(p, z, quiet, false).code;
+  int found = guarded_search(p, z, quiet).code;
   if (found == SOLVED)
     set_outcome(r, UNBOUNDED, "unbounded problem");
   else if (found == INFEASIBLE)

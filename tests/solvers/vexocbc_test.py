@@ -133,10 +133,13 @@ def test_mip():
         check(close(r.objective(), -2.25) and close(r.sol["x"][0], 0.25),
               "mip_polish: %s" % r.sol)
         # the library's integer preprocessing calls this one infeasible (an
-        # integer column free below); the search without it finds the optimum
+        # integer column free below), and cuts off the optimum of the next
         r = Run("mip_preprocess", form)
         check(r.sol["code"] == 0 and close(r.objective(), -1.5) and
               close(r.sol["x"][0], 0.5), "mip_preprocess: %s" % r.sol)
+        r = Run("mip_cut_optimum", form)
+        check(r.sol["code"] == 0 and close(r.objective(), 0.55 / 3) and
+              close(r.sol["x"][0], 0.5), "mip_cut_optimum: %s" % r.sol)
 
 
 def test_outcomes():
@@ -145,7 +148,8 @@ def test_outcomes():
         ("feasible", 0, -1, "vexocbc 1.0: feasible solution", True),
         ("infeasible", 200, 0, "vexocbc 1.0: infeasible problem", False),
         ("unbounded", 300, 0, "vexocbc 1.0: unbounded problem", False),
-        # the library crashes on this one with the interrupt's callback
+        # the library crashed on this one with its preprocessing and the
+        # interrupt's callback
         ("mip_crash", 200, 0, "vexocbc 1.0: infeasible problem", False),
         # the libraries call these infeasible: the start breaks a row while
         # a column may grow without limit
@@ -156,7 +160,7 @@ def test_outcomes():
         ("mip_infeasible_open", 200, 0, "vexocbc 1.0: infeasible problem",
          False),
         # the library's preprocessing returns a point that breaks a row of
-        # this infeasible one; the search without it finds no point
+        # this infeasible one
         ("mip_broken_point", 200, 0, "vexocbc 1.0: infeasible problem",
          False),
         ("nonlinear", 500, 0, "vexocbc 1.0: cannot solve nonlinear problems"
