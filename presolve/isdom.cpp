@@ -203,9 +203,10 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       int32_t r = a.take_rows(1);
       R.set(r, p0, p0, nm[DEF]);
       a.term(r, j, 1);
-      lin_add::term_run e = lin_add::terms(1);
+      lin_add::term_run e(1);
       e.put(r, -d);
       C.done(z, e);
+      e.end();
       make_free(P, j, r, keep_bounds);
       return;
     }
@@ -217,19 +218,19 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       a.term(def, j, 1);
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
+      sos_entry* se = sos_members(P, n);
       int32_t b0 = a.take_cols(n);
-      for (int32_t i = 0; i < n; ++i)
-        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
-      lin_add::term_runs run(2 * n);
+      lin_add::term_run run(2 * n);
       for (int32_t i = 0; i < n; ++i) {
-        lin_add::term_run& e = run.next(2);
-        e.put(def, -p[size_t(i)].first);
-        e.put(sos, 1);
-        C.done(b0 + i, e);
+        double v = p[size_t(i)].first;
+        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
+        run.column(2);
+        run.put(def, -v);
+        run.put(sos, 1);
+        C.done(b0 + i, run);
+        se[i] = {b0 + i, set, v};
       }
       run.end();
-      sos_entry* se = sos_members(P, n);
-      for (int32_t i = 0; i < n; ++i) se[i] = {b0 + i, set, p[size_t(i)].first};
       make_free(P, j, def, keep_bounds);
       return;
     }
@@ -244,10 +245,11 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       C.set(z, 0, 1, VS_BIN, nm[B]);
       a.term(lb, j, 1);
       a.term(ub, j, -1);
-      lin_add::term_run e = lin_add::terms(2);
+      lin_add::term_run e(2);
       e.put(lb, lo0 - lo1);
       e.put(ub, hi1 - hi0);
       C.done(z, e);
+      e.end();
       return;
     }
     case DS_MANY: {
@@ -261,24 +263,20 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       setmem* const* ord = sm_gen_upto(n);
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
-      int32_t b0 = a.take_cols(n);
-      for (int32_t i = 0; i < n; ++i)
-        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
-      lin_add::term_runs run(3 * n);
-      for (int32_t i = 0; i < n; ++i) {
-        const piece& q = p[size_t(i)];
-        lin_add::term_run& e = run.next(3);
-        e.put(lb, -q.first);
-        e.put(ub, q.second);
-        e.put(sos, 1);
-        C.done(b0 + i, e);
-      }
-      run.end();
       sos_entry* se = sos_members(P, n);
+      int32_t b0 = a.take_cols(n);
+      lin_add::term_run run(3 * n);
       for (int32_t i = 0; i < n; ++i) {
         const piece& q = p[size_t(i)];
+        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
+        run.column(3);
+        run.put(lb, -q.first);
+        run.put(ub, q.second);
+        run.put(sos, 1);
+        C.done(b0 + i, run);
         se[i] = {b0 + i, set, (q.first + q.second) / 2};
       }
+      run.end();
       return;
     }
   }

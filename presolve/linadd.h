@@ -63,41 +63,44 @@ struct lin_add {
     return j;
   }
   // Terms of columns just taken (which have none), written in place: room
-  // for n of them side by side (at most a block of terms), then each
-  // column's put in turn, its rows increasing, and given to it (done).
+  // for total of them side by side when that is at most RUN_MAX (else
+  // room for each column when it is begun), then each column begun, its
+  // terms put, rows increasing, and given to it (col_arrays::done); end
+  // checks the count.  Kept in a local while it is filled, so that its
+  // fields stay in registers.
   struct term_run {
-    varref* v;
-    uint32_t no;  // v's number
-    int n;        // terms put
-    int first;    // the first of the column being filled
-    bool finite;  // its coefficients so far
-    void put(int32_t row, double coef) {
-      finite &= std::isfinite(coef);
-      v[n] = {no + uint32_t(n) + 1, row, coef};
-      ++n;
-    }
-  };
-  static term_run terms(int n) {
-    varref* v = new_varrefs_seq(n);
-    return {v, varref_no(v), 0, 0, true};
-  }
-  // The runs for the columns of one source, which make total terms: one
-  // run for all of them when it is not too large, else one for each
-  // column (next, given its number of terms).
-  struct term_runs {
     static constexpr int RUN_MAX = 1024;
-    term_run e;
-    int total;
-    bool whole;
-    explicit term_runs(int n)
-        : e(terms(n <= RUN_MAX ? n : 0)), total(n), whole(n <= RUN_MAX) {}
-    term_run& next(int m) {
-      if (!whole) e = terms(m);
-      return e;
+    varref* v;      // the next term's slot
+    uint32_t no;    // its number
+    uint32_t first;  // the number of the first term of the column begun
+    uint32_t start;  // the number of the first term of the run
+    int total;       // the terms counted
+    bool whole;      // room made for all of them at once
+    // The sum of each coefficient times 0: NaN once one is infinite or
+    // NaN, else zero (of either sign).
+    double bad;
+    explicit term_run(int n) : total(n), whole(n <= RUN_MAX), bad(0) {
+      room(whole ? n : 0);
+      start = no;
+    }
+    // Begins a column of m terms.
+    void column(int m) {
+      if (!whole) room(m);
+    }
+    void put(int32_t row, double coef) {
+      bad += coef * 0;
+      *v++ = {no + 1, row, coef};
+      ++no;
     }
     // Reports a bug unless the terms counted were made.
     void end() const {
-      if (whole && e.n != total) lin_count_bug(total, e.n);
+      if (whole && int(no - start) != total) lin_count_bug(total, int(no - start));
+    }
+
+   private:
+    void room(int n) {
+      v = new_varrefs_seq(n);
+      no = first = varref_no(v);
     }
   };
 
@@ -135,15 +138,16 @@ struct lin_add {
     uint16_t* stat;
     xname* names;
     vhead* terms;
-    // Column j takes the terms of t put since the last column's (one at
-    // least).
+    // Column j takes the terms of t put since the column was begun (one
+    // at least).
     void done(int32_t j, term_run& t) const {
       // An infinite or NaN coefficient (a Big-M bound that is not
       // finite) is an error.
-      if (!t.finite) lin_nonfinite(t.v + t.first, t.n - t.first, names + j);
-      t.v[t.n - 1].link = 0;
-      terms[j].n = t.no + uint32_t(t.first);
-      t.first = t.n;
+      if (t.bad != 0)
+        lin_nonfinite(varref_at(t.first), int(t.no - t.first), names + j);
+      t.v[-1].link = 0;
+      terms[j].n = t.first;
+      t.first = t.no;
     }
     void set(int32_t j, double l, double u, uint32_t status,
              const char* name) const {

@@ -125,48 +125,80 @@ struct term_lin {
     }
   }
 
-  // What the terms of a term's new columns need.
+  // What a term's new columns need: the first point column, the new
+  // rows, and the values at the breakpoints.
   struct cols_of_term {
-    const lin_add::col_arrays& C;
-    const double* val;  // the values at the breakpoints
-    int32_t lam0, cvx, def, bound0, sos;
+    const double* val;
+    const char* lambda;  // the names' tags
+    const char* b;
+    setmem* const* ord;  // the numeric subscripts
+    int32_t lam0, cvx, def, bound0, sos, set;
     double cap0, cap_n;  // the ends' upper bounds
     bool cvx_row;
   };
+  // A point column: its bounds, its coefficients in the term's row and in
+  // "def", whether it lies in "cvx", and its reference value in the set.
+  struct point_col {
+    double lb, ub, in_row, in_def;
+    bool in_cvx;
+    double ref;
+  };
 
-  // The terms of the point columns and of the binaries (BIN), the row of
-  // the term first (ROW_FIRST, a constraint's) or last.
+  // The point columns and the binaries (BIN), with their bounds, names,
+  // terms and set entries; the row of the term first (ROW_FIRST, a
+  // constraint's) or last.  The ends (p = 0 and n) and the breakpoints
+  // between: a closed end is a point at x's bound; an open one reaches
+  // that bound (none when x lies within the breakpoints on that side), its
+  // upper bound the binaries' coefficient in the "bound" rows.  Without a
+  // convexity row the one inner point is fixed at 1.
   template <bool BIN, bool ROW_FIRST>
-  void terms(lin_add::term_runs& run, const cols_of_term& c) {
+  void columns(const cols_of_term& c, sos_entry* se) {
     int n = t->n_slopes;
     int32_t row = t->index;
-    auto point = [&](int p, double in_row, bool in_cvx, double in_def) {
-      lin_add::term_run& e = run.next(2 + in_cvx + BIN);
-      if (ROW_FIRST) e.put(row, in_row);
-      if (in_cvx) e.put(c.cvx, 1);
-      e.put(c.def, in_def);
-      if (BIN) e.put(c.bound0 + p, 1);
-      if (!ROW_FIRST) e.put(row, in_row);
-      c.C.done(c.lam0 + p, e);
-    };
-    if (open)
-      point(0, -slope(t, 0), false, 1);
-    else
-      point(0, plval(t, lo), true, -lo);
-    for (int p = 1; p < n; ++p)
-      point(p, c.val[p - 1], c.cvx_row, -breakpoint(t, p - 1));
-    if (open)
-      point(n, slope(t, n - 1), false, -1);
-    else
-      point(n, plval(t, hi), true, -hi);
-    if (!BIN) return;
-    for (int s = 0; s < n; ++s) {
-      lin_add::term_run& e = run.next(3);
-      e.put(c.bound0 + s, s ? -1.0 : -c.cap0);
-      e.put(c.bound0 + s + 1, s + 1 < n ? -1.0 : -c.cap_n);
-      e.put(c.sos, 1);
-      c.C.done(c.lam0 + n + 1 + s, e);
+    double b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
+    const point_col ends[2] = {
+        open ? point_col{0, c.cap0, -slope(t, 0), 1, false,
+                         (b0 > 0 ? -b0 : 1.5 * b0) - 1}
+             : point_col{0, Infinity, plval(t, lo), -lo, true, lo},
+        open ? point_col{0, c.cap_n, slope(t, n - 1), -1, false,
+                         (bl < 0 ? -bl : 1.5 * bl) + 1}
+             : point_col{0, Infinity, plval(t, hi), -hi, true, hi}};
+    double l_in = c.cvx_row ? 0 : 1, u_in = c.cvx_row ? Infinity : 1;
+    int total = (n + 1) * (2 + BIN) + (open ? 0 : 2) + (n - 1) * c.cvx_row +
+                (BIN ? 3 * n : 0);
+    lin_add::term_run run(total);
+    // A copy, kept in registers: the stores through its arrays might
+    // otherwise change it, for all the compiler knows.
+    const lin_add::col_arrays C = this->C;
+    for (int p = 0; p <= n; ++p) {
+      double bp = p && p < n ? breakpoint(t, p - 1) : 0;
+      const point_col q = p == 0   ? ends[0]
+                          : p == n ? ends[1]
+                                   : point_col{l_in, u_in, c.val[p - 1], -bp,
+                                               c.cvx_row, bp};
+      int32_t col = c.lam0 + p;
+      C.set(col, q.lb, q.ub, 0, c.lambda, c.ord[p]);
+      run.column(2 + q.in_cvx + BIN);
+      if (ROW_FIRST) run.put(row, q.in_row);
+      if (q.in_cvx) run.put(c.cvx, 1);
+      run.put(c.def, q.in_def);
+      if (BIN) run.put(c.bound0 + p, 1);
+      if (!ROW_FIRST) run.put(row, q.in_row);
+      C.done(col, run);
+      if (BIN) se[p] = {col, c.set, q.ref};
     }
+    // Segment s lies between points s and s + 1; one is chosen.
+    if (BIN)
+      for (int s = 0; s < n; ++s) {
+        int32_t col = c.lam0 + n + 1 + s;
+        C.set(col, 0, 1, VS_BIN, c.b, c.ord[s]);
+        run.column(3);
+        run.put(c.bound0 + s, s ? -1.0 : -c.cap0);
+        run.put(c.bound0 + s + 1, s + 1 < n ? -1.0 : -c.cap_n);
+        run.put(c.sos, 1);
+        C.done(col, run);
+      }
+    run.end();
   }
 
   void make() {
@@ -192,6 +224,7 @@ struct term_lin {
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
+    const lin_add::row_arrays R = this->R;  // a copy, as C in columns
     int32_t r = a.take_rows(int32_t(cvx_row) + 1 + (bin ? n + 2 : 0));
     int32_t first_new = r;  // the first new row
     int32_t cvx = -1;
@@ -211,11 +244,6 @@ struct term_lin {
       R.set(sos, 1, 1, nm[SOS2]);
     }
     int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
-    const double* val = s.values_at_breakpoints(t);
-    // The point columns: the ends (p = 0 and n), the breakpoints between.
-    // A closed end is a point at x's bound; an open one reaches that bound
-    // (none when x lies within the breakpoints on that side), its upper
-    // bound the binaries' coefficient in the "bound" rows.
     double cap0 = 1, cap_n = 1;
     if (open) {
       cap0 =
@@ -223,42 +251,36 @@ struct term_lin {
       cap_n = std::isfinite(hi) ? std::max(0.0, hi - breakpoint(t, n - 2))
                                 : Infinity;
     }
-    // Without a convexity row the one inner point is fixed at 1.
-    double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
-    C.set(lam0, 0, open ? cap0 : Infinity, 0, nm[LAMBDA], ord[0]);
-    for (int p = 1; p < n; ++p)
-      C.set(lam0 + p, l_in, u_in, 0, nm[LAMBDA], ord[p]);
-    C.set(lam0 + n, 0, open ? cap_n : Infinity, 0, nm[LAMBDA], ord[n]);
-    // Segment s lies between points s and s + 1; one is chosen.
-    if (bin)
-      for (int s = 0; s < n; ++s)
-        C.set(lam0 + n + 1 + s, 0, 1, VS_BIN, nm[B], ord[s]);
-    // The columns' terms lie side by side: one run for the term when it
-    // is not too large, else one per column.  Rows increasing: a
-    // constraint's row comes before the new rows, an objective's after
-    // them.
-    int total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
-                (bin ? 3 * n : 0);
-    lin_add::term_runs run(total);
-    const cols_of_term c{C,      val, lam0, cvx,   def,
-                         bound0, sos, cap0, cap_n, cvx_row};
+    // With binaries the point columns form a set of type 2 for a solver
+    // that takes such sets; reference values rise with the points, the
+    // open ends' lying beyond the breakpoints.
+    int32_t set = 0;
+    sos_entry* se = nullptr;
+    if (bin) {
+      set = sos_set(P, SOS_PLTERM);
+      sos_pick_row(P, sos, set);
+      se = sos_members(P, n + 1);
+    }
+    const cols_of_term c{s.values_at_breakpoints(t),
+                         nm[LAMBDA],
+                         nm[B],
+                         ord,
+                         lam0,
+                         cvx,
+                         def,
+                         bound0,
+                         sos,
+                         set,
+                         cap0,
+                         cap_n,
+                         cvx_row};
+    // Rows increasing: a constraint's row comes before the new rows, an
+    // objective's after them.
     bool row_first = row < first_new;
     if (bin)
-      row_first ? terms<true, true>(run, c) : terms<true, false>(run, c);
+      row_first ? columns<true, true>(c, se) : columns<true, false>(c, se);
     else
-      row_first ? terms<false, true>(run, c) : terms<false, false>(run, c);
-    run.end();
-    if (!bin) return;
-    // The point columns form a set of type 2 for a solver that takes
-    // such sets; reference values rise with the points, the open ends'
-    // lying beyond the breakpoints.
-    int32_t set = sos_set(P, SOS_PLTERM);
-    sos_pick_row(P, sos, set);
-    double b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
-    sos_entry* se = sos_members(P, n + 1);
-    se[0] = {lam0, set, open ? (b0 > 0 ? -b0 : 1.5 * b0) - 1 : lo};
-    for (int p = 1; p < n; ++p) se[p] = {lam0 + p, set, breakpoint(t, p - 1)};
-    se[n] = {lam0 + n, set, open ? (bl < 0 ? -bl : 1.5 * bl) + 1 : hi};
+      row_first ? columns<false, true>(c, se) : columns<false, false>(c, se);
   }
 };
 
