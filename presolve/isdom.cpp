@@ -181,7 +181,6 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
   if (shape == DS_NONE || shape == DS_INT) return;
   pieces_of(P, j, lb, ub, p);
   int32_t n = int32_t(p.size());
-  dname_for(&P->ac->var_names[j], nullptr, k);
   enum { B, DEF, SOS1, IULB, IUUB };
   auto tags = [](unsigned used) {
     return make_gen_tags(used, "b", "def", "sos1", "IUlb", "IUub");
@@ -191,7 +190,7 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       tags(1u << B | 1u << IULB | 1u << IUUB),
       tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
   const char* nm[5];
-  dname_tags(by_shape[shape], nm);
+  dname_tags(&P->ac->var_names[j], nullptr, k, by_shape[shape], nm);
   switch (shape) {
     case DS_NONE:
     case DS_INT:
@@ -305,12 +304,23 @@ void Is_count(Presolve* P) {
   P->is_lubk = htcl(16 * size_t(n));
   P->is_lub = static_cast<double*>(new_mblk(P->is_lubk));
   scratch_add(P, P->is_lub, P->is_lubk);
+  // Per shape: new columns (-1: a binary per piece, forming a set) and
+  // new rows.
+  struct adds {
+    int32_t cols, rows;
+  };
+  static constexpr adds by_shape[] = {{0, 0},  {0, 0}, {1, 1},
+                                      {-1, 2}, {1, 2}, {-1, 3}};
+  // Counted in locals: the stores into the lists could change P's counts,
+  // for all the compiler knows.
+  int32_t listed = 0, nvar = 0, ncon = 0, nbin = 0, nsos = 0;
   shape_key last;
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!ac->var_domain[j].ivals || (P->vstat[j] & VS_FIXED)) continue;
     double lb = P->vlb0[j], ub = P->vub0[j];
-    P->is_lub[2 * P->is_n] = lb;
-    P->is_lub[2 * P->is_n + 1] = ub;
+    double* lub = P->is_lub + 2 * listed;
+    lub[0] = lb;
+    lub[1] = ub;
     if (!last.same(P, j, lb, ub))
       last.shape = shape_of(P, j, lb, ub, &last.count);
     dom_shape shape = last.shape;
@@ -318,25 +328,29 @@ void Is_count(Presolve* P) {
     int32_t keep = 0;
     if (k <= 1) narrow_to_piece(P, j, lb, ub, k);
     if (k == 0) {
-      P->is_lub[2 * P->is_n] = negInfinity;
-      P->is_lub[2 * P->is_n + 1] = Infinity;
+      lub[0] = negInfinity;
+      lub[1] = Infinity;
       shape = shape_of(P, j, negInfinity, Infinity, &k);
       keep = KEEP_BOUNDS;
     }
-    P->is_list[2 * P->is_n] = j;
-    P->is_list[2 * P->is_n++ + 1] = shape | keep;
-    // Per shape: new columns, of them binaries, new rows.
-    struct adds {
-      int32_t cols, bins, rows;
-    };
-    const adds by_shape[] = {{0, 0, 0}, {0, 0, 0}, {1, 0, 1},
-                             {k, k, 2}, {1, 0, 2}, {k, k, 3}};
+    P->is_list[2 * listed] = j;
+    P->is_list[2 * listed + 1] = shape | keep;
+    ++listed;
     const adds& a = by_shape[shape];
-    P->is_nvar += a.cols;
-    P->is_nbin += a.bins;
-    P->is_ncon += a.rows;
-    if (a.bins) ++P->is_nsos;  // the binaries form a set
+    ncon += a.rows;
+    if (a.cols >= 0) {
+      nvar += a.cols;
+    } else {
+      nvar += k;
+      nbin += k;
+      ++nsos;
+    }
   }
+  P->is_n = listed;
+  P->is_nvar = nvar;
+  P->is_ncon = ncon;
+  P->is_nbin = nbin;
+  P->is_nsos = nsos;
 }
 
 void Is_linearize(Presolve* P) {

@@ -162,19 +162,22 @@ setmem* const* sm_gen_upto(int32_t n) {
 
 namespace {
 
+// A new block of recipes with room for `write` bytes at least.
+void text_block_new(size_t write) {
+  text_block = std::clamp(2 * text_block, TEXT_BLOCK, TEXT_BLOCK_MAX);
+  size_t m = std::max(text_block, write + sizeof(void*));
+  char* b = static_cast<char*>(new_mblk(htcl(m)));
+  std::memcpy(b, &text_blocks, sizeof text_blocks);
+  text_blocks = b;
+  text_at = b + sizeof(void*);
+  text_left = (size_t{8} << blkclass(b)) - sizeof(void*);
+}
+
 // Room for `write` bytes of recipes (a multiple of 8), of which the
 // caller keeps the first `keep`: a new block when the newest has not that
 // room.
-char* text_room(size_t write, size_t keep) {
-  if (write > text_left) {
-    text_block = std::clamp(2 * text_block, TEXT_BLOCK, TEXT_BLOCK_MAX);
-    size_t m = std::max(text_block, write + sizeof(void*));
-    char* b = static_cast<char*>(new_mblk(htcl(m)));
-    std::memcpy(b, &text_blocks, sizeof text_blocks);
-    text_blocks = b;
-    text_at = b + sizeof(void*);
-    text_left = (size_t{8} << blkclass(b)) - sizeof(void*);
-  }
+inline char* text_room(size_t write, size_t keep) {
+  if (write > text_left) text_block_new(write);
   char* t = text_at;
   text_at += keep;
   text_left -= keep;
@@ -308,11 +311,14 @@ const char* dname_tag(const char* tag, size_t len) {
   return t;
 }
 
-void dname_tags(const gen_tags& t, const char** out) {
+void dname_tags(const xname* first, const xname* second, int k,
+                const gen_tags& t, const char** out) {
   size_t bytes = sizeof(name_src) + t.bytes;
   char* s = text_room(bytes, bytes);
-  new (s) name_src{{dname_key[0], dname_key[1]}, dname_k, dname_two};
-  dname_src = s;
+  new (s) name_src{{*first, second ? *second : xname{}}, k, second != nullptr};
+  // dname_for's source may lie in an older block now: dname_tag writes
+  // it again.
+  dname_src = nullptr;
   std::memcpy(s + sizeof(name_src), t.image, t.bytes);
   for (int c = 0; c < t.n; ++c) {
     int i = t.chosen[c];
@@ -350,12 +356,6 @@ void lin_overflow(bool rows) {
 int32_t lin_add::col(double lb, double ub, uint32_t status, xnode* decl,
                      setmem* subs) {
   return col(lb, ub, status, {decl, subs, nullptr});
-}
-
-void lin_add::term(int32_t row, int32_t col, double coef) {
-  list_slot<varref> p = head_slot(&P->cols[col]);
-  while (p.get() && p.get()->index < row) p = link_of(p.get());
-  p.set(new_varref_seq(p.get(), row, coef));
 }
 
 void lin_count_bug(int counted, int made) {

@@ -174,7 +174,11 @@ struct lin_add {
               setmem* subs);
   // The term joins col's list at row's place; every term is made, also
   // with coefficient 0.
-  void term(int32_t row, int32_t col, double coef);
+  void term(int32_t row, int32_t col, double coef) {
+    list_slot<varref> p = head_slot(&P->cols[col]);
+    while (p.get() && p.get()->index < row) p = link_of(p.get());
+    p.set(new_varref_seq(p.get(), row, coef));
+  }
 
  private:
   int32_t col(double lb, double ub, uint32_t status, const xname& name) {
@@ -287,9 +291,11 @@ constexpr gen_tags make_gen_tags(unsigned mask, const char (&... tag)[N]) {
   t.bytes = uint16_t(o);
   return t;
 }
-// The names of t's tags after the entities and k of dname_for, made at
-// once: out[i] gets tag i's name (left alone for a tag not chosen).
-void dname_tags(const gen_tags& t, const char** out);
+// The names of t's tags after the entities first, second (null for
+// none) and k, made at once: out[i] gets tag i's name (left alone for a
+// tag not chosen).  The entities of dname_for stay.
+void dname_tags(const xname* first, const xname* second, int k,
+                const gen_tags& t, const char** out);
 // Whether a tail is a generated name's recipe.
 inline bool gen_tail(const char* tail) { return tail && *tail == GEN_MARK; }
 // The bytes of the text of a generated name's recipe (no NUL), and the

@@ -204,7 +204,6 @@ struct term_lin {
   void make() {
     int n = t->n_slopes;
     int32_t row = t->index;
-    dname_for(row_name(P, row), &P->ac->var_names[j], k);
     if (bin || !open) big_m();
     // A term of two slopes with open ends has one inner point: fixed at
     // 1 in place of a convexity row.
@@ -220,7 +219,8 @@ struct term_lin {
         {tags(false, false), tags(false, true)},
         {tags(true, false), tags(true, true)}};
     const char* nm[6];
-    dname_tags(by_case[cvx_row][bin], nm);
+    dname_tags(row_name(P, row), &P->ac->var_names[j], k, by_case[cvx_row][bin],
+               nm);
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.

@@ -167,9 +167,8 @@ TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
     static constexpr gen_tags set = make_gen_tags(5u, "def", "no", "lambda");
     std::vector<std::array<const char*, 3>> sets(100000);
     for (int i = 0; i < 100000; ++i) {
-      dname_for(&e[i % 2], nullptr, i + 1);
       sets[size_t(i)][1] = nullptr;
-      dname_tags(set, sets[size_t(i)].data());
+      dname_tags(&e[i % 2], nullptr, i + 1, set, sets[size_t(i)].data());
     }
     for (int i = 0; i < 100000; ++i) {
       std::string s = std::string("(") + e[i % 2].tail() + "@";
@@ -217,7 +216,7 @@ TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
       static constexpr gen_tags set =
           make_gen_tags(3u, "fifteen_chars__", "bound");
       const char* nm[2];
-      dname_tags(set, nm);
+      dname_tags(&a, &b, k, set, nm);
       made.push_back({nm[0], two + "fifteen_chars__" + end});
       made.push_back({nm[1], two + "bound" + end});
       made.push_back({tag("sos2"), two + "sos2" + end});
