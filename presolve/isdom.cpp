@@ -225,7 +225,7 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
         C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
         run.column(2);
         run.put(def, -v);
-        run.put(sos, 1);
+        run.put_finite(sos, 1);
         C.done(b0 + i, run);
         se[i] = {b0 + i, set, v};
       }
@@ -271,7 +271,7 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
         run.column(3);
         run.put(lb, -q.first);
         run.put(ub, q.second);
-        run.put(sos, 1);
+        run.put_finite(sos, 1);
         C.done(b0 + i, run);
         se[i] = {b0 + i, set, (q.first + q.second) / 2};
       }

@@ -89,6 +89,10 @@ struct lin_add {
     }
     void put(int32_t row, double coef) {
       bad += coef * 0;
+      put_finite(row, coef);
+    }
+    // The same for a coefficient known to be finite (a constant).
+    void put_finite(int32_t row, double coef) {
       *v++ = {no + 1, row, coef};
       ++no;
     }

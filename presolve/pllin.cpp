@@ -180,9 +180,9 @@ struct term_lin {
       C.set(col, q.lb, q.ub, 0, c.lambda, c.ord[p]);
       run.column(2 + q.in_cvx + BIN);
       if (ROW_FIRST) run.put(row, q.in_row);
-      if (q.in_cvx) run.put(c.cvx, 1);
+      if (q.in_cvx) run.put_finite(c.cvx, 1);
       run.put(c.def, q.in_def);
-      if (BIN) run.put(c.bound0 + p, 1);
+      if (BIN) run.put_finite(c.bound0 + p, 1);
       if (!ROW_FIRST) run.put(row, q.in_row);
       C.done(col, run);
       if (BIN) se[p] = {col, c.set, q.ref};
@@ -195,7 +195,7 @@ struct term_lin {
         run.column(3);
         run.put(c.bound0 + s, s ? -1.0 : -c.cap0);
         run.put(c.bound0 + s + 1, s + 1 < n ? -1.0 : -c.cap_n);
-        run.put(c.sos, 1);
+        run.put_finite(c.sos, 1);
         C.done(col, run);
       }
     run.end();
@@ -239,7 +239,8 @@ struct term_lin {
     int32_t bound0 = -1, sos = -1;
     if (bin) {
       bound0 = r;
-      for (int p = 0; p <= n; ++p) R.set(r++, negInfinity, 0, nm[BOUND], ord[p]);
+      const double ninf = negInfinity;  // read once, not in the loop
+      for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, nm[BOUND], ord[p]);
       sos = r;
       R.set(sos, 1, 1, nm[SOS2]);
     }
