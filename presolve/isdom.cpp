@@ -189,8 +189,9 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       {}, {}, tags(1u << B | 1u << DEF), tags(1u << B | 1u << DEF | 1u << SOS1),
       tags(1u << B | 1u << IULB | 1u << IUUB),
       tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
-  const char* nm[5];
-  dname_tags(&P->ac->var_names[j], nullptr, k, by_shape[shape], nm);
+  const gen_names nm =
+      dname_tags(&P->ac->var_names[j], nullptr, k, by_shape[shape]);
+  const char* b_name = nm.at(B);  // every shape has "b": read once
   switch (shape) {
     case DS_NONE:
     case DS_INT:
@@ -198,9 +199,9 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
     case DS_SPACED: {
       double d = p[1].first - p[0].first, p0 = p[0].first;
       int32_t z = a.take_cols(1);
-      C.set(z, 0, n - 1, n == 2 ? VS_BIN : VS_INT, nm[B]);
+      C.set(z, 0, n - 1, n == 2 ? VS_BIN : VS_INT, b_name);
       int32_t r = a.take_rows(1);
-      R.set(r, p0, p0, nm[DEF]);
+      R.set(r, p0, p0, nm.at(DEF));
       a.term(r, j, 1);
       lin_add::term_run e(1);
       e.put(r, -d);
@@ -211,8 +212,8 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
     }
     case DS_POINTS: {
       int32_t def = a.take_rows(2), sos = def + 1;
-      R.set(def, 0, 0, nm[DEF]);
-      R.set(sos, 1, 1, nm[SOS1]);
+      R.set(def, 0, 0, nm.at(DEF));
+      R.set(sos, 1, 1, nm.at(SOS1));
       setmem* const* ord = sm_gen_upto(n);
       a.term(def, j, 1);
       int32_t set = sos_set(P, SOS_DOMAIN);
@@ -222,7 +223,7 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       lin_add::term_run run(2 * n);
       for (int32_t i = 0; i < n; ++i) {
         double v = p[size_t(i)].first;
-        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
+        C.set(b0 + i, 0, 1, VS_BIN, b_name, ord[i]);
         run.column(2);
         run.put(def, -v);
         run.put_finite(sos, 1);
@@ -238,10 +239,10 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       double lo0 = p[0].first, hi0 = p[0].second, lo1 = p[1].first,
              hi1 = p[1].second;
       int32_t lb = a.take_rows(2), ub = lb + 1;
-      R.set(lb, lo0, Infinity, nm[IULB]);
-      R.set(ub, -hi0, Infinity, nm[IUUB]);
+      R.set(lb, lo0, Infinity, nm.at(IULB));
+      R.set(ub, -hi0, Infinity, nm.at(IUUB));
       int32_t z = a.take_cols(1);
-      C.set(z, 0, 1, VS_BIN, nm[B]);
+      C.set(z, 0, 1, VS_BIN, b_name);
       a.term(lb, j, 1);
       a.term(ub, j, -1);
       lin_add::term_run e(2);
@@ -254,9 +255,9 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
     case DS_MANY: {
       finite_ends(P, j, p, keep_bounds);
       int32_t lb = a.take_rows(3), ub = lb + 1, sos = lb + 2;
-      R.set(lb, 0, Infinity, nm[IULB]);
-      R.set(ub, 0, Infinity, nm[IUUB]);
-      R.set(sos, 1, 1, nm[SOS1]);
+      R.set(lb, 0, Infinity, nm.at(IULB));
+      R.set(ub, 0, Infinity, nm.at(IUUB));
+      R.set(sos, 1, 1, nm.at(SOS1));
       a.term(lb, j, 1);
       a.term(ub, j, -1);
       setmem* const* ord = sm_gen_upto(n);
@@ -267,7 +268,7 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       lin_add::term_run run(3 * n);
       for (int32_t i = 0; i < n; ++i) {
         const piece& q = p[size_t(i)];
-        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
+        C.set(b0 + i, 0, 1, VS_BIN, b_name, ord[i]);
         run.column(3);
         run.put(lb, -q.first);
         run.put(ub, q.second);

@@ -311,8 +311,8 @@ const char* dname_tag(const char* tag, size_t len) {
   return t;
 }
 
-void dname_tags(const xname* first, const xname* second, int k,
-                const gen_tags& t, const char** out) {
+gen_names dname_tags(const xname* first, const xname* second, int k,
+                     const gen_tags& t) {
   size_t bytes = sizeof(name_src) + t.bytes;
   char* s = text_room(bytes, bytes);
   new (s) name_src{{*first, second ? *second : xname{}}, k, second != nullptr};
@@ -320,10 +320,7 @@ void dname_tags(const xname* first, const xname* second, int k,
   // it again.
   dname_src = nullptr;
   std::memcpy(s + sizeof(name_src), t.image, t.bytes);
-  for (int c = 0; c < t.n; ++c) {
-    int i = t.chosen[c];
-    out[i] = s + t.off[i];
-  }
+  return {s, &t};
 }
 
 const char* dname(const xname* first, const xname* second, const char* tag,

@@ -267,10 +267,8 @@ constexpr size_t GEN_SRC_BYTES = 40;
 // them after the source, copied whole for each source.
 constexpr int GEN_TAGS_MAX = 8;
 struct gen_tags {
-  uint16_t bytes;               // the slots' bytes
-  uint16_t off[GEN_TAGS_MAX];   // each tag's slot from the source; 0: none
-  uint8_t n;                    // tags chosen
-  uint8_t chosen[GEN_TAGS_MAX];  // their numbers
+  uint16_t bytes;              // the slots' bytes
+  uint16_t off[GEN_TAGS_MAX];  // each tag's slot from the source; 0: none
   char image[GEN_TAGS_MAX * TAG_CHUNK];
 };
 // The slots of the tags whose bit is set in mask (bit i for tag i).
@@ -285,7 +283,6 @@ constexpr gen_tags make_gen_tags(unsigned mask, const char (&... tag)[N]) {
     if (!(mask >> i & 1)) continue;
     size_t back = (GEN_SRC_BYTES + o) / 8;
     t.off[i] = uint16_t(GEN_SRC_BYTES + o);
-    t.chosen[t.n++] = uint8_t(i);
     t.image[o] = GEN_MARK;
     t.image[o + 1] = char(back & 0xff);
     t.image[o + 2] = char(back >> 8);
@@ -295,11 +292,17 @@ constexpr gen_tags make_gen_tags(unsigned mask, const char (&... tag)[N]) {
   t.bytes = uint16_t(o);
   return t;
 }
+// The names of a set of tags made by dname_tags: tag i's is at(i), for a
+// tag chosen.
+struct gen_names {
+  const char* src;  // the source record; the slots follow it
+  const gen_tags* t;
+  const char* at(int i) const { return src + t->off[i]; }
+};
 // The names of t's tags after the entities first, second (null for
-// none) and k, made at once: out[i] gets tag i's name (left alone for a
-// tag not chosen).  The entities of dname_for stay.
-void dname_tags(const xname* first, const xname* second, int k,
-                const gen_tags& t, const char** out);
+// none) and k, made at once.  The entities of dname_for stay.
+gen_names dname_tags(const xname* first, const xname* second, int k,
+                     const gen_tags& t);
 // Whether a tail is a generated name's recipe.
 inline bool gen_tail(const char* tail) { return tail && *tail == GEN_MARK; }
 // The bytes of the text of a generated name's recipe (no NUL), and the

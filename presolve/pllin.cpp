@@ -218,9 +218,8 @@ struct term_lin {
     static constexpr gen_tags by_case[2][2] = {
         {tags(false, false), tags(false, true)},
         {tags(true, false), tags(true, true)}};
-    const char* nm[6];
-    dname_tags(row_name(P, row), &P->ac->var_names[j], k, by_case[cvx_row][bin],
-               nm);
+    const gen_names nm = dname_tags(row_name(P, row), &P->ac->var_names[j], k,
+                                    by_case[cvx_row][bin]);
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
@@ -230,19 +229,21 @@ struct term_lin {
     int32_t cvx = -1;
     if (cvx_row) {
       cvx = r++;
-      R.set(cvx, 1, 1, nm[CVX]);
+      R.set(cvx, 1, 1, nm.at(CVX));
     }
     int32_t def = r++;
-    R.set(def, 0, 0, nm[DEF]);
+    R.set(def, 0, 0, nm.at(DEF));
     a.term(def, j, 1);
     setmem* const* ord = sm_gen_upto(n + 1);
     int32_t bound0 = -1, sos = -1;
     if (bin) {
       bound0 = r;
-      const double ninf = negInfinity;  // read once, not in the loop
-      for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, nm[BOUND], ord[p]);
+      // Read once, not in the loop.
+      const double ninf = negInfinity;
+      const char* name = nm.at(BOUND);
+      for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, name, ord[p]);
       sos = r;
-      R.set(sos, 1, 1, nm[SOS2]);
+      R.set(sos, 1, 1, nm.at(SOS2));
     }
     int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
     double cap0 = 1, cap_n = 1;
@@ -263,8 +264,8 @@ struct term_lin {
       se = sos_members(P, n + 1);
     }
     const cols_of_term c{s.values_at_breakpoints(t),
-                         nm[LAMBDA],
-                         nm[B],
+                         nm.at(LAMBDA),
+                         nm.at(B),
                          ord,
                          lam0,
                          cvx,
