@@ -40,11 +40,8 @@ void each_piece(const Presolve* P, int32_t j, double lb, double ub, F f) {
 
 void pieces_of(const Presolve* P, int32_t j, double lb, double ub,
                std::vector<piece>& p) {
-  const Inset* d = P->ac->var_domain ? P->ac->var_domain[j].ivals : nullptr;
-  p.resize(d ? size_t(std::max(d->n - d->cap, 0)) : 0);
-  size_t k = 0;
-  each_piece(P, j, lb, ub, [&](double lo, double hi) { p[k++] = {lo, hi}; });
-  p.resize(k);
+  p.clear();
+  each_piece(P, j, lb, ub, [&](double lo, double hi) { p.push_back({lo, hi}); });
 }
 
 // The shape of those pieces and their number, in one pass.
@@ -157,7 +154,7 @@ constexpr int32_t KEEP_BOUNDS = 16;
 // x (column j) is free and held by row r alone: unless option
 // pl_linearize has bit 4, r is marked as x's defining row, so that the
 // substitution after the linearisation may solve x out through it.
-void make_free(Presolve* P, int32_t j, int32_t r, bool keep_bounds) {
+inline void make_free(Presolve* P, int32_t j, int32_t r, bool keep_bounds) {
   if (keep_bounds) return;
   P->vlb0[j] = P->vlb[j] = negInfinity;
   P->vub0[j] = P->vub[j] = Infinity;
@@ -288,13 +285,17 @@ void Is_count(Presolve* P) {
   AC* ac = P->ac;
   P->is_n = P->is_nvar = P->is_ncon = P->is_nbin = P->is_nsos = 0;
   if (!ac->var_domain) return;
-  int32_t n = 0;
+  // The domains to linearise: their number, the first and one past the
+  // last column.
+  int32_t n = 0, first = 0, end = 0;
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!ac->var_domain[j].ivals) continue;
-    if (!(P->vstat[j] & VS_FIXED))
-      ++n;
-    else
+    if (!(P->vstat[j] & VS_FIXED)) {
+      if (!n++) first = j;
+      end = j + 1;
+    } else {
       check_fixed(P, j);
+    }
   }
   if (!n) return;
   P->is_k = htcl(8 * size_t(n));
@@ -316,7 +317,7 @@ void Is_count(Presolve* P) {
   // for all the compiler knows.
   int32_t listed = 0, nvar = 0, ncon = 0, nbin = 0, nsos = 0;
   shape_key last;
-  for (int32_t j = 0; j < P->nvars; ++j) {
+  for (int32_t j = first; j < end; ++j) {
     if (!ac->var_domain[j].ivals || (P->vstat[j] & VS_FIXED)) continue;
     double lb = P->vlb0[j], ub = P->vub0[j];
     double* lub = P->is_lub + 2 * listed;

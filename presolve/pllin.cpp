@@ -86,18 +86,19 @@ struct term_scratch {
   }
 };
 
-// One term of variable j replaced by rows and columns in a's room; k
-// numbers the names.
+// Terms replaced by rows and columns in a's room, one at a time (make).
 struct term_lin {
   Presolve* P;
   lin_add& a;
   const lin_add::row_arrays& R;  // a's, while the room is filled
   const lin_add::col_arrays& C;
   term_scratch& s;
+  bool open;
+  // The term: t of column j, with binaries or not; k numbers the names.
   int32_t j;
   const plterm* t;
   int k;
-  bool open, bin;
+  bool bin;
   double lo, hi;  // x's bounds for the linearisation
 
   // Big-M bounds for x, where infinite ones would leave a point or an
@@ -201,7 +202,13 @@ struct term_lin {
     run.end();
   }
 
-  void make() {
+  void make(int32_t col, const plterm* term, int num, bool binaries) {
+    j = col;
+    t = term;
+    k = num;
+    bin = binaries;
+    lo = P->vlb0[j];
+    hi = P->vub0[j];
     int n = t->n_slopes;
     int32_t row = t->index;
     if (bin || !open) big_m();
@@ -560,6 +567,7 @@ void pllin(Presolve* P) {
   const lin_add::row_arrays R = a.rows();
   const lin_add::col_arrays C = a.cols();
   term_scratch sc;
+  term_lin w{P, a, R, C, sc, open, 0, nullptr, 0, false, 0, 0};
   size_t nt = 0;  // terms linearised
   for (int32_t j = 0; j < nv; ++j) {
     plterm* t = P->vpl[j];
@@ -570,10 +578,7 @@ void pllin(Presolve* P) {
       if (t->n_slopes < 2) {
         add_linear(P, j, t->index, slope(t, 0));
       } else {
-        int k = ++ac->n_pl_lin;
-        bool bin = bins[nt++] != 0;
-        term_lin w{P, a, R, C, sc, j, t, k, open, bin, P->vlb0[j], P->vub0[j]};
-        w.make();
+        w.make(j, t, ++ac->n_pl_lin, bins[nt++] != 0);
       }
       del_mblk(t->block_class, t);
       t = next;
