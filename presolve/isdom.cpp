@@ -203,7 +203,7 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       lin_add::term_run e(1);
       e.put(r, -d);
       C.done(z, e);
-      e.end();
+      C.end(e, z, 1);
       make_free(P, j, r, keep_bounds);
       return;
     }
@@ -227,7 +227,7 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
         C.done(b0 + i, run);
         se[i] = {b0 + i, set, v};
       }
-      run.end();
+      C.end(run, b0, n);
       make_free(P, j, def, keep_bounds);
       return;
     }
@@ -246,7 +246,7 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       e.put(lb, lo0 - lo1);
       e.put(ub, hi1 - hi0);
       C.done(z, e);
-      e.end();
+      C.end(e, z, 1);
       return;
     }
     case DS_MANY: {
@@ -273,7 +273,7 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
         C.done(b0 + i, run);
         se[i] = {b0 + i, set, (q.first + q.second) / 2};
       }
-      run.end();
+      C.end(run, b0, n);
       return;
     }
   }

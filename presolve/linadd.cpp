@@ -359,16 +359,19 @@ void lin_count_bug(int counted, int made) {
   bug("presolve counts %d terms for new columns, makes %d", counted, made);
 }
 
-void lin_nonfinite(const varref* v, int n, const xname* name) {
-  // The new column has no declaration to find through its number, as a
-  // generated term's column has: it is named by its own name.
-  int i = 0;
-  while (i + 1 < n && std::isfinite(v[i].coef)) ++i;
-  bool nan = std::isnan(v[i].coef);
-  mgwhere(nullptr);
-  Fprintf(Stderr, "can't multiply %s by %s\n", xwho(name),
-          nan ? "NaN" : "Infinity");
-  bailout();
+void lin_nonfinite(const vhead* terms, const xname* names, int32_t j0,
+                   int32_t m) {
+  for (int32_t j = j0; j < j0 + m; ++j)
+    for (const varref* v = terms[j]; v; v = vnext(v)) {
+      if (std::isfinite(v->coef)) continue;
+      // The new column has no declaration to find through its number, as
+      // a generated term's column has: it is named by its own name.
+      mgwhere(nullptr);
+      Fprintf(Stderr, "can't multiply %s by %s\n", xwho(names + j),
+              std::isnan(v->coef) ? "NaN" : "Infinity");
+      bailout();
+    }
+  bug("no column of %d from %d has a coefficient that is not finite", m, j0);
 }
 
 // ---- Special ordered sets --------------------------------------------------

@@ -39,10 +39,13 @@ void lin_done(const Presolve* P);
 [[noreturn]] void lin_overflow(bool rows);
 // Reports a bug: so many terms counted for new columns, so many made.
 [[noreturn]] void lin_count_bug(int counted, int made);
-// Reports that one of the n terms at v, of the column named name, has a
-// coefficient that is infinite or NaN ("can't multiply <name> by
-// Infinity" or "by NaN", after the location), and abandons the command.
-[[noreturn]] void lin_nonfinite(const varref* v, int n, const xname* name);
+// Reports that a term of one of the m columns from j0 (their lists in
+// terms, their names in names) has a coefficient that is infinite or NaN
+// ("can't multiply <name> by Infinity" or "by NaN", after the location,
+// for the first such term of the first such column), and abandons the
+// command.
+[[noreturn]] void lin_nonfinite(const vhead* terms, const xname* names,
+                                int32_t j0, int32_t m);
 
 // Fills the room made by lin_reserve, in order.
 struct lin_add {
@@ -65,9 +68,9 @@ struct lin_add {
   // Terms of columns just taken (which have none), written in place: room
   // for total of them side by side when that is at most RUN_MAX (else
   // room for each column when it is begun), then each column begun, its
-  // terms put, rows increasing, and given to it (col_arrays::done); end
-  // checks the count.  Kept in a local while it is filled, so that its
-  // fields stay in registers.
+  // terms put, rows increasing, and given to it (col_arrays::done), and
+  // the run ended (col_arrays::end).  Kept in a local while it is filled,
+  // so that its fields stay in registers.
   struct term_run {
     static constexpr int RUN_MAX = 1024;
     varref* v;      // the next term's slot
@@ -145,13 +148,16 @@ struct lin_add {
     // Column j takes the terms of t put since the column was begun (one
     // at least).
     void done(int32_t j, term_run& t) const {
-      // An infinite or NaN coefficient (a Big-M bound that is not
-      // finite) is an error.
-      if (t.bad != 0)
-        lin_nonfinite(varref_at(t.first), int(t.no - t.first), names + j);
       t.v[-1].link = 0;
       terms[j].n = t.first;
       t.first = t.no;
+    }
+    // The run t of the m columns from j0 ended: a bug unless the terms
+    // counted were made; an infinite or NaN coefficient (a Big-M bound
+    // that is not finite) is an error.
+    void end(const term_run& t, int32_t j0, int32_t m) const {
+      t.end();
+      if (t.bad != 0) lin_nonfinite(terms, names, j0, m);
     }
     void set(int32_t j, double l, double u, uint32_t status,
              const char* name) const {

@@ -199,7 +199,7 @@ struct term_lin {
         run.put_finite(c.sos, 1);
         C.done(col, run);
       }
-    run.end();
+    C.end(run, c.lam0, n + 1 + (BIN ? n : 0));
   }
 
   void make(int32_t col, const plterm* term, int num, bool binaries) {
