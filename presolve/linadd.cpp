@@ -398,12 +398,6 @@ void sos_reserve(Presolve* P, int32_t members, int32_t sets) {
              ac->n_sos_rows + sets);
 }
 
-int32_t sos_set(Presolve* P, int32_t kind) {
-  AC* ac = P->ac;
-  ac->sos_last = ((ac->sos_last >> 4) + 1) << 4 | kind;
-  return ac->sos_last;
-}
-
 // ---- Growing ------------------------------------------------------------------
 
 namespace {

@@ -210,7 +210,11 @@ enum : int32_t { SOS_DOMAIN = 4, SOS_PLTERM = 8 };
 // Room for so many more members and sets, made at once.
 void sos_reserve(Presolve* P, int32_t members, int32_t sets);
 // A new set of the given kind: its value.
-int32_t sos_set(Presolve* P, int32_t kind);
+inline int32_t sos_set(Presolve* P, int32_t kind) {
+  AC* ac = P->ac;
+  ac->sos_last = ((ac->sos_last >> 4) + 1) << 4 | kind;
+  return ac->sos_last;
+}
 // Room for m entries in *a (n of them, in a block of class *k): a larger
 // block when the block has not that room.
 void sos_room(sos_entry** a, int32_t n, int32_t* k, int32_t m);
