@@ -40,11 +40,8 @@ void each_piece(const Presolve* P, int32_t j, double lb, double ub, F f) {
 
 void pieces_of(const Presolve* P, int32_t j, double lb, double ub,
                std::vector<piece>& p) {
-  const Inset* d = P->ac->var_domain ? P->ac->var_domain[j].ivals : nullptr;
-  p.resize(d ? size_t(std::max(d->n - d->cap, 0)) : 0);
-  size_t k = 0;
-  each_piece(P, j, lb, ub, [&](double lo, double hi) { p[k++] = {lo, hi}; });
-  p.resize(k);
+  p.clear();
+  each_piece(P, j, lb, ub, [&](double lo, double hi) { p.push_back({lo, hi}); });
 }
 
 // The shape of those pieces and their number, in one pass.
@@ -157,7 +154,7 @@ constexpr int32_t KEEP_BOUNDS = 16;
 // x (column j) is free and held by row r alone: unless option
 // pl_linearize has bit 4, r is marked as x's defining row, so that the
 // substitution after the linearisation may solve x out through it.
-void make_free(Presolve* P, int32_t j, int32_t r, bool keep_bounds) {
+inline void make_free(Presolve* P, int32_t j, int32_t r, bool keep_bounds) {
   if (keep_bounds) return;
   P->vlb0[j] = P->vlb[j] = negInfinity;
   P->vub0[j] = P->vub[j] = Infinity;
@@ -181,7 +178,6 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
   if (shape == DS_NONE || shape == DS_INT) return;
   pieces_of(P, j, lb, ub, p);
   int32_t n = int32_t(p.size());
-  dname_for(&P->ac->var_names[j], nullptr, k);
   enum { B, DEF, SOS1, IULB, IUUB };
   auto tags = [](unsigned used) {
     return make_gen_tags(used, "b", "def", "sos1", "IUlb", "IUub");
@@ -190,8 +186,9 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       {}, {}, tags(1u << B | 1u << DEF), tags(1u << B | 1u << DEF | 1u << SOS1),
       tags(1u << B | 1u << IULB | 1u << IUUB),
       tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
-  const char* nm[5];
-  dname_tags(by_shape[shape], nm);
+  const gen_names nm =
+      dname_tags(&P->ac->var_names[j], nullptr, k, by_shape[shape]);
+  const char* b_name = nm.at(B);  // every shape has "b": read once
   switch (shape) {
     case DS_NONE:
     case DS_INT:
@@ -199,37 +196,38 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
     case DS_SPACED: {
       double d = p[1].first - p[0].first, p0 = p[0].first;
       int32_t z = a.take_cols(1);
-      C.set(z, 0, n - 1, n == 2 ? VS_BIN : VS_INT, nm[B]);
+      C.set(z, 0, n - 1, n == 2 ? VS_BIN : VS_INT, b_name);
       int32_t r = a.take_rows(1);
-      R.set(r, p0, p0, nm[DEF]);
+      R.set(r, p0, p0, nm.at(DEF));
       a.term(r, j, 1);
-      lin_add::term_run e = lin_add::terms(1);
+      lin_add::term_run e(1);
       e.put(r, -d);
       C.done(z, e);
+      C.end(e, z, 1);
       make_free(P, j, r, keep_bounds);
       return;
     }
     case DS_POINTS: {
       int32_t def = a.take_rows(2), sos = def + 1;
-      R.set(def, 0, 0, nm[DEF]);
-      R.set(sos, 1, 1, nm[SOS1]);
+      R.set(def, 0, 0, nm.at(DEF));
+      R.set(sos, 1, 1, nm.at(SOS1));
       setmem* const* ord = sm_gen_upto(n);
       a.term(def, j, 1);
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
-      int32_t b0 = a.take_cols(n);
-      for (int32_t i = 0; i < n; ++i)
-        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
-      lin_add::term_runs run(2 * n);
-      for (int32_t i = 0; i < n; ++i) {
-        lin_add::term_run& e = run.next(2);
-        e.put(def, -p[size_t(i)].first);
-        e.put(sos, 1);
-        C.done(b0 + i, e);
-      }
-      run.end();
       sos_entry* se = sos_members(P, n);
-      for (int32_t i = 0; i < n; ++i) se[i] = {b0 + i, set, p[size_t(i)].first};
+      int32_t b0 = a.take_cols(n);
+      lin_add::term_run run(2 * n);
+      for (int32_t i = 0; i < n; ++i) {
+        double v = p[size_t(i)].first;
+        C.set(b0 + i, 0, 1, VS_BIN, b_name, ord[i]);
+        run.column(2);
+        run.put(def, -v);
+        run.put_finite(sos, 1);
+        C.done(b0 + i, run);
+        se[i] = {b0 + i, set, v};
+      }
+      C.end(run, b0, n);
       make_free(P, j, def, keep_bounds);
       return;
     }
@@ -238,47 +236,44 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       double lo0 = p[0].first, hi0 = p[0].second, lo1 = p[1].first,
              hi1 = p[1].second;
       int32_t lb = a.take_rows(2), ub = lb + 1;
-      R.set(lb, lo0, Infinity, nm[IULB]);
-      R.set(ub, -hi0, Infinity, nm[IUUB]);
+      R.set(lb, lo0, Infinity, nm.at(IULB));
+      R.set(ub, -hi0, Infinity, nm.at(IUUB));
       int32_t z = a.take_cols(1);
-      C.set(z, 0, 1, VS_BIN, nm[B]);
+      C.set(z, 0, 1, VS_BIN, b_name);
       a.term(lb, j, 1);
       a.term(ub, j, -1);
-      lin_add::term_run e = lin_add::terms(2);
+      lin_add::term_run e(2);
       e.put(lb, lo0 - lo1);
       e.put(ub, hi1 - hi0);
       C.done(z, e);
+      C.end(e, z, 1);
       return;
     }
     case DS_MANY: {
       finite_ends(P, j, p, keep_bounds);
       int32_t lb = a.take_rows(3), ub = lb + 1, sos = lb + 2;
-      R.set(lb, 0, Infinity, nm[IULB]);
-      R.set(ub, 0, Infinity, nm[IUUB]);
-      R.set(sos, 1, 1, nm[SOS1]);
+      R.set(lb, 0, Infinity, nm.at(IULB));
+      R.set(ub, 0, Infinity, nm.at(IUUB));
+      R.set(sos, 1, 1, nm.at(SOS1));
       a.term(lb, j, 1);
       a.term(ub, j, -1);
       setmem* const* ord = sm_gen_upto(n);
       int32_t set = sos_set(P, SOS_DOMAIN);
       sos_pick_row(P, sos, set);
-      int32_t b0 = a.take_cols(n);
-      for (int32_t i = 0; i < n; ++i)
-        C.set(b0 + i, 0, 1, VS_BIN, nm[B], ord[i]);
-      lin_add::term_runs run(3 * n);
-      for (int32_t i = 0; i < n; ++i) {
-        const piece& q = p[size_t(i)];
-        lin_add::term_run& e = run.next(3);
-        e.put(lb, -q.first);
-        e.put(ub, q.second);
-        e.put(sos, 1);
-        C.done(b0 + i, e);
-      }
-      run.end();
       sos_entry* se = sos_members(P, n);
+      int32_t b0 = a.take_cols(n);
+      lin_add::term_run run(3 * n);
       for (int32_t i = 0; i < n; ++i) {
         const piece& q = p[size_t(i)];
+        C.set(b0 + i, 0, 1, VS_BIN, b_name, ord[i]);
+        run.column(3);
+        run.put(lb, -q.first);
+        run.put(ub, q.second);
+        run.put_finite(sos, 1);
+        C.done(b0 + i, run);
         se[i] = {b0 + i, set, (q.first + q.second) / 2};
       }
+      C.end(run, b0, n);
       return;
     }
   }
@@ -290,13 +285,17 @@ void Is_count(Presolve* P) {
   AC* ac = P->ac;
   P->is_n = P->is_nvar = P->is_ncon = P->is_nbin = P->is_nsos = 0;
   if (!ac->var_domain) return;
-  int32_t n = 0;
+  // The domains to linearise: their number, the first and one past the
+  // last column.
+  int32_t n = 0, first = 0, end = 0;
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!ac->var_domain[j].ivals) continue;
-    if (!(P->vstat[j] & VS_FIXED))
-      ++n;
-    else
+    if (!(P->vstat[j] & VS_FIXED)) {
+      if (!n++) first = j;
+      end = j + 1;
+    } else {
       check_fixed(P, j);
+    }
   }
   if (!n) return;
   P->is_k = htcl(8 * size_t(n));
@@ -307,12 +306,23 @@ void Is_count(Presolve* P) {
   P->is_lubk = htcl(16 * size_t(n));
   P->is_lub = static_cast<double*>(new_mblk(P->is_lubk));
   scratch_add(P, P->is_lub, P->is_lubk);
+  // Per shape: new columns (-1: a binary per piece, forming a set) and
+  // new rows.
+  struct adds {
+    int32_t cols, rows;
+  };
+  static constexpr adds by_shape[] = {{0, 0},  {0, 0}, {1, 1},
+                                      {-1, 2}, {1, 2}, {-1, 3}};
+  // Counted in locals: the stores into the lists could change P's counts,
+  // for all the compiler knows.
+  int32_t listed = 0, nvar = 0, ncon = 0, nbin = 0, nsos = 0;
   shape_key last;
-  for (int32_t j = 0; j < P->nvars; ++j) {
+  for (int32_t j = first; j < end; ++j) {
     if (!ac->var_domain[j].ivals || (P->vstat[j] & VS_FIXED)) continue;
     double lb = P->vlb0[j], ub = P->vub0[j];
-    P->is_lub[2 * P->is_n] = lb;
-    P->is_lub[2 * P->is_n + 1] = ub;
+    double* lub = P->is_lub + 2 * listed;
+    lub[0] = lb;
+    lub[1] = ub;
     if (!last.same(P, j, lb, ub))
       last.shape = shape_of(P, j, lb, ub, &last.count);
     dom_shape shape = last.shape;
@@ -320,25 +330,29 @@ void Is_count(Presolve* P) {
     int32_t keep = 0;
     if (k <= 1) narrow_to_piece(P, j, lb, ub, k);
     if (k == 0) {
-      P->is_lub[2 * P->is_n] = negInfinity;
-      P->is_lub[2 * P->is_n + 1] = Infinity;
+      lub[0] = negInfinity;
+      lub[1] = Infinity;
       shape = shape_of(P, j, negInfinity, Infinity, &k);
       keep = KEEP_BOUNDS;
     }
-    P->is_list[2 * P->is_n] = j;
-    P->is_list[2 * P->is_n++ + 1] = shape | keep;
-    // Per shape: new columns, of them binaries, new rows.
-    struct adds {
-      int32_t cols, bins, rows;
-    };
-    const adds by_shape[] = {{0, 0, 0}, {0, 0, 0}, {1, 0, 1},
-                             {k, k, 2}, {1, 0, 2}, {k, k, 3}};
+    P->is_list[2 * listed] = j;
+    P->is_list[2 * listed + 1] = shape | keep;
+    ++listed;
     const adds& a = by_shape[shape];
-    P->is_nvar += a.cols;
-    P->is_nbin += a.bins;
-    P->is_ncon += a.rows;
-    if (a.bins) ++P->is_nsos;  // the binaries form a set
+    ncon += a.rows;
+    if (a.cols >= 0) {
+      nvar += a.cols;
+    } else {
+      nvar += k;
+      nbin += k;
+      ++nsos;
+    }
   }
+  P->is_n = listed;
+  P->is_nvar = nvar;
+  P->is_ncon = ncon;
+  P->is_nbin = nbin;
+  P->is_nsos = nsos;
 }
 
 void Is_linearize(Presolve* P) {

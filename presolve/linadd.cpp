@@ -162,19 +162,22 @@ setmem* const* sm_gen_upto(int32_t n) {
 
 namespace {
 
+// A new block of recipes with room for `write` bytes at least.
+void text_block_new(size_t write) {
+  text_block = std::clamp(2 * text_block, TEXT_BLOCK, TEXT_BLOCK_MAX);
+  size_t m = std::max(text_block, write + sizeof(void*));
+  char* b = static_cast<char*>(new_mblk(htcl(m)));
+  std::memcpy(b, &text_blocks, sizeof text_blocks);
+  text_blocks = b;
+  text_at = b + sizeof(void*);
+  text_left = (size_t{8} << blkclass(b)) - sizeof(void*);
+}
+
 // Room for `write` bytes of recipes (a multiple of 8), of which the
 // caller keeps the first `keep`: a new block when the newest has not that
 // room.
-char* text_room(size_t write, size_t keep) {
-  if (write > text_left) {
-    text_block = std::clamp(2 * text_block, TEXT_BLOCK, TEXT_BLOCK_MAX);
-    size_t m = std::max(text_block, write + sizeof(void*));
-    char* b = static_cast<char*>(new_mblk(htcl(m)));
-    std::memcpy(b, &text_blocks, sizeof text_blocks);
-    text_blocks = b;
-    text_at = b + sizeof(void*);
-    text_left = (size_t{8} << blkclass(b)) - sizeof(void*);
-  }
+inline char* text_room(size_t write, size_t keep) {
+  if (write > text_left) text_block_new(write);
   char* t = text_at;
   text_at += keep;
   text_left -= keep;
@@ -308,16 +311,16 @@ const char* dname_tag(const char* tag, size_t len) {
   return t;
 }
 
-void dname_tags(const gen_tags& t, const char** out) {
+gen_names dname_tags(const xname* first, const xname* second, int k,
+                     const gen_tags& t) {
   size_t bytes = sizeof(name_src) + t.bytes;
   char* s = text_room(bytes, bytes);
-  new (s) name_src{{dname_key[0], dname_key[1]}, dname_k, dname_two};
-  dname_src = s;
+  new (s) name_src{{*first, second ? *second : xname{}}, k, second != nullptr};
+  // dname_for's source may lie in an older block now: dname_tag writes
+  // it again.
+  dname_src = nullptr;
   std::memcpy(s + sizeof(name_src), t.image, t.bytes);
-  for (int c = 0; c < t.n; ++c) {
-    int i = t.chosen[c];
-    out[i] = s + t.off[i];
-  }
+  return {s, &t};
 }
 
 const char* dname(const xname* first, const xname* second, const char* tag,
@@ -352,26 +355,23 @@ int32_t lin_add::col(double lb, double ub, uint32_t status, xnode* decl,
   return col(lb, ub, status, {decl, subs, nullptr});
 }
 
-void lin_add::term(int32_t row, int32_t col, double coef) {
-  list_slot<varref> p = head_slot(&P->cols[col]);
-  while (p.get() && p.get()->index < row) p = link_of(p.get());
-  p.set(new_varref_seq(p.get(), row, coef));
-}
-
 void lin_count_bug(int counted, int made) {
   bug("presolve counts %d terms for new columns, makes %d", counted, made);
 }
 
-void lin_nonfinite(const varref* v, int n, const xname* name) {
-  // The new column has no declaration to find through its number, as a
-  // generated term's column has: it is named by its own name.
-  int i = 0;
-  while (i + 1 < n && std::isfinite(v[i].coef)) ++i;
-  bool nan = std::isnan(v[i].coef);
-  mgwhere(nullptr);
-  Fprintf(Stderr, "can't multiply %s by %s\n", xwho(name),
-          nan ? "NaN" : "Infinity");
-  bailout();
+void lin_nonfinite(const vhead* terms, const xname* names, int32_t j0,
+                   int32_t m) {
+  for (int32_t j = j0; j < j0 + m; ++j)
+    for (const varref* v = terms[j]; v; v = vnext(v)) {
+      if (std::isfinite(v->coef)) continue;
+      // The new column has no declaration to find through its number, as
+      // a generated term's column has: it is named by its own name.
+      mgwhere(nullptr);
+      Fprintf(Stderr, "can't multiply %s by %s\n", xwho(names + j),
+              std::isnan(v->coef) ? "NaN" : "Infinity");
+      bailout();
+    }
+  bug("no column of %d from %d has a coefficient that is not finite", m, j0);
 }
 
 // ---- Special ordered sets --------------------------------------------------
@@ -396,12 +396,6 @@ void sos_reserve(Presolve* P, int32_t members, int32_t sets) {
   if (sets > 0)
     sos_room(&ac->sos_rows, ac->n_sos_rows, &ac->sos_rows_k,
              ac->n_sos_rows + sets);
-}
-
-int32_t sos_set(Presolve* P, int32_t kind) {
-  AC* ac = P->ac;
-  ac->sos_last = ((ac->sos_last >> 4) + 1) << 4 | kind;
-  return ac->sos_last;
 }
 
 // ---- Growing ------------------------------------------------------------------

@@ -39,10 +39,13 @@ void lin_done(const Presolve* P);
 [[noreturn]] void lin_overflow(bool rows);
 // Reports a bug: so many terms counted for new columns, so many made.
 [[noreturn]] void lin_count_bug(int counted, int made);
-// Reports that one of the n terms at v, of the column named name, has a
-// coefficient that is infinite or NaN ("can't multiply <name> by
-// Infinity" or "by NaN", after the location), and abandons the command.
-[[noreturn]] void lin_nonfinite(const varref* v, int n, const xname* name);
+// Reports that a term of one of the m columns from j0 (their lists in
+// terms, their names in names) has a coefficient that is infinite or NaN
+// ("can't multiply <name> by Infinity" or "by NaN", after the location,
+// for the first such term of the first such column), and abandons the
+// command.
+[[noreturn]] void lin_nonfinite(const vhead* terms, const xname* names,
+                                int32_t j0, int32_t m);
 
 // Fills the room made by lin_reserve, in order.
 struct lin_add {
@@ -63,41 +66,48 @@ struct lin_add {
     return j;
   }
   // Terms of columns just taken (which have none), written in place: room
-  // for n of them side by side (at most a block of terms), then each
-  // column's put in turn, its rows increasing, and given to it (done).
+  // for total of them side by side when that is at most RUN_MAX (else
+  // room for each column when it is begun), then each column begun, its
+  // terms put, rows increasing, and given to it (col_arrays::done), and
+  // the run ended (col_arrays::end).  Kept in a local while it is filled,
+  // so that its fields stay in registers.
   struct term_run {
-    varref* v;
-    uint32_t no;  // v's number
-    int n;        // terms put
-    int first;    // the first of the column being filled
-    bool finite;  // its coefficients so far
-    void put(int32_t row, double coef) {
-      finite &= std::isfinite(coef);
-      v[n] = {no + uint32_t(n) + 1, row, coef};
-      ++n;
-    }
-  };
-  static term_run terms(int n) {
-    varref* v = new_varrefs_seq(n);
-    return {v, varref_no(v), 0, 0, true};
-  }
-  // The runs for the columns of one source, which make total terms: one
-  // run for all of them when it is not too large, else one for each
-  // column (next, given its number of terms).
-  struct term_runs {
     static constexpr int RUN_MAX = 1024;
-    term_run e;
-    int total;
-    bool whole;
-    explicit term_runs(int n)
-        : e(terms(n <= RUN_MAX ? n : 0)), total(n), whole(n <= RUN_MAX) {}
-    term_run& next(int m) {
-      if (!whole) e = terms(m);
-      return e;
+    varref* v;      // the next term's slot
+    uint32_t no;    // its number
+    uint32_t first;  // the number of the first term of the column begun
+    uint32_t start;  // the number of the first term of the run
+    int total;       // the terms counted
+    bool whole;      // room made for all of them at once
+    // The sum of each coefficient times 0: NaN once one is infinite or
+    // NaN, else zero (of either sign).
+    double bad;
+    explicit term_run(int n) : total(n), whole(n <= RUN_MAX), bad(0) {
+      room(whole ? n : 0);
+      start = no;
+    }
+    // Begins a column of m terms.
+    void column(int m) {
+      if (!whole) room(m);
+    }
+    void put(int32_t row, double coef) {
+      bad += coef * 0;
+      put_finite(row, coef);
+    }
+    // The same for a coefficient known to be finite (a constant).
+    void put_finite(int32_t row, double coef) {
+      *v++ = {no + 1, row, coef};
+      ++no;
     }
     // Reports a bug unless the terms counted were made.
     void end() const {
-      if (whole && e.n != total) lin_count_bug(total, e.n);
+      if (whole && int(no - start) != total) lin_count_bug(total, int(no - start));
+    }
+
+   private:
+    void room(int n) {
+      v = new_varrefs_seq(n);
+      no = first = varref_no(v);
     }
   };
 
@@ -135,15 +145,19 @@ struct lin_add {
     uint16_t* stat;
     xname* names;
     vhead* terms;
-    // Column j takes the terms of t put since the last column's (one at
-    // least).
+    // Column j takes the terms of t put since the column was begun (one
+    // at least).
     void done(int32_t j, term_run& t) const {
-      // An infinite or NaN coefficient (a Big-M bound that is not
-      // finite) is an error.
-      if (!t.finite) lin_nonfinite(t.v + t.first, t.n - t.first, names + j);
-      t.v[t.n - 1].link = 0;
-      terms[j].n = t.no + uint32_t(t.first);
-      t.first = t.n;
+      t.v[-1].link = 0;
+      terms[j].n = t.first;
+      t.first = t.no;
+    }
+    // The run t of the m columns from j0 ended: a bug unless the terms
+    // counted were made; an infinite or NaN coefficient (a Big-M bound
+    // that is not finite) is an error.
+    void end(const term_run& t, int32_t j0, int32_t m) const {
+      t.end();
+      if (t.bad != 0) lin_nonfinite(terms, names, j0, m);
     }
     void set(int32_t j, double l, double u, uint32_t status,
              const char* name) const {
@@ -170,7 +184,11 @@ struct lin_add {
               setmem* subs);
   // The term joins col's list at row's place; every term is made, also
   // with coefficient 0.
-  void term(int32_t row, int32_t col, double coef);
+  void term(int32_t row, int32_t col, double coef) {
+    list_slot<varref> p = head_slot(&P->cols[col]);
+    while (p.get() && p.get()->index < row) p = link_of(p.get());
+    p.set(new_varref_seq(p.get(), row, coef));
+  }
 
  private:
   int32_t col(double lb, double ub, uint32_t status, const xname& name) {
@@ -192,7 +210,11 @@ enum : int32_t { SOS_DOMAIN = 4, SOS_PLTERM = 8 };
 // Room for so many more members and sets, made at once.
 void sos_reserve(Presolve* P, int32_t members, int32_t sets);
 // A new set of the given kind: its value.
-int32_t sos_set(Presolve* P, int32_t kind);
+inline int32_t sos_set(Presolve* P, int32_t kind) {
+  AC* ac = P->ac;
+  ac->sos_last = ((ac->sos_last >> 4) + 1) << 4 | kind;
+  return ac->sos_last;
+}
 // Room for m entries in *a (n of them, in a block of class *k): a larger
 // block when the block has not that room.
 void sos_room(sos_entry** a, int32_t n, int32_t* k, int32_t m);
@@ -255,10 +277,8 @@ constexpr size_t GEN_SRC_BYTES = 40;
 // them after the source, copied whole for each source.
 constexpr int GEN_TAGS_MAX = 8;
 struct gen_tags {
-  uint16_t bytes;               // the slots' bytes
-  uint16_t off[GEN_TAGS_MAX];   // each tag's slot from the source; 0: none
-  uint8_t n;                    // tags chosen
-  uint8_t chosen[GEN_TAGS_MAX];  // their numbers
+  uint16_t bytes;              // the slots' bytes
+  uint16_t off[GEN_TAGS_MAX];  // each tag's slot from the source; 0: none
   char image[GEN_TAGS_MAX * TAG_CHUNK];
 };
 // The slots of the tags whose bit is set in mask (bit i for tag i).
@@ -273,7 +293,6 @@ constexpr gen_tags make_gen_tags(unsigned mask, const char (&... tag)[N]) {
     if (!(mask >> i & 1)) continue;
     size_t back = (GEN_SRC_BYTES + o) / 8;
     t.off[i] = uint16_t(GEN_SRC_BYTES + o);
-    t.chosen[t.n++] = uint8_t(i);
     t.image[o] = GEN_MARK;
     t.image[o + 1] = char(back & 0xff);
     t.image[o + 2] = char(back >> 8);
@@ -283,9 +302,17 @@ constexpr gen_tags make_gen_tags(unsigned mask, const char (&... tag)[N]) {
   t.bytes = uint16_t(o);
   return t;
 }
-// The names of t's tags after the entities and k of dname_for, made at
-// once: out[i] gets tag i's name (left alone for a tag not chosen).
-void dname_tags(const gen_tags& t, const char** out);
+// The names of a set of tags made by dname_tags: tag i's is at(i), for a
+// tag chosen.
+struct gen_names {
+  const char* src;  // the source record; the slots follow it
+  const gen_tags* t;
+  const char* at(int i) const { return src + t->off[i]; }
+};
+// The names of t's tags after the entities first, second (null for
+// none) and k, made at once.  The entities of dname_for stay.
+gen_names dname_tags(const xname* first, const xname* second, int k,
+                     const gen_tags& t);
 // Whether a tail is a generated name's recipe.
 inline bool gen_tail(const char* tail) { return tail && *tail == GEN_MARK; }
 // The bytes of the text of a generated name's recipe (no NUL), and the

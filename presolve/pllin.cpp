@@ -86,18 +86,19 @@ struct term_scratch {
   }
 };
 
-// One term of variable j replaced by rows and columns in a's room; k
-// numbers the names.
+// Terms replaced by rows and columns in a's room, one at a time (make).
 struct term_lin {
   Presolve* P;
   lin_add& a;
   const lin_add::row_arrays& R;  // a's, while the room is filled
   const lin_add::col_arrays& C;
   term_scratch& s;
+  bool open;
+  // The term: t of column j, with binaries or not; k numbers the names.
   int32_t j;
   const plterm* t;
   int k;
-  bool open, bin;
+  bool bin;
   double lo, hi;  // x's bounds for the linearisation
 
   // Big-M bounds for x, where infinite ones would leave a point or an
@@ -125,54 +126,91 @@ struct term_lin {
     }
   }
 
-  // What the terms of a term's new columns need.
+  // What a term's new columns need: the first point column, the new
+  // rows, and the values at the breakpoints.
   struct cols_of_term {
-    const lin_add::col_arrays& C;
-    const double* val;  // the values at the breakpoints
-    int32_t lam0, cvx, def, bound0, sos;
+    const double* val;
+    const char* lambda;  // the names' tags
+    const char* b;
+    setmem* const* ord;  // the numeric subscripts
+    int32_t lam0, cvx, def, bound0, sos, set;
     double cap0, cap_n;  // the ends' upper bounds
     bool cvx_row;
   };
+  // A point column: its bounds, its coefficients in the term's row and in
+  // "def", whether it lies in "cvx", and its reference value in the set.
+  struct point_col {
+    double lb, ub, in_row, in_def;
+    bool in_cvx;
+    double ref;
+  };
 
-  // The terms of the point columns and of the binaries (BIN), the row of
-  // the term first (ROW_FIRST, a constraint's) or last.
+  // The point columns and the binaries (BIN), with their bounds, names,
+  // terms and set entries; the row of the term first (ROW_FIRST, a
+  // constraint's) or last.  The ends (p = 0 and n) and the breakpoints
+  // between: a closed end is a point at x's bound; an open one reaches
+  // that bound (none when x lies within the breakpoints on that side), its
+  // upper bound the binaries' coefficient in the "bound" rows.  Without a
+  // convexity row the one inner point is fixed at 1.
   template <bool BIN, bool ROW_FIRST>
-  void terms(lin_add::term_runs& run, const cols_of_term& c) {
+  void columns(const cols_of_term& c, sos_entry* se) {
     int n = t->n_slopes;
     int32_t row = t->index;
-    auto point = [&](int p, double in_row, bool in_cvx, double in_def) {
-      lin_add::term_run& e = run.next(2 + in_cvx + BIN);
-      if (ROW_FIRST) e.put(row, in_row);
-      if (in_cvx) e.put(c.cvx, 1);
-      e.put(c.def, in_def);
-      if (BIN) e.put(c.bound0 + p, 1);
-      if (!ROW_FIRST) e.put(row, in_row);
-      c.C.done(c.lam0 + p, e);
-    };
-    if (open)
-      point(0, -slope(t, 0), false, 1);
-    else
-      point(0, plval(t, lo), true, -lo);
-    for (int p = 1; p < n; ++p)
-      point(p, c.val[p - 1], c.cvx_row, -breakpoint(t, p - 1));
-    if (open)
-      point(n, slope(t, n - 1), false, -1);
-    else
-      point(n, plval(t, hi), true, -hi);
-    if (!BIN) return;
-    for (int s = 0; s < n; ++s) {
-      lin_add::term_run& e = run.next(3);
-      e.put(c.bound0 + s, s ? -1.0 : -c.cap0);
-      e.put(c.bound0 + s + 1, s + 1 < n ? -1.0 : -c.cap_n);
-      e.put(c.sos, 1);
-      c.C.done(c.lam0 + n + 1 + s, e);
+    double b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
+    const point_col ends[2] = {
+        open ? point_col{0, c.cap0, -slope(t, 0), 1, false,
+                         (b0 > 0 ? -b0 : 1.5 * b0) - 1}
+             : point_col{0, Infinity, plval(t, lo), -lo, true, lo},
+        open ? point_col{0, c.cap_n, slope(t, n - 1), -1, false,
+                         (bl < 0 ? -bl : 1.5 * bl) + 1}
+             : point_col{0, Infinity, plval(t, hi), -hi, true, hi}};
+    double l_in = c.cvx_row ? 0 : 1, u_in = c.cvx_row ? Infinity : 1;
+    int total = (n + 1) * (2 + BIN) + (open ? 0 : 2) + (n - 1) * c.cvx_row +
+                (BIN ? 3 * n : 0);
+    lin_add::term_run run(total);
+    // A copy, kept in registers: the stores through its arrays might
+    // otherwise change it, for all the compiler knows.
+    const lin_add::col_arrays C = this->C;
+    for (int p = 0; p <= n; ++p) {
+      double bp = p && p < n ? breakpoint(t, p - 1) : 0;
+      const point_col q = p == 0   ? ends[0]
+                          : p == n ? ends[1]
+                                   : point_col{l_in, u_in, c.val[p - 1], -bp,
+                                               c.cvx_row, bp};
+      int32_t col = c.lam0 + p;
+      C.set(col, q.lb, q.ub, 0, c.lambda, c.ord[p]);
+      run.column(2 + q.in_cvx + BIN);
+      if (ROW_FIRST) run.put(row, q.in_row);
+      if (q.in_cvx) run.put_finite(c.cvx, 1);
+      run.put(c.def, q.in_def);
+      if (BIN) run.put_finite(c.bound0 + p, 1);
+      if (!ROW_FIRST) run.put(row, q.in_row);
+      C.done(col, run);
+      if (BIN) se[p] = {col, c.set, q.ref};
     }
+    // Segment s lies between points s and s + 1; one is chosen.
+    if (BIN)
+      for (int s = 0; s < n; ++s) {
+        int32_t col = c.lam0 + n + 1 + s;
+        C.set(col, 0, 1, VS_BIN, c.b, c.ord[s]);
+        run.column(3);
+        run.put(c.bound0 + s, s ? -1.0 : -c.cap0);
+        run.put(c.bound0 + s + 1, s + 1 < n ? -1.0 : -c.cap_n);
+        run.put_finite(c.sos, 1);
+        C.done(col, run);
+      }
+    C.end(run, c.lam0, n + 1 + (BIN ? n : 0));
   }
 
-  void make() {
+  void make(int32_t col, const plterm* term, int num, bool binaries) {
+    j = col;
+    t = term;
+    k = num;
+    bin = binaries;
+    lo = P->vlb0[j];
+    hi = P->vub0[j];
     int n = t->n_slopes;
     int32_t row = t->index;
-    dname_for(row_name(P, row), &P->ac->var_names[j], k);
     if (bin || !open) big_m();
     // A term of two slopes with open ends has one inner point: fixed at
     // 1 in place of a convexity row.
@@ -187,35 +225,34 @@ struct term_lin {
     static constexpr gen_tags by_case[2][2] = {
         {tags(false, false), tags(false, true)},
         {tags(true, false), tags(true, true)}};
-    const char* nm[6];
-    dname_tags(by_case[cvx_row][bin], nm);
+    const gen_names nm = dname_tags(row_name(P, row), &P->ac->var_names[j], k,
+                                    by_case[cvx_row][bin]);
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
+    const lin_add::row_arrays R = this->R;  // a copy, as C in columns
     int32_t r = a.take_rows(int32_t(cvx_row) + 1 + (bin ? n + 2 : 0));
     int32_t first_new = r;  // the first new row
     int32_t cvx = -1;
     if (cvx_row) {
       cvx = r++;
-      R.set(cvx, 1, 1, nm[CVX]);
+      R.set(cvx, 1, 1, nm.at(CVX));
     }
     int32_t def = r++;
-    R.set(def, 0, 0, nm[DEF]);
+    R.set(def, 0, 0, nm.at(DEF));
     a.term(def, j, 1);
     setmem* const* ord = sm_gen_upto(n + 1);
     int32_t bound0 = -1, sos = -1;
     if (bin) {
       bound0 = r;
-      for (int p = 0; p <= n; ++p) R.set(r++, negInfinity, 0, nm[BOUND], ord[p]);
+      // Read once, not in the loop.
+      const double ninf = negInfinity;
+      const char* name = nm.at(BOUND);
+      for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, name, ord[p]);
       sos = r;
-      R.set(sos, 1, 1, nm[SOS2]);
+      R.set(sos, 1, 1, nm.at(SOS2));
     }
     int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
-    const double* val = s.values_at_breakpoints(t);
-    // The point columns: the ends (p = 0 and n), the breakpoints between.
-    // A closed end is a point at x's bound; an open one reaches that bound
-    // (none when x lies within the breakpoints on that side), its upper
-    // bound the binaries' coefficient in the "bound" rows.
     double cap0 = 1, cap_n = 1;
     if (open) {
       cap0 =
@@ -223,42 +260,36 @@ struct term_lin {
       cap_n = std::isfinite(hi) ? std::max(0.0, hi - breakpoint(t, n - 2))
                                 : Infinity;
     }
-    // Without a convexity row the one inner point is fixed at 1.
-    double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
-    C.set(lam0, 0, open ? cap0 : Infinity, 0, nm[LAMBDA], ord[0]);
-    for (int p = 1; p < n; ++p)
-      C.set(lam0 + p, l_in, u_in, 0, nm[LAMBDA], ord[p]);
-    C.set(lam0 + n, 0, open ? cap_n : Infinity, 0, nm[LAMBDA], ord[n]);
-    // Segment s lies between points s and s + 1; one is chosen.
-    if (bin)
-      for (int s = 0; s < n; ++s)
-        C.set(lam0 + n + 1 + s, 0, 1, VS_BIN, nm[B], ord[s]);
-    // The columns' terms lie side by side: one run for the term when it
-    // is not too large, else one per column.  Rows increasing: a
-    // constraint's row comes before the new rows, an objective's after
-    // them.
-    int total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
-                (bin ? 3 * n : 0);
-    lin_add::term_runs run(total);
-    const cols_of_term c{C,      val, lam0, cvx,   def,
-                         bound0, sos, cap0, cap_n, cvx_row};
+    // With binaries the point columns form a set of type 2 for a solver
+    // that takes such sets; reference values rise with the points, the
+    // open ends' lying beyond the breakpoints.
+    int32_t set = 0;
+    sos_entry* se = nullptr;
+    if (bin) {
+      set = sos_set(P, SOS_PLTERM);
+      sos_pick_row(P, sos, set);
+      se = sos_members(P, n + 1);
+    }
+    const cols_of_term c{s.values_at_breakpoints(t),
+                         nm.at(LAMBDA),
+                         nm.at(B),
+                         ord,
+                         lam0,
+                         cvx,
+                         def,
+                         bound0,
+                         sos,
+                         set,
+                         cap0,
+                         cap_n,
+                         cvx_row};
+    // Rows increasing: a constraint's row comes before the new rows, an
+    // objective's after them.
     bool row_first = row < first_new;
     if (bin)
-      row_first ? terms<true, true>(run, c) : terms<true, false>(run, c);
+      row_first ? columns<true, true>(c, se) : columns<true, false>(c, se);
     else
-      row_first ? terms<false, true>(run, c) : terms<false, false>(run, c);
-    run.end();
-    if (!bin) return;
-    // The point columns form a set of type 2 for a solver that takes
-    // such sets; reference values rise with the points, the open ends'
-    // lying beyond the breakpoints.
-    int32_t set = sos_set(P, SOS_PLTERM);
-    sos_pick_row(P, sos, set);
-    double b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
-    sos_entry* se = sos_members(P, n + 1);
-    se[0] = {lam0, set, open ? (b0 > 0 ? -b0 : 1.5 * b0) - 1 : lo};
-    for (int p = 1; p < n; ++p) se[p] = {lam0 + p, set, breakpoint(t, p - 1)};
-    se[n] = {lam0 + n, set, open ? (bl < 0 ? -bl : 1.5 * bl) + 1 : hi};
+      row_first ? columns<false, true>(c, se) : columns<false, false>(c, se);
   }
 };
 
@@ -536,6 +567,7 @@ void pllin(Presolve* P) {
   const lin_add::row_arrays R = a.rows();
   const lin_add::col_arrays C = a.cols();
   term_scratch sc;
+  term_lin w{P, a, R, C, sc, open, 0, nullptr, 0, false, 0, 0};
   size_t nt = 0;  // terms linearised
   for (int32_t j = 0; j < nv; ++j) {
     plterm* t = P->vpl[j];
@@ -546,10 +578,7 @@ void pllin(Presolve* P) {
       if (t->n_slopes < 2) {
         add_linear(P, j, t->index, slope(t, 0));
       } else {
-        int k = ++ac->n_pl_lin;
-        bool bin = bins[nt++] != 0;
-        term_lin w{P, a, R, C, sc, j, t, k, open, bin, P->vlb0[j], P->vub0[j]};
-        w.make();
+        w.make(j, t, ++ac->n_pl_lin, bins[nt++] != 0);
       }
       del_mblk(t->block_class, t);
       t = next;

@@ -165,18 +165,15 @@ TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
       ASSERT_EQ(text_of(made[size_t(i)]), expect(i));
     // Sets of tags, each source with its slots in one stretch.
     static constexpr gen_tags set = make_gen_tags(5u, "def", "no", "lambda");
-    std::vector<std::array<const char*, 3>> sets(100000);
-    for (int i = 0; i < 100000; ++i) {
-      dname_for(&e[i % 2], nullptr, i + 1);
-      sets[size_t(i)][1] = nullptr;
-      dname_tags(set, sets[size_t(i)].data());
-    }
+    static_assert(set.off[1] == 0, "a tag not chosen has no slot");
+    std::vector<gen_names> sets(100000);
+    for (int i = 0; i < 100000; ++i)
+      sets[size_t(i)] = dname_tags(&e[i % 2], nullptr, i + 1, set);
     for (int i = 0; i < 100000; ++i) {
       std::string s = std::string("(") + e[i % 2].tail() + "@";
       std::string k = i ? "_" + std::to_string(i + 1) + ")" : ")";
-      ASSERT_EQ(text_of(sets[size_t(i)][0]), s + "def" + k);
-      ASSERT_EQ(sets[size_t(i)][1], nullptr);
-      ASSERT_EQ(text_of(sets[size_t(i)][2]), s + "lambda" + k);
+      ASSERT_EQ(text_of(sets[size_t(i)].at(0)), s + "def" + k);
+      ASSERT_EQ(text_of(sets[size_t(i)].at(2)), s + "lambda" + k);
     }
     gen_names_free();
   }
@@ -216,10 +213,9 @@ TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
       // A set of tags, then one more name of the same source.
       static constexpr gen_tags set =
           make_gen_tags(3u, "fifteen_chars__", "bound");
-      const char* nm[2];
-      dname_tags(set, nm);
-      made.push_back({nm[0], two + "fifteen_chars__" + end});
-      made.push_back({nm[1], two + "bound" + end});
+      const gen_names nm = dname_tags(&a, &b, k, set);
+      made.push_back({nm.at(0), two + "fifteen_chars__" + end});
+      made.push_back({nm.at(1), two + "bound" + end});
       made.push_back({tag("sos2"), two + "sos2" + end});
       std::string tag(40, 't');
       made.push_back({dname(&a, &b, tag.c_str(), k), two + tag + end});
