@@ -207,6 +207,9 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
       d = diffu(ub, lb, near);
     }
   }
+  // A unit coefficient's product with the move is exact: with the move
+  // tested here, once, each such row takes one directed sum (add_dir).
+  bool unit_ok = m != 0 && rounding::safe_nz(m);
   for (varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
     if (i >= ncons) break;
@@ -216,14 +219,17 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
     // Raising the upper bound side of the activity: a > 0 with an upper
     // bound, a < 0 with a lower bound.
     bool hi_side = (a > 0) == upper;
+    double* act = hi_side ? &P->actub[i] : &P->actlb[i];
+    if (unit_ok && (a == 1 || a == -1))
+      *act = add_dir(*act, a == 1 ? m : -m, hi_side, near);
+    else
+      *act = fma_dir(a, m, *act, hi_side, near);
     if (hi_side) {
       if (was_inf) --P->ninfub[i];
-      macu(a, m, &P->actub[i], near);
       if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i]))
         request_scan(P, i, RS_SCANUB);
     } else {
       if (was_inf) --P->ninflb[i];
-      macl(a, m, &P->actlb[i], near);
       if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i]))
         request_scan(P, i, RS_SCANLB);
     }

@@ -137,6 +137,20 @@ inline double fma_dir(double a, double b, double c, bool up, bool near) {
   }
   return fma_rounded(a, b, c, up, near);
 }
+// c + p rounded down (up false) or up, p being an exact product (a unit
+// factor's) that the caller found finite, nonzero and well inside the range
+// (rounding::safe_nz) once for many sums: what fma_dir gives for it, less
+// the tests on p.
+inline double add_dir(double c, double p, bool up, bool near) {
+  if (c == 0 && (near || rounding::nearest())) return p;
+  double s = c + p;
+  if (!rounding::safe_nz(s) || !rounding::safe_nz(c) ||
+      !(near || rounding::nearest()))
+    return diff_rounded(c, -p, up, near);
+  double bb = s - c;
+  double err = (c - (s - bb)) + (p - bb);
+  return rounding::directed(s, err, up);
+}
 // Division by 1 or -1 is exact.
 inline double quot_dir(double a, double b, bool up, bool near) {
   if (b == 1) return a;
