@@ -185,9 +185,12 @@ static void request_scan(Presolve* P, int32_t i, uint32_t bit) {
   P->rstat[i] |= bit;
 }
 
-// One bound of j moves from old to nb: upper (bound 1) or lower.
-static void bound_moved(Presolve* P, int32_t j, double old, double nb,
-                        bool upper) {
+// One bound of j moves from old to nb: upper (bound 1) or lower.  The side
+// is a template argument, as in bound_from_row: the update runs once per
+// deduction and per row of the column, and a side known when compiled
+// spares it the tests of the other.
+template <bool upper>
+static void bound_moved(Presolve* P, int32_t j, double old, double nb) {
   ++nbud;
   bool was_inf = !std::isfinite(old);
   // The bound's move, or the new bound where there was none.
@@ -242,14 +245,14 @@ void udub(Presolve* P, int32_t j, double u) {
   if (P->vsplit & 2) split_var_bound(P, true);
   double old = P->vub[j];
   P->vub[j] = u;
-  bound_moved(P, j, old, u, true);
+  bound_moved<true>(P, j, old, u);
 }
 
 void udlb(Presolve* P, int32_t j, double l) {
   if (P->vsplit & 1) split_var_bound(P, false);
   double old = P->vlb[j];
   P->vlb[j] = l;
-  bound_moved(P, j, old, l, false);
+  bound_moved<false>(P, j, old, l);
 }
 
 // The domain of j (intervals of three doubles after the header, cap
@@ -310,8 +313,9 @@ static const char* rname(const Presolve* P, int32_t r) {
 }
 
 // The common steps of ubud1 and lbud1 (upper says which).
+template <bool upper>
 static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
-                          double u, bool upper) {
+                          double u) {
   side_rec(P, j, upper) = row + 1;
   double other = upper ? P->vlb[j] : P->vub[j];
   // A deduced bound within vbt of the other one: the row is at its
@@ -362,11 +366,11 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
 }
 
 int ubud1(Presolve* P, int32_t row, int32_t j, int how, double u) {
-  return bound_from_row(P, row, j, how, u, true);
+  return bound_from_row<true>(P, row, j, how, u);
 }
 
 int lbud1(Presolve* P, int32_t row, int32_t j, int how, double l) {
-  return bound_from_row(P, row, j, how, l, false);
+  return bound_from_row<false>(P, row, j, how, l);
 }
 
 // ---- Constant lists ---------------------------------------------------------
