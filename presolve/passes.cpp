@@ -418,8 +418,10 @@ struct last_deduced {
 };
 
 // One side of a row scan: lower (the body's smallest value against rub)
-// or upper (its largest against rlb).  Returns 1 when the row left.
-static int scan_side(Presolve* P, int32_t i, bool lower) {
+// or upper (its largest against rlb).  Returns 1 when the row left.  The
+// side is a template argument: every term's steps choose by it.
+template <bool lower>
+static int scan_side(Presolve* P, int32_t i) {
   int32_t ninf = lower ? P->ninflb[i] : P->ninfub[i];
   double rb = lower ? P->rub[i] : P->rlb[i];
   if (ninf > 1 || !std::isfinite(rb)) return 0;
@@ -557,8 +559,8 @@ static void scan(Presolve* P, int32_t i) {
   uint32_t req = P->rstat[i] & (RS_SCANLB | RS_SCANUB);
   P->rstat[i] = 0;
   ++P->nscan;
-  if ((req & RS_SCANLB) && scan_side(P, i, true)) return;
-  if (req & RS_SCANUB) scan_side(P, i, false);
+  if ((req & RS_SCANLB) && scan_side<true>(P, i)) return;
+  if (req & RS_SCANUB) scan_side<false>(P, i);
 }
 
 // Every row that can imply bounds, marked queued for the first

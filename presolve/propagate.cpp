@@ -332,8 +332,9 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
     return 1;
   }
   vbmax = std::min(vbmax, upper ? u - other : other - u);
-  bool moved;
-  u = domain_cut(P, j, u, upper, &moved);
+  // (Most variables have no domain: the call is spared them.)
+  bool moved = false;
+  if (P->vdom && P->vdom[j]) u = domain_cut(P, j, u, upper, &moved);
   if (moved) side_rec(P, j, upper) = 0;
   bool inward = false;
   if (P->vstat[j] & (VS_INT | VS_BIN)) {
