@@ -223,8 +223,8 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb) {
     // bound, a < 0 with a lower bound.
     bool hi_side = (a > 0) == upper;
     double* act = hi_side ? &P->actub[i] : &P->actlb[i];
-    if (unit_ok && (a == 1 || a == -1))
-      *act = add_dir(*act, a == 1 ? m : -m, hi_side, near);
+    if (unit_ok && std::fabs(a) == 1)
+      *act = add_dir(*act, a * m, hi_side, near);
     else
       *act = fma_dir(a, m, *act, hi_side, near);
     if (hi_side) {

@@ -139,8 +139,8 @@ inline double fma_dir(double a, double b, double c, bool up, bool near) {
       return c;
     return up ? 0.0 : -0.0;
   }
-  if (a == 1 || a == -1 || b == 1 || b == -1) {
-    double p = a == 1 ? b : a == -1 ? -b : b == 1 ? a : -a, r;
+  if (std::fabs(a) == 1 || std::fabs(b) == 1) {
+    double p = a * b, r;  // exact
     if (c == 0 && p != 0 && std::isfinite(p) && (near || rounding::nearest()))
       return p;
     if (p != 0 && rounding::sum_fast(c, p, up, &r, near)) return r;
