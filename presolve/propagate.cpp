@@ -212,7 +212,7 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb) {
   }
   // A unit coefficient's product with the move is exact: with the move
   // tested here, once, each such row takes one directed sum (add_dir).
-  bool unit_ok = m != 0 && rounding::safe_nz(m);
+  bool unit_ok = rounding::safe_nz(m);
   for (varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
     if (i >= ncons) break;
