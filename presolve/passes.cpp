@@ -211,13 +211,18 @@ static void intervals(Presolve* P) {
     // merged in.
     bool pl = P->vpl && P->vpl[j];
     bool now = fill && !pl;
+    bool lb0 = std::bit_cast<uint64_t>(lb) == 0;
     // The count array held here: its stores could otherwise be taken to
     // change the record's counts.
     int32_t ncons = P->ncons, *nfree = P->nfree;
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= ncons) break;
-      vcontrib(P, i, t->coef, lb, ub, near);
+      double a = t->coef;
+      if (lb0 && a != 0 && std::isfinite(a))
+        vcontrib_lb0(P, i, a, ub, near);
+      else
+        vcontrib(P, i, a, lb, ub, near);
       ++nfree[i];
       if (finite) note_width(wmax, i, t->coef, d, near);
       if (now)
@@ -413,8 +418,10 @@ struct last_deduced {
 };
 
 // One side of a row scan: lower (the body's smallest value against rub)
-// or upper (its largest against rlb).  Returns 1 when the row left.
-static int scan_side(Presolve* P, int32_t i, bool lower) {
+// or upper (its largest against rlb).  Returns 1 when the row left.  The
+// side is a template argument: every term's steps choose by it.
+template <bool lower>
+static int scan_side(Presolve* P, int32_t i) {
   int32_t ninf = lower ? P->ninflb[i] : P->ninfub[i];
   double rb = lower ? P->rub[i] : P->rlb[i];
   if (ninf > 1 || !std::isfinite(rb)) return 0;
@@ -452,9 +459,14 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
   if (!ninf && P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
       P->wmax[i] <= slack())
     return 0;
-  // The limit moves only with the row's activity and bounds, that is after
-  // a deduction.
+  // The limit and the slack move only with this side's activity and the
+  // row's bound.  A deduction moves the other side's activity (the bound it
+  // tightens is the one that side uses) unless it fixed its variable: they
+  // are computed again only when the two they come from changed, bit for
+  // bit.
   double lim = ninf ? 0 : gain_limit(P, i, lower);
+  uint64_t lim_act = last_deduced::bits(lower ? P->actlb[i] : P->actub[i]);
+  uint64_t lim_rb = last_deduced::bits(rb);
   int how = lower ? 0 : 2;
   const int32_t* col = P->rcol;
   const uint16_t* vstat = P->vstat;
@@ -529,10 +541,15 @@ static int scan_side(Presolve* P, int32_t i, bool lower) {
     vlb = P->vlb;
     vub = P->vub;
     deducing = true;
-    if (!ninf) {
+    uint64_t act_bits =
+        last_deduced::bits(lower ? P->actlb[i] : P->actub[i]);
+    if (!ninf &&
+        (act_bits != lim_act || last_deduced::bits(rb) != lim_rb)) {
       lim = gain_limit(P, i, lower);
       lim_hi = lim * (1 + 4e-12);
       have_slack = false;
+      lim_act = act_bits;
+      lim_rb = last_deduced::bits(rb);
     }
   }
   return 0;
@@ -542,8 +559,8 @@ static void scan(Presolve* P, int32_t i) {
   uint32_t req = P->rstat[i] & (RS_SCANLB | RS_SCANUB);
   P->rstat[i] = 0;
   ++P->nscan;
-  if ((req & RS_SCANLB) && scan_side(P, i, true)) return;
-  if (req & RS_SCANUB) scan_side(P, i, false);
+  if ((req & RS_SCANLB) && scan_side<true>(P, i)) return;
+  if (req & RS_SCANUB) scan_side<false>(P, i);
 }
 
 // Every row that can imply bounds, marked queued for the first

@@ -185,9 +185,12 @@ static void request_scan(Presolve* P, int32_t i, uint32_t bit) {
   P->rstat[i] |= bit;
 }
 
-// One bound of j moves from old to nb: upper (bound 1) or lower.
-static void bound_moved(Presolve* P, int32_t j, double old, double nb,
-                        bool upper) {
+// One bound of j moves from old to nb: upper (bound 1) or lower.  The side
+// is a template argument, as in bound_from_row: the update runs once per
+// deduction and per row of the column, and a side known when compiled
+// spares it the tests of the other.
+template <bool upper>
+static void bound_moved(Presolve* P, int32_t j, double old, double nb) {
   ++nbud;
   bool was_inf = !std::isfinite(old);
   // The bound's move, or the new bound where there was none.
@@ -207,6 +210,9 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
       d = diffu(ub, lb, near);
     }
   }
+  // A unit coefficient's product with the move is exact: with the move
+  // tested here, once, each such row takes one directed sum (add_dir).
+  bool unit_ok = rounding::safe_nz(m);
   for (varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
     if (i >= ncons) break;
@@ -216,14 +222,17 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb,
     // Raising the upper bound side of the activity: a > 0 with an upper
     // bound, a < 0 with a lower bound.
     bool hi_side = (a > 0) == upper;
+    double* act = hi_side ? &P->actub[i] : &P->actlb[i];
+    if (unit_ok && std::fabs(a) == 1)
+      *act = add_dir(*act, a * m, hi_side, near);
+    else
+      *act = fma_dir(a, m, *act, hi_side, near);
     if (hi_side) {
       if (was_inf) --P->ninfub[i];
-      macu(a, m, &P->actub[i], near);
       if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i]))
         request_scan(P, i, RS_SCANUB);
     } else {
       if (was_inf) --P->ninflb[i];
-      macl(a, m, &P->actlb[i], near);
       if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i]))
         request_scan(P, i, RS_SCANLB);
     }
@@ -236,14 +245,14 @@ void udub(Presolve* P, int32_t j, double u) {
   if (P->vsplit & 2) split_var_bound(P, true);
   double old = P->vub[j];
   P->vub[j] = u;
-  bound_moved(P, j, old, u, true);
+  bound_moved<true>(P, j, old, u);
 }
 
 void udlb(Presolve* P, int32_t j, double l) {
   if (P->vsplit & 1) split_var_bound(P, false);
   double old = P->vlb[j];
   P->vlb[j] = l;
-  bound_moved(P, j, old, l, false);
+  bound_moved<false>(P, j, old, l);
 }
 
 // The domain of j (intervals of three doubles after the header, cap
@@ -304,8 +313,9 @@ static const char* rname(const Presolve* P, int32_t r) {
 }
 
 // The common steps of ubud1 and lbud1 (upper says which).
+template <bool upper>
 static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
-                          double u, bool upper) {
+                          double u) {
   side_rec(P, j, upper) = row + 1;
   double other = upper ? P->vlb[j] : P->vub[j];
   // A deduced bound within vbt of the other one: the row is at its
@@ -322,8 +332,9 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
     return 1;
   }
   vbmax = std::min(vbmax, upper ? u - other : other - u);
-  bool moved;
-  u = domain_cut(P, j, u, upper, &moved);
+  // (Most variables have no domain: the call is spared them.)
+  bool moved = false;
+  if (P->vdom && P->vdom[j]) u = domain_cut(P, j, u, upper, &moved);
   if (moved) side_rec(P, j, upper) = 0;
   bool inward = false;
   if (P->vstat[j] & (VS_INT | VS_BIN)) {
@@ -356,11 +367,11 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
 }
 
 int ubud1(Presolve* P, int32_t row, int32_t j, int how, double u) {
-  return bound_from_row(P, row, j, how, u, true);
+  return bound_from_row<true>(P, row, j, how, u);
 }
 
 int lbud1(Presolve* P, int32_t row, int32_t j, int how, double l) {
-  return bound_from_row(P, row, j, how, l, false);
+  return bound_from_row<false>(P, row, j, how, l);
 }
 
 // ---- Constant lists ---------------------------------------------------------

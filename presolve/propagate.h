@@ -33,6 +33,21 @@ inline void vcontrib(Presolve* P, int32_t row, double a, double lb,
     ++P->ninfub[row];
 }
 
+// vcontrib for x's lower bound +0 (the common nonnegative variable) and a
+// finite nonzero a: the end at x = 0 adds a * +0, +0 on the lower side (a >
+// 0) and -0 on the upper side (a < 0), each of which leaves a sum rounded
+// that side's way as it is, so only the end at ub counts.
+inline void vcontrib_lb0(Presolve* P, int32_t row, double a, double ub,
+                         bool near) {
+  bool pos = a > 0;
+  if (!std::isfinite(ub))
+    ++(pos ? P->ninfub : P->ninflb)[row];
+  else if (pos)
+    macu(a, ub, &P->actub[row], near);
+  else
+    macl(a, ub, &P->actlb[row], near);
+}
+
 // The width |a| d of a term a x rounded up, given d, x's range ub - lb
 // rounded up.
 inline double width_up(double a, double d, bool near) {

@@ -102,6 +102,15 @@ inline bool sum_fast(double a, double b, bool up, double* out, bool near) {
   return true;
 }
 
+// The bits of v past its sign: 0 for a zero, below FINITE2 for a finite v.
+// The tests of the shortcuts below are made on these: one integer compare
+// each, where a floating-point compare must also sort out the unordered
+// case.
+inline uint64_t mag2(double v) { return std::bit_cast<uint64_t>(v) << 1; }
+constexpr uint64_t FINITE2 = 0xFFE0000000000000ull;
+// Whether the value of magnitude bits m (mag2) is finite and nonzero.
+inline bool finite_nz(uint64_t m) { return m - 1 < FINITE2 - 1; }
+
 }  // namespace rounding
 
 // Exact shortcuts for the operands presolve meets most (zero bounds, unit
@@ -110,8 +119,9 @@ inline bool sum_fast(double a, double b, bool up, double* out, bool near) {
 // a nonzero finite b negated (exact, but taken here only under
 // round-to-nearest, which the slow path would leave in force).
 inline double diff_dir(double a, double b, bool up, bool near) {
-  if (b == 0 && a != 0 && std::isfinite(a)) return a;
-  if (a == 0 && b != 0 && std::isfinite(b) && (near || rounding::nearest()))
+  uint64_t ma = rounding::mag2(a), mb = rounding::mag2(b);
+  if (mb == 0 && rounding::finite_nz(ma)) return a;
+  if (ma == 0 && rounding::finite_nz(mb) && (near || rounding::nearest()))
     return -b;
   double r;
   if (rounding::sum_fast(a, -b, up, &r, near)) return r;
@@ -129,13 +139,27 @@ inline double fma_dir(double a, double b, double c, bool up, bool near) {
       return c;
     return up ? 0.0 : -0.0;
   }
-  if (a == 1 || a == -1 || b == 1 || b == -1) {
-    double p = a == 1 ? b : a == -1 ? -b : b == 1 ? a : -a, r;
+  if (std::fabs(a) == 1 || std::fabs(b) == 1) {
+    double p = a * b, r;  // exact
     if (c == 0 && p != 0 && std::isfinite(p) && (near || rounding::nearest()))
       return p;
     if (p != 0 && rounding::sum_fast(c, p, up, &r, near)) return r;
   }
   return fma_rounded(a, b, c, up, near);
+}
+// c + p rounded down (up false) or up, p being an exact product (a unit
+// factor's) that the caller found finite, nonzero and well inside the range
+// (rounding::safe_nz) once for many sums: what fma_dir gives for it, less
+// the tests on p.
+inline double add_dir(double c, double p, bool up, bool near) {
+  if (c == 0 && (near || rounding::nearest())) return p;
+  double s = c + p;
+  if (!rounding::safe_nz(s) || !rounding::safe_nz(c) ||
+      !(near || rounding::nearest()))
+    return diff_rounded(c, -p, up, near);
+  double bb = s - c;
+  double err = (c - (s - bb)) + (p - bb);
+  return rounding::directed(s, err, up);
 }
 // Division by 1 or -1 is exact.
 inline double quot_dir(double a, double b, bool up, bool near) {

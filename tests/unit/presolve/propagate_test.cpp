@@ -1,12 +1,15 @@
 // The width bound each row keeps for its scans (note_width): the scans
 // skip a row whose slack covers it, so it must never fall below a term's
 // exact width, whatever the rounding of the width and of the float it is
-// kept in.
+// kept in.  The activity a term over [+0, ub] adds, taken without its end
+// at +0 (vcontrib_lb0).
 #include "presolve/propagate.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +41,39 @@ TEST(NoteWidth, NeverBelowTheExactWidth) {
     note_width(w, 0, a, a == inf ? 0 : 1, true);
     EXPECT_EQ(w[0], HUGE_VALF) << a;
   }
+}
+
+// A term over [+0, ub] (vcontrib_lb0) adds to a row's activity exactly
+// what vcontrib adds, bit for bit, zeros' signs included: the end at +0
+// leaves the side it rounds into as it is.
+TEST(ActivityTerms, LowerBoundZeroAddsWhatTheGeneralTermAdds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double coefs[] = {1, -1, 0.3, -2.5, 0x1p-900, -0x1p900, DBL_MAX};
+  const double ubs[] = {inf, 1, 0.7, 0x1p-1000, 1e300};
+  const double acts[] = {0., -0., 1.5, -2, 1e-310, -inf};
+  for (double a : coefs)
+    for (double ub : ubs)
+      for (double lo0 : acts)
+        for (double hi0 : acts)
+          for (bool near : {false, true}) {
+            double lb[2] = {lo0, lo0}, hb[2] = {hi0, hi0};
+            int32_t nl[2] = {0, 0}, nh[2] = {0, 0};
+            Presolve P{};
+            P.actlb = lb;
+            P.actub = hb;
+            P.ninflb = nl;
+            P.ninfub = nh;
+            vcontrib(&P, 0, a, 0., ub, near);
+            vcontrib_lb0(&P, 1, a, ub, near);
+            EXPECT_EQ(std::bit_cast<uint64_t>(lb[0]),
+                      std::bit_cast<uint64_t>(lb[1]))
+                << a << " " << ub << " " << lo0;
+            EXPECT_EQ(std::bit_cast<uint64_t>(hb[0]),
+                      std::bit_cast<uint64_t>(hb[1]))
+                << a << " " << ub << " " << hi0;
+            EXPECT_EQ(nl[0], nl[1]);
+            EXPECT_EQ(nh[0], nh[1]);
+          }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The inline shortcuts of the directed arithmetic (a factor of 1 or -1, the
-// fast path of a difference), compiled as their callers are, without
-// -frounding-math: each must give what the general routines, compiled with
-// it, give for the same operands, whether the caller says it saw
-// round-to-nearest in force or not.
+// fast path of a difference, the sum with an exact product), compiled as
+// their callers are, without -frounding-math: each must give what the
+// general routines, compiled with it, give for the same operands, whether
+// the caller says it saw round-to-nearest in force or not.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +57,10 @@ TEST(RoundingInline, UnitFactorsAndDifferencesMatchTheGeneralRoutines) {
                 diff_rounded(b, c, up, false), b, "-", c, 0, up);
           check(up ? quotu(b, c, near) : quotl(b, c, near),
                 quot_rounded(b, c, up, false), b, "/", c, 0, up);
+          // A sum with an exact product that passed its caller's tests.
+          if (rounding::safe_nz(b))
+            check(add_dir(c, b, up, near), fma_rounded(1, b, c, up, false),
+                  c, "+", b, 0, up);
         }
   EXPECT_EQ(bad, 0);
   // The steps themselves: 1 + 1e-30 lies strictly between two doubles.

@@ -162,6 +162,11 @@ TEST(Rounding, RandomOperandsMatchTheDirectedMode) {
       check("msac", m, in_mode(up, a, b, c, [](double x, double y, double z) {
               return std::fma(-x, y, z);
             }));
+      if (rounding::safe_nz(b))  // add_dir's caller tests its product
+        check("add", add_dir(c, b, up, false),
+              in_mode(up, c, b, 0, [](double x, double y, double) {
+                return x + y;
+              }));
       check("quot", up ? quotu(a, b) : quotl(a, b),
             in_mode(up, a, b, 0, [](double x, double y, double) {
               return x / y;
