@@ -890,7 +890,12 @@ void fixed_duals(AC* ac) {
   };
   if (obj >= 0 && ac->obj_nonlin)
     nonlin(ac->obj_nonlin[obj], 1, nc + obj);
-  for (int32_t r = 0; r < nc; ++r)
+  // Most problems have no row with a nonlinear part: one scan of the
+  // parts spares them the walks that look for one.
+  const bool rows_nonlin =
+      std::any_of(ac->con_nonlin, ac->con_nonlin + nc,
+                  [](const expr* e) { return e != nullptr; });
+  for (int32_t r = 0; rows_nonlin && r < nc; ++r)
     if (w[r] != 0) nonlin(ac->con_nonlin[r], w[r], r);
   int sense = obj >= 0 && ac->obj_sense ? ac->obj_sense[obj] : 0;
   const double* lb = ac->var_lb_alt ? ac->var_lb_alt : ac->var_lb;
@@ -967,6 +972,7 @@ void fixed_duals(AC* ac) {
     if (d == 0) continue;
     for (uint32_t e = head[k]; e != FD_END; e = terms[e].next)
       X[terms[e].col] = std::fma(-d, terms[e].coef, X[terms[e].col]);
+    if (!rows_nonlin) continue;
     if (expr* e = ac->con_nonlin[r]) nonlin(e, -d, r);
   }
   abs_bt[1] = tol.abs[1];
