@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iostream>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,10 +223,17 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
   return r;
 }
 
-// One branch-and-cut search; with_callback false leaves out the cut
-// callback that stops it after an interrupt.
+// How a search runs: with the cut callback that stops it after an
+// interrupt or without, with the library's integer preprocessing or
+// without.
+struct search_mode {
+  bool callback;
+  bool preprocess;
+};
+
+// One branch-and-cut search.
 solve_outcome search(const nl_problem& p, const columns& c,
-                     const solve_options& o, bool with_callback) {
+                     const solve_options& o, search_mode mode) {
   solve_outcome r;
   Cbc_Model* m = Cbc_newModel();
   Cbc_loadProblem(m, p.h.n_var, p.h.n_con, c.start.data(), c.index.data(),
@@ -243,11 +251,12 @@ solve_outcome search(const nl_problem& p, const columns& c,
                                                               INT_MAX)));
   if (o.threads > 0)
     Cbc_setParameter(m, "threads", std::to_string(o.threads).c_str());
-  // The library's integer preprocessing is wrong too often to be used: it
-  // calls some feasible programs infeasible, returns for some infeasible
-  // ones a point that breaks a row, and cuts off the optimum of others.
-  Cbc_setParameter(m, "preprocess", "off");
-  if (with_callback)
+  // The library's integer preprocessing is wrong too often to be used
+  // first: it calls some feasible programs infeasible, returns for some
+  // infeasible ones a point that breaks a row, and cuts off the optimum of
+  // others.
+  if (!mode.preprocess) Cbc_setParameter(m, "preprocess", "off");
+  if (mode.callback)
     Cbc_addCutCallback(m, cut_after_interrupt, "interrupt", nullptr);
   Cbc_solve(m);
   const double* best = Cbc_bestSolution(m);
@@ -351,14 +360,14 @@ struct reader {
 // Runs one search in a child process.  Returns true with the child's
 // outcome in r; false when the child ended without sending one (it
 // crashed, or was killed after an interrupt).  An interrupt the parent
-// alone receives is passed on to the child; with_callback false, the
+// alone receives is passed on to the child; without the callback, the
 // child cannot stop by itself, so it is killed.
 bool search_in_child(const nl_problem& p, const columns& c,
-                     const solve_options& o, bool with_callback,
+                     const solve_options& o, search_mode mode,
                      solve_outcome& r) {
   int fd[2];
   if (pipe(fd) != 0) {
-    r = search(p, c, o, with_callback);
+    r = search(p, c, o, mode);
     return true;
   }
   fflush(nullptr);
@@ -367,12 +376,18 @@ bool search_in_child(const nl_problem& p, const columns& c,
   if (pid < 0) {
     close(fd[0]);
     close(fd[1]);
-    r = search(p, c, o, with_callback);
+    r = search(p, c, o, mode);
     return true;
   }
   if (pid == 0) {
     close(fd[0]);
-    solve_outcome s = search(p, c, o, with_callback);
+    // The library's failed assertions write to the error stream; unless
+    // its log is asked for, a search that dies says nothing of its own.
+    if (!o.outlev) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2), close(null);
+    }
+    solve_outcome s = search(p, c, o, mode);
     put(fd[1], &s.code, sizeof s.code);
     put_text(fd[1], s.what);
     put_text(fd[1], s.counts);
@@ -395,7 +410,7 @@ bool search_in_child(const nl_problem& p, const columns& c,
     }
     if (k < 0 && errno == EINTR) {
       if (got_interrupt && !passed_on) {
-        kill(pid, with_callback ? SIGINT : SIGKILL);
+        kill(pid, mode.callback ? SIGINT : SIGKILL);
         passed_on = true;
       }
       continue;
@@ -420,10 +435,17 @@ bool search_in_child(const nl_problem& p, const columns& c,
 // callback when the child dies.
 solve_outcome guarded_search(const nl_problem& p, const columns& c,
                              const solve_options& o) {
+  // Without preprocessing the library fails an assertion on some small
+  // problems; with it, it crashes on some it finds infeasible while the
+  // callback is installed.  Each way is tried in turn.
+  static constexpr search_mode ways[] = {
+      {true, false}, {true, true}, {false, true}};
   solve_outcome r;
-  if (search_in_child(p, c, o, true, r)) return r;
-  r = solve_outcome();
-  if (!got_interrupt && search_in_child(p, c, o, false, r)) return r;
+  for (search_mode mode : ways) {
+    if (got_interrupt) break;
+    r = solve_outcome();
+    if (search_in_child(p, c, o, mode, r)) return r;
+  }
   r = solve_outcome();
   if (got_interrupt)
     stopped(r, false, INTERRUPTED, "interrupted");

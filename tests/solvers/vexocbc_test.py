@@ -140,6 +140,12 @@ def test_mip():
         r = Run("mip_cut_optimum", form)
         check(r.sol["code"] == 0 and close(r.objective(), 0.55 / 3) and
               close(r.sol["x"][0], 0.5), "mip_cut_optimum: %s" % r.sol)
+        # without preprocessing the library fails an assertion on this one;
+        # the search with it finds the optimum, and the failure says nothing
+        r = Run("mip_assert", form)
+        check(r.sol["code"] == 0 and close(r.objective(), -6) and
+              close(r.sol["x"][0], 1.5) and r.err == "",
+              "mip_assert: %s %r" % (r.sol, r.err))
 
 
 def test_outcomes():
