@@ -254,8 +254,12 @@ solve_outcome search(const nl_problem& p, const columns& c,
   // The library's integer preprocessing is wrong too often to be used
   // first: it calls some feasible programs infeasible, returns for some
   // infeasible ones a point that breaks a row, and cuts off the optimum of
-  // others.
-  if (!mode.preprocess) Cbc_setParameter(m, "preprocess", "off");
+  // others.  Without it, the feasibility pump's first point may end the
+  // search as though nothing better could exist: it goes too.
+  if (!mode.preprocess) {
+    Cbc_setParameter(m, "preprocess", "off");
+    Cbc_setParameter(m, "feasibilityPump", "off");
+  }
   if (mode.callback)
     Cbc_addCutCallback(m, cut_after_interrupt, "interrupt", nullptr);
   Cbc_solve(m);

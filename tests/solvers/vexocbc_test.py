@@ -140,6 +140,11 @@ def test_mip():
         r = Run("mip_cut_optimum", form)
         check(r.sol["code"] == 0 and close(r.objective(), 0.55 / 3) and
               close(r.sol["x"][0], 0.5), "mip_cut_optimum: %s" % r.sol)
+        # without preprocessing the feasibility pump's point ended this search
+        # short of the optimum (x[2] 0, objective 0)
+        r = Run("mip_pump", form)
+        check(r.sol["code"] == 0 and close(r.objective(), 0.5) and
+              close(r.sol["x"][2], 1.5), "mip_pump: %s" % r.sol)
         # without preprocessing the library fails an assertion on this one;
         # the search with it finds the optimum, and the failure says nothing
         r = Run("mip_assert", form)
