@@ -173,7 +173,21 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
                        const solve_options& o) {
   solve_outcome r;
   Clp_Simplex* m = clp_model(p, c, o);
-  Clp_dual(m, 0);
+  // Each solve counts its own iterations; the outcome reports them all.
+  int iterations = 0;
+  auto counted = [&](bool primal) {
+    if (primal)
+      Clp_primal(m, 0);
+    else
+      Clp_dual(m, 0);
+    iterations += Clp_numberIterations(m);
+  };
+  counted(false);
+  // The dual simplex holds free columns within bounds of its own, and may
+  // end "optimal" at one of them on an unbounded problem: the primal
+  // simplex, from the basis it ended with, checks its optimum against the
+  // columns' true bounds (no step when it is one).
+  if (Clp_status(m) == 0 && !got_interrupt) counted(true);
   int status = Clp_status(m);
   // The library calls some unbounded problems infeasible: those whose
   // start breaks a row while a column may move without limit in the
@@ -186,10 +200,10 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
     m = clp_model(p, c, o);
     std::vector<double> zero(c.obj.size(), 0.);
     Clp_chgObjCoefficients(m, zero.data());
-    Clp_dual(m, 0);
+    counted(false);
     if (Clp_status(m) == 0 && !got_interrupt) {
       Clp_chgObjCoefficients(m, c.obj.data());
-      Clp_primal(m, 0);
+      counted(true);
     }
     status = Clp_status(m);
   }
@@ -208,6 +222,17 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
   if (r.code == SOLVED || r.code == TIME_LIMIT || r.code == INTERRUPTED) {
     const double* x = Clp_getColSolution(m);
     r.x.assign(x, x + p.h.n_var);
+    // A column the library holds at a bound is sent as that bound
+    // exactly: its scaling can leave the value an ulp or so away, and the
+    // duals of rows presolve turned into bounds depend on which columns
+    // lie at them.
+    if (r.code == SOLVED)
+      for (int j = 0; j < p.h.n_var; ++j) {
+        int at = Clp_getColumnStatus(m, j);
+        double b = at == 2 ? c.col_hi[j] : at == 3 || at == 5 ? c.col_lo[j]
+                                                                : NAN;
+        if (std::isfinite(b) && std::fabs(b) < DBL_MAX) r.x[j] = b + 0.;
+      }
     if (r.code == SOLVED) {
       // The library's row prices are d(objective)/d(row bound) in the
       // problem's own sense, maximising or minimising.
@@ -217,7 +242,7 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
     }
   }
   char buf[64];
-  snprintf(buf, sizeof buf, "%d simplex iterations", Clp_numberIterations(m));
+  snprintf(buf, sizeof buf, "%d simplex iterations", iterations);
   r.counts = buf;
   Clp_deleteModel(m);
   return r;

@@ -166,6 +166,9 @@ def test_outcomes():
         # a column may grow without limit
         ("lp_unbounded_start", 300, 0, "vexocbc 1.0: unbounded problem",
          False),
+        # the dual simplex ends "optimal" at its own bounds on free columns
+        ("lp_unbounded_free", 300, 0, "vexocbc 1.0: unbounded problem",
+         False),
         ("mip_unbounded", 300, 0, "vexocbc 1.0: unbounded problem", False),
         # and this one, infeasible with an unbounded relaxation, unbounded
         ("mip_infeasible_open", 200, 0, "vexocbc 1.0: infeasible problem",
