@@ -949,11 +949,15 @@ void fixed_duals(AC* ac) {
       const int32_t sj[2] = {side[j], side[size_t(nside) + size_t(j)]};
       if (sj[0] != tag && sj[1] != tag) continue;
       double a = terms[e].coef;
+      // An equality that set both bounds pins its column: the two differ
+      // only by the rounding of one value, and the column lies at both.
+      const bool pinned = sj[0] == tag && sj[1] == tag &&
+                          ac->con_lb[r] == ac->con_ub[r];
       for (int sd = 0; sd < 2; ++sd) {
         if (sj[sd] != tag) continue;
         bool lower = sd == 0;
         double b = lower ? lb[j] : ub[j], o = lower ? ub[j] : lb[j];
-        if (!at_bound(x[j], b, o, lower, tol)) continue;
+        if (!pinned && !at_bound(x[j], b, o, lower, tol)) continue;
         double c = X[j] / a;
         int s = lower ? sense : 1 - sense;
         bool want_neg = (a > 0) == (s != 0);
