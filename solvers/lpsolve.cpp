@@ -183,11 +183,21 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
     iterations += Clp_numberIterations(m);
   };
   counted(false);
-  // The dual simplex holds free columns within bounds of its own, and may
-  // end "optimal" at one of them on an unbounded problem: the primal
-  // simplex, from the basis it ended with, checks its optimum against the
-  // columns' true bounds (no step when it is one).
-  if (Clp_status(m) == 0 && !got_interrupt) counted(true);
+  // The dual simplex holds columns without a bound within bounds of its
+  // own, and may end "optimal" at one of them on an unbounded problem: a
+  // column held at a bound it does not have.  The primal simplex, from the
+  // basis found, then goes on to the true optimum or the unbounded
+  // direction.
+  auto at_own_bound = [&] {
+    for (int j = 0; j < p.h.n_var; ++j) {
+      int at = Clp_getColumnStatus(m, j);
+      if ((at == 2 && c.col_hi[j] >= DBL_MAX) ||
+          (at == 3 && c.col_lo[j] <= -DBL_MAX))
+        return true;
+    }
+    return false;
+  };
+  if (Clp_status(m) == 0 && !got_interrupt && at_own_bound()) counted(true);
   int status = Clp_status(m);
   // The library calls some unbounded problems infeasible: those whose
   // start breaks a row while a column may move without limit in the
