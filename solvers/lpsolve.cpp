@@ -153,6 +153,19 @@ void stopped(solve_outcome& r, bool feasible, int code, const char* why) {
                                         : ", no feasible solution");
 }
 
+// The bound column j is held at after a simplex solve (the library's
+// status at: 2 upper, 3 lower, 5 fixed), the library's infinity where the
+// column has no such bound; NAN where it is not held at one (basic, free,
+// superbasic).
+double held_at(const unsigned char* status, const columns& c, int j) {
+  switch (status[j] & 7) {
+    case 2: return c.col_hi[j];
+    case 3:
+    case 5: return c.col_lo[j];
+    default: return NAN;
+  }
+}
+
 // The problem loaded into a new simplex model.
 Clp_Simplex* clp_model(const nl_problem& p, const columns& c,
                        const solve_options& o) {
@@ -189,12 +202,9 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
   // basis found, then goes on to the true optimum or the unbounded
   // direction.
   auto at_own_bound = [&] {
-    for (int j = 0; j < p.h.n_var; ++j) {
-      int at = Clp_getColumnStatus(m, j);
-      if ((at == 2 && c.col_hi[j] >= DBL_MAX) ||
-          (at == 3 && c.col_lo[j] <= -DBL_MAX))
-        return true;
-    }
+    const unsigned char* status = Clp_statusArray(m);
+    for (int j = 0; j < p.h.n_var; ++j)
+      if (std::fabs(held_at(status, c, j)) >= DBL_MAX) return true;
     return false;
   };
   if (Clp_status(m) == 0 && !got_interrupt && at_own_bound()) counted(true);
@@ -236,13 +246,13 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
     // exactly: its scaling can leave the value an ulp or so away, and the
     // duals of rows presolve turned into bounds depend on which columns
     // lie at them.
-    if (r.code == SOLVED)
+    if (r.code == SOLVED) {
+      const unsigned char* status = Clp_statusArray(m);
       for (int j = 0; j < p.h.n_var; ++j) {
-        int at = Clp_getColumnStatus(m, j);
-        double b = at == 2 ? c.col_hi[j] : at == 3 || at == 5 ? c.col_lo[j]
-                                                                : NAN;
-        if (std::isfinite(b) && std::fabs(b) < DBL_MAX) r.x[j] = b + 0.;
+        double b = held_at(status, c, j);
+        if (std::fabs(b) < DBL_MAX) r.x[j] = b + 0.;
       }
+    }
     if (r.code == SOLVED) {
       // The library's row prices are d(objective)/d(row bound) in the
       // problem's own sense, maximising or minimising.
@@ -335,11 +345,12 @@ solve_outcome search(const nl_problem& p, const columns& c,
 
 // ---- The search in a child process ----------------------------------------
 //
-// The branch-and-cut library can crash (a segmentation fault on some
-// problems its preprocessing finds infeasible, with the cut callback
-// installed).  The search therefore runs in a child process that sends its
-// outcome back through a pipe; when the child dies instead, the search is
-// run again without the callback, which the library survives.
+// The branch-and-cut library can crash: a segmentation fault on some
+// problems its preprocessing finds infeasible with the cut callback
+// installed, a failed assertion on some small ones without preprocessing.
+// The search therefore runs in a child process that sends its outcome back
+// through a pipe; when the child dies instead, the search is run again
+// another way (guarded_search).
 
 // Writes n bytes, or gives up silently (the parent then sees a short read).
 void put(int fd, const void* b, size_t n) {
@@ -470,8 +481,8 @@ bool search_in_child(const nl_problem& p, const columns& c,
   return in.ok && in.at == got.size();
 }
 
-// One search in a child process, searched again without the interrupt's
-// callback when the child dies.
+// One search in a child process, searched again another way each time the
+// child dies.
 solve_outcome guarded_search(const nl_problem& p, const columns& c,
                              const solve_options& o) {
   // Without preprocessing the library fails an assertion on some small
