@@ -3,11 +3,12 @@
 # model of bench/pllin_bench (n terms of 5 slopes in >= rows, so with
 # binaries, and n variables in {0, 1, 3}) run under callgrind, written as
 # a text nl file.  Each row: n, the inclusive instructions (millions) of
-# generation (genmod) and collection (collect), of the linearisation
+# generation (genmod) and of collection (collect, which runs generation:
+# its count holds genmod's), of the linearisation
 # (pllin, Is_count, Is_linearize), of the presolve steps after it that run
 # over the grown problem (simplify_rows, nl_incidence, nlvshift, nlcshift,
-# nzcount_both), of the whole run, and the linearisation over generation
-# and collection.  Instruction counts hardly move with the machine's load.
+# nzcount_both), of the whole run, and the linearisation over collection
+# (generation with it).  Instruction counts hardly move with the machine's load.
 #
 #   sh bench/pllin_share.sh [vexo]      (default build/release/vexo)
 #   SIZES="10000 20000" sh bench/pllin_share.sh
@@ -51,7 +52,7 @@ RUN
         grab("nlvshift"); grab("nlcshift"); grab("nzcount_both")
       }
       END {
-        gen = got["genmod"] + got["collect"]
+        gen = got["collect"]
         lin = got["pllin"] + got["Is_count"] + got["Is_linearize"]
         after = got["simplify_rows"] + got["nl_incidence"] + \
                 got["nlvshift"] + got["nlcshift"] + got["nzcount_both"]
