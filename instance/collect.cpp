@@ -10,6 +10,7 @@
 #include "compiler/tva.h"
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
+#include "eval/iterate.h"
 #include "eval/set.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
@@ -1105,9 +1106,27 @@ void filler::variables(var* v) {
     // The domain is evaluated in the current context, or in one of its own
     // where collection runs outside any (a command at the top level).
     tva_hold own{nullptr};
-    domain_pieces(v->domain, cur_tva ? cur_tva : (own.t = new_tva()), pieces);
-    domain_sort(pieces);
-    for (int32_t i = 0; i < n; ++i) domain_member(ac, c0 + i, pieces);
+    TVA* tva = cur_tva ? cur_tva : (own.t = new_tva());
+    if ((v->kind & 1) && v->indexing && g.members && nest_of(v->domain)) {
+      // A domain that reads the subscripts: each member's, with its
+      // subscripts bound (a member no longer in the indexing set keeps its
+      // bounds; it is not sent).
+      setmem** by_ord = set_ordidx(g.members, tva);
+      for (int32_t i = 0; i < n && i < g.members->nmem; ++i) {
+        setmem* m = by_ord[i];
+        if (!m) continue;
+        TVA* c = ss_begin1(v->indexing, tva, m->tup());
+        pieces.clear();
+        domain_pieces(v->domain, c, pieces);
+        ss_end1(v->indexing, c);
+        domain_sort(pieces);
+        domain_member(ac, c0 + i, pieces);
+      }
+    } else {
+      domain_pieces(v->domain, tva, pieces);
+      domain_sort(pieces);
+      for (int32_t i = 0; i < n; ++i) domain_member(ac, c0 + i, pieces);
+    }
   }
   // Columns that start at 0 need no array: it is made for the first
   // variable whose members have values (or random marks).
