@@ -91,14 +91,17 @@ struct lin_add {
       if (!whole) room(m);
     }
     void put(int32_t row, double coef) {
-      bad += coef * 0;
+      check(coef);
       put_finite(row, coef);
     }
-    // The same for a coefficient known to be finite (a constant).
+    // The same for a coefficient known to be finite (a constant, or one
+    // whose source was given to check).
     void put_finite(int32_t row, double coef) {
       *v++ = {no + 1, row, coef};
       ++no;
     }
+    // Counts x among the coefficients: bad once it is infinite or NaN.
+    void check(double x) { bad += x * 0; }
     // Reports a bug unless the terms counted were made.
     void end() const {
       if (whole && int(no - start) != total) lin_count_bug(total, int(no - start));
@@ -139,9 +142,12 @@ struct lin_add {
     return {P->rlb, P->rub, P->rlb2 != P->rlb ? P->rlb2 : nullptr,
             P->rub2 != P->rub ? P->rub2 : nullptr, P->ac->con_names};
   }
-  // The same for columns taken: bounds, status and names.
+  // The same for columns taken: bounds, status and names.  A column's
+  // bounds go into the first pair (lb, ub); the second (lb0, ub0), where
+  // it is an array of its own, gets them for the run at once (pairs,
+  // which end calls).
   struct col_arrays {
-    double *lb, *lb0, *ub, *ub0;
+    double *lb, *ub, *lb0, *ub0;  // lb0, ub0 null when lb, ub serve
     uint16_t* stat;
     xname* names;
     vhead* terms;
@@ -157,7 +163,13 @@ struct lin_add {
     // that is not finite) is an error.
     void end(const term_run& t, int32_t j0, int32_t m) const {
       t.end();
+      pairs(j0, m);
       if (t.bad != 0) lin_nonfinite(terms, names, j0, m);
+    }
+    // The m columns from j0 have their bounds in both pairs.
+    void pairs(int32_t j0, int32_t m) const {
+      if (lb0) std::copy_n(lb + j0, m, lb0 + j0);
+      if (ub0) std::copy_n(ub + j0, m, ub0 + j0);
     }
     void set(int32_t j, double l, double u, uint32_t status,
              const char* name) const {
@@ -170,14 +182,19 @@ struct lin_add {
       names[j] = xname::generated_member(subs, name);
     }
     void bounds(int32_t j, double l, double u, uint32_t status) const {
-      lb[j] = lb0[j] = l;
-      ub[j] = ub0[j] = u;
+      lb[j] = l;
+      ub[j] = u;
       stat[j] = uint16_t(status);
     }
   };
   col_arrays cols() const {
-    return {P->vlb,   P->vlb0,          P->vub, P->vub0,
-            P->vstat, P->ac->var_names, P->cols};
+    return {P->vlb0,
+            P->vub0,
+            P->vlb != P->vlb0 ? P->vlb : nullptr,
+            P->vub != P->vub0 ? P->vub : nullptr,
+            P->vstat,
+            P->ac->var_names,
+            P->cols};
   }
   // A column named by a declaration record (gen_name) and subscripts.
   int32_t col(double lb, double ub, uint32_t status, xnode* decl,
@@ -193,7 +210,9 @@ struct lin_add {
  private:
   int32_t col(double lb, double ub, uint32_t status, const xname& name) {
     int32_t j = take_cols(1);
-    cols().bounds(j, lb, ub, status);
+    const col_arrays C = cols();
+    C.bounds(j, lb, ub, status);
+    C.pairs(j, 1);
     P->ac->var_names[j] = name;
     return j;
   }
