@@ -132,6 +132,17 @@ plterm* new_plterm(int32_t n) {
 
 void free_plterm(plterm* t) { del_mblk(t->block_class, t); }
 
+// A copy of p in a record of its own, linked to nothing.
+plterm* copy_plterm(const plterm* p) {
+  plterm* n = new_plterm(p->n_slopes);
+  int k = n->block_class;
+  std::memcpy(static_cast<void*>(n), p,
+              sizeof(plterm) + 16 * size_t(p->n_slopes));
+  n->block_class = k;
+  n->next = nullptr;
+  return n;
+}
+
 double slope(plterm* t, int32_t i) { return t->bs()[2 * i]; }
 double breakpoint(plterm* t, int32_t i) { return t->bs()[2 * i - 1]; }
 
@@ -405,10 +416,15 @@ expr* copye(expr* e, int if_lev) {
   if (sh == SH_BINARY && alg_comp[opcode(e)] && !if_lev && e->L.e &&
       e->R.e && has_flag(e->L.e, EF_VARS) && has_flag(e->R.e, EF_VARS))
     return diff_compared(e, if_lev);
-  // A symbol list's cells and a piecewise-linear term's record have one
-  // owner each; instantiated parts hold neither.
-  if (sh == SH_SYMLIST || sh == SH_PLTERM) badtype("copye", e->opword);
+  // A symbol list's cells have one owner; instantiated parts hold none.
+  if (sh == SH_SYMLIST) badtype("copye", e->opword);
   expr* n = dup(e);
+  // A piecewise-linear term (in a logical constraint's expression) gets a
+  // record of its own: presolve may trim the copy's breakpoints.
+  if (sh == SH_PLTERM) {
+    n->L.p = copy_plterm(static_cast<const plterm*>(e->L.p));
+    return n;
+  }
   copy_walk w{sh == SH_IF || sh == SH_IMPELSE ? if_lev + 1 : if_lev};
   if (!visit_operands(n, w)) {
     free_node(n);
@@ -958,15 +974,8 @@ struct filler {
   }
   plterm* plterms(plterm*& src) {
     pl_before += int32_t(length(src));
-    return take_or_copy(src, take, [](const plterm* p) {
-      plterm* n = new_plterm(p->n_slopes);
-      int k = n->block_class;
-      std::memcpy(static_cast<void*>(n), p,
-                  sizeof(plterm) + 16 * size_t(p->n_slopes));
-      n->block_class = k;
-      n->next = nullptr;
-      return n;
-    });
+    return take_or_copy(src, take,
+                        [](const plterm* p) { return copy_plterm(p); });
   }
   expr* parts(expr*& src, int if_lev) {
     return take_or_copy(src, take,
