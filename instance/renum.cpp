@@ -182,6 +182,10 @@ void Renumber(AC* ac) {
   int32_t n = int32_t(perm.size());
   for (int cls : {XC_CONS, XC_LOGCONS, XC_OBJS})
     apply_to_class(cls, perm.data(), n);
+  // The definitions of defined variables are rows that no class lists.
+  for (int32_t i = 0; i < vars.n; ++i)
+    if (xnode* d = vars.a[i]; d && static_cast<var*>(d)->defcon)
+      ApplyVperm(static_cast<var*>(d)->defcon, perm.data(), n);
   // What was collected numbered the columns otherwise.
   if (trans_state > 1) set_trans_state(1);
 }
