@@ -398,30 +398,55 @@ static bool within_slack(double a, double lk, double uk, double slack_lo,
   return a != 0 && width_up(a, diffu(uk, lk, near), near) <= slack_lo;
 }
 
-// The last bound a scan deduced from a term: the term's coefficient, its
-// bound on the activity's side and the activity, compared bit for bit.
+// The last bound the scans of one side deduced from a term: the term's
+// coefficient, its bound on the activity's side, the activity and the
+// row bound, compared bit for bit.  The bound is a function of these
+// alone (bk's bits say whether it is infinite), so a run of terms alike
+// (unit coefficients, zero bounds) computes it once, and so do rows alike
+// (each linking row y - x <= 0 of a family gives y <= 1): the pass loop
+// keeps one for each side.
 struct last_deduced {
-  uint64_t a = 0, bk = 0, act = 0;
+  uint64_t a = 0, bk = 0, act = 0, rb = 0;
   double nb = 0;
   bool valid = false;
   static uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
-  bool same(double a2, double bk2, double act2) const {
-    return bits(a2) == a && bits(bk2) == bk && bits(act2) == act;
+  bool same(double a2, double bk2, double act2, double rb2) const {
+    return valid && bits(a2) == a && bits(bk2) == bk && bits(act2) == act &&
+           bits(rb2) == rb;
   }
-  void set(double a2, double bk2, double act2, double nb2) {
+  void set(double a2, double bk2, double act2, double rb2, double nb2) {
     a = bits(a2);
     bk = bits(bk2);
     act = bits(act2);
+    rb = bits(rb2);
     nb = nb2;
     valid = true;
   }
 };
 
+// The bound a term a x (bound bk on the activity's side, infinite when
+// inf) implies for x on that side of the row, from the activity act and
+// the row bound rb: every step rounded outward.
+template <bool lower>
+static double deduced(double a, double bk, bool inf, double act, double rb,
+                      bool near) {
+  double rest = act, r;
+  if (lower) {
+    if (!inf) msacl(a, bk, &rest, near);
+    r = diffu(rb, rest, near);
+  } else {
+    if (!inf) msacu(a, bk, &rest, near);
+    r = diffl(rb, rest, near);
+  }
+  bool upper = lower ? a > 0 : a < 0;
+  return upper ? quotu(r, a, near) : quotl(r, a, near);
+}
+
 // One side of a row scan: lower (the body's smallest value against rub)
 // or upper (its largest against rlb).  Returns 1 when the row left.  The
 // side is a template argument: every term's steps choose by it.
 template <bool lower>
-static int scan_side(Presolve* P, int32_t i) {
+static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   int32_t ninf = lower ? P->ninflb[i] : P->ninfub[i];
   double rb = lower ? P->rub[i] : P->rlb[i];
   if (ninf > 1 || !std::isfinite(rb)) return 0;
@@ -472,7 +497,9 @@ static int scan_side(Presolve* P, int32_t i) {
   const uint16_t* vstat = P->vstat;
   const double *vlb = P->vlb, *vub = P->vub;
   int64_t end = P->rbeg[i + 1];
-  last_deduced last;
+  // The coefficients as row_coef reads them, the arrays held here.
+  const uint8_t* code = P->rcode;
+  const double *cval = P->rcval, *coef = P->rcoef;
   // Widths past the limit but up to lim_hi, close to the slack, go to
   // within_slack.
   double lim_hi = lim * (1 + 4e-12);
@@ -494,7 +521,7 @@ static int scan_side(Presolve* P, int32_t i) {
     }
     int32_t k = col[e];
     if (vstat[k] & VS_FIXED) continue;
-    double a = row_coef(P, e);
+    double a = code ? cval[code[e]] : coef[e];
     double lk = vlb[k], uk = vub[k];
     // The bound of k this side of the activity uses.
     double bk = (a > 0) == lower ? lk : uk;
@@ -508,20 +535,9 @@ static int scan_side(Presolve* P, int32_t i) {
     }
     bool upper = lower ? a > 0 : a < 0;
     double act_now = lower ? P->actlb[i] : P->actub[i];
-    // The bound is a function of a, bk and the activity alone (bk's bits
-    // say whether it is infinite): a run of terms alike (unit
-    // coefficients, zero bounds) computes it once.
-    if (!last.valid || !last.same(a, bk, act_now)) {
-      double rest = act_now, r;
-      if (lower) {
-        if (!inf) msacl(a, bk, &rest, near);
-        r = diffu(rb, rest, near);
-      } else {
-        if (!inf) msacu(a, bk, &rest, near);
-        r = diffl(rb, rest, near);
-      }
-      last.set(a, bk, act_now, upper ? quotu(r, a, near) : quotl(r, a, near));
-    }
+    if (!last.same(a, bk, act_now, rb))
+      last.set(a, bk, act_now, rb,
+               deduced<lower>(a, bk, inf, act_now, rb, near));
     double nb = last.nb;
     if (upper ? !(nb < uk) : !(nb > lk)) continue;
     ++P->nbimp;
@@ -533,10 +549,7 @@ static int scan_side(Presolve* P, int32_t i) {
     if (r || (P->rstat[i] & (RS_GONE | RS_INFEASIBLE))) return 1;
     // A deduction that fixed k took its term out of the row: the row's
     // bound moved with the activity, and the next terms read both anew.
-    if (double moved = lower ? P->rub[i] : P->rlb[i]; moved != rb) {
-      rb = moved;
-      last.valid = false;
-    }
+    rb = lower ? P->rub[i] : P->rlb[i];
     // The first change of a side gives it its own array.
     vlb = P->vlb;
     vub = P->vub;
@@ -555,12 +568,13 @@ static int scan_side(Presolve* P, int32_t i) {
   return 0;
 }
 
-static void scan(Presolve* P, int32_t i) {
+// (last: the pass loop's, for the lower and the upper side.)
+static void scan(Presolve* P, int32_t i, last_deduced* last) {
   uint32_t req = P->rstat[i] & (RS_SCANLB | RS_SCANUB);
   P->rstat[i] = 0;
   ++P->nscan;
-  if ((req & RS_SCANLB) && scan_side<true>(P, i)) return;
-  if (req & RS_SCANUB) scan_side<false>(P, i);
+  if ((req & RS_SCANLB) && scan_side<true>(P, i, last[0])) return;
+  if (req & RS_SCANUB) scan_side<false>(P, i, last[1]);
 }
 
 // Every row that can imply bounds, marked queued for the first
@@ -593,6 +607,7 @@ static void pass_loop(Presolve* P, int level) {
   P->near = rounding::nearest();
   bool first = true;
   int32_t sweep = 0;  // rows below it still to visit (queue_all)
+  last_deduced last[2];
   for (;;) {
     for (;;) {
       int32_t i;
@@ -606,7 +621,7 @@ static void pass_loop(Presolve* P, int level) {
       if (P->nfree[i] <= 1)
         singleton(P, i);
       else
-        scan(P, i);
+        scan(P, i, last);
     }
     if (first) {
       first = false;
