@@ -212,9 +212,30 @@ static void intervals(Presolve* P) {
     bool pl = P->vpl && P->vpl[j];
     bool now = fill && !pl;
     bool lb0 = std::bit_cast<uint64_t>(lb) == 0;
-    // The count array held here: its stores could otherwise be taken to
+    // The count arrays held here: their stores could otherwise be taken to
     // change the record's counts.
     int32_t ncons = P->ncons, *nfree = P->nfree;
+    if (lb0 && !finite && !pl && !std::isfinite(ub)) {
+      // The common column x >= 0 (no upper bound): each term with a
+      // finite nonzero coefficient counts one infinite end, on the side its
+      // sign gives (vcontrib_lb0), and adds nothing else.
+      int32_t *ninflb = P->ninflb, *ninfub = P->ninfub;
+      for (varref* t = P->cols[j]; t; t = vnext(t)) {
+        int32_t i = t->index;
+        if (i >= ncons) break;
+        double a = t->coef;
+        if (a != 0 && std::isfinite(a))
+          ++(a > 0 ? ninfub : ninflb)[i];
+        else
+          vcontrib(P, i, a, lb, ub, near);
+        ++nfree[i];
+        if (now)
+          now = put(i, j, a);
+        else
+          cc.note(a);
+      }
+      return;
+    }
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= ncons) break;
@@ -699,29 +720,37 @@ static void deduced_conflict(Presolve* P, int32_t i, double a, double b) {
 }
 
 static void ranges(Presolve* P) {
+  // The per-row arrays held here: none moves while a run lasts, and the
+  // calls below could otherwise be taken to move them.  The second
+  // row-bound pair may be made meanwhile (relax_side): it is read through
+  // the record.
+  const uint32_t* rstat = P->rstat;
+  const int32_t *nterms = P->nterms, *ninflb = P->ninflb, *ninfub = P->ninfub;
+  const double *actlb = P->actlb, *actub = P->actub;
+  const double *rlb = P->rlb, *rub = P->rub;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((P->rstat[i] & (RS_GONE | RS_INFEASIBLE)) || P->nterms[i]) continue;
     // A paired row's limits are its condition's: they stay.
-    if (P->rstat[i] & RS_COMPL) continue;
-    bool hi_fin = !P->ninfub[i], lo_fin = !P->ninflb[i];
-    if (hi_fin && P->actub[i] < P->rlb[i] - preeps) {
-      deduced_conflict(P, i, P->actub[i], P->rlb[i]);
+    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE | RS_COMPL)) || nterms[i])
+      continue;
+    bool hi_fin = !ninfub[i], lo_fin = !ninflb[i];
+    if (hi_fin && actub[i] < rlb[i] - preeps) {
+      deduced_conflict(P, i, actub[i], rlb[i]);
       continue;
     }
-    if (lo_fin && P->actlb[i] > P->rub[i] + preeps) {
-      deduced_conflict(P, i, P->rub[i], P->actlb[i]);
+    if (lo_fin && actlb[i] > rub[i] + preeps) {
+      deduced_conflict(P, i, rub[i], actlb[i]);
       continue;
     }
-    if (hi_fin && std::isfinite(P->rub[i])) {
-      double d = P->rub[i] - P->actub[i];
+    if (hi_fin && std::isfinite(rub[i])) {
+      double d = rub[i] - actub[i];
       if (d >= -preeps) relax_side(P, i, true, d);
     }
-    if (lo_fin && std::isfinite(P->rlb[i])) {
-      double d = P->actlb[i] - P->rlb[i];
+    if (lo_fin && std::isfinite(rlb[i])) {
+      double d = actlb[i] - rlb[i];
       if (d >= -preeps) relax_side(P, i, false, d);
     }
     // A row free in both pairs no longer constrains anything.
-    if (P->rlb[i] <= negInfinity && P->rub[i] >= Infinity &&
+    if (rlb[i] <= negInfinity && rub[i] >= Infinity &&
         P->rlb2[i] <= negInfinity && P->rub2[i] >= Infinity)
       rowelim(P, i, 4);
   }
