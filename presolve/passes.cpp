@@ -399,10 +399,20 @@ static void singleton(Presolve* P, int32_t i) {
 // nearest, with a margin far above their rounding errors: only a clear
 // case skips the directed computation.  A NaN (no skip) when the slack is
 // a NaN or too large for the estimate.
-static double gain_limit(const Presolve* P, int32_t i, bool lower) {
-  double slack = lower ? P->rub[i] - P->actlb[i] : P->actub[i] - P->rlb[i];
+// (rb: the row bound, act: the side's activity.)
+template <bool lower>
+static double gain_limit(double rb, double act) {
+  double slack = lower ? rb - act : act - rb;
   return slack < 1e300 ? slack * (1 - 1e-12)
                        : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The slack of the side rounded down, for the tests of widths against it:
+// a NaN when not finite, which lets no width pass.
+template <bool lower>
+static double slack_down(double rb, double act, bool near) {
+  double s = lower ? diffl(rb, act, near) : diffl(act, rb, near);
+  return std::isfinite(s) ? s : std::numeric_limits<double>::quiet_NaN();
 }
 
 // The no-gain test for the widths close to the slack, which gain_limit
@@ -484,35 +494,24 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
     return 1;
   }
   bool near = P->near;
-  // The slack rounded down, for the tests of widths against it (a NaN when
-  // not finite, which lets no width pass); computed when first needed,
-  // again after a deduction.
-  double slack_lo = 0;
-  bool have_slack = false;
-  auto slack = [&] {
-    if (!have_slack) {
-      double v = lower ? P->actlb[i] : P->actub[i];
-      slack_lo = lower ? diffl(rb, v, near) : diffl(v, rb, near);
-      if (!std::isfinite(slack_lo))
-        slack_lo = std::numeric_limits<double>::quiet_NaN();
-      have_slack = true;
-    }
-    return slack_lo;
-  };
-  // Every term no wider than the slack (wmax, with both infinity counts
-  // zero): none can deduce (within_slack), and the row's terms are not
-  // read.
-  if (!ninf && P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
-      P->wmax[i] <= slack())
-    return 0;
-  // The limit and the slack move only with this side's activity and the
-  // row's bound.  A deduction moves the other side's activity (the bound it
-  // tightens is the one that side uses) unless it fixed its variable: they
-  // are computed again only when the two they come from changed, bit for
-  // bit.
-  double lim = ninf ? 0 : gain_limit(P, i, lower);
-  uint64_t lim_act = last_deduced::bits(lower ? P->actlb[i] : P->actub[i]);
-  uint64_t lim_rb = last_deduced::bits(rb);
+  // The limit of the no-gain test, the band above it left to the exact
+  // test (within_slack) and the slack that test takes: they move only
+  // with this side's activity and the row's bound.  A deduction moves the
+  // other side's activity (the bound it tightens is the one that side
+  // uses) unless it fixed its variable: they are computed again only when
+  // the two they come from changed, bit for bit.
+  double lim = 0, lim_hi = 0, slack_lo = 0;
+  if (!ninf) {
+    slack_lo = slack_down<lower>(rb, act, near);
+    // Every term no wider than the slack (wmax, with both infinity counts
+    // zero): none can deduce (within_slack), and the row's terms are not
+    // read.
+    if (P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
+        P->wmax[i] <= slack_lo)
+      return 0;
+    lim = gain_limit<lower>(rb, act);
+    lim_hi = lim * (1 + 4e-12);
+  }
   int how = lower ? 0 : 2;
   const int32_t* col = P->rcol;
   const uint16_t* vstat = P->vstat;
@@ -521,9 +520,6 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   // The coefficients as row_coef reads them, the arrays held here.
   const uint8_t* code = P->rcode;
   const double *cval = P->rcval, *coef = P->rcoef;
-  // Widths past the limit but up to lim_hi, close to the slack, go to
-  // within_slack.
-  double lim_hi = lim * (1 + 4e-12);
   // Once a term deduced a bound, the others probably will too: each then
   // walks its column (bound_moved), whose first terms are fetched ahead,
   // in stages, as each_column does.
@@ -552,13 +548,11 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
     } else {
       double w = std::fabs(a) * (uk - lk) + 1e-290;
       if (w <= lim) continue;
-      if (w <= lim_hi && within_slack(a, lk, uk, slack(), near)) continue;
+      if (w <= lim_hi && within_slack(a, lk, uk, slack_lo, near)) continue;
     }
     bool upper = lower ? a > 0 : a < 0;
-    double act_now = lower ? P->actlb[i] : P->actub[i];
-    if (!last.same(a, bk, act_now, rb))
-      last.set(a, bk, act_now, rb,
-               deduced<lower>(a, bk, inf, act_now, rb, near));
+    if (!last.same(a, bk, act, rb))
+      last.set(a, bk, act, rb, deduced<lower>(a, bk, inf, act, rb, near));
     double nb = last.nb;
     if (upper ? !(nb < uk) : !(nb > lk)) continue;
     ++P->nbimp;
@@ -570,20 +564,21 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
     if (r || (P->rstat[i] & (RS_GONE | RS_INFEASIBLE))) return 1;
     // A deduction that fixed k took its term out of the row: the row's
     // bound moved with the activity, and the next terms read both anew.
-    rb = lower ? P->rub[i] : P->rlb[i];
+    double rb_now = lower ? P->rub[i] : P->rlb[i];
+    double act_now = lower ? P->actlb[i] : P->actub[i];
     // The first change of a side gives it its own array.
     vlb = P->vlb;
     vub = P->vub;
     deducing = true;
-    uint64_t act_bits =
-        last_deduced::bits(lower ? P->actlb[i] : P->actub[i]);
-    if (!ninf &&
-        (act_bits != lim_act || last_deduced::bits(rb) != lim_rb)) {
-      lim = gain_limit(P, i, lower);
+    if (last_deduced::bits(act_now) == last_deduced::bits(act) &&
+        last_deduced::bits(rb_now) == last_deduced::bits(rb))
+      continue;
+    act = act_now;
+    rb = rb_now;
+    if (!ninf) {
+      slack_lo = slack_down<lower>(rb, act, near);
+      lim = gain_limit<lower>(rb, act);
       lim_hi = lim * (1 + 4e-12);
-      have_slack = false;
-      lim_act = act_bits;
-      lim_rb = last_deduced::bits(rb);
     }
   }
   return 0;
