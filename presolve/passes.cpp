@@ -236,14 +236,23 @@ static void intervals(Presolve* P) {
       }
       return;
     }
+    // x >= 0 with a finite upper bound well inside the range: a unit
+    // coefficient's product with it is exact, and its term takes one
+    // directed sum (add_dir) on the side its sign gives (vcontrib_lb0).
+    bool unit_ub = lb0 && rounding::safe_nz(ub);
+    double *actlb = P->actlb, *actub = P->actub;
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= ncons) break;
       double a = t->coef;
-      if (lb0 && a != 0 && std::isfinite(a))
+      if (unit_ub && std::fabs(a) == 1) {
+        double* act = a > 0 ? &actub[i] : &actlb[i];
+        *act = add_dir(*act, a * ub, a > 0, near);
+      } else if (lb0 && a != 0 && std::isfinite(a)) {
         vcontrib_lb0(P, i, a, ub, near);
-      else
+      } else {
         vcontrib(P, i, a, lb, ub, near);
+      }
       ++nfree[i];
       if (finite) note_width(wmax, i, t->coef, d, near);
       if (now)
