@@ -241,11 +241,13 @@ static void intervals(Presolve* P) {
     // directed sum (add_dir) on the side its sign gives (vcontrib_lb0).
     bool unit_ub = lb0 && rounding::safe_nz(ub);
     double *actlb = P->actlb, *actub = P->actub;
+    float fd = finite ? width_float(d) : 0;
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= ncons) break;
       double a = t->coef;
-      if (unit_ub && std::fabs(a) == 1) {
+      bool unit = std::fabs(a) == 1;
+      if (unit_ub && unit) {
         double* act = a > 0 ? &actub[i] : &actlb[i];
         *act = add_dir(*act, a * ub, a > 0, near);
       } else if (lb0 && a != 0 && std::isfinite(a)) {
@@ -254,7 +256,12 @@ static void intervals(Presolve* P) {
         vcontrib(P, i, a, lb, ub, near);
       }
       ++nfree[i];
-      if (finite) note_width(wmax, i, t->coef, d, near);
+      if (finite) {
+        if (unit)
+          note_unit_width(wmax, i, d, fd);
+        else
+          note_width(wmax, i, a, d, near);
+      }
       if (now)
         now = put(i, j, t->coef);
       else
