@@ -305,13 +305,17 @@ static void fix_command_vars(Presolve* P, const int32_t* fixed, int32_t n) {
 // Rows with no variable left: dropped, or reported when a bound is an
 // infinity on the wrong side.
 static void empty_rows(Presolve* P) {
+  // The per-row arrays held here: none moves while a run lasts, and the
+  // calls below could otherwise be taken to move them.
+  const uint32_t* rstat = P->rstat;
+  const int32_t *nfree = P->nfree, *nterms = P->nterms;
+  const double *rlb = P->rlb, *rub = P->rub;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((P->rstat[i] & (RS_GONE | RS_INFEASIBLE)) || P->nfree[i] ||
-        P->nterms[i])
+    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE)) || nfree[i] || nterms[i])
       continue;
-    if (P->rlb[i] >= Infinity)
+    if (rlb[i] >= Infinity)
       badcon(P, i, 0, "lower bound of +Infinity");
-    else if (P->rub[i] <= negInfinity)
+    else if (rub[i] <= negInfinity)
       badcon(P, i, 0, "upper bound of -Infinity");
     else
       rowelim(P, i, 1);
@@ -319,22 +323,37 @@ static void empty_rows(Presolve* P) {
 }
 
 static void close_bounds(Presolve* P) {
+  // The arrays held here, and read again after a fixing (which may give
+  // the second bound pair arrays of its own).
+  const uint16_t* vstat = P->vstat;
+  const double *vlb = P->vlb, *vub = P->vub;
+  double tol = vbt;
   for (int32_t j = 0; j < P->nvars; ++j) {
-    if (P->vstat[j] & VS_FIXED) continue;
-    double l = P->vlb[j], u = P->vub[j];
-    if (!(l <= u && u - l <= vbt)) continue;
-    if (fixvar(P, j, l, u)) continue;
+    if (vstat[j] & VS_FIXED) continue;
+    double l = vlb[j], u = vub[j];
+    if (!(l <= u && u - l <= tol)) continue;
+    int r = fixvar(P, j, l, u);
+    vstat = P->vstat;
+    vlb = P->vlb;
+    vub = P->vub;
+    tol = vbt;
+    if (r) continue;
     if (plogfile)
       Fprintf(plogfile, "Close bounds ==> %s = %.g\n", vname(P, j), P->vlb[j]);
   }
 }
 
 static void queue_singletons(Presolve* P) {
+  uint32_t* rstat = P->rstat;
+  const int32_t *nterms = P->nterms, *nfree = P->nfree;
+  int32_t* rq = P->rq;
+  int32_t n = P->nrq;
   for (int32_t i = 0; i < P->ncons; ++i)
-    if (!P->rstat[i] && !P->nterms[i] && P->nfree[i] <= 1) {
-      P->rq[P->nrq++] = i;
-      P->rstat[i] = RS_QUEUED;
+    if (!rstat[i] && !nterms[i] && nfree[i] <= 1) {
+      rq[n++] = i;
+      rstat[i] = RS_QUEUED;
     }
+  P->nrq = n;
 }
 
 // The place in the row lists of the free term of a row with at most
@@ -619,16 +638,18 @@ static void scan(Presolve* P, int32_t i, last_deduced* last) {
 // be.  The lower stack's pages stay untouched.
 static int32_t queue_all(Presolve* P) {
   P->nba = P->rqcap;
+  uint32_t* rstat = P->rstat;
+  const int32_t *nterms = P->nterms, *ninflb = P->ninflb, *ninfub = P->ninfub;
+  const double *rlb = P->rlb, *rub = P->rub;
   int32_t n = 0;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((P->rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || P->nterms[i])
-      continue;
+    if ((rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || nterms[i]) continue;
     uint32_t bits = 0;
-    if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i])) bits |= RS_SCANLB;
-    if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i])) bits |= RS_SCANUB;
+    if (ninflb[i] <= 1 && std::isfinite(rub[i])) bits |= RS_SCANLB;
+    if (ninfub[i] <= 1 && std::isfinite(rlb[i])) bits |= RS_SCANUB;
     if (!bits) continue;
     ++n;
-    P->rstat[i] = RS_QUEUED | bits;
+    rstat[i] = RS_QUEUED | bits;
   }
   return n;
 }
