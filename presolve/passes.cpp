@@ -173,8 +173,16 @@ void rows_free(Presolve* P) {
 // comes, and a count that proves wrong at the end (the columns changed
 // since collection) is caught too: the lists are then made as without
 // the counts, in a second walk.
-static void intervals(Presolve* P) {
+//
+// reduce's lists are gathered on the way, in increasing column order
+// (null: not gathered): early, the variables fixed before the walk,
+// their fixed bit cleared (the walk does not read it); close, the
+// variables whose bounds lie within vbt of each other (close_bounds).
+static void intervals(Presolve* P, std::vector<int32_t>* early,
+                      std::vector<int32_t>* close) {
   coef_codes cc;
+  uint16_t* vstat = P->vstat;
+  double tol = vbt;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
   float* wmax = P->wmax;
@@ -205,6 +213,11 @@ static void intervals(Presolve* P) {
   };
   each_column(P->cols, P->nvars, [&](int32_t j) {
     double lb = P->vlb[j], ub = P->vub[j];
+    if (early && (vstat[j] & VS_FIXED)) {
+      early->push_back(j);
+      vstat[j] &= ~uint32_t(VS_FIXED);
+    }
+    if (close && lb <= ub && ub - lb <= tol) close->push_back(j);
     bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
     double d = finite ? diffu(ub, lb, near) : 0;
     // A column with piecewise-linear terms is placed once they have
@@ -322,13 +335,16 @@ static void empty_rows(Presolve* P) {
   }
 }
 
-static void close_bounds(Presolve* P) {
+// (cand: the variables to try, in increasing order, or null for all.)
+static void close_bounds(Presolve* P, const std::vector<int32_t>* cand) {
   // The arrays held here, and read again after a fixing (which may give
   // the second bound pair arrays of its own).
   const uint16_t* vstat = P->vstat;
   const double *vlb = P->vlb, *vub = P->vub;
   double tol = vbt;
-  for (int32_t j = 0; j < P->nvars; ++j) {
+  int32_t n = cand ? int32_t(cand->size()) : P->nvars;
+  for (int32_t c = 0; c < n; ++c) {
+    int32_t j = cand ? (*cand)[size_t(c)] : c;
     if (vstat[j] & VS_FIXED) continue;
     double l = vlb[j], u = vub[j];
     if (!(l <= u && u - l <= tol)) continue;
@@ -792,26 +808,27 @@ static void ranges(Presolve* P) {
 void reduce_start(Presolve* P) {
   row_arrays(P);
   opaque_rows(P);
-  intervals(P);
+  intervals(P, nullptr, nullptr);
 }
 
 void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {
   // Variables fixed before the intervals existed (crossing integer
-  // bounds) are fixed again once they do, so their terms leave the rows.
-  std::vector<int32_t> early;
-  for (int32_t j = 0; j < P->nvars; ++j)
-    if (P->vstat[j] & VS_FIXED) {
-      early.push_back(j);
-      P->vstat[j] &= ~uint32_t(VS_FIXED);
-    }
+  // bounds) are fixed again once they do, so their terms leave the rows;
+  // the interval walk lists them.  It lists the variables with close
+  // bounds too: until close_bounds only fixings change bounds, each its
+  // own variable's, but for the conditions of complementarity pairs
+  // (compl_rows), which then leave close_bounds the whole walk.
+  std::vector<int32_t> early, close;
   P->nfv = P->nvars;
-  reduce_start(P);
+  row_arrays(P);
+  opaque_rows(P);
+  intervals(P, &early, level > 0 && !P->cpair ? &close : nullptr);
   for (int32_t j : early) fixvar(P, j, P->vlb[j], P->vub[j]);
   fix_command_vars(P, fixed, nfixed);
   if (level > 0) {
     empty_rows(P);
     compl_rows(P);
-    close_bounds(P);
+    close_bounds(P, P->cpair ? nullptr : &close);
     queue_singletons(P);
     pass_loop(P, level);
     ranges(P);
