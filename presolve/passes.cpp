@@ -552,14 +552,16 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   // uses) unless it fixed its variable: they are computed again only when
   // the two they come from changed, bit for bit.
   double lim = 0, lim_hi = 0, slack_lo = 0;
+  // Every term no wider than the slack (wmax, with both infinity counts
+  // zero): none can deduce (within_slack), and the row's terms are not
+  // read, or no more of them.
+  auto none_gains = [&] {
+    return !(lower ? P->ninfub[i] : P->ninflb[i]) && P->wmax &&
+           P->wmax[i] <= slack_lo;
+  };
   if (!ninf) {
     slack_lo = slack_down<lower>(rb, act, near);
-    // Every term no wider than the slack (wmax, with both infinity counts
-    // zero): none can deduce (within_slack), and the row's terms are not
-    // read.
-    if (P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
-        P->wmax[i] <= slack_lo)
-      return 0;
+    if (none_gains()) return 0;
     lim = gain_limit<lower>(rb, act);
     lim_hi = lim * (1 + 4e-12);
   }
@@ -621,16 +623,23 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
     vlb = P->vlb;
     vub = P->vub;
     deducing = true;
-    if (last_deduced::bits(act_now) == last_deduced::bits(act) &&
-        last_deduced::bits(rb_now) == last_deduced::bits(rb))
+    if (ninf) {
+      act = act_now;
+      rb = rb_now;
       continue;
-    act = act_now;
-    rb = rb_now;
-    if (!ninf) {
+    }
+    if (last_deduced::bits(act_now) != last_deduced::bits(act) ||
+        last_deduced::bits(rb_now) != last_deduced::bits(rb)) {
+      act = act_now;
+      rb = rb_now;
       slack_lo = slack_down<lower>(rb, act, near);
       lim = gain_limit<lower>(rb, act);
       lim_hi = lim * (1 + 4e-12);
     }
+    // The deduction made its term's width finite, or narrower: the terms
+    // left may all be within the slack now (a linking row y - x <= 0 once
+    // y <= 1).
+    if (none_gains()) return 0;
   }
   return 0;
 }
