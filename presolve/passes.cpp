@@ -183,6 +183,7 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
   coef_codes cc;
   uint16_t* vstat = P->vstat;
   double tol = vbt;
+  bool close_inf = close && HUGE_VAL <= tol;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
   float* wmax = P->wmax;
@@ -217,9 +218,6 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
       early->push_back(j);
       vstat[j] &= ~uint32_t(VS_FIXED);
     }
-    if (close && lb <= ub && ub - lb <= tol) close->push_back(j);
-    bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
-    double d = finite ? diffu(ub, lb, near) : 0;
     // A column with piecewise-linear terms is placed once they have
     // merged in.
     bool pl = P->vpl && P->vpl[j];
@@ -228,10 +226,12 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
     // The count arrays held here: their stores could otherwise be taken to
     // change the record's counts.
     int32_t ncons = P->ncons, *nfree = P->nfree;
-    if (lb0 && !finite && !pl && !std::isfinite(ub)) {
+    if (lb0 && !pl && !std::isfinite(ub)) {
       // The common column x >= 0 (no upper bound): each term with a
       // finite nonzero coefficient counts one infinite end, on the side its
-      // sign gives (vcontrib_lb0), and adds nothing else.
+      // sign gives (vcontrib_lb0), and adds nothing else.  Its bounds are
+      // close only for an infinite tolerance.
+      if (close_inf) close->push_back(j);
       int32_t *ninflb = P->ninflb, *ninfub = P->ninfub;
       for (varref* t = P->cols[j]; t; t = vnext(t)) {
         int32_t i = t->index;
@@ -249,6 +249,9 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
       }
       return;
     }
+    if (close && lb <= ub && ub - lb <= tol) close->push_back(j);
+    bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
+    double d = finite ? diffu(ub, lb, near) : 0;
     // x >= 0 with a finite upper bound well inside the range: a unit
     // coefficient's product with it is exact, and its term takes one
     // directed sum (add_dir) on the side its sign gives (vcontrib_lb0).
