@@ -173,8 +173,17 @@ void rows_free(Presolve* P) {
 // comes, and a count that proves wrong at the end (the columns changed
 // since collection) is caught too: the lists are then made as without
 // the counts, in a second walk.
-static void intervals(Presolve* P) {
+//
+// reduce's lists are gathered on the way, in increasing column order
+// (null: not gathered): early, the variables fixed before the walk,
+// their fixed bit cleared (the walk does not read it); close, the
+// variables whose bounds lie within vbt of each other (close_bounds).
+static void intervals(Presolve* P, std::vector<int32_t>* early,
+                      std::vector<int32_t>* close) {
   coef_codes cc;
+  uint16_t* vstat = P->vstat;
+  double tol = vbt;
+  bool close_inf = close && HUGE_VAL <= tol;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
   float* wmax = P->wmax;
@@ -205,26 +214,70 @@ static void intervals(Presolve* P) {
   };
   each_column(P->cols, P->nvars, [&](int32_t j) {
     double lb = P->vlb[j], ub = P->vub[j];
-    bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
-    double d = finite ? diffu(ub, lb, near) : 0;
+    if (early && (vstat[j] & VS_FIXED)) {
+      early->push_back(j);
+      vstat[j] &= ~uint32_t(VS_FIXED);
+    }
     // A column with piecewise-linear terms is placed once they have
     // merged in.
     bool pl = P->vpl && P->vpl[j];
     bool now = fill && !pl;
     bool lb0 = std::bit_cast<uint64_t>(lb) == 0;
-    // The count array held here: its stores could otherwise be taken to
+    // The count arrays held here: their stores could otherwise be taken to
     // change the record's counts.
     int32_t ncons = P->ncons, *nfree = P->nfree;
+    if (lb0 && !pl && !std::isfinite(ub)) {
+      // The common column x >= 0 (no upper bound): each term with a
+      // finite nonzero coefficient counts one infinite end, on the side its
+      // sign gives (vcontrib_lb0), and adds nothing else.  Its bounds are
+      // close only for an infinite tolerance.
+      if (close_inf) close->push_back(j);
+      int32_t *ninflb = P->ninflb, *ninfub = P->ninfub;
+      for (varref* t = P->cols[j]; t; t = vnext(t)) {
+        int32_t i = t->index;
+        if (i >= ncons) break;
+        double a = t->coef;
+        if (a != 0 && std::isfinite(a))
+          ++(a > 0 ? ninfub : ninflb)[i];
+        else
+          vcontrib(P, i, a, lb, ub, near);
+        ++nfree[i];
+        if (now)
+          now = put(i, j, a);
+        else
+          cc.note(a);
+      }
+      return;
+    }
+    if (close && lb <= ub && ub - lb <= tol) close->push_back(j);
+    bool finite = wmax && std::isfinite(lb) && std::isfinite(ub);
+    double d = finite ? diffu(ub, lb, near) : 0;
+    // x >= 0 with a finite upper bound well inside the range: a unit
+    // coefficient's product with it is exact, and its term takes one
+    // directed sum (add_dir) on the side its sign gives (vcontrib_lb0).
+    bool unit_ub = lb0 && rounding::safe_nz(ub);
+    double *actlb = P->actlb, *actub = P->actub;
+    float fd = finite ? width_float(d) : 0;
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= ncons) break;
       double a = t->coef;
-      if (lb0 && a != 0 && std::isfinite(a))
+      bool unit = std::fabs(a) == 1;
+      if (unit_ub && unit) {
+        double* act = a > 0 ? &actub[i] : &actlb[i];
+        *act = add_dir(*act, a * ub, a > 0, near);
+      } else if (lb0 && a != 0 && std::isfinite(a)) {
         vcontrib_lb0(P, i, a, ub, near);
-      else
+      } else {
         vcontrib(P, i, a, lb, ub, near);
+      }
       ++nfree[i];
-      if (finite) note_width(wmax, i, t->coef, d, near);
+      if (finite) {
+        if (unit)
+          note_unit_width(wmax, i, d, fd);
+        else
+          note_width(wmax, i, a, d, near);
+      }
       if (now)
         now = put(i, j, t->coef);
       else
@@ -268,36 +321,58 @@ static void fix_command_vars(Presolve* P, const int32_t* fixed, int32_t n) {
 // Rows with no variable left: dropped, or reported when a bound is an
 // infinity on the wrong side.
 static void empty_rows(Presolve* P) {
+  // The per-row arrays held here: none moves while a run lasts, and the
+  // calls below could otherwise be taken to move them.
+  const uint32_t* rstat = P->rstat;
+  const int32_t *nfree = P->nfree, *nterms = P->nterms;
+  const double *rlb = P->rlb, *rub = P->rub;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((P->rstat[i] & (RS_GONE | RS_INFEASIBLE)) || P->nfree[i] ||
-        P->nterms[i])
+    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE)) || nfree[i] || nterms[i])
       continue;
-    if (P->rlb[i] >= Infinity)
+    if (rlb[i] >= Infinity)
       badcon(P, i, 0, "lower bound of +Infinity");
-    else if (P->rub[i] <= negInfinity)
+    else if (rub[i] <= negInfinity)
       badcon(P, i, 0, "upper bound of -Infinity");
     else
       rowelim(P, i, 1);
   }
 }
 
-static void close_bounds(Presolve* P) {
-  for (int32_t j = 0; j < P->nvars; ++j) {
-    if (P->vstat[j] & VS_FIXED) continue;
-    double l = P->vlb[j], u = P->vub[j];
-    if (!(l <= u && u - l <= vbt)) continue;
-    if (fixvar(P, j, l, u)) continue;
+// (cand: the variables to try, in increasing order, or null for all.)
+static void close_bounds(Presolve* P, const std::vector<int32_t>* cand) {
+  // The arrays held here, and read again after a fixing (which may give
+  // the second bound pair arrays of its own).
+  const uint16_t* vstat = P->vstat;
+  const double *vlb = P->vlb, *vub = P->vub;
+  double tol = vbt;
+  int32_t n = cand ? int32_t(cand->size()) : P->nvars;
+  for (int32_t c = 0; c < n; ++c) {
+    int32_t j = cand ? (*cand)[size_t(c)] : c;
+    if (vstat[j] & VS_FIXED) continue;
+    double l = vlb[j], u = vub[j];
+    if (!(l <= u && u - l <= tol)) continue;
+    int r = fixvar(P, j, l, u);
+    vstat = P->vstat;
+    vlb = P->vlb;
+    vub = P->vub;
+    tol = vbt;
+    if (r) continue;
     if (plogfile)
       Fprintf(plogfile, "Close bounds ==> %s = %.g\n", vname(P, j), P->vlb[j]);
   }
 }
 
 static void queue_singletons(Presolve* P) {
+  uint32_t* rstat = P->rstat;
+  const int32_t *nterms = P->nterms, *nfree = P->nfree;
+  int32_t* rq = P->rq;
+  int32_t n = P->nrq;
   for (int32_t i = 0; i < P->ncons; ++i)
-    if (!P->rstat[i] && !P->nterms[i] && P->nfree[i] <= 1) {
-      P->rq[P->nrq++] = i;
-      P->rstat[i] = RS_QUEUED;
+    if (!rstat[i] && !nterms[i] && nfree[i] <= 1) {
+      rq[n++] = i;
+      rstat[i] = RS_QUEUED;
     }
+  P->nrq = n;
 }
 
 // The place in the row lists of the free term of a row with at most
@@ -378,10 +453,20 @@ static void singleton(Presolve* P, int32_t i) {
 // nearest, with a margin far above their rounding errors: only a clear
 // case skips the directed computation.  A NaN (no skip) when the slack is
 // a NaN or too large for the estimate.
-static double gain_limit(const Presolve* P, int32_t i, bool lower) {
-  double slack = lower ? P->rub[i] - P->actlb[i] : P->actub[i] - P->rlb[i];
+// (rb: the row bound, act: the side's activity.)
+template <bool lower>
+static double gain_limit(double rb, double act) {
+  double slack = lower ? rb - act : act - rb;
   return slack < 1e300 ? slack * (1 - 1e-12)
                        : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The slack of the side rounded down, for the tests of widths against it:
+// a NaN when not finite, which lets no width pass.
+template <bool lower>
+static double slack_down(double rb, double act, bool near) {
+  double s = lower ? diffl(rb, act, near) : diffl(act, rb, near);
+  return std::isfinite(s) ? s : std::numeric_limits<double>::quiet_NaN();
 }
 
 // The no-gain test for the widths close to the slack, which gain_limit
@@ -398,30 +483,55 @@ static bool within_slack(double a, double lk, double uk, double slack_lo,
   return a != 0 && width_up(a, diffu(uk, lk, near), near) <= slack_lo;
 }
 
-// The last bound a scan deduced from a term: the term's coefficient, its
-// bound on the activity's side and the activity, compared bit for bit.
+// The last bound the scans of one side deduced from a term: the term's
+// coefficient, its bound on the activity's side, the activity and the
+// row bound, compared bit for bit.  The bound is a function of these
+// alone (bk's bits say whether it is infinite), so a run of terms alike
+// (unit coefficients, zero bounds) computes it once, and so do rows alike
+// (each linking row y - x <= 0 of a family gives y <= 1): the pass loop
+// keeps one for each side.
 struct last_deduced {
-  uint64_t a = 0, bk = 0, act = 0;
+  uint64_t a = 0, bk = 0, act = 0, rb = 0;
   double nb = 0;
   bool valid = false;
   static uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
-  bool same(double a2, double bk2, double act2) const {
-    return bits(a2) == a && bits(bk2) == bk && bits(act2) == act;
+  bool same(double a2, double bk2, double act2, double rb2) const {
+    return valid && bits(a2) == a && bits(bk2) == bk && bits(act2) == act &&
+           bits(rb2) == rb;
   }
-  void set(double a2, double bk2, double act2, double nb2) {
+  void set(double a2, double bk2, double act2, double rb2, double nb2) {
     a = bits(a2);
     bk = bits(bk2);
     act = bits(act2);
+    rb = bits(rb2);
     nb = nb2;
     valid = true;
   }
 };
 
+// The bound a term a x (bound bk on the activity's side, infinite when
+// inf) implies for x on that side of the row, from the activity act and
+// the row bound rb: every step rounded outward.
+template <bool lower>
+static double deduced(double a, double bk, bool inf, double act, double rb,
+                      bool near) {
+  double rest = act, r;
+  if (lower) {
+    if (!inf) msacl(a, bk, &rest, near);
+    r = diffu(rb, rest, near);
+  } else {
+    if (!inf) msacu(a, bk, &rest, near);
+    r = diffl(rb, rest, near);
+  }
+  bool upper = lower ? a > 0 : a < 0;
+  return upper ? quotu(r, a, near) : quotl(r, a, near);
+}
+
 // One side of a row scan: lower (the body's smallest value against rub)
 // or upper (its largest against rlb).  Returns 1 when the row left.  The
 // side is a template argument: every term's steps choose by it.
 template <bool lower>
-static int scan_side(Presolve* P, int32_t i) {
+static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   int32_t ninf = lower ? P->ninflb[i] : P->ninfub[i];
   double rb = lower ? P->rub[i] : P->rlb[i];
   if (ninf > 1 || !std::isfinite(rb)) return 0;
@@ -438,44 +548,34 @@ static int scan_side(Presolve* P, int32_t i) {
     return 1;
   }
   bool near = P->near;
-  // The slack rounded down, for the tests of widths against it (a NaN when
-  // not finite, which lets no width pass); computed when first needed,
-  // again after a deduction.
-  double slack_lo = 0;
-  bool have_slack = false;
-  auto slack = [&] {
-    if (!have_slack) {
-      double v = lower ? P->actlb[i] : P->actub[i];
-      slack_lo = lower ? diffl(rb, v, near) : diffl(v, rb, near);
-      if (!std::isfinite(slack_lo))
-        slack_lo = std::numeric_limits<double>::quiet_NaN();
-      have_slack = true;
-    }
-    return slack_lo;
-  };
+  // The limit of the no-gain test, the band above it left to the exact
+  // test (within_slack) and the slack that test takes: they move only
+  // with this side's activity and the row's bound.  A deduction moves the
+  // other side's activity (the bound it tightens is the one that side
+  // uses) unless it fixed its variable: they are computed again only when
+  // the two they come from changed, bit for bit.
+  double lim = 0, lim_hi = 0, slack_lo = 0;
   // Every term no wider than the slack (wmax, with both infinity counts
   // zero): none can deduce (within_slack), and the row's terms are not
-  // read.
-  if (!ninf && P->wmax && !(lower ? P->ninfub[i] : P->ninflb[i]) &&
-      P->wmax[i] <= slack())
-    return 0;
-  // The limit and the slack move only with this side's activity and the
-  // row's bound.  A deduction moves the other side's activity (the bound it
-  // tightens is the one that side uses) unless it fixed its variable: they
-  // are computed again only when the two they come from changed, bit for
-  // bit.
-  double lim = ninf ? 0 : gain_limit(P, i, lower);
-  uint64_t lim_act = last_deduced::bits(lower ? P->actlb[i] : P->actub[i]);
-  uint64_t lim_rb = last_deduced::bits(rb);
+  // read, or no more of them.
+  auto none_gains = [&] {
+    return !(lower ? P->ninfub[i] : P->ninflb[i]) && P->wmax &&
+           P->wmax[i] <= slack_lo;
+  };
+  if (!ninf) {
+    slack_lo = slack_down<lower>(rb, act, near);
+    if (none_gains()) return 0;
+    lim = gain_limit<lower>(rb, act);
+    lim_hi = lim * (1 + 4e-12);
+  }
   int how = lower ? 0 : 2;
   const int32_t* col = P->rcol;
   const uint16_t* vstat = P->vstat;
   const double *vlb = P->vlb, *vub = P->vub;
   int64_t end = P->rbeg[i + 1];
-  last_deduced last;
-  // Widths past the limit but up to lim_hi, close to the slack, go to
-  // within_slack.
-  double lim_hi = lim * (1 + 4e-12);
+  // The coefficients as row_coef reads them, the arrays held here.
+  const uint8_t* code = P->rcode;
+  const double *cval = P->rcval, *coef = P->rcoef;
   // Once a term deduced a bound, the others probably will too: each then
   // walks its column (bound_moved), whose first terms are fetched ahead,
   // in stages, as each_column does.
@@ -494,7 +594,7 @@ static int scan_side(Presolve* P, int32_t i) {
     }
     int32_t k = col[e];
     if (vstat[k] & VS_FIXED) continue;
-    double a = row_coef(P, e);
+    double a = code ? cval[code[e]] : coef[e];
     double lk = vlb[k], uk = vub[k];
     // The bound of k this side of the activity uses.
     double bk = (a > 0) == lower ? lk : uk;
@@ -504,24 +604,11 @@ static int scan_side(Presolve* P, int32_t i) {
     } else {
       double w = std::fabs(a) * (uk - lk) + 1e-290;
       if (w <= lim) continue;
-      if (w <= lim_hi && within_slack(a, lk, uk, slack(), near)) continue;
+      if (w <= lim_hi && within_slack(a, lk, uk, slack_lo, near)) continue;
     }
     bool upper = lower ? a > 0 : a < 0;
-    double act_now = lower ? P->actlb[i] : P->actub[i];
-    // The bound is a function of a, bk and the activity alone (bk's bits
-    // say whether it is infinite): a run of terms alike (unit
-    // coefficients, zero bounds) computes it once.
-    if (!last.valid || !last.same(a, bk, act_now)) {
-      double rest = act_now, r;
-      if (lower) {
-        if (!inf) msacl(a, bk, &rest, near);
-        r = diffu(rb, rest, near);
-      } else {
-        if (!inf) msacu(a, bk, &rest, near);
-        r = diffl(rb, rest, near);
-      }
-      last.set(a, bk, act_now, upper ? quotu(r, a, near) : quotl(r, a, near));
-    }
+    if (!last.same(a, bk, act, rb))
+      last.set(a, bk, act, rb, deduced<lower>(a, bk, inf, act, rb, near));
     double nb = last.nb;
     if (upper ? !(nb < uk) : !(nb > lk)) continue;
     ++P->nbimp;
@@ -533,34 +620,40 @@ static int scan_side(Presolve* P, int32_t i) {
     if (r || (P->rstat[i] & (RS_GONE | RS_INFEASIBLE))) return 1;
     // A deduction that fixed k took its term out of the row: the row's
     // bound moved with the activity, and the next terms read both anew.
-    if (double moved = lower ? P->rub[i] : P->rlb[i]; moved != rb) {
-      rb = moved;
-      last.valid = false;
-    }
+    double rb_now = lower ? P->rub[i] : P->rlb[i];
+    double act_now = lower ? P->actlb[i] : P->actub[i];
     // The first change of a side gives it its own array.
     vlb = P->vlb;
     vub = P->vub;
     deducing = true;
-    uint64_t act_bits =
-        last_deduced::bits(lower ? P->actlb[i] : P->actub[i]);
-    if (!ninf &&
-        (act_bits != lim_act || last_deduced::bits(rb) != lim_rb)) {
-      lim = gain_limit(P, i, lower);
-      lim_hi = lim * (1 + 4e-12);
-      have_slack = false;
-      lim_act = act_bits;
-      lim_rb = last_deduced::bits(rb);
+    if (ninf) {
+      act = act_now;
+      rb = rb_now;
+      continue;
     }
+    if (last_deduced::bits(act_now) != last_deduced::bits(act) ||
+        last_deduced::bits(rb_now) != last_deduced::bits(rb)) {
+      act = act_now;
+      rb = rb_now;
+      slack_lo = slack_down<lower>(rb, act, near);
+      lim = gain_limit<lower>(rb, act);
+      lim_hi = lim * (1 + 4e-12);
+    }
+    // The deduction made its term's width finite, or narrower: the terms
+    // left may all be within the slack now (a linking row y - x <= 0 once
+    // y <= 1).
+    if (none_gains()) return 0;
   }
   return 0;
 }
 
-static void scan(Presolve* P, int32_t i) {
+// (last: the pass loop's, for the lower and the upper side.)
+static void scan(Presolve* P, int32_t i, last_deduced* last) {
   uint32_t req = P->rstat[i] & (RS_SCANLB | RS_SCANUB);
   P->rstat[i] = 0;
   ++P->nscan;
-  if ((req & RS_SCANLB) && scan_side<true>(P, i)) return;
-  if (req & RS_SCANUB) scan_side<false>(P, i);
+  if ((req & RS_SCANLB) && scan_side<true>(P, i, last[0])) return;
+  if (req & RS_SCANUB) scan_side<false>(P, i, last[1]);
 }
 
 // Every row that can imply bounds, marked queued for the first
@@ -573,16 +666,18 @@ static void scan(Presolve* P, int32_t i) {
 // be.  The lower stack's pages stay untouched.
 static int32_t queue_all(Presolve* P) {
   P->nba = P->rqcap;
+  uint32_t* rstat = P->rstat;
+  const int32_t *nterms = P->nterms, *ninflb = P->ninflb, *ninfub = P->ninfub;
+  const double *rlb = P->rlb, *rub = P->rub;
   int32_t n = 0;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((P->rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || P->nterms[i])
-      continue;
+    if ((rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || nterms[i]) continue;
     uint32_t bits = 0;
-    if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i])) bits |= RS_SCANLB;
-    if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i])) bits |= RS_SCANUB;
+    if (ninflb[i] <= 1 && std::isfinite(rub[i])) bits |= RS_SCANLB;
+    if (ninfub[i] <= 1 && std::isfinite(rlb[i])) bits |= RS_SCANUB;
     if (!bits) continue;
     ++n;
-    P->rstat[i] = RS_QUEUED | bits;
+    rstat[i] = RS_QUEUED | bits;
   }
   return n;
 }
@@ -593,6 +688,7 @@ static void pass_loop(Presolve* P, int level) {
   P->near = rounding::nearest();
   bool first = true;
   int32_t sweep = 0;  // rows below it still to visit (queue_all)
+  last_deduced last[2];
   for (;;) {
     for (;;) {
       int32_t i;
@@ -606,7 +702,7 @@ static void pass_loop(Presolve* P, int level) {
       if (P->nfree[i] <= 1)
         singleton(P, i);
       else
-        scan(P, i);
+        scan(P, i, last);
     }
     if (first) {
       first = false;
@@ -684,29 +780,37 @@ static void deduced_conflict(Presolve* P, int32_t i, double a, double b) {
 }
 
 static void ranges(Presolve* P) {
+  // The per-row arrays held here: none moves while a run lasts, and the
+  // calls below could otherwise be taken to move them.  The second
+  // row-bound pair may be made meanwhile (relax_side): it is read through
+  // the record.
+  const uint32_t* rstat = P->rstat;
+  const int32_t *nterms = P->nterms, *ninflb = P->ninflb, *ninfub = P->ninfub;
+  const double *actlb = P->actlb, *actub = P->actub;
+  const double *rlb = P->rlb, *rub = P->rub;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((P->rstat[i] & (RS_GONE | RS_INFEASIBLE)) || P->nterms[i]) continue;
     // A paired row's limits are its condition's: they stay.
-    if (P->rstat[i] & RS_COMPL) continue;
-    bool hi_fin = !P->ninfub[i], lo_fin = !P->ninflb[i];
-    if (hi_fin && P->actub[i] < P->rlb[i] - preeps) {
-      deduced_conflict(P, i, P->actub[i], P->rlb[i]);
+    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE | RS_COMPL)) || nterms[i])
+      continue;
+    bool hi_fin = !ninfub[i], lo_fin = !ninflb[i];
+    if (hi_fin && actub[i] < rlb[i] - preeps) {
+      deduced_conflict(P, i, actub[i], rlb[i]);
       continue;
     }
-    if (lo_fin && P->actlb[i] > P->rub[i] + preeps) {
-      deduced_conflict(P, i, P->rub[i], P->actlb[i]);
+    if (lo_fin && actlb[i] > rub[i] + preeps) {
+      deduced_conflict(P, i, rub[i], actlb[i]);
       continue;
     }
-    if (hi_fin && std::isfinite(P->rub[i])) {
-      double d = P->rub[i] - P->actub[i];
+    if (hi_fin && std::isfinite(rub[i])) {
+      double d = rub[i] - actub[i];
       if (d >= -preeps) relax_side(P, i, true, d);
     }
-    if (lo_fin && std::isfinite(P->rlb[i])) {
-      double d = P->actlb[i] - P->rlb[i];
+    if (lo_fin && std::isfinite(rlb[i])) {
+      double d = actlb[i] - rlb[i];
       if (d >= -preeps) relax_side(P, i, false, d);
     }
     // A row free in both pairs no longer constrains anything.
-    if (P->rlb[i] <= negInfinity && P->rub[i] >= Infinity &&
+    if (rlb[i] <= negInfinity && rub[i] >= Infinity &&
         P->rlb2[i] <= negInfinity && P->rub2[i] >= Infinity)
       rowelim(P, i, 4);
   }
@@ -716,26 +820,27 @@ static void ranges(Presolve* P) {
 void reduce_start(Presolve* P) {
   row_arrays(P);
   opaque_rows(P);
-  intervals(P);
+  intervals(P, nullptr, nullptr);
 }
 
 void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {
   // Variables fixed before the intervals existed (crossing integer
-  // bounds) are fixed again once they do, so their terms leave the rows.
-  std::vector<int32_t> early;
-  for (int32_t j = 0; j < P->nvars; ++j)
-    if (P->vstat[j] & VS_FIXED) {
-      early.push_back(j);
-      P->vstat[j] &= ~uint32_t(VS_FIXED);
-    }
+  // bounds) are fixed again once they do, so their terms leave the rows;
+  // the interval walk lists them.  It lists the variables with close
+  // bounds too: until close_bounds only fixings change bounds, each its
+  // own variable's, but for the conditions of complementarity pairs
+  // (compl_rows), which then leave close_bounds the whole walk.
+  std::vector<int32_t> early, close;
   P->nfv = P->nvars;
-  reduce_start(P);
+  row_arrays(P);
+  opaque_rows(P);
+  intervals(P, &early, level > 0 && !P->cpair ? &close : nullptr);
   for (int32_t j : early) fixvar(P, j, P->vlb[j], P->vub[j]);
   fix_command_vars(P, fixed, nfixed);
   if (level > 0) {
     empty_rows(P);
     compl_rows(P);
-    close_bounds(P);
+    close_bounds(P, P->cpair ? nullptr : &close);
     queue_singletons(P);
     pass_loop(P, level);
     ranges(P);

@@ -173,8 +173,9 @@ void pcontrib(Presolve* P, int32_t row, plterm* t, double lb, double ub) {
 // ---- Bound updates ----------------------------------------------------------
 
 // Rows the updates leave alone: removed, deferred, infeasible, being fixed.
-static bool row_busy(const Presolve* P, int32_t i) {
-  return P->rstat[i] & ~uint32_t(RS_QUEUED | RS_SCANLB | RS_SCANUB | RS_COMPL);
+// (rs: the row's status word.)
+static bool row_busy(uint32_t rs) {
+  return rs & ~uint32_t(RS_QUEUED | RS_SCANLB | RS_SCANUB | RS_COMPL);
 }
 
 // Row i gets scan request bit; pushed on the upper stack of the queue
@@ -216,9 +217,9 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb) {
   for (varref* t = P->cols[j]; t; t = vnext(t)) {
     int32_t i = t->index;
     if (i >= ncons) break;
-    if (wmax) note_width(wmax, i, t->coef, d, near);
-    if (row_busy(P, i)) continue;
     double a = t->coef;
+    if (wmax) note_width(wmax, i, a, d, near);
+    if (row_busy(P->rstat[i])) continue;
     // Raising the upper bound side of the activity: a > 0 with an upper
     // bound, a < 0 with a lower bound.
     bool hi_side = (a > 0) == upper;
@@ -241,19 +242,19 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb) {
   }
 }
 
-void udub(Presolve* P, int32_t j, double u) {
-  if (P->vsplit & 2) split_var_bound(P, true);
-  double old = P->vub[j];
-  P->vub[j] = u;
-  bound_moved<true>(P, j, old, u);
+// Bound upper (or lower) of j set to u, and the rows told (bound_moved).
+template <bool upper>
+static void bound_set(Presolve* P, int32_t j, double u) {
+  if (P->vsplit & (upper ? 2 : 1)) split_var_bound(P, upper);
+  double* b = upper ? P->vub : P->vlb;
+  double old = b[j];
+  b[j] = u;
+  bound_moved<upper>(P, j, old, u);
 }
 
-void udlb(Presolve* P, int32_t j, double l) {
-  if (P->vsplit & 1) split_var_bound(P, false);
-  double old = P->vlb[j];
-  P->vlb[j] = l;
-  bound_moved<false>(P, j, old, l);
-}
+void udub(Presolve* P, int32_t j, double u) { bound_set<true>(P, j, u); }
+
+void udlb(Presolve* P, int32_t j, double l) { bound_set<false>(P, j, l); }
 
 // The domain of j (intervals of three doubles after the header, cap
 // holding the first live one, n one past the last) cut above u (upper)
@@ -355,10 +356,7 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
     P->rstat[row] = saved;
     return 0;
   }
-  if (upper)
-    udub(P, j, u);
-  else
-    udlb(P, j, u);
+  bound_set<upper>(P, j, u);
   // A bound rounded inward is the variable's own and goes into the first
   // pair too: after the update, which reads the bound it moves from (the
   // pairs may still be one array), as fixvar does when it fixes.

@@ -58,6 +58,13 @@ inline double width_up(double a, double d, bool near) {
   return w;
 }
 
+// A width w rounded up to a float, as wmax keeps them (a NaN: infinite).
+inline float width_float(double w) {
+  float f = std::isnan(w) ? HUGE_VALF : static_cast<float>(w);
+  if (f < w) f = std::nextafter(f, HUGE_VALF);
+  return f;
+}
+
 // Widens wmax[row] (Presolve's wmax) to the width of the term a x, given
 // d as for width_up (x's bounds both finite), rounded up to a float.  A
 // zero a (whose quotient the scans would take for a bound) and a width
@@ -67,9 +74,14 @@ inline void note_width(float* wmax, int32_t row, double a, double d,
   double w = a == 0 ? HUGE_VAL : width_up(a, d, near);
   // Most terms leave it as it is.
   if (__builtin_expect(w <= wmax[row], 1)) return;
-  float f = std::isnan(w) ? HUGE_VALF : static_cast<float>(w);
-  if (f < w) f = std::nextafter(f, HUGE_VALF);
-  wmax[row] = f;
+  wmax[row] = width_float(w);
+}
+
+// note_width for a unit coefficient (|a| = 1, whose width is d), fd being
+// width_float(d): the callers make it once for a column's terms.
+inline void note_unit_width(float* wmax, int32_t row, double d, float fd) {
+  if (__builtin_expect(d <= wmax[row], 1)) return;
+  wmax[row] = fd;
 }
 
 // Minimum and maximum of t over [lb, ub].  A term with fewer than two

@@ -1,8 +1,8 @@
-// The width bound each row keeps for its scans (note_width): the scans
-// skip a row whose slack covers it, so it must never fall below a term's
-// exact width, whatever the rounding of the width and of the float it is
-// kept in.  The activity a term over [+0, ub] adds, taken without its end
-// at +0 (vcontrib_lb0).
+// The width bound each row keeps for its scans (note_width, and
+// note_unit_width for unit coefficients): the scans skip a row whose slack
+// covers it, so it must never fall below a term's exact width, whatever
+// the rounding of the width and of the float it is kept in.  The activity
+// a term over [+0, ub] adds, taken without its end at +0 (vcontrib_lb0).
 #include "presolve/propagate.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,17 @@ TEST(NoteWidth, NeverBelowTheExactWidth) {
     note_width(w, 0, c[0], c[1] / 2, true);
     EXPECT_EQ(w[0], before);
   }
+  // A unit coefficient's width taken from its column's float
+  // (note_unit_width) is the one note_width keeps.
+  for (double d : {0.7, 0.1, 1 + 1e-12, 1e300, inf})
+    for (double a : {1.0, -1.0}) {
+      float w[2] = {0, 0};
+      note_width(w, 0, a, d, true);
+      note_unit_width(w, 1, d, width_float(d));
+      EXPECT_EQ(w[0], w[1]) << a << " " << d;
+      note_unit_width(w, 1, d / 2, width_float(d / 2));
+      EXPECT_EQ(w[0], w[1]) << a << " " << d;
+    }
   // No bound for a zero coefficient (its quotient is no bound) nor for an
   // infinite one (the width is no number).
   for (double a : {0.0, -0.0, inf}) {
