@@ -10,6 +10,7 @@
 #include "compiler/tva.h"
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
+#include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
 #include "frontend/condcl.h"
@@ -1029,6 +1030,14 @@ void domain_pieces(set* s, TVA* tva, std::vector<std::pair<double, double>>& out
       out.push_back({m->tup()[0]->value, m->tup()[0]->value});
 }
 
+// Whether set s depends on the dummies of indexing ss: its members are
+// then cleared whenever one of ss's items takes a new value.
+bool reads_subscripts(const set* s, const set_spec* ss) {
+  for (const Index* ix = ss ? ss->first : nullptr; ix; ix = ix->next)
+    if (s->errctx == ix) return true;
+  return false;
+}
+
 // Sorted, with pieces that meet or overlap merged.
 void domain_sort(std::vector<std::pair<double, double>>& p) {
   std::sort(p.begin(), p.end());
@@ -1116,7 +1125,7 @@ void filler::variables(var* v) {
     // where collection runs outside any (a command at the top level).
     tva_hold own{nullptr};
     TVA* tva = cur_tva ? cur_tva : (own.t = new_tva());
-    if ((v->kind & 1) && v->indexing && g.members && nest_of(v->domain)) {
+    if ((v->kind & 1) && g.members && reads_subscripts(v->domain, v->indexing)) {
       // A domain that reads the subscripts: each member's, with its
       // subscripts bound (a member no longer in the indexing set keeps its
       // bounds; it is not sent).
