@@ -276,7 +276,7 @@ double var_dotvalue(int code, var* v, int32_t k, TVA* tva) {
     case V_VAL:
       return var_value(v, k, tva, false);
     case V_RC:
-      if (need_fd || !ac->var_rc) fixed_duals(ac);
+      if (need_fd || !ac->var_rc) fixed_duals(ac, true);
       return ac->var_rc && c < ac->n_var ? ac->var_rc[c] : 0;
     case V_LRC:
       return lurcval(c, ac, tva, 1);

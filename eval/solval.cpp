@@ -204,7 +204,7 @@ double ludval(constr* c, int32_t k, TVA* tva, double sign) {
 }
 
 double lurcval(int32_t i, AC* ac, TVA* tva, double sign) {
-  if (need_fd || !ac->var_rc) fixed_duals(ac);
+  if (need_fd || !ac->var_rc) fixed_duals(ac, true);
   if (!ac->var_rc || !ac->var_lb || i >= ac->n_var) return 0;
   return side_dual(ac->var_lb[i], ac->var_ub[i], ac->var_rc[i], sign, ac,
                    [&] { return column_value(ac, i, tva); });

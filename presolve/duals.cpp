@@ -744,12 +744,20 @@ static bool at_bound(double x, double b, double other, bool lower,
   return false;
 }
 
-void fixed_duals(AC* ac) {
+void reduced_costs_forget(AC* ac) {
+  if (ac && ac->var_rc) {
+    del_mblk(ac->var_class, ac->var_rc);
+    ac->var_rc = nullptr;
+  }
+}
+
+void fixed_duals(AC* ac, bool rc) {
   abs_bt[1] = abs_bt[2] = rel_bt[1] = rel_bt[2] = 0;
   // Without a solution there is nothing to recover from yet: the
   // recovery stays due.
   if (!ac || !ac->con_duals) return;
-  if (!ac->col_terms || (fd_removed.empty() && fd_comp.empty())) {
+  // The reduced costs need the whole gradient, removed rows or not.
+  if (!ac->col_terms || (!rc && fd_removed.empty() && fd_comp.empty())) {
     need_fd = 0;
     return;
   }
@@ -796,7 +804,7 @@ void fixed_duals(AC* ac) {
   // place in fd_removed) by decreasing column.
   const fd_term* terms;
   const uint32_t* head;
-  if (fd_listed && fd_listed_ac == ac && fd_comp.empty() &&
+  if (!rc && fd_listed && fd_listed_ac == ac && fd_comp.empty() &&
       !ac->n_subst_var && nv >= fd_listed_nvars && fd_heads.size() == nrem) {
     terms = fd_list.data();
     head = fd_heads.data();
@@ -992,6 +1000,12 @@ void fixed_duals(AC* ac) {
       sent_written |= kept(r);
     }
   need_fd = 0;
+  // What is left of the gradient is each column's reduced cost.
+  if (rc) {
+    if (!ac->var_rc)
+      ac->var_rc = static_cast<double*>(new_mblk(ac->var_class, 1));
+    std::copy(X, X + nv, ac->var_rc);
+  }
   if (sent_written)
     copy_ov(ac, 0);
   else

@@ -264,8 +264,11 @@ void presolve_reset();
 // accepted, abs_bt[2], rel_bt[2] the smallest refused.  Gradients are
 // linear: with a nonlinear objective in use, or a nonlinear kept row with
 // a nonzero dual, the removed rows keep the duals they have.  Never
-// raises an error.
-void fixed_duals(AC* ac);
+// raises an error.  With rc, also each column's reduced cost (the
+// gradient of the Lagrangian, every row's dual counted) in var_rc.
+void fixed_duals(AC* ac, bool rc = false);
+// Forgets the reduced costs (var_rc) of an earlier solution.
+void reduced_costs_forget(AC* ac);
 // Reports on standard output the bound tolerances that would change the
 // recovered duals (running the recovery first when it is due).
 void boundstats(AC* ac);

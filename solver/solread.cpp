@@ -315,6 +315,7 @@ sol_counts counts_of(AC* ac) {
 
 // Installs the values of a sound file into the collected problem.
 void install_values(const sol_data& d, AC* ac) {
+  reduced_costs_forget(ac);
   // With every row removed by presolve the solver has no dual to give;
   // the removed rows' duals are recovered from zeros (fixed_duals).
   if (d.duals.empty() && ac->n_con_sent == 0 && ac->n_con > 0 &&

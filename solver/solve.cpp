@@ -337,6 +337,7 @@ const char* no_vars(AC* ac) {
     if (code == 99) {
       // No solver gives duals: every row's is recovered from zeros.
       need_fd = 1;
+      reduced_costs_forget(ac);
       if (ac->n_con > 0) {
         if (!ac->con_duals)
           ac->con_duals = static_cast<double*>(new_mblk(ac->con_class, 1));
