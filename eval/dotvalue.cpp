@@ -815,7 +815,12 @@ double syn_value(AC* ac, int k, int32_t j, TVA* tva) {
     case 2:
       if (need_fd && ac->con_pos && ac->con_pos[j] >= ac->n_con_sent)
         fixed_duals(ac);
-      return ac->con_duals ? ac->con_duals[j] : 0;
+      if (ac->con_duals) return ac->con_duals[j];
+      // A problem collected again since the solve keeps no duals: the
+      // stored ones serve, as for c.dual and _con[j].dual.
+      if (syn_member en = entry_of(ac, k, j); en.d)
+        return member_value(static_cast<constr*>(en.d), en.k);
+      return 0;
     case 7:
       // The solver column of the variable the row complements, 0: none.
       return j >= 0 && ac->var_pos ? double(ac->var_pos[j] + 1)

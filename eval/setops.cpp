@@ -381,16 +381,12 @@ const char* ordered_clause(setdcl* d, set* W) {
   return joined(c, ";\n");
 }
 
-// Sorts the members of s by W (reversed when reverse is set).
+// Sorts the members of s by W (reversed when reverse is set).  A lone
+// member is tested against W too: a set ordered by W holds only members
+// of W, however many it has.
 void sort_by(setdcl* d, set* s, set* W, bool reverse, TVA* tva) {
   int n = s->nmem;
-  if (n <= 1) {
-    if (n == 1) {
-      s->first->ord = 0;
-      s->last = s->first;
-    }
-    return;
-  }
+  if (n == 0) return;
   while (W->sclass == SC_IF) {
     set3p* c = rec3(W);
     W = static_cast<set*>(eval_true(static_cast<expr*>(c->f1), tva) ? c->f2

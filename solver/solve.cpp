@@ -216,9 +216,12 @@ void note_problem_outcome() {
 
 void note_objective_outcome(AC* ac, int objno) {
   if (objno < 0 || objno >= ac->n_obj || !ac->obj_names) return;
-  auto* o = static_cast<convar*>(ac->obj_names[objno].decl());
+  const xname& n = ac->obj_names[objno];
+  auto* o = static_cast<convar*>(n.decl());
   if (!o || o->gen.member_count <= 0) return;
-  int32_t k = objno - o->gen.first_col;
+  // The member by its subscript: members left out of the problem leave
+  // gaps that objno - first_col would not skip.
+  int32_t k = n.subs() ? n.subs()->ord : 0;
   if (k < 0 || k >= o->gen.member_count) return;
   cvgen& g = o->gen;
   if (!g.solves)
