@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "eval/funclib.h"
+#include "eval/set.h"
 #include "frontend/condcl.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
@@ -285,17 +286,20 @@ int funcs_used(int first) { return std::max(nlu.n_funcs - first, 0); }
 
 // ---- Initial guesses.
 
-// Whether the entity at column or row i of declaration d has a starting
-// value to send: d has declared initial values, or the member holds a
-// current value (cur_vals, status GS_HASVAL; member i - first).
-static bool has_start(const xnode* d, int32_t i) {
+// Whether the entity named n (a column or row) has a starting value to
+// send: its declaration has declared initial values, or the member holds a
+// current value (cur_vals, status GS_HASVAL).  The member is found by its
+// subscript: members left out of the problem leave no row, so the row's
+// distance from the declaration's first is no member number.
+static bool has_start(const xname& n) {
+  const xnode* d = n.decl();
   if (!d) return false;
   uint32_t kind = d->kind;
   if (kind != DK_VAR && kind != DK_VARI && kind != DK_CON && kind != DK_CONI)
     return false;
   const cvgen& g = static_cast<const convar*>(d)->gen;
   if (g.init_vals) return true;
-  int32_t m = i - g.first_col;
+  int32_t m = n.subs() ? n.subs()->ord : 0;
   return g.cur_vals && g.member_status && m >= 0 && m < g.member_count &&
          (g.member_status[m] & GS_HASVAL);
 }
@@ -315,7 +319,7 @@ static int32_t at(const guesses& g, int32_t i) {
 
 static bool sends(const guesses& g, int32_t i) {
   int32_t e = at(g, i);
-  return g.names && has_start(g.names[e].decl(), e);
+  return g.names && has_start(g.names[e]);
 }
 
 static int igcount(const guesses& g) {
