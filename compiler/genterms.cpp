@@ -91,7 +91,10 @@ eval_result f_OPPLAC(expr* e, TVA* tva) {
   plterm* t = h.t;
   expr* arg = pl->R.e;
   int32_t col = int32_t(eval(arg->L.e, tva).i);
-  double r = arg->R.e ? -c * plval(t, eval_num(arg->R.e, tva)) : 0;
+  // The constant of a reference point is the term's own, unscaled: the
+  // nodes the factor c came through stay above the term (they leave a
+  // constant, frontend/distrib.cpp) and scale it once.
+  double r = arg->R.e ? -plval(t, eval_num(arg->R.e, tva)) : 0;
   if (t->n_slopes == 1) {
     gm_v = new_varref(gm_v, col, c * t->bs()[0]);
     return {.d = r};

@@ -669,9 +669,27 @@ struct syn_member {
   int side;
 };
 
+// The declaration of name n, null for an entity presolve added: those
+// have none, or (the variables that complement rows) a name record of
+// kind 0 that only carries the name.
+xnode2* declared(const xname& n) {
+  xnode* d = n.decl();
+  return d && d->kind ? static_cast<xnode2*>(d) : nullptr;
+}
+
+// A row's suffix code (lb .. sstatus_num) on entry m of a logical
+// constraint: the row is one that presolve made algebraic (a row of
+// _scon), whose values are the collected problem's.
+bool algebraic_row(const syn_member& m, int code) {
+  if (!m.d || (m.d->kind & ~1u) != DK_CON) return false;
+  auto* c = static_cast<constr*>(m.d);
+  return (con_logical(c) || c->gen.logexpr) && code >= CON_FIRST &&
+         code < ASTATUS_NUM;
+}
+
 syn_member entry_of(const AC* ac, int k, int32_t j) {
   const xname* names = syn_names(ac, k);
-  if (!names || !names[j].decl()) return {nullptr, 0, 0};
+  if (!names || !declared(names[j])) return {nullptr, 0, 0};
   const xname& n = names[j];
   const char* t = n.tail();
   int side = t && t[0] == '.' && t[1] == 'R';
@@ -686,7 +704,8 @@ int side_code(int code, int side) {
 }
 
 // The numeric suffixes of an entity presolve added, which has no
-// declaration: what the collected problem holds of column or row j.
+// declaration (or a logical constraint's row made algebraic): what the
+// collected problem holds of column or row j.
 double anon_dotvalue(int code, int k, int32_t j, AC* ac, TVA* tva) {
   if (k == 0) {
     double lb = ac->var_lb ? ac->var_lb[j] : negInfinity;
@@ -787,16 +806,16 @@ xnode2* syn_target(const symbol* syn, expr* subs, TVA* tva, bool suffix,
   int k = synkind(syn, subs, tva, &j);
   if (k != 0 && k != 2 && (!suffix || k != 4)) return nullptr;
   const xname* names = syn_names(syn_ac(tva), k);
-  if (!names || !names[j].decl()) return nullptr;
+  if (!names || !declared(names[j])) return nullptr;
   if (names[j].subs()) *tuple = names[j].subs()->tup();
-  return static_cast<xnode2*>(names[j].decl());
+  return declared(names[j]);
 }
 
 syn_shown syn_display(AC* ac, int k, int32_t pos, int code, TVA* tva) {
   int32_t j;
   int kind = syn_entry(ac, k, pos, &j);
   syn_member m = entry_of(ac, kind, j);
-  if (!m.d) {
+  if (!m.d || algebraic_row(m, code)) {
     // Declared suffixes hold nothing for an entity without a declaration.
     double v = code >= 0 && code < SUF_NUMBASE
                    ? anon_dotvalue(code, kind, j, ac, tva)
@@ -860,7 +879,8 @@ eval_result f_OPSYNNAME(expr* e, TVA* tva) {
 eval_result f_OPSYNDOT(expr* e, TVA* tva) {
   syn_ref r = syn_of(e, tva, "f_OPSYNDOT");
   int code = syn_code(e, r);
-  if (!r.entry.d) return {.d = anon_dotvalue(code, r.kind, r.j, r.ac, tva)};
+  if (!r.entry.d || algebraic_row(r.entry, code))
+    return {.d = anon_dotvalue(code, r.kind, r.j, r.ac, tva)};
   return {.d = dotvalue(code, r.entry.d, r.entry.k, tva)};
 }
 

@@ -117,9 +117,15 @@ double co_val(constr* c, int32_t k, TVA* tva) {
                  g.pl ? g.pl[k] : nullptr, ac, tva);
   }
   if (!real) return v;
+  // Sized for the members at hand: members generated since the cache was
+  // made (let n := ...) need a larger one, which keeps what it held.
+  int32_t slots = g.member_count * ((c->flags & CV_TWOSLOTS) ? 2 : 1);
+  size_t bytes = size_t(slots + 1) * 8;
   if (!g.body_cache) {
-    int32_t n = g.member_count * ((c->flags & CV_TWOSLOTS) ? 2 : 1) + 1;
-    g.body_cache = static_cast<double*>(new_mblk(htcl(size_t(n) * 8)));
+    g.body_cache = static_cast<double*>(new_mblk(htcl(bytes)));
+  } else if (int kc = blkclass(g.body_cache); (size_t(8) << kc) < bytes) {
+    g.body_cache = static_cast<double*>(
+        ext_mblk(kc, g.body_cache, htcl(bytes), size_t(8) << kc));
   }
   g.member_status[k] |= GS_BODY;
   ++n_cvals;

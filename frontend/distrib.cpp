@@ -121,14 +121,16 @@ eexpr* pair_rec(expr* e, eexpr* a, eexpr* b) {
 }
 
 // Whether a distributed expression yields a constant beside its terms
-// (the terms themselves yield 0).
+// (the terms themselves yield 0, but for a piecewise-linear term with a
+// reference point x0: its -value at x0, which the nodes above scale).
 bool leaves_constant(const expr* x) {
   switch (opcode(x)) {
     case OPVARAC:
     case OPVARACDEF:
     case OPNLAC:
-    case OPPLAC:
       return false;
+    case OPPLAC:
+      return x->R.e->R.e->R.e != nullptr;
     case OPPLUS:
     case OPMINUS:
       return leaves_constant(x->L.e) || leaves_constant(x->R.e);

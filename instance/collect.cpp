@@ -609,9 +609,9 @@ std::vector<source_decl> sources() {
   return v;
 }
 
-// The merge step for the constraints and objectives generated since the
-// last collection (every one the first time): a row then holds each
-// variable once.  Merging a merged list leaves it as it is.  reuse: this
+// The merge step for the constraints, objectives and defining rows
+// generated since the last collection (every one the first time): a row
+// then holds each variable once.  Merging a merged list leaves it as it is.  reuse: this
 // collection keeps the last one's rows, and the scratch is kept for the
 // next such one.
 void merge_generated(AC* ac, const std::vector<source_decl>& src,
@@ -621,12 +621,18 @@ void merge_generated(AC* ac, const std::vector<source_decl>& src,
   std::vector<list> cells;
   cells.reserve(src.size());
   for (size_t i = 0; i < src.size(); ++i) {
-    if (is_var_kind(src[i].d->kind)) continue;
-    if (same && l.decls[i].d == src[i].d &&
-        l.decls[i].gen_seq == src[i].gen_seq)
+    xnode* d = src[i].d;
+    if (same && l.decls[i].d == d && l.decls[i].gen_seq == src[i].gen_seq)
       continue;
+    // A defined variable's defining rows are merged with its columns'
+    // generation (var x = y + y: the row holds y once).
+    if (is_var_kind(d->kind)) {
+      auto* v = static_cast<var*>(d);
+      if (!(v->flags & VF_DEFINED) || !v->defcon) continue;
+      d = v->defcon;
+    }
     list c{};
-    c.item.p = src[i].d;
+    c.item.p = d;
     cells.push_back(c);
   }
   // A merge that an error abandoned left entries behind: a clean one.

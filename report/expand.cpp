@@ -27,6 +27,7 @@
 #include "session/execute.h"
 #include "session/infiles.h"
 #include "session/opttable.h"
+#include "solver/nlexpr.h"
 #include "support/format.h"
 #include "support/message.h"
 #include "support/numfmt.h"
@@ -90,6 +91,19 @@ void putargs(const AC* ac, const expr* a) {
   for (bool first = true; a; a = a->next, first = false) {
     if (!first) put(", ");
     eput(ac, a, 0);
+  }
+  put(")");
+}
+
+// The items of an argument chain (count, numberof, alldiff, the
+// counting relations' count) as "(...)".
+void itemsput(const AC* ac, expr* a) {
+  std::vector<expr*> items;
+  arg_items(a, items);
+  put("(");
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (k) put(", ");
+    eput(ac, items[k], 0);
   }
   put(")");
 }
@@ -195,6 +209,32 @@ void eput(const AC* ac, const expr* e, int parent_prec) {
       break;
     case SH_TO_NUMBER:
       eput(ac, e->L.e, parent_prec);
+      break;
+    case SH_IMPELSE:
+      eput(ac, e->L.e, p + 1);
+      put(op_name(op));
+      eput(ac, e->R.e->L.e, p + 1);
+      put(" else ");
+      eput(ac, e->R.e->R.e, p + 1);
+      break;
+    case SH_COUNTREL:  // "atleast k (...)": R is the count of the list
+      put(std::string(op_name(op)) + " ");
+      eput(ac, e->L.e, p + 1);
+      put(" ");
+      itemsput(ac, e->R.e->R.e);
+      break;
+    case SH_LOGLIT:  // a part that generation decided
+      put(e->L.i ? " 1 /*TRUE*/" : " 0 /*FALSE*/");
+      break;
+    case SH_ARGLIST:  // "numberof v in (...)", else the name and "(...)"
+      if (e->L.e) {
+        put(std::string(op_name(op)) + " ");
+        eput(ac, e->L.e, 0);
+        put(" in ");
+      } else {
+        put(op_name(op));
+      }
+      itemsput(ac, e->R.e);
       break;
     case SH_VARVAL:
       if (e->L.i >= Nv)

@@ -360,9 +360,7 @@ static bool is_number(const expr* e) {
 
 // A min/max list (shape SH_ARGLIST): the optional leading operand in L,
 // the list in R.
-// The items of an argument chain: argument entries (OPARG) give their
-// expressions, or their own chains when they hold one.
-static void arg_items(expr* a, std::vector<expr*>& out) {
+void arg_items(expr* a, std::vector<expr*>& out) {
   for (; a; a = a->next) {
     if (opcode(a) != OPARG)
       out.push_back(a);

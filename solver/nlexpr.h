@@ -8,6 +8,7 @@
 #define VEXO_SOLVER_NLEXPR_H
 
 #include <cstdint>
+#include <vector>
 
 namespace vexo {
 
@@ -70,6 +71,11 @@ const int32_t* defvars_sent(int32_t* n);
 // Writes node e and, recursively, its operands.  An operand shape the
 // writer does not know ends the session (badtype, "eput").
 void eput(nlfile* f, expr* e);
+
+// The items of an argument chain (count, alldiff, the counting
+// relations): argument entries (OPARG) give their expressions, or their
+// own chains when they hold one.
+void arg_items(expr* a, std::vector<expr*>& out);
 // Writes the sum of the terms of the list e (linked through next) plus
 // the constant c; an empty list is the number c alone.
 void elistput(nlfile* f, expr* e, double c);
