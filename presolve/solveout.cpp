@@ -75,9 +75,10 @@ bool declared_def(const AC* ac, int32_t r, int32_t j) {
   return (v->flags & VF_DEFINED) && v->defcon == ac->con_names[r].decl();
 }
 
-// Row r may define column j.  Under substout an equality defines its lone
-// left variable only while that variable has no declared bound (a bound
-// would be lost), and silently stays a constraint otherwise.
+// Row r may define column j.  A defining row, or under substout an
+// equality for its lone left variable, defines it only while the variable
+// has no bound in the first pair (declared, or from a row presolve
+// removed: it would be lost), and silently stays a constraint otherwise.
 // Piecewise-linear terms aside: the linear terms alone do not define j
 // when the row holds such terms, and j's own terms would be lost (pllin's
 // composition takes those rows).  paired: per column, whether it
@@ -89,9 +90,11 @@ bool candidate_apart_from_pl(Presolve* P, int32_t r, int32_t j, bool decl,
   if (P->vstat[j] & (VS_INT | VS_BIN | VS_FIXED | DV_DEFINED)) return false;
   if ((P->dflag && (P->dflag[r] & 3)) || (P->cpair && P->cpair[r]))
     return false;
-  if (!decl && (!(solveout & 1) || P->vlb0[j] > negInfinity ||
-                P->vub0[j] < Infinity))
-    return false;
+  if (!decl && !(solveout & 1)) return false;
+  // A bound in the first pair (declared, or given by a row presolve
+  // removed) would be lost with the variable: it stays, and its row stays
+  // a constraint.
+  if (P->vlb0[j] > negInfinity || P->vub0[j] < Infinity) return false;
   if (ac->con_nonlin[r] && in_nonlin(ac, r, j)) {
     if (decl) treat_as_constraint(ac, j);
     return false;
