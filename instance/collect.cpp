@@ -611,9 +611,9 @@ std::vector<source_decl> sources() {
 
 // The merge step for the constraints, objectives and defining rows
 // generated since the last collection (every one the first time): a row
-// then holds each variable once.  Merging a merged list leaves it as it is.  reuse: this
-// collection keeps the last one's rows, and the scratch is kept for the
-// next such one.
+// then holds each variable once.  Merging a merged list leaves it as it
+// is.  reuse: this collection keeps the last one's rows, and the scratch
+// is kept for the next such one.
 void merge_generated(AC* ac, const std::vector<source_decl>& src,
                      bool reuse) {
   const collected_from& l = last_collection();
@@ -981,8 +981,7 @@ struct filler {
   }
   plterm* plterms(plterm*& src) {
     pl_before += int32_t(length(src));
-    return take_or_copy(src, take,
-                        [](const plterm* p) { return copy_plterm(p); });
+    return take_or_copy(src, take, copy_plterm);
   }
   expr* parts(expr*& src, int if_lev) {
     return take_or_copy(src, take,

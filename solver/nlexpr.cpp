@@ -358,8 +358,6 @@ static bool is_number(const expr* e) {
   return opcode(e) == OPNUM && !(e->opword & 0x124);
 }
 
-// A min/max list (shape SH_ARGLIST): the optional leading operand in L,
-// the list in R.
 void arg_items(expr* a, std::vector<expr*>& out) {
   for (; a; a = a->next) {
     if (opcode(a) != OPARG)
@@ -371,6 +369,8 @@ void arg_items(expr* a, std::vector<expr*>& out) {
   }
 }
 
+// A min/max list (shape SH_ARGLIST): the optional leading operand in L,
+// the list in R.
 static void arglist_put(nlfile* f, expr* e) {
   int op = opcode(e);
   std::vector<expr*> items;
