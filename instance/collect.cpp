@@ -2,6 +2,7 @@
 #include "instance/collect.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "compiler/tva.h"
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
+#include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
@@ -1013,9 +1015,22 @@ struct filler {
   void objectives(constr* o, bool keep = false);
 };
 
-// The pieces (points and closed intervals) of a numeric domain set,
-// unsorted.  A set of other kinds contributes its numeric members.
-void domain_pieces(set* s, TVA* tva, std::vector<std::pair<double, double>>& out) {
+// What a numeric domain set holds: its pieces (points and closed
+// intervals, unsorted), its integer intervals apart (ends rounded inward),
+// and the members that cannot lie in a numeric domain.
+struct dom_parts {
+  std::vector<std::pair<double, double>> pieces, ints;
+  int32_t infinities = 0, nonnumeric = 0;
+  const symbol* first_nonnumeric = nullptr;
+  void clear() {
+    pieces.clear();
+    ints.clear();
+    infinities = nonnumeric = 0;
+    first_nonnumeric = nullptr;
+  }
+};
+
+void domain_pieces(set* s, TVA* tva, dom_parts& out) {
   if (s->sclass == SC_UNION) {
     auto* b = static_cast<set2p*>(s);
     domain_pieces(static_cast<set*>(b->f1), tva, out);
@@ -1026,13 +1041,76 @@ void domain_pieces(set* s, TVA* tva, std::vector<std::pair<double, double>>& out
     auto* iv = static_cast<set_interval*>(s);
     double lo = iv->lower ? eval_num(iv->lower, tva) : negInfinity;
     double hi = iv->upper ? eval_num(iv->upper, tva) : Infinity;
-    if (lo <= hi) out.push_back({lo, hi});
+    if (iv->type & 4) {
+      if (std::isfinite(lo)) lo = std::ceil(lo);
+      if (std::isfinite(hi)) hi = std::floor(hi);
+      if (lo <= hi) out.ints.push_back({lo, hi});
+    } else if (lo <= hi) {
+      out.pieces.push_back({lo, hi});
+    }
     return;
   }
   if (s->nmem < 0) set_genall(s, tva);
-  for (setmem* m = s->first; m; m = snext(m))
-    if (m->ord >= 0 && is_number(m->tup()[0]))
-      out.push_back({m->tup()[0]->value, m->tup()[0]->value});
+  for (setmem* m = s->first; m; m = snext(m)) {
+    if (m->ord < 0) continue;
+    const symbol* x = m->tup()[0];
+    if (!is_number(x)) {
+      if (!out.nonnumeric++) out.first_nonnumeric = x;
+    } else if (!std::isfinite(x->value)) {
+      ++out.infinities;
+    } else {
+      out.pieces.push_back({x->value, x->value});
+    }
+  }
+}
+
+// The most points an integer interval that is not the whole domain
+// stands for.
+constexpr double MAX_INT_POINTS = 1e6;
+
+[[noreturn]] void domain_error(TVA* tva, const char* fmt, ...) {
+  mgwhere(tva);
+  va_list ap;
+  va_start(ap, fmt);
+  Vfprintf(Stderr, fmt, ap);
+  va_end(ap);
+  bailout();
+}
+
+// The domain's pieces, checked: infinite and nonnumeric members, and an
+// empty set, abandon the command.  Integer intervals join the pieces
+// whole where every piece is integral (the column is then integer: *integer
+// is set), else as their points.
+void domain_settle(dom_parts& d, TVA* tva, bool* integer) {
+  if (d.infinities || d.nonnumeric) {
+    mgwhere(tva);
+    Fprintf(Stderr, "\"in set\" contains");
+    if (d.infinities)
+      Fprintf(Stderr, d.infinities == 1 ? " an Infinity" : " Infinities");
+    if (d.infinities && d.nonnumeric) Fprintf(Stderr, " and");
+    if (d.nonnumeric)
+      Fprintf(Stderr, " %d nonnumeric members, such as %Q", d.nonnumeric,
+              d.first_nonnumeric->name);
+    Fprintf(Stderr, ".\n");
+    bailout();
+  }
+  *integer = false;
+  if (!d.ints.empty()) {
+    bool integral = true;
+    for (auto [lo, hi] : d.pieces) integral = integral && lo == std::floor(lo);
+    if (integral) {
+      *integer = true;
+      d.pieces.insert(d.pieces.end(), d.ints.begin(), d.ints.end());
+    } else {
+      for (auto [lo, hi] : d.ints) {
+        if (!(hi - lo < MAX_INT_POINTS))
+          domain_error(tva, "\"in set\" contains too large an integer "
+                            "interval.\n");
+        for (double x = lo; x <= hi; ++x) d.pieces.push_back({x, x});
+      }
+    }
+  }
+  if (d.pieces.empty()) domain_error(tva, "Empty \"in set\"\n");
 }
 
 // Whether set s depends on the dummies of indexing ss: its members are
@@ -1061,16 +1139,15 @@ void domain_sort(std::vector<std::pair<double, double>>& p) {
 // linearisation (instance/varref.h Inset).  With none left the bounds
 // cross, which presolve reports.
 void domain_member(AC* ac, int32_t c,
-                   const std::vector<std::pair<double, double>>& all) {
+                   const std::vector<std::pair<double, double>>& all,
+                   bool integer, TVA* tva) {
   double lb = ac->var_lb[c], ub = ac->var_ub[c];
   std::vector<std::pair<double, double>> p;
   for (auto [lo, hi] : all)
     if (hi >= lb && lo <= ub) p.push_back({std::max(lo, lb), std::min(hi, ub)});
-  if (p.empty()) {
-    ac->var_lb[c] = std::isfinite(ub) ? ub + 1 : 1;
-    ac->var_ub[c] = ac->var_lb[c] - 1;
-    return;
-  }
+  if (p.empty())
+    domain_error(tva, "\"in set\" intersect explicit bounds = {}\n");
+  if (integer) ac->var_status[c] |= VF_INTEGER;
   ac->var_lb[c] = p.front().first;
   ac->var_ub[c] = p.back().second;
   if (p.size() < 2) return;
@@ -1125,7 +1202,8 @@ void filler::variables(var* v) {
     if ((v->kind & ~1u) == DK_SVAR) ac->sym_var_list[sym++] = c;
   }
   if (v->domain && !(flags & VF_SYMBOLIC) && !rand) {
-    std::vector<std::pair<double, double>> pieces;
+    dom_parts d;
+    bool integer = false;
     // The domain is evaluated in the current context, or in one of its own
     // where collection runs outside any (a command at the top level).
     tva_hold own{nullptr};
@@ -1139,16 +1217,19 @@ void filler::variables(var* v) {
         setmem* m = by_ord[i];
         if (!m) continue;
         TVA* c = ss_begin1(v->indexing, tva, m->tup());
-        pieces.clear();
-        domain_pieces(v->domain, c, pieces);
+        d.clear();
+        domain_pieces(v->domain, c, d);
+        domain_settle(d, c, &integer);
         ss_end1(v->indexing, c);
-        domain_sort(pieces);
-        domain_member(ac, c0 + i, pieces);
+        domain_sort(d.pieces);
+        domain_member(ac, c0 + i, d.pieces, integer, tva);
       }
     } else {
-      domain_pieces(v->domain, tva, pieces);
-      domain_sort(pieces);
-      for (int32_t i = 0; i < n; ++i) domain_member(ac, c0 + i, pieces);
+      domain_pieces(v->domain, tva, d);
+      domain_settle(d, tva, &integer);
+      domain_sort(d.pieces);
+      for (int32_t i = 0; i < n; ++i)
+        domain_member(ac, c0 + i, d.pieces, integer, tva);
     }
   }
   // Columns that start at 0 need no array: it is made for the first
