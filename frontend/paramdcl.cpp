@@ -349,9 +349,7 @@ void setdcl::add_within(set* s) {
   zap_cstr(&t);
 }
 
-// An empty set expression: an enumerated set without members, or a
-// literal {} with no tuples.
-static bool empty_setexpr(set* s) {
+bool empty_setexpr(set* s) {
   if (s->sclass == SC_ENUM) return s->nmem == 0;
   if (s->sclass == SC_LITERAL)
     return reinterpret_cast<intptr_t>(static_cast<set3p*>(s)->f2) == 0;

@@ -170,6 +170,10 @@ int sysset_en_IN(set* s, symbol** tuple, TVA* tva);
 // The set object of a system set's declaration (null for a declaration
 // that is no set, and for null).
 set* sysset_of(xnode* sysdcl);
+// An empty set expression: an enumerated set without members, or a
+// literal {} with no tuples.  It stands for the empty set of whatever
+// dimension the set it is assigned to has.
+bool empty_setexpr(set* s);
 // When a set declaration is being parsed (current_setdcl), finishes it
 // (finish_dcl(0)), which closes its own contexts and clears
 // current_setdcl; end_all_contexts calls it for an abandoned statement.

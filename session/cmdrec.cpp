@@ -14,6 +14,7 @@
 #include "eval/dispatch.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
+#include "eval/setclass.h"
 #include "frontend/cmdbuild.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
@@ -557,6 +558,8 @@ void letsetcmd(set_spec* ix, expr* target, set* value) {
   // Dimensions known when the statement is read must agree (0: not known
   // yet; the assignment checks again when it runs).
   const setdcl* sd = static_cast<const setdcl*>(target->L.x);
+  if (sd->dimen && value && value->arity != sd->dimen && empty_setexpr(value))
+    value = empty_set(sd->dimen, value);
   if (sd->dimen && value && value->arity && value->arity != sd->dimen) {
     error(0, "left-hand side has dimen %d but\n\t%s%d\n", sd->dimen,
           "right-hand side has dimen ", value->arity);
