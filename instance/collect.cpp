@@ -1031,6 +1031,14 @@ struct dom_parts {
 };
 
 void domain_pieces(set* s, TVA* tva, dom_parts& out) {
+  if (s->sclass == SC_IF) {
+    // The branch the condition selects.
+    auto* c = static_cast<set3p*>(s);
+    set* b = static_cast<set*>(eval_true(static_cast<expr*>(c->f1), tva) ? c->f2
+                                                                       : c->f3);
+    if (b) domain_pieces(b, tva, out);
+    return;
+  }
   if (s->sclass == SC_UNION) {
     auto* b = static_cast<set2p*>(s);
     domain_pieces(static_cast<set*>(b->f1), tva, out);
