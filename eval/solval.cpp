@@ -17,6 +17,7 @@
 #include "instance/collect.h"
 #include "instance/members.h"
 #include "presolve/presolve.h"
+#include "solver/nlwrite.h"
 #include "session/opttable.h"
 #include "session/batch.h"
 #include "support/list.h"
@@ -82,10 +83,39 @@ double body_sum(double v, expr* nonlin, varref* lin, plterm* pl, AC* ac,
 
 }  // namespace
 
+namespace {
+
+// The linear part of row r at the columns' values, read from the column
+// lists (collection and presolve leave the terms by column): from the
+// Jacobian the writer keeps (made once when missing) for a sent row, by
+// one pass over the columns for a row not sent.
+double body_by_column(AC* ac, int32_t r, TVA* tva) {
+  double v = 0;
+  int32_t pos = ac->con_pos ? ac->con_pos[r] : r;
+  int64_t nzc;
+  if (pos < ac->n_con_sent)
+    if (const jacsort* J = col1sort(ac, &nzc)) {
+      for (int64_t i = J->start[pos]; i < J->start[pos + 1]; ++i) {
+        int32_t p = J->col[i];
+        v += J->coef_at(i) *
+             column_value(ac, ac->var_order ? ac->var_order[p] : p, tva);
+      }
+      return v;
+    }
+  for (int32_t j = 0; j < ac->n_var; ++j)
+    for (const varref* t = ac->col_terms[j]; t; t = vnext(t))
+      if (t->index == r) v += t->coef * column_value(ac, j, tva);
+  return v;
+}
+
+}  // namespace
+
 double row_body(AC* ac, int32_t r, TVA* tva) {
-  return body_sum(0, ac->con_nonlin ? ac->con_nonlin[r] : nullptr,
-                  ac->row_terms ? ac->row_terms[r] : nullptr,
-                  ac->row_plterms ? ac->row_plterms[r] : nullptr, ac, tva);
+  double v = body_sum(0, ac->con_nonlin ? ac->con_nonlin[r] : nullptr,
+                      ac->row_terms ? ac->row_terms[r] : nullptr,
+                      ac->row_plterms ? ac->row_plterms[r] : nullptr, ac, tva);
+  if (ac->row_terms || !ac->col_terms || !std::isfinite(v)) return v;
+  return v + body_by_column(ac, r, tva);
 }
 
 double co_val(constr* c, int32_t k, TVA* tva) {
