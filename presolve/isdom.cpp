@@ -24,6 +24,15 @@ using piece = std::pair<double, double>;
 
 enum dom_shape { DS_NONE, DS_INT, DS_SPACED, DS_POINTS, DS_TWO, DS_MANY };
 
+// What a shape adds for one domain: columns (-1: a binary per piece,
+// forming a set), rows, terms of the variable and terms of each column.
+struct shape_form {
+  int32_t cols, rows, x_terms, per_col;
+};
+constexpr shape_form form_of[] = {{0, 0, 0, 0},  {0, 0, 0, 0},
+                                  {1, 1, 1, 1},  {-1, 2, 1, 2},
+                                  {1, 2, 2, 2},  {-1, 3, 2, 3}};
+
 // f(lo, hi) for each piece of j's domain that meets the bounds lb, ub,
 // clipped to them, in increasing order.
 template <class F>
@@ -72,45 +81,34 @@ dom_shape shape_of(const Presolve* P, int32_t j, double lb, double ub,
 
 // The bounds and domain pieces (those in force, whole) that a shape was
 // last found for: the variables of one declaration mostly have alike
-// domains and bounds, and share it.
+// domains and bounds, and share it.  Compared bit for bit.
 struct shape_key {
-  std::vector<double> key;
+  const Inset* d = nullptr;  // the domain last keyed (domains stay put)
+  double b[2] = {0, 0};      // and the bounds
   dom_shape shape = DS_NONE;
   int32_t count = 0;
 
+  static size_t bytes(const Inset* e) {
+    return 3 * sizeof(double) * size_t(std::max(e->n - e->cap, 0));
+  }
+  static const double* first(const Inset* e) {
+    return reinterpret_cast<const double*>(e + 1) + 3 * e->cap;
+  }
   // Whether j's domain and the bounds lb, ub are those of the last shape;
   // if not, they become the key.
   bool same(const Presolve* P, int32_t j, double lb, double ub) {
-    const Inset* d = P->ac->var_domain[j].ivals;
-    size_t m = 3 * size_t(std::max(d->n - d->cap, 0));
-    const double* iv = reinterpret_cast<const double*>(d + 1) + 3 * d->cap;
-    double b[2] = {lb, ub};
-    if (key.size() == m + 2 && !std::memcmp(key.data(), b, sizeof b) &&
-        !std::memcmp(key.data() + 2, iv, m * sizeof(double)))
+    const Inset* e = P->ac->var_domain[j].ivals;
+    double l[2] = {lb, ub};
+    size_t m = bytes(e);
+    if (d && !std::memcmp(b, l, sizeof b) && bytes(d) == m &&
+        !std::memcmp(first(d), first(e), m))
       return true;
-    key.assign(b, b + 2);
-    key.insert(key.end(), iv, iv + m);
+    d = e;
+    b[0] = lb;
+    b[1] = ub;
     return false;
   }
 };
-
-// Infinite outer ends replaced by a Big-M distance from the next finite
-// end, x's bounds following.
-void finite_ends(Presolve* P, int32_t j, std::vector<piece>& p,
-                 bool keep_bounds) {
-  double M = pl_bigM > 0 ? pl_bigM : 1e6;
-  piece &f = p.front(), &l = p.back();
-  if (!std::isfinite(f.first)) {
-    f.first = (std::isfinite(f.second) ? f.second : p[1].first) - M;
-    if (!keep_bounds) P->vlb0[j] = P->vlb[j] = f.first;
-    ++bigM_used;
-  }
-  if (!std::isfinite(l.second)) {
-    l.second = (std::isfinite(l.first) ? l.first : p[p.size() - 2].second) + M;
-    if (!keep_bounds) P->vub0[j] = P->vub[j] = l.second;
-    ++bigM_used;
-  }
-}
 
 // Bounds deduced from the rows may leave a single piece of j's domain:
 // the piece's ends become j's bounds.  Where they leave none, j can take
@@ -150,12 +148,15 @@ void check_fixed(Presolve* P, int32_t j) {
 
 // The shape of a listed domain whose variable keeps its bounds.
 constexpr int32_t KEEP_BOUNDS = 16;
+// The shape of a listed domain alike the one listed before it (the same
+// pieces, bounds and shape): its linearisation differs only in the
+// variable.
+constexpr int32_t ALIKE = 32;
 
 // x (column j) is free and held by row r alone: unless option
 // pl_linearize has bit 4, r is marked as x's defining row, so that the
 // substitution after the linearisation may solve x out through it.
-inline void make_free(Presolve* P, int32_t j, int32_t r, bool keep_bounds) {
-  if (keep_bounds) return;
+inline void make_free(Presolve* P, int32_t j, int32_t r) {
   P->vlb0[j] = P->vlb[j] = negInfinity;
   P->vub0[j] = P->vub[j] = Infinity;
   if ((pl_linearize & 4) || !P->rstat) return;
@@ -168,115 +169,209 @@ inline void make_free(Presolve* P, int32_t j, int32_t r, bool keep_bounds) {
   ++P->is_ndef;
 }
 
-// Variable j's domain (the pieces within lb, ub, counted as shape) made
-// linear in a's room (R and C its arrays); k numbers the names.
-void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
-               const lin_add::col_arrays& C, int32_t j, double lb, double ub,
-               dom_shape shape, bool keep_bounds, int k,
-               std::vector<piece>& p) {
-  if (shape == DS_INT) P->vstat[j] |= VS_INT;
-  if (shape == DS_NONE || shape == DS_INT) return;
+// The name tags of the rows and columns added.
+enum { B, DEF, SOS1, IULB, IUUB };
+constexpr gen_tags shape_tags(unsigned used) {
+  return make_gen_tags(used, "b", "def", "sos1", "IUlb", "IUub");
+}
+constexpr gen_tags by_shape[] = {
+    {},
+    {},
+    shape_tags(1u << B | 1u << DEF),
+    shape_tags(1u << B | 1u << DEF | 1u << SOS1),
+    shape_tags(1u << B | 1u << IULB | 1u << IUUB),
+    shape_tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
+
+// A domain's linearisation, worked out once for the listed domains alike
+// and replayed for each variable: rows and columns are counted from the
+// first of each that the variable takes.
+struct dom_plan {
+  struct row {
+    double lb, ub;
+    int tag;
+  };
+  struct term {
+    int32_t row;
+    double coef;
+  };
+  dom_shape shape = DS_NONE;
+  bool keep_bounds = false;
+  int32_t nrows = 0, ncols = 0, per_col = 0;  // per_col: each column's terms
+  row rows[3] = {};
+  term x[2] = {};  // the variable's terms
+  int32_t nx = 0;
+  double col_ub = 0;  // the columns' bounds are 0 and col_ub
+  uint32_t col_stat = 0;
+  std::vector<term> terms;  // per_col for each column, rows increasing
+  std::vector<double> ref;  // each column's reference value in its set
+  int32_t sos_row = -1;     // the row that picks a member; -1: no set
+  int32_t def_row = -1;     // the row that may define x; -1: none
+  // x's bounds where an infinite outer end was replaced (new_lb, new_ub)
+  // and the replacements made, which bigM_used counts.
+  bool new_lb = false, new_ub = false;
+  double lb = 0, ub = 0;
+  int32_t big_m = 0;
+  double bad = 0;  // the coefficients times 0: NaN once one is not finite
+
+  void reset(dom_shape s, bool keep) {
+    shape = s;
+    keep_bounds = keep;
+    nrows = ncols = per_col = nx = big_m = 0;
+    terms.clear();
+    ref.clear();
+    sos_row = def_row = -1;
+    new_lb = new_ub = false;
+    bad = 0;
+  }
+  void add_row(double l, double u, int tag) { rows[nrows++] = {l, u, tag}; }
+  void columns(int32_t n, double ub, uint32_t stat, int32_t m) {
+    ncols = n;
+    col_ub = ub;
+    col_stat = stat;
+    per_col = m;
+  }
+  void put(int32_t r, double coef) {
+    bad += coef * 0;
+    terms.push_back({r, coef});
+  }
+  // Infinite outer ends of the pieces p replaced by a Big-M distance
+  // from the next finite end, x's bounds following.
+  void finite_ends(std::vector<piece>& p) {
+    double M = pl_bigM > 0 ? pl_bigM : 1e6;
+    piece &f = p.front(), &l = p.back();
+    if (!std::isfinite(f.first)) {
+      f.first = (std::isfinite(f.second) ? f.second : p[1].first) - M;
+      new_lb = true;
+      lb = f.first;
+      ++big_m;
+    }
+    if (!std::isfinite(l.second)) {
+      l.second =
+          (std::isfinite(l.first) ? l.first : p[p.size() - 2].second) + M;
+      new_ub = true;
+      ub = l.second;
+      ++big_m;
+    }
+  }
+};
+
+// The plan for variable j's domain (the pieces within lb, ub, counted as
+// shape, at least DS_SPACED).
+void plan_domain(const Presolve* P, int32_t j, double lb, double ub,
+                 dom_shape shape, bool keep_bounds, dom_plan& d,
+                 std::vector<piece>& p) {
   pieces_of(P, j, lb, ub, p);
   int32_t n = int32_t(p.size());
-  enum { B, DEF, SOS1, IULB, IUUB };
-  auto tags = [](unsigned used) {
-    return make_gen_tags(used, "b", "def", "sos1", "IUlb", "IUub");
-  };
-  static constexpr gen_tags by_shape[] = {
-      {}, {}, tags(1u << B | 1u << DEF), tags(1u << B | 1u << DEF | 1u << SOS1),
-      tags(1u << B | 1u << IULB | 1u << IUUB),
-      tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
-  const gen_names nm =
-      dname_tags(&P->ac->var_names[j], nullptr, k, by_shape[shape]);
-  const char* b_name = nm.at(B);  // every shape has "b": read once
+  d.reset(shape, keep_bounds);
   switch (shape) {
     case DS_NONE:
     case DS_INT:
       return;
     case DS_SPACED: {
-      double d = p[1].first - p[0].first, p0 = p[0].first;
-      int32_t z = a.take_cols(1);
-      C.set(z, 0, n - 1, n == 2 ? VS_BIN : VS_INT, b_name);
-      int32_t r = a.take_rows(1);
-      R.set(r, p0, p0, nm.at(DEF));
-      a.term(r, j, 1);
-      lin_add::term_run e(1);
-      e.put(r, -d);
-      C.done(z, e);
-      C.end(e, z, 1);
-      make_free(P, j, r, keep_bounds);
+      double p0 = p[0].first;
+      d.add_row(p0, p0, DEF);
+      d.x[d.nx++] = {0, 1};
+      d.def_row = 0;
+      d.columns(1, n - 1, n == 2 ? VS_BIN : VS_INT, 1);
+      d.put(0, -(p[1].first - p0));
       return;
     }
-    case DS_POINTS: {
-      int32_t def = a.take_rows(2), sos = def + 1;
-      R.set(def, 0, 0, nm.at(DEF));
-      R.set(sos, 1, 1, nm.at(SOS1));
-      setmem* const* ord = sm_gen_upto(n);
-      a.term(def, j, 1);
-      int32_t set = sos_set(P, SOS_DOMAIN);
-      sos_pick_row(P, sos, set);
-      sos_entry* se = sos_members(P, n);
-      int32_t b0 = a.take_cols(n);
-      lin_add::term_run run(2 * n);
-      for (int32_t i = 0; i < n; ++i) {
-        double v = p[size_t(i)].first;
-        C.set(b0 + i, 0, 1, VS_BIN, b_name, ord[i]);
-        run.column(2);
-        run.put(def, -v);
-        run.put_finite(sos, 1);
-        C.done(b0 + i, run);
-        se[i] = {b0 + i, set, v};
+    case DS_POINTS:
+      d.add_row(0, 0, DEF);
+      d.add_row(1, 1, SOS1);
+      d.x[d.nx++] = {0, 1};
+      d.sos_row = 1;
+      d.def_row = 0;
+      d.columns(n, 1, VS_BIN, 2);
+      for (const piece& q : p) {
+        d.put(0, -q.first);
+        d.put(1, 1);
+        d.ref.push_back(q.first);
       }
-      C.end(run, b0, n);
-      make_free(P, j, def, keep_bounds);
       return;
-    }
     case DS_TWO: {
-      finite_ends(P, j, p, keep_bounds);
-      double lo0 = p[0].first, hi0 = p[0].second, lo1 = p[1].first,
-             hi1 = p[1].second;
-      int32_t lb = a.take_rows(2), ub = lb + 1;
-      R.set(lb, lo0, Infinity, nm.at(IULB));
-      R.set(ub, -hi0, Infinity, nm.at(IUUB));
-      int32_t z = a.take_cols(1);
-      C.set(z, 0, 1, VS_BIN, b_name);
-      a.term(lb, j, 1);
-      a.term(ub, j, -1);
-      lin_add::term_run e(2);
-      e.put(lb, lo0 - lo1);
-      e.put(ub, hi1 - hi0);
-      C.done(z, e);
-      C.end(e, z, 1);
+      d.finite_ends(p);
+      d.add_row(p[0].first, Infinity, IULB);
+      d.add_row(-p[0].second, Infinity, IUUB);
+      d.x[d.nx++] = {0, 1};
+      d.x[d.nx++] = {1, -1};
+      d.columns(1, 1, VS_BIN, 2);
+      d.put(0, p[0].first - p[1].first);
+      d.put(1, p[1].second - p[0].second);
       return;
     }
-    case DS_MANY: {
-      finite_ends(P, j, p, keep_bounds);
-      int32_t lb = a.take_rows(3), ub = lb + 1, sos = lb + 2;
-      R.set(lb, 0, Infinity, nm.at(IULB));
-      R.set(ub, 0, Infinity, nm.at(IUUB));
-      R.set(sos, 1, 1, nm.at(SOS1));
-      a.term(lb, j, 1);
-      a.term(ub, j, -1);
-      setmem* const* ord = sm_gen_upto(n);
-      int32_t set = sos_set(P, SOS_DOMAIN);
-      sos_pick_row(P, sos, set);
-      sos_entry* se = sos_members(P, n);
-      int32_t b0 = a.take_cols(n);
-      lin_add::term_run run(3 * n);
-      for (int32_t i = 0; i < n; ++i) {
-        const piece& q = p[size_t(i)];
-        C.set(b0 + i, 0, 1, VS_BIN, b_name, ord[i]);
-        run.column(3);
-        run.put(lb, -q.first);
-        run.put(ub, q.second);
-        run.put_finite(sos, 1);
-        C.done(b0 + i, run);
-        se[i] = {b0 + i, set, (q.first + q.second) / 2};
+    case DS_MANY:
+      d.finite_ends(p);
+      d.add_row(0, Infinity, IULB);
+      d.add_row(0, Infinity, IUUB);
+      d.add_row(1, 1, SOS1);
+      d.x[d.nx++] = {0, 1};
+      d.x[d.nx++] = {1, -1};
+      d.sos_row = 2;
+      d.columns(n, 1, VS_BIN, 3);
+      for (const piece& q : p) {
+        d.put(0, -q.first);
+        d.put(1, q.second);
+        d.put(2, 1);
+        d.ref.push_back((q.first + q.second) / 2);
       }
-      C.end(run, b0, n);
       return;
+  }
+}
+
+// Plan d made linear for the m listed domains from entry i, in a's room
+// (R and C its arrays): their rows and columns taken at once, the
+// columns' terms in one run; k numbers the names.  The shape S fixes the
+// counts, so that the loops over them unroll.
+template <dom_shape S>
+void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
+            const lin_add::col_arrays& C, const dom_plan& d, int32_t i,
+            int32_t m, int k) {
+  constexpr shape_form f = form_of[S];
+  constexpr bool sos = f.cols < 0;
+  const int32_t* list = P->is_list + 2 * i;
+  const xname* names = P->ac->var_names;
+  int32_t r0 = a.take_rows(m * f.rows), c0 = a.take_cols(m * d.ncols);
+  setmem* const* ord = sos ? sm_gen_upto(d.ncols) : nullptr;
+  sos_entry* se = sos ? sos_members(P, m * d.ncols) : nullptr;
+  lin_add::term_run run(m * d.ncols * f.per_col);
+  for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows) {
+    int32_t j = list[2 * v];
+    if (!d.keep_bounds) {
+      if (d.new_lb) P->vlb0[j] = P->vlb[j] = d.lb;
+      if (d.new_ub) P->vub0[j] = P->vub[j] = d.ub;
+    }
+    bigM_used += d.big_m;
+    const gen_names nm = dname_tags(&names[j], nullptr, k, by_shape[S]);
+    for (int32_t o = 0; o < f.rows; ++o)
+      R.set(r + o, d.rows[o].lb, d.rows[o].ub, nm.at(d.rows[o].tag));
+    for (int32_t o = 0; o < f.x_terms; ++o)
+      a.term(r + d.x[o].row, j, d.x[o].coef);
+    int32_t set = 0;
+    if (sos) {
+      set = sos_set(P, SOS_DOMAIN);
+      sos_pick_row(P, r + d.sos_row, set);
+    }
+    const char* b_name = nm.at(B);
+    const dom_plan::term* t = d.terms.data();
+    for (int32_t q = 0; q < d.ncols; ++q, ++c) {
+      if (sos) {
+        C.set(c, 0, d.col_ub, d.col_stat, b_name, ord[q]);
+        *se++ = {c, set, d.ref[size_t(q)]};
+      } else {
+        C.set(c, 0, d.col_ub, d.col_stat, b_name);
+      }
+      run.column(f.per_col);
+      for (int32_t e = 0; e < f.per_col; ++e, ++t)
+        run.put_finite(r + t->row, t->coef);
+      C.done(c, run);
     }
   }
+  run.check(d.bad);
+  C.end(run, c0, m * d.ncols);
+  if (d.def_row >= 0 && !d.keep_bounds)
+    for (int32_t v = 0; v < m; ++v)
+      make_free(P, list[2 * v], r0 + v * f.rows + d.def_row);
 }
 
 }  // namespace
@@ -306,13 +401,6 @@ void Is_count(Presolve* P) {
   P->is_lubk = htcl(16 * size_t(n));
   P->is_lub = static_cast<double*>(new_mblk(P->is_lubk));
   scratch_add(P, P->is_lub, P->is_lubk);
-  // Per shape: new columns (-1: a binary per piece, forming a set) and
-  // new rows.
-  struct adds {
-    int32_t cols, rows;
-  };
-  static constexpr adds by_shape[] = {{0, 0},  {0, 0}, {1, 1},
-                                      {-1, 2}, {1, 2}, {-1, 3}};
   // Counted in locals: the stores into the lists could change P's counts,
   // for all the compiler knows.
   int32_t listed = 0, nvar = 0, ncon = 0, nbin = 0, nsos = 0;
@@ -323,22 +411,21 @@ void Is_count(Presolve* P) {
     double* lub = P->is_lub + 2 * listed;
     lub[0] = lb;
     lub[1] = ub;
-    if (!last.same(P, j, lb, ub))
-      last.shape = shape_of(P, j, lb, ub, &last.count);
+    int32_t flags = last.same(P, j, lb, ub) ? ALIKE : 0;
+    if (!flags) last.shape = shape_of(P, j, lb, ub, &last.count);
     dom_shape shape = last.shape;
     int32_t k = last.count;
-    int32_t keep = 0;
     if (k <= 1) narrow_to_piece(P, j, lb, ub, k);
     if (k == 0) {
       lub[0] = negInfinity;
       lub[1] = Infinity;
       shape = shape_of(P, j, negInfinity, Infinity, &k);
-      keep = KEEP_BOUNDS;
+      flags |= KEEP_BOUNDS;
     }
     P->is_list[2 * listed] = j;
-    P->is_list[2 * listed + 1] = shape | keep;
+    P->is_list[2 * listed + 1] = shape | flags;
     ++listed;
-    const adds& a = by_shape[shape];
+    const shape_form& a = form_of[shape];
     ncon += a.rows;
     if (a.cols >= 0) {
       nvar += a.cols;
@@ -368,11 +455,43 @@ void Is_linearize(Presolve* P) {
   const lin_add::col_arrays C = a.cols();
   int k = ++P->ac->n_pl_lin;
   std::vector<piece> p;
-  for (int32_t i = 0; i < P->is_n; ++i) {
-    int32_t shape = P->is_list[2 * i + 1];
-    linearise(P, a, R, C, P->is_list[2 * i], P->is_lub[2 * i],
-              P->is_lub[2 * i + 1], dom_shape(shape & ~KEEP_BOUNDS),
-              (shape & KEEP_BOUNDS) != 0, k, p);
+  dom_plan d;
+  for (int32_t i = 0; i < P->is_n;) {
+    int32_t j = P->is_list[2 * i], flags = P->is_list[2 * i + 1];
+    auto shape = dom_shape(flags & ~(KEEP_BOUNDS | ALIKE));
+    if (shape <= DS_INT) {
+      if (shape == DS_INT) P->vstat[j] |= VS_INT;
+      ++i;
+      continue;
+    }
+    if (!(flags & ALIKE))
+      plan_domain(P, j, P->is_lub[2 * i], P->is_lub[2 * i + 1], shape,
+                  (flags & KEEP_BOUNDS) != 0, d, p);
+    // The domains alike that follow, as many as one run of terms holds
+    // (one, should a coefficient be infinite: the first such reports).
+    int32_t cap = d.bad != 0 ? 1
+                             : std::max(lin_add::term_run::RUN_MAX /
+                                            (d.ncols * d.per_col),
+                                        1);
+    int32_t m = 1;
+    while (m < cap && i + m < P->is_n &&
+           (P->is_list[2 * (i + m) + 1] & ALIKE))
+      ++m;
+    switch (shape) {
+      case DS_SPACED:
+        replay<DS_SPACED>(P, a, R, C, d, i, m, k);
+        break;
+      case DS_POINTS:
+        replay<DS_POINTS>(P, a, R, C, d, i, m, k);
+        break;
+      case DS_TWO:
+        replay<DS_TWO>(P, a, R, C, d, i, m, k);
+        break;
+      default:
+        replay<DS_MANY>(P, a, R, C, d, i, m, k);
+        break;
+    }
+    i += m;
   }
   P->is_n = 0;
   lin_done(P);
