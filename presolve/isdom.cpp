@@ -2,6 +2,7 @@
 #include "presolve/isdom.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -83,29 +84,24 @@ dom_shape shape_of(const Presolve* P, int32_t j, double lb, double ub,
 // last found for: the variables of one declaration mostly have alike
 // domains and bounds, and share it.  Compared bit for bit.
 struct shape_key {
-  const Inset* d = nullptr;  // the domain last keyed (domains stay put)
-  double b[2] = {0, 0};      // and the bounds
+  const double* iv = nullptr;  // the pieces last keyed (domains stay put)
+  size_t bytes = 0;            // their bytes
+  uint64_t lb = 0, ub = 0;     // and the bounds' bits
   dom_shape shape = DS_NONE;
   int32_t count = 0;
 
-  static size_t bytes(const Inset* e) {
-    return 3 * sizeof(double) * size_t(std::max(e->n - e->cap, 0));
-  }
-  static const double* first(const Inset* e) {
-    return reinterpret_cast<const double*>(e + 1) + 3 * e->cap;
-  }
-  // Whether j's domain and the bounds lb, ub are those of the last shape;
+  // Whether domain e and the bounds lo, hi are those of the last shape;
   // if not, they become the key.
-  bool same(const Presolve* P, int32_t j, double lb, double ub) {
-    const Inset* e = P->ac->var_domain[j].ivals;
-    double l[2] = {lb, ub};
-    size_t m = bytes(e);
-    if (d && !std::memcmp(b, l, sizeof b) && bytes(d) == m &&
-        !std::memcmp(first(d), first(e), m))
+  bool same(const Inset* e, double lo, double hi) {
+    const double* f = reinterpret_cast<const double*>(e + 1) + 3 * e->cap;
+    size_t m = 3 * sizeof(double) * size_t(std::max(e->n - e->cap, 0));
+    uint64_t l = std::bit_cast<uint64_t>(lo), u = std::bit_cast<uint64_t>(hi);
+    if (iv && m == bytes && l == lb && u == ub && !std::memcmp(iv, f, m))
       return true;
-    d = e;
-    b[0] = lb;
-    b[1] = ub;
+    iv = f;
+    bytes = m;
+    lb = l;
+    ub = u;
     return false;
   }
 };
@@ -153,20 +149,28 @@ constexpr int32_t KEEP_BOUNDS = 16;
 // variable.
 constexpr int32_t ALIKE = 32;
 
-// x (column j) is free and held by row r alone: unless option
-// pl_linearize has bit 4, r is marked as x's defining row, so that the
-// substitution after the linearisation may solve x out through it.
-inline void make_free(Presolve* P, int32_t j, int32_t r) {
-  P->vlb0[j] = P->vlb[j] = negInfinity;
-  P->vub0[j] = P->vub[j] = Infinity;
+// The m variables listed from list[0] (every second entry) are free, each
+// held by its row from r, every step rows, alone: unless option
+// pl_linearize has bit 4, the row is marked as its variable's defining
+// row, so that the substitution after the linearisation may solve the
+// variable out through it.
+void make_free(Presolve* P, const int32_t* list, int32_t m, int32_t r,
+               int32_t step) {
+  for (int32_t v = 0; v < m; ++v) {
+    int32_t j = list[2 * v];
+    P->vlb0[j] = P->vlb[j] = negInfinity;
+    P->vub0[j] = P->vub[j] = Infinity;
+  }
   if ((pl_linearize & 4) || !P->rstat) return;
   AC* ac = P->ac;
   if (!ac->con_defvar)
     ac->con_defvar =
         static_cast<int32_t*>(new_mblk(elem_class(ac->con_class, 4), 1));
-  P->rstat[r] = RS_DEFINES;
-  ac->con_defvar[r] = j + 1;
-  ++P->is_ndef;
+  for (int32_t v = 0; v < m; ++v, r += step) {
+    P->rstat[r] = RS_DEFINES;
+    ac->con_defvar[r] = list[2 * v] + 1;
+  }
+  P->is_ndef += m;
 }
 
 // The name tags of the rows and columns added.
@@ -330,11 +334,30 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
   constexpr shape_form f = form_of[S];
   constexpr bool sos = f.cols < 0;
   const int32_t* list = P->is_list + 2 * i;
-  const xname* names = P->ac->var_names;
+  AC* ac = P->ac;
+  const xname* names = ac->var_names;
   int32_t r0 = a.take_rows(m * f.rows), c0 = a.take_cols(m * d.ncols);
   setmem* const* ord = sos ? sm_gen_upto(d.ncols) : nullptr;
   sos_entry* se = sos ? sos_members(P, m * d.ncols) : nullptr;
-  lin_add::term_run run(m * d.ncols * f.per_col);
+  sos_entry* picks =
+      sos ? sos_take(&ac->sos_rows, &ac->n_sos_rows, &ac->sos_rows_k, m)
+          : nullptr;
+  // The plan's values in locals, which the stores into the problem's
+  // arrays cannot change: they stay in registers.
+  const int32_t ncols = d.ncols;
+  const double col_ub = d.col_ub;
+  const uint32_t col_stat = d.col_stat;
+  const double* ref = d.ref.data();
+  const dom_plan::term* const terms = d.terms.data();
+  dom_plan::row rows[f.rows];
+  int32_t row_tag[f.rows];
+  for (int32_t o = 0; o < f.rows; ++o) {
+    rows[o] = d.rows[o];
+    row_tag[o] = by_shape[S].off[d.rows[o].tag];
+  }
+  dom_plan::term x[f.x_terms];
+  std::copy_n(d.x, f.x_terms, x);
+  lin_add::term_run run(m * ncols * f.per_col);
   for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows) {
     int32_t j = list[2 * v];
     if (!d.keep_bounds) {
@@ -344,22 +367,21 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
     bigM_used += d.big_m;
     const gen_names nm = dname_tags(&names[j], nullptr, k, by_shape[S]);
     for (int32_t o = 0; o < f.rows; ++o)
-      R.set(r + o, d.rows[o].lb, d.rows[o].ub, nm.at(d.rows[o].tag));
-    for (int32_t o = 0; o < f.x_terms; ++o)
-      a.term(r + d.x[o].row, j, d.x[o].coef);
+      R.set(r + o, rows[o].lb, rows[o].ub, nm.src + row_tag[o]);
+    for (int32_t o = 0; o < f.x_terms; ++o) a.term(r + x[o].row, j, x[o].coef);
     int32_t set = 0;
     if (sos) {
       set = sos_set(P, SOS_DOMAIN);
-      sos_pick_row(P, r + d.sos_row, set);
+      *picks++ = {r + d.sos_row, set, 0};
     }
-    const char* b_name = nm.at(B);
-    const dom_plan::term* t = d.terms.data();
-    for (int32_t q = 0; q < d.ncols; ++q, ++c) {
+    const char* b_name = nm.src + by_shape[S].off[B];
+    const dom_plan::term* t = terms;
+    for (int32_t q = 0; q < ncols; ++q, ++c) {
       if (sos) {
-        C.set(c, 0, d.col_ub, d.col_stat, b_name, ord[q]);
-        *se++ = {c, set, d.ref[size_t(q)]};
+        C.set(c, 0, col_ub, col_stat, b_name, ord[q]);
+        *se++ = {c, set, ref[q]};
       } else {
-        C.set(c, 0, d.col_ub, d.col_stat, b_name);
+        C.set(c, 0, col_ub, col_stat, b_name);
       }
       run.column(f.per_col);
       for (int32_t e = 0; e < f.per_col; ++e, ++t)
@@ -370,8 +392,7 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
   run.check(d.bad);
   C.end(run, c0, m * d.ncols);
   if (d.def_row >= 0 && !d.keep_bounds)
-    for (int32_t v = 0; v < m; ++v)
-      make_free(P, list[2 * v], r0 + v * f.rows + d.def_row);
+    make_free(P, list, m, r0 + d.def_row, f.rows);
 }
 
 }  // namespace
@@ -406,12 +427,13 @@ void Is_count(Presolve* P) {
   int32_t listed = 0, nvar = 0, ncon = 0, nbin = 0, nsos = 0;
   shape_key last;
   for (int32_t j = first; j < end; ++j) {
-    if (!ac->var_domain[j].ivals || (P->vstat[j] & VS_FIXED)) continue;
+    const Inset* e = ac->var_domain[j].ivals;
+    if (!e || (P->vstat[j] & VS_FIXED)) continue;
     double lb = P->vlb0[j], ub = P->vub0[j];
     double* lub = P->is_lub + 2 * listed;
     lub[0] = lb;
     lub[1] = ub;
-    int32_t flags = last.same(P, j, lb, ub) ? ALIKE : 0;
+    int32_t flags = last.same(e, lb, ub) ? ALIKE : 0;
     if (!flags) last.shape = shape_of(P, j, lb, ub, &last.count);
     dom_shape shape = last.shape;
     int32_t k = last.count;
