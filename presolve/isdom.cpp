@@ -323,6 +323,9 @@ void plan_domain(const Presolve* P, int32_t j, double lb, double ub,
   }
 }
 
+// The most domains replayed at once.
+constexpr int32_t CHUNK = 256;
+
 // Plan d made linear for the m listed domains from entry i, in a's room
 // (R and C its arrays): their rows and columns taken at once, the
 // columns' terms in one run; k numbers the names.  The shape S fixes the
@@ -357,32 +360,42 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
   }
   dom_plan::term x[f.x_terms];
   std::copy_n(d.x, f.x_terms, x);
-  lin_add::term_run run(m * ncols * f.per_col);
-  for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows) {
-    int32_t j = list[2 * v];
-    if (!d.keep_bounds) {
+  // The names first: the loops that write the problem then call nothing.
+  const char* src[CHUNK];
+  for (int32_t v = 0; v < m; ++v)
+    src[v] = dname_tags(&names[list[2 * v]], nullptr, k, by_shape[S]).src;
+  if (!d.keep_bounds && (d.new_lb || d.new_ub))
+    for (int32_t v = 0; v < m; ++v) {
+      int32_t j = list[2 * v];
       if (d.new_lb) P->vlb0[j] = P->vlb[j] = d.lb;
       if (d.new_ub) P->vub0[j] = P->vub[j] = d.ub;
     }
-    bigM_used += d.big_m;
-    const gen_names nm = dname_tags(&names[j], nullptr, k, by_shape[S]);
+  bigM_used += m * d.big_m;
+  for (int32_t v = 0, r = r0; v < m; ++v, r += f.rows) {
     for (int32_t o = 0; o < f.rows; ++o)
-      R.set(r + o, rows[o].lb, rows[o].ub, nm.src + row_tag[o]);
-    for (int32_t o = 0; o < f.x_terms; ++o) a.term(r + x[o].row, j, x[o].coef);
-    int32_t set = 0;
-    if (sos) {
-      set = sos_set(P, SOS_DOMAIN);
+      R.set(r + o, rows[o].lb, rows[o].ub, src[v] + row_tag[o]);
+    for (int32_t o = 0; o < f.x_terms; ++o)
+      a.term(r + x[o].row, list[2 * v], x[o].coef);
+  }
+  // The columns in passes that each hold few values.
+  for (int32_t v = 0, c = c0; v < m; ++v) {
+    const char* b_name = src[v] + by_shape[S].off[B];
+    for (int32_t q = 0; q < ncols; ++q, ++c)
+      if (sos)
+        C.set(c, 0, col_ub, col_stat, b_name, ord[q]);
+      else
+        C.set(c, 0, col_ub, col_stat, b_name);
+  }
+  if (sos)
+    for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows) {
+      int32_t set = sos_set(P, SOS_DOMAIN);
       *picks++ = {r + d.sos_row, set, 0};
+      for (int32_t q = 0; q < ncols; ++q, ++c) *se++ = {c, set, ref[q]};
     }
-    const char* b_name = nm.src + by_shape[S].off[B];
+  lin_add::term_run run(m * ncols * f.per_col);
+  for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows) {
     const dom_plan::term* t = terms;
     for (int32_t q = 0; q < ncols; ++q, ++c) {
-      if (sos) {
-        C.set(c, 0, col_ub, col_stat, b_name, ord[q]);
-        *se++ = {c, set, ref[q]};
-      } else {
-        C.set(c, 0, col_ub, col_stat, b_name);
-      }
       run.column(f.per_col);
       for (int32_t e = 0; e < f.per_col; ++e, ++t)
         run.put_finite(r + t->row, t->coef);
@@ -425,12 +438,17 @@ void Is_count(Presolve* P) {
   // Counted in locals: the stores into the lists could change P's counts,
   // for all the compiler knows.
   int32_t listed = 0, nvar = 0, ncon = 0, nbin = 0, nsos = 0;
+  int32_t* list = P->is_list;
+  double* lubs = P->is_lub;
+  const var_dom* dom = ac->var_domain;
+  const uint16_t* vstat = P->vstat;
+  const double *vlb0 = P->vlb0, *vub0 = P->vub0;
   shape_key last;
   for (int32_t j = first; j < end; ++j) {
-    const Inset* e = ac->var_domain[j].ivals;
-    if (!e || (P->vstat[j] & VS_FIXED)) continue;
-    double lb = P->vlb0[j], ub = P->vub0[j];
-    double* lub = P->is_lub + 2 * listed;
+    const Inset* e = dom[j].ivals;
+    if (!e || (vstat[j] & VS_FIXED)) continue;
+    double lb = vlb0[j], ub = vub0[j];
+    double* lub = lubs + 2 * listed;
     lub[0] = lb;
     lub[1] = ub;
     int32_t flags = last.same(e, lb, ub) ? ALIKE : 0;
@@ -444,8 +462,8 @@ void Is_count(Presolve* P) {
       shape = shape_of(P, j, negInfinity, Infinity, &k);
       flags |= KEEP_BOUNDS;
     }
-    P->is_list[2 * listed] = j;
-    P->is_list[2 * listed + 1] = shape | flags;
+    list[2 * listed] = j;
+    list[2 * listed + 1] = shape | flags;
     ++listed;
     const shape_form& a = form_of[shape];
     ncon += a.rows;
@@ -491,10 +509,11 @@ void Is_linearize(Presolve* P) {
                   (flags & KEEP_BOUNDS) != 0, d, p);
     // The domains alike that follow, as many as one run of terms holds
     // (one, should a coefficient be infinite: the first such reports).
-    int32_t cap = d.bad != 0 ? 1
-                             : std::max(lin_add::term_run::RUN_MAX /
-                                            (d.ncols * d.per_col),
-                                        1);
+    int32_t cap =
+        d.bad != 0 ? 1
+                   : std::clamp(lin_add::term_run::RUN_MAX /
+                                    (d.ncols * d.per_col),
+                                1, CHUNK);
     int32_t m = 1;
     while (m < cap && i + m < P->is_n &&
            (P->is_list[2 * (i + m) + 1] & ALIKE))
