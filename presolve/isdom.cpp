@@ -149,8 +149,8 @@ constexpr int32_t KEEP_BOUNDS = 16;
 // variable.
 constexpr int32_t ALIKE = 32;
 
-// The m variables listed from list[0] (every second entry) are free, each
-// held by its row from r, every step rows, alone: unless option
+// The variables of the m list entries from list become free, each held
+// alone by its row (r for the first, then every step-th): unless option
 // pl_linearize has bit 4, the row is marked as its variable's defining
 // row, so that the substitution after the linearisation may solve the
 // variable out through it.
@@ -198,9 +198,9 @@ struct dom_plan {
     int32_t row;
     double coef;
   };
-  dom_shape shape = DS_NONE;
   bool keep_bounds = false;
-  int32_t nrows = 0, ncols = 0, per_col = 0;  // per_col: each column's terms
+  // The rows, the columns and each column's terms (as form_of says).
+  int32_t nrows = 0, ncols = 0, per_col = 0;
   row rows[3] = {};
   term x[2] = {};  // the variable's terms
   int32_t nx = 0;
@@ -217,8 +217,7 @@ struct dom_plan {
   int32_t big_m = 0;
   double bad = 0;  // the coefficients times 0: NaN once one is not finite
 
-  void reset(dom_shape s, bool keep) {
-    shape = s;
+  void reset(bool keep) {
     keep_bounds = keep;
     nrows = ncols = per_col = nx = big_m = 0;
     terms.clear();
@@ -266,7 +265,7 @@ void plan_domain(const Presolve* P, int32_t j, double lb, double ub,
                  std::vector<piece>& p) {
   pieces_of(P, j, lb, ub, p);
   int32_t n = int32_t(p.size());
-  d.reset(shape, keep_bounds);
+  d.reset(keep_bounds);
   switch (shape) {
     case DS_NONE:
     case DS_INT:
@@ -361,6 +360,8 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
   dom_plan::term x[f.x_terms];
   std::copy_n(d.x, f.x_terms, x);
   // The names first: the loops that write the problem then call nothing.
+  // A tag's name lies at its offset in by_shape[S] (gen_names::at) from
+  // the name's source.
   const char* src[CHUNK];
   for (int32_t v = 0; v < m; ++v)
     src[v] = dname_tags(&names[list[2 * v]], nullptr, k, by_shape[S]).src;
@@ -435,8 +436,8 @@ void Is_count(Presolve* P) {
   P->is_lubk = htcl(16 * size_t(n));
   P->is_lub = static_cast<double*>(new_mblk(P->is_lubk));
   scratch_add(P, P->is_lub, P->is_lubk);
-  // Counted in locals: the stores into the lists could change P's counts,
-  // for all the compiler knows.
+  // Counted in locals, and P's arrays read through locals: the stores into
+  // the lists could change P's fields, for all the compiler knows.
   int32_t listed = 0, nvar = 0, ncon = 0, nbin = 0, nsos = 0;
   int32_t* list = P->is_list;
   double* lubs = P->is_lub;
@@ -504,6 +505,7 @@ void Is_linearize(Presolve* P) {
       ++i;
       continue;
     }
+    // (The first listed domain is never alike: d is planned before use.)
     if (!(flags & ALIKE))
       plan_domain(P, j, P->is_lub[2 * i], P->is_lub[2 * i + 1], shape,
                   (flags & KEEP_BOUNDS) != 0, d, p);
