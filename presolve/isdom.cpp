@@ -186,6 +186,34 @@ constexpr gen_tags by_shape[] = {
     shape_tags(1u << B | 1u << IULB | 1u << IUUB),
     shape_tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
 
+// The coefficients of column q's terms for shape S, from the pieces p:
+// term e lies in the e-th row the shape adds.
+template <dom_shape S>
+inline void column_coefs(const piece* p, int32_t q, double* c) {
+  if constexpr (S == DS_SPACED) {
+    c[0] = -(p[1].first - p[0].first);
+  } else if constexpr (S == DS_POINTS) {
+    c[0] = -p[q].first;
+    c[1] = 1;
+  } else if constexpr (S == DS_TWO) {
+    c[0] = p[0].first - p[1].first;
+    c[1] = p[1].second - p[0].second;
+  } else {
+    c[0] = -p[q].first;
+    c[1] = p[q].second;
+    c[2] = 1;
+  }
+}
+// Column q's reference value in its set (the shapes that make one): the
+// point, or the piece's midpoint.
+template <dom_shape S>
+inline double column_ref(const piece* p, int32_t q) {
+  if constexpr (S == DS_POINTS)
+    return p[q].first;
+  else
+    return (p[q].first + p[q].second) / 2;
+}
+
 // A domain's linearisation, worked out once for the listed domains alike
 // and replayed for each variable: rows and columns are counted from the
 // first of each that the variable takes.
@@ -194,52 +222,25 @@ struct dom_plan {
     double lb, ub;
     int tag;
   };
-  struct term {
-    int32_t row;
-    double coef;
-  };
+  std::vector<piece> p;  // the pieces, outer ends made finite
   bool keep_bounds = false;
-  // The rows, the columns and each column's terms (as form_of says).
-  int32_t nrows = 0, ncols = 0, per_col = 0;
+  int32_t ncols = 0;
   row rows[3] = {};
-  term x[2] = {};  // the variable's terms
-  int32_t nx = 0;
   double col_ub = 0;  // the columns' bounds are 0 and col_ub
   uint32_t col_stat = 0;
-  std::vector<term> terms;  // per_col for each column, rows increasing
-  std::vector<double> ref;  // each column's reference value in its set
-  int32_t sos_row = -1;     // the row that picks a member; -1: no set
-  int32_t def_row = -1;     // the row that may define x; -1: none
+  int32_t sos_row = -1;  // the row that picks a member; -1: no set
+  int32_t def_row = -1;  // the row that may define x; -1: none
   // x's bounds where an infinite outer end was replaced (new_lb, new_ub)
   // and the replacements made, which bigM_used counts.
   bool new_lb = false, new_ub = false;
   double lb = 0, ub = 0;
   int32_t big_m = 0;
-  double bad = 0;  // the coefficients times 0: NaN once one is not finite
+  // Whether the columns' coefficients are all finite; -1: not yet known.
+  int32_t finite = -1;
 
-  void reset(bool keep) {
-    keep_bounds = keep;
-    nrows = ncols = per_col = nx = big_m = 0;
-    terms.clear();
-    ref.clear();
-    sos_row = def_row = -1;
-    new_lb = new_ub = false;
-    bad = 0;
-  }
-  void add_row(double l, double u, int tag) { rows[nrows++] = {l, u, tag}; }
-  void columns(int32_t n, double ub, uint32_t stat, int32_t m) {
-    ncols = n;
-    col_ub = ub;
-    col_stat = stat;
-    per_col = m;
-  }
-  void put(int32_t r, double coef) {
-    bad += coef * 0;
-    terms.push_back({r, coef});
-  }
-  // Infinite outer ends of the pieces p replaced by a Big-M distance
-  // from the next finite end, x's bounds following.
-  void finite_ends(std::vector<piece>& p) {
+  // Infinite outer ends of the pieces replaced by a Big-M distance from
+  // the next finite end, x's bounds following.
+  void finite_ends() {
     double M = pl_bigM > 0 ? pl_bigM : 1e6;
     piece &f = p.front(), &l = p.back();
     if (!std::isfinite(f.first)) {
@@ -256,68 +257,75 @@ struct dom_plan {
       ++big_m;
     }
   }
+  // The columns' coefficients times 0 summed: NaN once one is not finite.
+  template <dom_shape S>
+  double coefs_times_0() const {
+    constexpr int32_t m = form_of[S].per_col;
+    double c[m], bad = 0;
+    for (int32_t q = 0; q < ncols; ++q) {
+      column_coefs<S>(p.data(), q, c);
+      for (int32_t e = 0; e < m; ++e) bad += c[e] * 0;
+    }
+    return bad;
+  }
+  // Whether the columns' coefficients are all finite (worked out once:
+  // only domains with alike ones after them ask).
+  bool all_finite(dom_shape s) {
+    if (finite < 0) {
+      double bad = s == DS_SPACED   ? coefs_times_0<DS_SPACED>()
+                   : s == DS_POINTS ? coefs_times_0<DS_POINTS>()
+                   : s == DS_TWO    ? coefs_times_0<DS_TWO>()
+                                    : coefs_times_0<DS_MANY>();
+      finite = bad == 0;
+    }
+    return finite;
+  }
 };
 
 // The plan for variable j's domain (the pieces within lb, ub, counted as
 // shape, at least DS_SPACED).
 void plan_domain(const Presolve* P, int32_t j, double lb, double ub,
-                 dom_shape shape, bool keep_bounds, dom_plan& d,
-                 std::vector<piece>& p) {
-  pieces_of(P, j, lb, ub, p);
-  int32_t n = int32_t(p.size());
-  d.reset(keep_bounds);
+                 dom_shape shape, bool keep_bounds, dom_plan& d) {
+  pieces_of(P, j, lb, ub, d.p);
+  int32_t n = int32_t(d.p.size());
+  d.keep_bounds = keep_bounds;
+  d.sos_row = d.def_row = -1;
+  d.new_lb = d.new_ub = false;
+  d.big_m = 0;
+  d.finite = -1;
+  d.col_ub = 1;
+  d.col_stat = VS_BIN;
   switch (shape) {
     case DS_NONE:
     case DS_INT:
       return;
-    case DS_SPACED: {
-      double p0 = p[0].first;
-      d.add_row(p0, p0, DEF);
-      d.x[d.nx++] = {0, 1};
+    case DS_SPACED:
+      d.rows[0] = {d.p[0].first, d.p[0].first, DEF};
       d.def_row = 0;
-      d.columns(1, n - 1, n == 2 ? VS_BIN : VS_INT, 1);
-      d.put(0, -(p[1].first - p0));
+      d.ncols = 1;
+      d.col_ub = n - 1;
+      d.col_stat = n == 2 ? VS_BIN : VS_INT;
       return;
-    }
     case DS_POINTS:
-      d.add_row(0, 0, DEF);
-      d.add_row(1, 1, SOS1);
-      d.x[d.nx++] = {0, 1};
+      d.rows[0] = {0, 0, DEF};
+      d.rows[1] = {1, 1, SOS1};
       d.sos_row = 1;
       d.def_row = 0;
-      d.columns(n, 1, VS_BIN, 2);
-      for (const piece& q : p) {
-        d.put(0, -q.first);
-        d.put(1, 1);
-        d.ref.push_back(q.first);
-      }
+      d.ncols = n;
       return;
-    case DS_TWO: {
-      d.finite_ends(p);
-      d.add_row(p[0].first, Infinity, IULB);
-      d.add_row(-p[0].second, Infinity, IUUB);
-      d.x[d.nx++] = {0, 1};
-      d.x[d.nx++] = {1, -1};
-      d.columns(1, 1, VS_BIN, 2);
-      d.put(0, p[0].first - p[1].first);
-      d.put(1, p[1].second - p[0].second);
+    case DS_TWO:
+      d.finite_ends();
+      d.rows[0] = {d.p[0].first, Infinity, IULB};
+      d.rows[1] = {-d.p[0].second, Infinity, IUUB};
+      d.ncols = 1;
       return;
-    }
     case DS_MANY:
-      d.finite_ends(p);
-      d.add_row(0, Infinity, IULB);
-      d.add_row(0, Infinity, IUUB);
-      d.add_row(1, 1, SOS1);
-      d.x[d.nx++] = {0, 1};
-      d.x[d.nx++] = {1, -1};
+      d.finite_ends();
+      d.rows[0] = {0, Infinity, IULB};
+      d.rows[1] = {0, Infinity, IUUB};
+      d.rows[2] = {1, 1, SOS1};
       d.sos_row = 2;
-      d.columns(n, 1, VS_BIN, 3);
-      for (const piece& q : p) {
-        d.put(0, -q.first);
-        d.put(1, q.second);
-        d.put(2, 1);
-        d.ref.push_back((q.first + q.second) / 2);
-      }
+      d.ncols = n;
       return;
   }
 }
@@ -328,11 +336,13 @@ constexpr int32_t CHUNK = 256;
 // Plan d made linear for the m listed domains from entry i, in a's room
 // (R and C its arrays): their rows and columns taken at once, the
 // columns' terms in one run; k numbers the names.  The shape S fixes the
-// counts, so that the loops over them unroll.
-template <dom_shape S>
+// counts, and ONE says m is 1 (a domain unlike its neighbours), so that
+// the loops over them unroll.
+template <dom_shape S, bool ONE>
 void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
             const lin_add::col_arrays& C, const dom_plan& d, int32_t i,
-            int32_t m, int k) {
+            int32_t m_, int k) {
+  const int32_t m = ONE ? 1 : m_;
   constexpr shape_form f = form_of[S];
   constexpr bool sos = f.cols < 0;
   const int32_t* list = P->is_list + 2 * i;
@@ -349,16 +359,15 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
   const int32_t ncols = d.ncols;
   const double col_ub = d.col_ub;
   const uint32_t col_stat = d.col_stat;
-  const double* ref = d.ref.data();
-  const dom_plan::term* const terms = d.terms.data();
+  const piece* p = d.p.data();
   dom_plan::row rows[f.rows];
   int32_t row_tag[f.rows];
   for (int32_t o = 0; o < f.rows; ++o) {
     rows[o] = d.rows[o];
     row_tag[o] = by_shape[S].off[d.rows[o].tag];
   }
-  dom_plan::term x[f.x_terms];
-  std::copy_n(d.x, f.x_terms, x);
+  // The variable's terms: 1 in the first row, -1 in the second.
+  static constexpr double x_coef[2] = {1, -1};
   // The names first: the loops that write the problem then call nothing.
   // A tag's name lies at its offset in by_shape[S] (gen_names::at) from
   // the name's source.
@@ -376,7 +385,7 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
     for (int32_t o = 0; o < f.rows; ++o)
       R.set(r + o, rows[o].lb, rows[o].ub, src[v] + row_tag[o]);
     for (int32_t o = 0; o < f.x_terms; ++o)
-      a.term(r + x[o].row, list[2 * v], x[o].coef);
+      a.term(r + o, list[2 * v], x_coef[o]);
   }
   // The columns in passes that each hold few values.
   for (int32_t v = 0, c = c0; v < m; ++v) {
@@ -387,26 +396,60 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
       else
         C.set(c, 0, col_ub, col_stat, b_name);
   }
-  if (sos)
+  if constexpr (sos)
     for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows) {
       int32_t set = sos_set(P, SOS_DOMAIN);
       *picks++ = {r + d.sos_row, set, 0};
-      for (int32_t q = 0; q < ncols; ++q, ++c) *se++ = {c, set, ref[q]};
+      for (int32_t q = 0; q < ncols; ++q, ++c)
+        *se++ = {c, set, column_ref<S>(p, q)};
     }
   lin_add::term_run run(m * ncols * f.per_col);
-  for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows) {
-    const dom_plan::term* t = terms;
+  for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows)
     for (int32_t q = 0; q < ncols; ++q, ++c) {
+      double coef[f.per_col];
+      column_coefs<S>(p, q, coef);
       run.column(f.per_col);
-      for (int32_t e = 0; e < f.per_col; ++e, ++t)
-        run.put_finite(r + t->row, t->coef);
+      // Coefficients are checked unless the plan found them finite.
+      for (int32_t e = 0; e < f.per_col; ++e)
+        if (ONE)
+          run.put(r + e, coef[e]);
+        else
+          run.put_finite(r + e, coef[e]);
       C.done(c, run);
     }
-  }
-  run.check(d.bad);
   C.end(run, c0, m * d.ncols);
   if (d.def_row >= 0 && !d.keep_bounds)
     make_free(P, list, m, r0 + d.def_row, f.rows);
+}
+
+// replay, its loops unrolled for one domain where m is 1.
+template <dom_shape S>
+void replay_m(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
+              const lin_add::col_arrays& C, const dom_plan& d, int32_t i,
+              int32_t m, int k) {
+  if (m == 1)
+    replay<S, true>(P, a, R, C, d, i, m, k);
+  else
+    replay<S, false>(P, a, R, C, d, i, m, k);
+}
+
+// replay for the shape.
+void replay_shape(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
+                  const lin_add::col_arrays& C, const dom_plan& d, int32_t i,
+                  int32_t m, int k, dom_shape shape) {
+  switch (shape) {
+    case DS_NONE:
+    case DS_INT:
+      return;
+    case DS_SPACED:
+      return replay_m<DS_SPACED>(P, a, R, C, d, i, m, k);
+    case DS_POINTS:
+      return replay_m<DS_POINTS>(P, a, R, C, d, i, m, k);
+    case DS_TWO:
+      return replay_m<DS_TWO>(P, a, R, C, d, i, m, k);
+    case DS_MANY:
+      return replay_m<DS_MANY>(P, a, R, C, d, i, m, k);
+  }
 }
 
 }  // namespace
@@ -495,7 +538,6 @@ void Is_linearize(Presolve* P) {
   const lin_add::row_arrays R = a.rows();
   const lin_add::col_arrays C = a.cols();
   int k = ++P->ac->n_pl_lin;
-  std::vector<piece> p;
   dom_plan d;
   for (int32_t i = 0; i < P->is_n;) {
     int32_t j = P->is_list[2 * i], flags = P->is_list[2 * i + 1];
@@ -508,32 +550,20 @@ void Is_linearize(Presolve* P) {
     // (The first listed domain is never alike: d is planned before use.)
     if (!(flags & ALIKE))
       plan_domain(P, j, P->is_lub[2 * i], P->is_lub[2 * i + 1], shape,
-                  (flags & KEEP_BOUNDS) != 0, d, p);
+                  (flags & KEEP_BOUNDS) != 0, d);
     // The domains alike that follow, as many as one run of terms holds
-    // (one, should a coefficient be infinite: the first such reports).
-    int32_t cap =
-        d.bad != 0 ? 1
-                   : std::clamp(lin_add::term_run::RUN_MAX /
-                                    (d.ncols * d.per_col),
-                                1, CHUNK);
+    // (none, should a coefficient be infinite: the first such reports).
     int32_t m = 1;
-    while (m < cap && i + m < P->is_n &&
-           (P->is_list[2 * (i + m) + 1] & ALIKE))
-      ++m;
-    switch (shape) {
-      case DS_SPACED:
-        replay<DS_SPACED>(P, a, R, C, d, i, m, k);
-        break;
-      case DS_POINTS:
-        replay<DS_POINTS>(P, a, R, C, d, i, m, k);
-        break;
-      case DS_TWO:
-        replay<DS_TWO>(P, a, R, C, d, i, m, k);
-        break;
-      default:
-        replay<DS_MANY>(P, a, R, C, d, i, m, k);
-        break;
+    if (i + 1 < P->is_n && (P->is_list[2 * i + 3] & ALIKE) &&
+        d.all_finite(shape)) {
+      int32_t cap = std::clamp(
+          lin_add::term_run::RUN_MAX / (d.ncols * form_of[shape].per_col), 1,
+          CHUNK);
+      while (m < cap && i + m < P->is_n &&
+             (P->is_list[2 * (i + m) + 1] & ALIKE))
+        ++m;
     }
+    replay_shape(P, a, R, C, d, i, m, k, shape);
     i += m;
   }
   P->is_n = 0;
