@@ -2,6 +2,7 @@
 #include "presolve/isdom.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,6 +24,15 @@ namespace {
 using piece = std::pair<double, double>;
 
 enum dom_shape { DS_NONE, DS_INT, DS_SPACED, DS_POINTS, DS_TWO, DS_MANY };
+
+// What a shape adds for one domain: columns (-1: a binary per piece,
+// forming a set), rows, terms of the variable and terms of each column.
+struct shape_form {
+  int32_t cols, rows, x_terms, per_col;
+};
+constexpr shape_form form_of[] = {{0, 0, 0, 0},  {0, 0, 0, 0},
+                                  {1, 1, 1, 1},  {-1, 2, 1, 2},
+                                  {1, 2, 2, 2},  {-1, 3, 2, 3}};
 
 // f(lo, hi) for each piece of j's domain that meets the bounds lb, ub,
 // clipped to them, in increasing order.
@@ -72,45 +82,29 @@ dom_shape shape_of(const Presolve* P, int32_t j, double lb, double ub,
 
 // The bounds and domain pieces (those in force, whole) that a shape was
 // last found for: the variables of one declaration mostly have alike
-// domains and bounds, and share it.
+// domains and bounds, and share it.  Compared bit for bit.
 struct shape_key {
-  std::vector<double> key;
+  const double* iv = nullptr;  // the pieces last keyed (domains stay put)
+  size_t bytes = 0;            // their bytes
+  uint64_t lb = 0, ub = 0;     // and the bounds' bits
   dom_shape shape = DS_NONE;
   int32_t count = 0;
 
-  // Whether j's domain and the bounds lb, ub are those of the last shape;
+  // Whether domain e and the bounds lo, hi are those of the last shape;
   // if not, they become the key.
-  bool same(const Presolve* P, int32_t j, double lb, double ub) {
-    const Inset* d = P->ac->var_domain[j].ivals;
-    size_t m = 3 * size_t(std::max(d->n - d->cap, 0));
-    const double* iv = reinterpret_cast<const double*>(d + 1) + 3 * d->cap;
-    double b[2] = {lb, ub};
-    if (key.size() == m + 2 && !std::memcmp(key.data(), b, sizeof b) &&
-        !std::memcmp(key.data() + 2, iv, m * sizeof(double)))
+  bool same(const Inset* e, double lo, double hi) {
+    const double* f = reinterpret_cast<const double*>(e + 1) + 3 * e->cap;
+    size_t m = 3 * sizeof(double) * size_t(std::max(e->n - e->cap, 0));
+    uint64_t l = std::bit_cast<uint64_t>(lo), u = std::bit_cast<uint64_t>(hi);
+    if (iv && m == bytes && l == lb && u == ub && !std::memcmp(iv, f, m))
       return true;
-    key.assign(b, b + 2);
-    key.insert(key.end(), iv, iv + m);
+    iv = f;
+    bytes = m;
+    lb = l;
+    ub = u;
     return false;
   }
 };
-
-// Infinite outer ends replaced by a Big-M distance from the next finite
-// end, x's bounds following.
-void finite_ends(Presolve* P, int32_t j, std::vector<piece>& p,
-                 bool keep_bounds) {
-  double M = pl_bigM > 0 ? pl_bigM : 1e6;
-  piece &f = p.front(), &l = p.back();
-  if (!std::isfinite(f.first)) {
-    f.first = (std::isfinite(f.second) ? f.second : p[1].first) - M;
-    if (!keep_bounds) P->vlb0[j] = P->vlb[j] = f.first;
-    ++bigM_used;
-  }
-  if (!std::isfinite(l.second)) {
-    l.second = (std::isfinite(l.first) ? l.first : p[p.size() - 2].second) + M;
-    if (!keep_bounds) P->vub0[j] = P->vub[j] = l.second;
-    ++bigM_used;
-  }
-}
 
 // Bounds deduced from the rows may leave a single piece of j's domain:
 // the piece's ends become j's bounds.  Where they leave none, j can take
@@ -150,132 +144,311 @@ void check_fixed(Presolve* P, int32_t j) {
 
 // The shape of a listed domain whose variable keeps its bounds.
 constexpr int32_t KEEP_BOUNDS = 16;
+// The shape of a listed domain alike the one listed before it (the same
+// pieces, bounds and shape): its linearisation differs only in the
+// variable.
+constexpr int32_t ALIKE = 32;
 
-// x (column j) is free and held by row r alone: unless option
-// pl_linearize has bit 4, r is marked as x's defining row, so that the
-// substitution after the linearisation may solve x out through it.
-inline void make_free(Presolve* P, int32_t j, int32_t r, bool keep_bounds) {
-  if (keep_bounds) return;
-  P->vlb0[j] = P->vlb[j] = negInfinity;
-  P->vub0[j] = P->vub[j] = Infinity;
+// The variables of the m list entries from list become free, each held
+// alone by its row (r for the first, then every step-th): unless option
+// pl_linearize has bit 4, the row is marked as its variable's defining
+// row, so that the substitution after the linearisation may solve the
+// variable out through it.
+void make_free(Presolve* P, const int32_t* list, int32_t m, int32_t r,
+               int32_t step) {
+  for (int32_t v = 0; v < m; ++v) {
+    int32_t j = list[2 * v];
+    P->vlb0[j] = P->vlb[j] = negInfinity;
+    P->vub0[j] = P->vub[j] = Infinity;
+  }
   if ((pl_linearize & 4) || !P->rstat) return;
   AC* ac = P->ac;
   if (!ac->con_defvar)
     ac->con_defvar =
         static_cast<int32_t*>(new_mblk(elem_class(ac->con_class, 4), 1));
-  P->rstat[r] = RS_DEFINES;
-  ac->con_defvar[r] = j + 1;
-  ++P->is_ndef;
+  for (int32_t v = 0; v < m; ++v, r += step) {
+    P->rstat[r] = RS_DEFINES;
+    ac->con_defvar[r] = list[2 * v] + 1;
+  }
+  P->is_ndef += m;
 }
 
-// Variable j's domain (the pieces within lb, ub, counted as shape) made
-// linear in a's room (R and C its arrays); k numbers the names.
-void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
-               const lin_add::col_arrays& C, int32_t j, double lb, double ub,
-               dom_shape shape, bool keep_bounds, int k,
-               std::vector<piece>& p) {
-  if (shape == DS_INT) P->vstat[j] |= VS_INT;
-  if (shape == DS_NONE || shape == DS_INT) return;
-  pieces_of(P, j, lb, ub, p);
-  int32_t n = int32_t(p.size());
-  enum { B, DEF, SOS1, IULB, IUUB };
-  auto tags = [](unsigned used) {
-    return make_gen_tags(used, "b", "def", "sos1", "IUlb", "IUub");
+// The name tags of the rows and columns added.
+enum { B, DEF, SOS1, IULB, IUUB };
+constexpr gen_tags shape_tags(unsigned used) {
+  return make_gen_tags(used, "b", "def", "sos1", "IUlb", "IUub");
+}
+constexpr gen_tags by_shape[] = {
+    {},
+    {},
+    shape_tags(1u << B | 1u << DEF),
+    shape_tags(1u << B | 1u << DEF | 1u << SOS1),
+    shape_tags(1u << B | 1u << IULB | 1u << IUUB),
+    shape_tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
+
+// The coefficients of column q's terms for shape S, from the pieces p:
+// term e lies in the e-th row the shape adds.
+template <dom_shape S>
+inline void column_coefs(const piece* p, int32_t q, double* c) {
+  if constexpr (S == DS_SPACED) {
+    c[0] = -(p[1].first - p[0].first);
+  } else if constexpr (S == DS_POINTS) {
+    c[0] = -p[q].first;
+    c[1] = 1;
+  } else if constexpr (S == DS_TWO) {
+    c[0] = p[0].first - p[1].first;
+    c[1] = p[1].second - p[0].second;
+  } else {
+    c[0] = -p[q].first;
+    c[1] = p[q].second;
+    c[2] = 1;
+  }
+}
+// Column q's reference value in its set (the shapes that make one): the
+// point, or the piece's midpoint.
+template <dom_shape S>
+inline double column_ref(const piece* p, int32_t q) {
+  if constexpr (S == DS_POINTS)
+    return p[q].first;
+  else
+    return (p[q].first + p[q].second) / 2;
+}
+
+// A domain's linearisation, worked out once for the listed domains alike
+// and replayed for each variable: rows and columns are counted from the
+// first of each that the variable takes.
+struct dom_plan {
+  struct row {
+    double lb, ub;
+    int tag;
   };
-  static constexpr gen_tags by_shape[] = {
-      {}, {}, tags(1u << B | 1u << DEF), tags(1u << B | 1u << DEF | 1u << SOS1),
-      tags(1u << B | 1u << IULB | 1u << IUUB),
-      tags(1u << B | 1u << IULB | 1u << IUUB | 1u << SOS1)};
-  const gen_names nm =
-      dname_tags(&P->ac->var_names[j], nullptr, k, by_shape[shape]);
-  const char* b_name = nm.at(B);  // every shape has "b": read once
+  std::vector<piece> p;  // the pieces, outer ends made finite
+  bool keep_bounds = false;
+  int32_t ncols = 0;
+  row rows[3] = {};
+  double col_ub = 0;  // the columns' bounds are 0 and col_ub
+  uint32_t col_stat = 0;
+  int32_t sos_row = -1;  // the row that picks a member; -1: no set
+  int32_t def_row = -1;  // the row that may define x; -1: none
+  // x's bounds where an infinite outer end was replaced (new_lb, new_ub)
+  // and the replacements made, which bigM_used counts.
+  bool new_lb = false, new_ub = false;
+  double lb = 0, ub = 0;
+  int32_t big_m = 0;
+  // Whether the columns' coefficients are all finite; -1: not yet known.
+  int32_t finite = -1;
+
+  // Infinite outer ends of the pieces replaced by a Big-M distance from
+  // the next finite end, x's bounds following.
+  void finite_ends() {
+    double M = pl_bigM > 0 ? pl_bigM : 1e6;
+    piece &f = p.front(), &l = p.back();
+    if (!std::isfinite(f.first)) {
+      f.first = (std::isfinite(f.second) ? f.second : p[1].first) - M;
+      new_lb = true;
+      lb = f.first;
+      ++big_m;
+    }
+    if (!std::isfinite(l.second)) {
+      l.second =
+          (std::isfinite(l.first) ? l.first : p[p.size() - 2].second) + M;
+      new_ub = true;
+      ub = l.second;
+      ++big_m;
+    }
+  }
+  // The columns' coefficients times 0 summed: NaN once one is not finite.
+  template <dom_shape S>
+  double coefs_times_0() const {
+    constexpr int32_t m = form_of[S].per_col;
+    double c[m], bad = 0;
+    for (int32_t q = 0; q < ncols; ++q) {
+      column_coefs<S>(p.data(), q, c);
+      for (int32_t e = 0; e < m; ++e) bad += c[e] * 0;
+    }
+    return bad;
+  }
+  // Whether the columns' coefficients are all finite (worked out once:
+  // only domains with alike ones after them ask).
+  bool all_finite(dom_shape s) {
+    if (finite < 0) {
+      double bad = s == DS_SPACED   ? coefs_times_0<DS_SPACED>()
+                   : s == DS_POINTS ? coefs_times_0<DS_POINTS>()
+                   : s == DS_TWO    ? coefs_times_0<DS_TWO>()
+                                    : coefs_times_0<DS_MANY>();
+      finite = bad == 0;
+    }
+    return finite;
+  }
+};
+
+// The plan for variable j's domain (the pieces within lb, ub, counted as
+// shape, at least DS_SPACED).
+void plan_domain(const Presolve* P, int32_t j, double lb, double ub,
+                 dom_shape shape, bool keep_bounds, dom_plan& d) {
+  pieces_of(P, j, lb, ub, d.p);
+  int32_t n = int32_t(d.p.size());
+  d.keep_bounds = keep_bounds;
+  d.sos_row = d.def_row = -1;
+  d.new_lb = d.new_ub = false;
+  d.big_m = 0;
+  d.finite = -1;
+  d.col_ub = 1;
+  d.col_stat = VS_BIN;
   switch (shape) {
     case DS_NONE:
     case DS_INT:
       return;
-    case DS_SPACED: {
-      double d = p[1].first - p[0].first, p0 = p[0].first;
-      int32_t z = a.take_cols(1);
-      C.set(z, 0, n - 1, n == 2 ? VS_BIN : VS_INT, b_name);
-      int32_t r = a.take_rows(1);
-      R.set(r, p0, p0, nm.at(DEF));
-      a.term(r, j, 1);
-      lin_add::term_run e(1);
-      e.put(r, -d);
-      C.done(z, e);
-      C.end(e, z, 1);
-      make_free(P, j, r, keep_bounds);
+    case DS_SPACED:
+      d.rows[0] = {d.p[0].first, d.p[0].first, DEF};
+      d.def_row = 0;
+      d.ncols = 1;
+      d.col_ub = n - 1;
+      d.col_stat = n == 2 ? VS_BIN : VS_INT;
       return;
+    case DS_POINTS:
+      d.rows[0] = {0, 0, DEF};
+      d.rows[1] = {1, 1, SOS1};
+      d.sos_row = 1;
+      d.def_row = 0;
+      d.ncols = n;
+      return;
+    case DS_TWO:
+      d.finite_ends();
+      d.rows[0] = {d.p[0].first, Infinity, IULB};
+      d.rows[1] = {-d.p[0].second, Infinity, IUUB};
+      d.ncols = 1;
+      return;
+    case DS_MANY:
+      d.finite_ends();
+      d.rows[0] = {0, Infinity, IULB};
+      d.rows[1] = {0, Infinity, IUUB};
+      d.rows[2] = {1, 1, SOS1};
+      d.sos_row = 2;
+      d.ncols = n;
+      return;
+  }
+}
+
+// The most domains replayed at once.
+constexpr int32_t CHUNK = 256;
+
+// Plan d made linear for the m listed domains from entry i, in a's room
+// (R and C its arrays): their rows and columns taken at once, the
+// columns' terms in one run; k numbers the names.  The shape S fixes the
+// counts, and ONE says m is 1 (a domain unlike its neighbours), so that
+// the loops over them unroll.
+template <dom_shape S, bool ONE>
+void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
+            const lin_add::col_arrays& C, const dom_plan& d, int32_t i,
+            int32_t m_, int k) {
+  const int32_t m = ONE ? 1 : m_;
+  constexpr shape_form f = form_of[S];
+  constexpr bool sos = f.cols < 0;
+  const int32_t* list = P->is_list + 2 * i;
+  AC* ac = P->ac;
+  const xname* names = ac->var_names;
+  int32_t r0 = a.take_rows(m * f.rows), c0 = a.take_cols(m * d.ncols);
+  setmem* const* ord = sos ? sm_gen_upto(d.ncols) : nullptr;
+  sos_entry* se = sos ? sos_members(P, m * d.ncols) : nullptr;
+  sos_entry* picks =
+      sos ? sos_take(&ac->sos_rows, &ac->n_sos_rows, &ac->sos_rows_k, m)
+          : nullptr;
+  // The plan's values in locals, which the stores into the problem's
+  // arrays cannot change: they stay in registers.
+  const int32_t ncols = d.ncols;
+  const double col_ub = d.col_ub;
+  const uint32_t col_stat = d.col_stat;
+  const piece* p = d.p.data();
+  dom_plan::row rows[f.rows];
+  int32_t row_tag[f.rows];
+  for (int32_t o = 0; o < f.rows; ++o) {
+    rows[o] = d.rows[o];
+    row_tag[o] = by_shape[S].off[d.rows[o].tag];
+  }
+  // The variable's terms: 1 in the first row, -1 in the second.
+  static constexpr double x_coef[2] = {1, -1};
+  // The names first: the loops that write the problem then call nothing.
+  // A tag's name lies at its offset in by_shape[S] (gen_names::at) from
+  // the name's source.
+  const char* src[CHUNK];
+  for (int32_t v = 0; v < m; ++v)
+    src[v] = dname_tags(&names[list[2 * v]], nullptr, k, by_shape[S]).src;
+  if (!d.keep_bounds && (d.new_lb || d.new_ub))
+    for (int32_t v = 0; v < m; ++v) {
+      int32_t j = list[2 * v];
+      if (d.new_lb) P->vlb0[j] = P->vlb[j] = d.lb;
+      if (d.new_ub) P->vub0[j] = P->vub[j] = d.ub;
     }
-    case DS_POINTS: {
-      int32_t def = a.take_rows(2), sos = def + 1;
-      R.set(def, 0, 0, nm.at(DEF));
-      R.set(sos, 1, 1, nm.at(SOS1));
-      setmem* const* ord = sm_gen_upto(n);
-      a.term(def, j, 1);
+  bigM_used += m * d.big_m;
+  for (int32_t v = 0, r = r0; v < m; ++v, r += f.rows) {
+    for (int32_t o = 0; o < f.rows; ++o)
+      R.set(r + o, rows[o].lb, rows[o].ub, src[v] + row_tag[o]);
+    for (int32_t o = 0; o < f.x_terms; ++o)
+      a.term(r + o, list[2 * v], x_coef[o]);
+  }
+  // The columns in passes that each hold few values.
+  for (int32_t v = 0, c = c0; v < m; ++v) {
+    const char* b_name = src[v] + by_shape[S].off[B];
+    for (int32_t q = 0; q < ncols; ++q, ++c)
+      if (sos)
+        C.set(c, 0, col_ub, col_stat, b_name, ord[q]);
+      else
+        C.set(c, 0, col_ub, col_stat, b_name);
+  }
+  if constexpr (sos)
+    for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows) {
       int32_t set = sos_set(P, SOS_DOMAIN);
-      sos_pick_row(P, sos, set);
-      sos_entry* se = sos_members(P, n);
-      int32_t b0 = a.take_cols(n);
-      lin_add::term_run run(2 * n);
-      for (int32_t i = 0; i < n; ++i) {
-        double v = p[size_t(i)].first;
-        C.set(b0 + i, 0, 1, VS_BIN, b_name, ord[i]);
-        run.column(2);
-        run.put(def, -v);
-        run.put_finite(sos, 1);
-        C.done(b0 + i, run);
-        se[i] = {b0 + i, set, v};
-      }
-      C.end(run, b0, n);
-      make_free(P, j, def, keep_bounds);
-      return;
+      *picks++ = {r + d.sos_row, set, 0};
+      for (int32_t q = 0; q < ncols; ++q, ++c)
+        *se++ = {c, set, column_ref<S>(p, q)};
     }
-    case DS_TWO: {
-      finite_ends(P, j, p, keep_bounds);
-      double lo0 = p[0].first, hi0 = p[0].second, lo1 = p[1].first,
-             hi1 = p[1].second;
-      int32_t lb = a.take_rows(2), ub = lb + 1;
-      R.set(lb, lo0, Infinity, nm.at(IULB));
-      R.set(ub, -hi0, Infinity, nm.at(IUUB));
-      int32_t z = a.take_cols(1);
-      C.set(z, 0, 1, VS_BIN, b_name);
-      a.term(lb, j, 1);
-      a.term(ub, j, -1);
-      lin_add::term_run e(2);
-      e.put(lb, lo0 - lo1);
-      e.put(ub, hi1 - hi0);
-      C.done(z, e);
-      C.end(e, z, 1);
-      return;
+  lin_add::term_run run(m * ncols * f.per_col);
+  for (int32_t v = 0, r = r0, c = c0; v < m; ++v, r += f.rows)
+    for (int32_t q = 0; q < ncols; ++q, ++c) {
+      double coef[f.per_col];
+      column_coefs<S>(p, q, coef);
+      run.column(f.per_col);
+      // Coefficients are checked unless the plan found them finite.
+      for (int32_t e = 0; e < f.per_col; ++e)
+        if (ONE)
+          run.put(r + e, coef[e]);
+        else
+          run.put_finite(r + e, coef[e]);
+      C.done(c, run);
     }
-    case DS_MANY: {
-      finite_ends(P, j, p, keep_bounds);
-      int32_t lb = a.take_rows(3), ub = lb + 1, sos = lb + 2;
-      R.set(lb, 0, Infinity, nm.at(IULB));
-      R.set(ub, 0, Infinity, nm.at(IUUB));
-      R.set(sos, 1, 1, nm.at(SOS1));
-      a.term(lb, j, 1);
-      a.term(ub, j, -1);
-      setmem* const* ord = sm_gen_upto(n);
-      int32_t set = sos_set(P, SOS_DOMAIN);
-      sos_pick_row(P, sos, set);
-      sos_entry* se = sos_members(P, n);
-      int32_t b0 = a.take_cols(n);
-      lin_add::term_run run(3 * n);
-      for (int32_t i = 0; i < n; ++i) {
-        const piece& q = p[size_t(i)];
-        C.set(b0 + i, 0, 1, VS_BIN, b_name, ord[i]);
-        run.column(3);
-        run.put(lb, -q.first);
-        run.put(ub, q.second);
-        run.put_finite(sos, 1);
-        C.done(b0 + i, run);
-        se[i] = {b0 + i, set, (q.first + q.second) / 2};
-      }
-      C.end(run, b0, n);
+  C.end(run, c0, m * d.ncols);
+  if (d.def_row >= 0 && !d.keep_bounds)
+    make_free(P, list, m, r0 + d.def_row, f.rows);
+}
+
+// replay, its loops unrolled for one domain where m is 1.
+template <dom_shape S>
+void replay_m(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
+              const lin_add::col_arrays& C, const dom_plan& d, int32_t i,
+              int32_t m, int k) {
+  if (m == 1)
+    replay<S, true>(P, a, R, C, d, i, m, k);
+  else
+    replay<S, false>(P, a, R, C, d, i, m, k);
+}
+
+// replay for the shape.
+void replay_shape(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
+                  const lin_add::col_arrays& C, const dom_plan& d, int32_t i,
+                  int32_t m, int k, dom_shape shape) {
+  switch (shape) {
+    case DS_NONE:
+    case DS_INT:
       return;
-    }
+    case DS_SPACED:
+      return replay_m<DS_SPACED>(P, a, R, C, d, i, m, k);
+    case DS_POINTS:
+      return replay_m<DS_POINTS>(P, a, R, C, d, i, m, k);
+    case DS_TWO:
+      return replay_m<DS_TWO>(P, a, R, C, d, i, m, k);
+    case DS_MANY:
+      return replay_m<DS_MANY>(P, a, R, C, d, i, m, k);
   }
 }
 
@@ -306,39 +479,37 @@ void Is_count(Presolve* P) {
   P->is_lubk = htcl(16 * size_t(n));
   P->is_lub = static_cast<double*>(new_mblk(P->is_lubk));
   scratch_add(P, P->is_lub, P->is_lubk);
-  // Per shape: new columns (-1: a binary per piece, forming a set) and
-  // new rows.
-  struct adds {
-    int32_t cols, rows;
-  };
-  static constexpr adds by_shape[] = {{0, 0},  {0, 0}, {1, 1},
-                                      {-1, 2}, {1, 2}, {-1, 3}};
-  // Counted in locals: the stores into the lists could change P's counts,
-  // for all the compiler knows.
+  // Counted in locals, and P's arrays read through locals: the stores into
+  // the lists could change P's fields, for all the compiler knows.
   int32_t listed = 0, nvar = 0, ncon = 0, nbin = 0, nsos = 0;
+  int32_t* list = P->is_list;
+  double* lubs = P->is_lub;
+  const var_dom* dom = ac->var_domain;
+  const uint16_t* vstat = P->vstat;
+  const double *vlb0 = P->vlb0, *vub0 = P->vub0;
   shape_key last;
   for (int32_t j = first; j < end; ++j) {
-    if (!ac->var_domain[j].ivals || (P->vstat[j] & VS_FIXED)) continue;
-    double lb = P->vlb0[j], ub = P->vub0[j];
-    double* lub = P->is_lub + 2 * listed;
+    const Inset* e = dom[j].ivals;
+    if (!e || (vstat[j] & VS_FIXED)) continue;
+    double lb = vlb0[j], ub = vub0[j];
+    double* lub = lubs + 2 * listed;
     lub[0] = lb;
     lub[1] = ub;
-    if (!last.same(P, j, lb, ub))
-      last.shape = shape_of(P, j, lb, ub, &last.count);
+    int32_t flags = last.same(e, lb, ub) ? ALIKE : 0;
+    if (!flags) last.shape = shape_of(P, j, lb, ub, &last.count);
     dom_shape shape = last.shape;
     int32_t k = last.count;
-    int32_t keep = 0;
     if (k <= 1) narrow_to_piece(P, j, lb, ub, k);
     if (k == 0) {
       lub[0] = negInfinity;
       lub[1] = Infinity;
       shape = shape_of(P, j, negInfinity, Infinity, &k);
-      keep = KEEP_BOUNDS;
+      flags |= KEEP_BOUNDS;
     }
-    P->is_list[2 * listed] = j;
-    P->is_list[2 * listed + 1] = shape | keep;
+    list[2 * listed] = j;
+    list[2 * listed + 1] = shape | flags;
     ++listed;
-    const adds& a = by_shape[shape];
+    const shape_form& a = form_of[shape];
     ncon += a.rows;
     if (a.cols >= 0) {
       nvar += a.cols;
@@ -367,12 +538,33 @@ void Is_linearize(Presolve* P) {
   const lin_add::row_arrays R = a.rows();
   const lin_add::col_arrays C = a.cols();
   int k = ++P->ac->n_pl_lin;
-  std::vector<piece> p;
-  for (int32_t i = 0; i < P->is_n; ++i) {
-    int32_t shape = P->is_list[2 * i + 1];
-    linearise(P, a, R, C, P->is_list[2 * i], P->is_lub[2 * i],
-              P->is_lub[2 * i + 1], dom_shape(shape & ~KEEP_BOUNDS),
-              (shape & KEEP_BOUNDS) != 0, k, p);
+  dom_plan d;
+  for (int32_t i = 0; i < P->is_n;) {
+    int32_t j = P->is_list[2 * i], flags = P->is_list[2 * i + 1];
+    auto shape = dom_shape(flags & ~(KEEP_BOUNDS | ALIKE));
+    if (shape <= DS_INT) {
+      if (shape == DS_INT) P->vstat[j] |= VS_INT;
+      ++i;
+      continue;
+    }
+    // (The first listed domain is never alike: d is planned before use.)
+    if (!(flags & ALIKE))
+      plan_domain(P, j, P->is_lub[2 * i], P->is_lub[2 * i + 1], shape,
+                  (flags & KEEP_BOUNDS) != 0, d);
+    // The domains alike that follow, as many as one run of terms holds
+    // (none, should a coefficient be infinite: the first such reports).
+    int32_t m = 1;
+    if (i + 1 < P->is_n && (P->is_list[2 * i + 3] & ALIKE) &&
+        d.all_finite(shape)) {
+      int32_t cap = std::clamp(
+          lin_add::term_run::RUN_MAX / (d.ncols * form_of[shape].per_col), 1,
+          CHUNK);
+      while (m < cap && i + m < P->is_n &&
+             (P->is_list[2 * (i + m) + 1] & ALIKE))
+        ++m;
+    }
+    replay_shape(P, a, R, C, d, i, m, k, shape);
+    i += m;
   }
   P->is_n = 0;
   lin_done(P);
