@@ -76,6 +76,7 @@ void presolve_reset() {
   bigM_used = need_fd = 0;
   ps_warnings = nullptr;  // lay in memory `reset` freed
   gen_names_reset();
+  pl_range_reset();
   plogfile = nullptr;
   duals_reset();
 }

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "instance/ac.h"
 #include "instance/names.h"
@@ -138,18 +139,79 @@ int pbound(Presolve* P, plterm* t, double lb, double ub) {
   return n == 1;
 }
 
-// The extremes pcontrib added, per term, for fixvar to take out again.
-static std::unordered_map<const plterm*, std::pair<double, double>> pl_range;
+// The extremes pcontrib added, per term, for fixvar to take out again: a
+// table of open addressing keyed by the term's address, in a pool block,
+// so that a presolve of many terms allocates nothing per term.  Its size
+// is a power of two (or 0), at least twice the entries.
+namespace {
+struct range_entry {
+  const plterm* t;  // null: a free slot
+  double lo, hi;
+};
+range_entry* pl_range;
+size_t pl_range_n;  // the entries
+int pl_range_bits;  // log2 of the size, 0 without a table
+int pl_range_k;     // the block's class
+
+size_t range_slot(const plterm* t) {
+  return size_t((uint64_t(reinterpret_cast<uintptr_t>(t)) *
+                 0x9E3779B97F4A7C15ull) >> (64 - pl_range_bits));
+}
+
+// The slot of t, or the free slot where it would go.
+range_entry& range_find(const plterm* t) {
+  size_t mask = (size_t{1} << pl_range_bits) - 1, i = range_slot(t);
+  while (pl_range[i].t && pl_range[i].t != t) i = (i + 1) & mask;
+  return pl_range[i];
+}
+
+void range_put(const plterm* t, double lo, double hi) {
+  if (2 * (pl_range_n + 1) > (size_t{1} << pl_range_bits)) {
+    range_entry* old = pl_range;
+    size_t old_size = pl_range_bits ? size_t{1} << pl_range_bits : 0;
+    int old_k = pl_range_k;
+    pl_range_bits = std::max(pl_range_bits + 1, 6);
+    pl_range_k = htcl(sizeof(range_entry) << pl_range_bits);
+    pl_range = static_cast<range_entry*>(new_mblk(pl_range_k, 1));
+    for (size_t i = 0; i < old_size; ++i)
+      if (old[i].t) range_find(old[i].t) = old[i];
+    if (old) del_mblk(old_k, old);
+  }
+  range_entry& e = range_find(t);
+  if (!e.t) ++pl_range_n;
+  e = {t, lo, hi};
+}
+}  // namespace
 
 bool pl_range_of(const plterm* t, double* min, double* max) {
-  auto it = pl_range.find(t);
-  if (it == pl_range.end()) return false;
-  *min = it->second.first;
-  *max = it->second.second;
+  if (!pl_range_n) return false;
+  const range_entry& e = range_find(t);
+  if (!e.t) return false;
+  *min = e.lo;
+  *max = e.hi;
   return true;
 }
 
-void pl_range_clear() { pl_range.clear(); }
+void pl_range_clear() {
+  if (pl_range_n) {
+    // A large table goes back to the pool rather than being emptied.
+    if (pl_range_bits > 8) {
+      del_mblk(pl_range_k, pl_range);
+      pl_range = nullptr;
+      pl_range_bits = 0;
+    } else {
+      std::fill_n(pl_range, size_t{1} << pl_range_bits,
+                  range_entry{nullptr, 0, 0});
+    }
+  }
+  pl_range_n = 0;
+}
+
+void pl_range_reset() {
+  pl_range = nullptr;
+  pl_range_n = 0;
+  pl_range_bits = 0;
+}
 
 void pcontrib(Presolve* P, int32_t row, plterm* t, double lb, double ub) {
   if (pbound(P, t, lb, ub)) {
@@ -159,7 +221,7 @@ void pcontrib(Presolve* P, int32_t row, plterm* t, double lb, double ub) {
   }
   double lo, hi;
   plminmax(t, lb, ub, &lo, &hi);
-  pl_range[t] = {lo, hi};
+  range_put(t, lo, hi);
   if (std::isfinite(lo))
     P->actlb[row] += lo;
   else

@@ -105,8 +105,10 @@ int pbound(Presolve* P, plterm* t, double lb, double ub);
 void pcontrib(Presolve* P, int32_t row, plterm* t, double lb, double ub);
 // The minimum and maximum pcontrib added for t; false when none was.
 bool pl_range_of(const plterm* t, double* min, double* max);
-// Forgets what pcontrib kept (start of a run, reset).
+// Forgets what pcontrib kept (start and end of a run).
 void pl_range_clear();
+// Start-up and `reset`: the table lay in memory reset freed.
+void pl_range_reset();
 
 // New upper (lower) bound u (l) of variable j: every constraint row
 // holding j has its activity interval moved, gets a scan request when the
