@@ -844,6 +844,11 @@ void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {
     queue_singletons(P);
     pass_loop(P, level);
     ranges(P);
+  } else if (P->nfv == 0) {
+    // No variable is left for a solver to weigh the rows against: the
+    // rows the fixings emptied are settled here, or the fixed point would
+    // pass for a solution whatever they say.
+    empty_rows(P);
   }
   // The row lists stay until the run ends: the dual recovery's record
   // reads their lengths.
