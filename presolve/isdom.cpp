@@ -174,8 +174,22 @@ void linearise(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
                const lin_add::col_arrays& C, int32_t j, double lb, double ub,
                dom_shape shape, bool keep_bounds, int k,
                std::vector<piece>& p) {
-  if (shape == DS_INT) P->vstat[j] |= VS_INT;
-  if (shape == DS_NONE || shape == DS_INT) return;
+  if (shape == DS_INT) {
+    P->vstat[j] |= VS_INT;
+    // Integrality alone stands for the domain: the bounds close in on its
+    // first and last point within them (a bound a row gave may lie in a
+    // gap of the domain, below its first point).
+    if (keep_bounds) return;
+    double first = Infinity, last = negInfinity;
+    each_piece(P, j, lb, ub, [&](double lo, double hi) {
+      first = std::min(first, lo);
+      last = std::max(last, hi);
+    });
+    P->vlb0[j] = P->vlb[j] = std::max(P->vlb[j], first);
+    P->vub0[j] = P->vub[j] = std::min(P->vub[j], last);
+    return;
+  }
+  if (shape == DS_NONE) return;
   pieces_of(P, j, lb, ub, p);
   int32_t n = int32_t(p.size());
   enum { B, DEF, SOS1, IULB, IUUB };
