@@ -53,6 +53,10 @@ void queue(Presolve* P, int32_t p, uint32_t r, int now) {
     // Waiting on a stack already: the request joins.
     P->rstat[p] |= r;
   } else if (!(P->rstat[p] & ~uint32_t(RS_COMPL)) && P->nfree) {
+    // A row still paired is no singleton: made its variable's bound and
+    // removed, it would dissolve the pair and free its partner, and the
+    // condition would be lost.  The end of presolve settles it.
+    if (P->nfree[p] < 2 && P->cpair[p]) return;
     if (P->nfree[p] < 2) {
       P->rq[P->nrq++] = p;
       P->rstat[p] = RS_QUEUED;

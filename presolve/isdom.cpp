@@ -543,6 +543,19 @@ void Is_linearize(Presolve* P) {
     int32_t j = P->is_list[2 * i], flags = P->is_list[2 * i + 1];
     auto shape = dom_shape(flags & ~(KEEP_BOUNDS | ALIKE));
     if (shape <= DS_INT) {
+      if (shape == DS_INT && !(flags & KEEP_BOUNDS)) {
+        // Integrality alone stands for the domain: the bounds close in on
+        // its first and last point within them (a bound a row gave may lie
+        // in a gap of the domain, below its first point).
+        double first = Infinity, last = negInfinity;
+        each_piece(P, j, P->is_lub[2 * i], P->is_lub[2 * i + 1],
+                   [&](double lo, double hi) {
+                     first = std::min(first, lo);
+                     last = std::max(last, hi);
+                   });
+        P->vlb0[j] = P->vlb[j] = std::max(P->vlb[j], first);
+        P->vub0[j] = P->vub[j] = std::min(P->vub[j], last);
+      }
       if (shape == DS_INT) P->vstat[j] |= VS_INT;
       ++i;
       continue;

@@ -319,8 +319,9 @@ static void fix_command_vars(Presolve* P, const int32_t* fixed, int32_t n) {
 }
 
 // Rows with no variable left: dropped, or reported when a bound is an
-// infinity on the wrong side.
-static void empty_rows(Presolve* P) {
+// infinity on the wrong side or leaves out 0.  Without drop the rows that
+// hold stay.
+static void empty_rows(Presolve* P, bool drop) {
   // The per-row arrays held here: none moves while a run lasts, and the
   // calls below could otherwise be taken to move them.
   const uint32_t* rstat = P->rstat;
@@ -333,7 +334,7 @@ static void empty_rows(Presolve* P) {
       badcon(P, i, 0, "lower bound of +Infinity");
     else if (rub[i] <= negInfinity)
       badcon(P, i, 0, "upper bound of -Infinity");
-    else
+    else if (drop || rlb[i] > 0 || rub[i] < 0)
       rowelim(P, i, 1);
   }
 }
@@ -838,12 +839,17 @@ void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {
   for (int32_t j : early) fixvar(P, j, P->vlb[j], P->vub[j]);
   fix_command_vars(P, fixed, nfixed);
   if (level > 0) {
-    empty_rows(P);
+    empty_rows(P, true);
     compl_rows(P);
     close_bounds(P, P->cpair ? nullptr : &close);
     queue_singletons(P);
     pass_loop(P, level);
     ranges(P);
+  } else {
+    // The rows the fixings emptied are checked: with no variable left for
+    // a solver (defined ones go later), the fixed point would pass for a
+    // solution whatever they say.  Only then do the rows that hold go.
+    empty_rows(P, P->nfv == 0);
   }
   // The row lists stay until the run ends: the dual recovery's record
   // reads their lengths.

@@ -32,6 +32,7 @@
 #include "session/opttable.h"
 #include "session/sysdecls.h"
 #include "solver/nlwrite.h"
+#include "solver/solread.h"
 #include "support/block.h"
 #include "support/filename.h"
 #include "support/format.h"
@@ -581,6 +582,10 @@ void presolve(AC* ac, int level) {
   share_bound(ac, &ac->var_ub_alt, ac->var_ub, &ac->var_ub_sent);
   if (blockmode) blockpending(prev_pending);
   unregister_cleanup(cr);
+  // Body values held from before were taken at the columns' old values:
+  // the variables presolve fixed now have theirs, and a problem it
+  // settles has no solver's solution to clear them.
+  zap_cvals();
   need_fd = ac->n_con_sent < ac->n_con - ac->n_logical;
 }
 

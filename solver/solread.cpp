@@ -290,6 +290,12 @@ int copy_dpov(AC* ac, int primal) {
   return n;
 }
 
+void defined_stale(AC* ac) {
+  if (!ac->var_status) return;
+  for (int32_t c = 0; c < ac->n_var; ++c)
+    if (ac->var_status[c] & DV_DEFINED) ac->var_status[c] |= DV_STALE;
+}
+
 void zap_cvals() {
   for (int k : {XC_CONS, XC_OBJS, XC_LOGCONS}) {
     for (int32_t i = 0; i < xclass[k].n; ++i) {
@@ -335,9 +341,7 @@ void install_values(const sol_data& d, AC* ac) {
     if (c >= 0 && c < ac->n_var) ac->var_init_val[c] = round_value(d.primals[i]);
   }
   // The values of solved-out columns follow the new ones.
-  if (!d.primals.empty() && ac->var_status)
-    for (int32_t c = 0; c < ac->n_var; ++c)
-      if (ac->var_status[c] & DV_DEFINED) ac->var_status[c] |= DV_STALE;
+  if (!d.primals.empty()) defined_stale(ac);
 }
 
 double counter(param* p) {

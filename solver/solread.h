@@ -40,6 +40,10 @@ int copy_unsent_duals(AC* ac);
 // Marks the cached constraint-body values stale.
 void zap_cvals();
 
+// Marks the defined variables' stored values stale: they are computed
+// again from the columns' values when next read.
+void defined_stale(AC* ac);
+
 }  // namespace vexo
 
 #endif  // VEXO_SOLVER_SOLREAD_H

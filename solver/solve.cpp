@@ -331,6 +331,9 @@ const char* no_vars(AC* ac) {
     msg = "All constraints and objectives dropped";
   }
   settled_msg = msg;
+  // The defined variables follow the columns presolve settled, as they
+  // follow a solver's.
+  if (trans_state != 5) defined_stale(ac);
   if (code == 99 && ac->n_obj == 1 && !at_eof) settled_msg += objective_text(ac);
   settled_msg += ".";
   settled_code = code;
