@@ -1651,6 +1651,7 @@ void table_rw_cmd(cmd_fields* c) {
   for (pvinfo* p = t->cols; p; p = p->next)
     if (p->ent) dep_note(p->ent->num);
   if (t->setname && t->setname->owner) dep_note(t->setname->owner->num);
+  print_cmd_scope printing;
   if (process1(nullptr)) return;
 
   // The subscript of an indexed table: the command's carrier holds the

@@ -410,6 +410,34 @@ static void final_counts(Presolve* P, int level) {
   ac->eps_tol = preeps2;
 }
 
+// With no variable left to send, a row whose nonlinear part folded to a
+// constant after the passes (simplify_rows in later_phases) is empty and
+// was not checked: it holds only when 0 lies within its bounds.  Rows
+// with a term of any variable not fixed (a defined one, say) are left
+// alone.
+static void check_emptied_rows(Presolve* P) {
+  AC* ac = P->ac;
+  if (ac->n_var_sent > 0 || infeasible || !P->rstat) return;
+  std::vector<char> used(size_t(std::max(P->ncons, 0)), 0);
+  for (int32_t j = 0; j < P->nvars; ++j) {
+    if (P->vstat && (P->vstat[j] & VS_FIXED)) continue;
+    for (const varref* t = col_list(ac, j); t; t = vnext(t))
+      if (t->index < P->ncons) used[size_t(t->index)] = 1;
+  }
+  for (int32_t r = 0; r < P->ncons; ++r) {
+    if (used[size_t(r)] || (P->rstat[r] & (RS_GONE | RS_INFEASIBLE)) ||
+        (ac->con_nonlin && ac->con_nonlin[r]) ||
+        (P->dflag && (P->dflag[r] & 3)) || (P->cpair && P->cpair[r]))
+      continue;
+    if (P->rlb[r] > 0 || P->rub[r] < 0) {
+      char why[160];
+      Snprintf(why, sizeof why, "no variables, but lower bound = %g, upper = %g",
+               P->rlb[r], P->rub[r]);
+      badcon(P, r, 0, why);
+    }
+  }
+}
+
 // Step 29: the phases after the reductions that the frame runs.
 static void later_phases(Presolve* P) {
   AC* ac = P->ac;
@@ -578,6 +606,7 @@ void presolve(AC* ac, int level) {
   P.sidechg = nullptr;
   final_counts(&P, level);
   later_phases(&P);
+  check_emptied_rows(&P);
   share_bound(ac, &ac->var_lb_alt, ac->var_lb, &ac->var_lb_sent);
   share_bound(ac, &ac->var_ub_alt, ac->var_ub, &ac->var_ub_sent);
   if (blockmode) blockpending(prev_pending);

@@ -84,6 +84,15 @@ void forget_bad_names();
 bool take_bad_names();
 // A command that processed display items (call) has finished.
 void end_print_cmd();
+// Clears pr_cmd when a command that set it through process1 without
+// printing (let, a table read) ends, however it ends: left set, it kept
+// a later solve from telling that presolve settled the problem.
+struct print_cmd_scope {
+  print_cmd_scope() = default;
+  print_cmd_scope(const print_cmd_scope&) = delete;
+  print_cmd_scope& operator=(const print_cmd_scope&) = delete;
+  ~print_cmd_scope() { end_print_cmd(); }
+};
 
 }  // namespace vexo
 

@@ -735,6 +735,7 @@ void let(set_spec* ix, expr* target, void* value, int is_set, xrecomp* xr) {
        !defines_values(target->L.x)) ||
       symvar)
     spare = target->L.x;
+  print_cmd_scope printing;
   if (process1(nullptr, spare)) return;
   if (!allowed(k, target)) return;
   switch (k) {
@@ -882,6 +883,7 @@ void let_read(set_spec* ix, expr* items, int all, xrecomp* xr) {
     x.ch.d = x.d;
     ts.push_back(x);
   }
+  print_cmd_scope printing;
   if (process1(nullptr, ts.size() == 1 ? ts[0].d : nullptr)) bailout();
   compile_start();
   if (ix) ss_setup(ix, nullptr);
