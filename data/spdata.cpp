@@ -44,7 +44,8 @@ struct body {
   int n;                // components of a member, subscripts of a value
   tmpl tp;              // the template in force
   bool tmpl_given;      // tp comes from the statement
-  bool tr;              // the next table is transposed
+  bool tr;              // tables are transposed
+  bool tr_read;         // a table has been read under tr: a new template ends it
   symbol* grp[TUPMAX];  // the current group's components or subscripts
   int ng;               // of them read
   int nitems;           // items since the list began
@@ -169,6 +170,7 @@ bool param_tr(body& b) {
     t = token();
     if (t == ')') {
       b.tr = true;
+      b.tr_read = false;
       return true;
     }
   }
@@ -276,7 +278,9 @@ int read_table(body& b) {
     if (++p == rowend) p = 0;
   }
   if (p > 0) missing_msg(rowend - p, b.first.c_str());
-  b.tr = false;
+  // "(tr)" holds for the further tables of the template, as display writes
+  // the column chunks of a transposed table.
+  if (b.tr) b.tr_read = true;
   return t;
 }
 
@@ -289,6 +293,7 @@ int bracket(body& b) {
   if (!read_tmpl(b, b.col ? ']' : ')', &nt, &tr)) return -1;
   if (tr) {
     b.tr = true;
+    b.tr_read = false;
     return token();
   }
   if (!nt.nfree && !nt.ncolon) {
@@ -307,7 +312,11 @@ int bracket(body& b) {
   }
   b.tp = nt;
   b.tmpl_given = true;
+  if (b.tr_read) b.tr = b.tr_read = false;
   int t = token();
+  // "p [*] :=" as display writes it: the ":=" after a param's template is
+  // the one that may follow the name.
+  if (b.col && !nt.ncolon && t == DT_ASSIGN) t = token();
   if (nt.ncolon && t != DT_COLON) {
     bad(t, "Expected : after pattern involving \":\".");
     return -1;

@@ -1116,7 +1116,9 @@ void slice_2d(const std::vector<dent*>& v, int r, int c, int arity, bool tr,
       hw += symlen(d0->tup[size_t(k)]);
     }
   }
-  Fprintf(out, "]%s", tr ? " (tr)" : "");
+  // A full subscript has nothing to transpose: "(tr)" there would not read
+  // back as data.
+  Fprintf(out, "]%s", tr && !single ? " (tr)" : "");
   if (single) {
     int vw = d0->split < 0 ? qutflen(d0->text) : d0->len;
     bool nl = hw + gutter_width + vw > display_width;
