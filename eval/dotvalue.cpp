@@ -197,14 +197,15 @@ var_view view_of(var* v, int32_t k, int32_t c, AC* ac, TVA* tva) {
   return {var_lb0(g, k), var_ub0(g, k), member_value(v, k)};
 }
 
-// The initial value (a constraint's initial dual) that data gave slot s
-// of d, else 0.  Data values are kept by member (the members' ordinals in
-// xnode2::dindex are their indices).
+// init0 and dinit0: the first initial value (a constraint's initial dual)
+// of slot s of d, as data gave it, else as declared (the generated value
+// of its `:=`), else 0.  Data values are kept by member (the members'
+// ordinals in xnode2::dindex are their indices).
 double data_init(const convar* d, int32_t s) {
   int32_t k = (d->flags & CV_TWOSLOTS) ? s / 2 : s;
-  if (!d->vals || k >= d->nvals) return 0;
-  if (d->stat && (d->stat[k] & MS_NOVALUE)) return 0;
-  return static_cast<const double*>(d->vals)[k];
+  if (d->vals && k < d->nvals && !(d->stat && (d->stat[k] & MS_NOVALUE)))
+    return static_cast<const double*>(d->vals)[k];
+  return d->gen.init_vals ? d->gen.init_vals[s] : 0;
 }
 
 // init and dinit: the generated initial value, else init0 (dinit0).

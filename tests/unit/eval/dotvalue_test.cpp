@@ -333,7 +333,8 @@ TEST_F(Dots, VariableCodesOfTheSolution) {
   // Codes: domain 1, int 2, rc 12, lrc 13, urc 14, init 15, init0 16,
   // dual 20, astatus_num 43, status_num 44.
   const int codes[] = {1, 2, 12, 13, 14, 15, 16, 20, 43, 44};
-  const double want[3][10] = {{2, 1, 2, 2, 0, 3, 0, 0, 0, 0},
+  // init0 is the declared initial value where no data gave one.
+  const double want[3][10] = {{2, 1, 2, 2, 0, 3, 3, 0, 0, 0},
                               {0, 0, 0, 0, 0, 0, 0, 7, 4, 4},
                               {0, 0, -3, 0, 0, 0, 0, 0, 2, 2}};
   for (int k = 0; k < 3; ++k)
