@@ -1091,16 +1091,15 @@ constexpr double MAX_INT_POINTS = 1e6;
 // is set), else as their points.
 void domain_settle(dom_parts& d, TVA* tva, bool* integer) {
   if (d.infinities || d.nonnumeric) {
-    mgwhere(tva);
-    Fprintf(Stderr, "\"in set\" contains");
-    if (d.infinities)
-      Fprintf(Stderr, d.infinities == 1 ? " an Infinity" : " Infinities");
-    if (d.infinities && d.nonnumeric) Fprintf(Stderr, " and");
+    char what[300] = "";
     if (d.nonnumeric)
-      Fprintf(Stderr, " %d nonnumeric members, such as %Q", d.nonnumeric,
-              d.first_nonnumeric->name);
-    Fprintf(Stderr, ".\n");
-    bailout();
+      Snprintf(what, sizeof what, " %d nonnumeric members, such as %Q",
+               d.nonnumeric, d.first_nonnumeric->name);
+    domain_error(tva, "\"in set\" contains%s%s%s.\n",
+                 !d.infinities          ? ""
+                 : d.infinities == 1 ? " an Infinity"
+                                     : " Infinities",
+                 d.infinities && d.nonnumeric ? " and" : "", what);
   }
   *integer = false;
   if (!d.ints.empty()) {
@@ -1227,8 +1226,8 @@ void filler::variables(var* v) {
         TVA* c = ss_begin1(v->indexing, tva, m->tup());
         d.clear();
         domain_pieces(v->domain, c, d);
-        domain_settle(d, c, &integer);
         ss_end1(v->indexing, c);
+        domain_settle(d, tva, &integer);
         domain_sort(d.pieces);
         domain_member(ac, c0 + i, d.pieces, integer, tva);
       }
