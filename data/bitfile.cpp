@@ -372,7 +372,10 @@ int read_bit(bitfile& B, bitdata& D, bool check_ncols) {
     D.names.push_back(p);
     p += std::strlen(p) + 1;
   }
-  while (p < end && *p) {
+  // Every zero-ended string to the end: an empty row string is a lone zero
+  // byte, so the first zero does not end them (the padding adds empty
+  // strings no valid code reaches).
+  while (p < end) {
     D.rowstr.push_back(p);
     p += std::strlen(p) + 1;
   }

@@ -264,6 +264,19 @@ struct out_buf {
 };
 
 void put_quoted(out_buf& o, const char* s) {
+  // %q leaves bare the words for infinity that the language reads as
+  // names ("inf"); the reader here takes every bare field that converts
+  // whole for a number, so such a string is quoted.
+  if (*s && *s != '\'' && *s != '"') {
+    char* end;
+    Strtod(s, &end);
+    if (!*end) {
+      o.put("'", 1);
+      o.put(s);
+      o.put("'", 1);
+      return;
+    }
+  }
   char small[256];
   int n = Snprintf(small, sizeof small, "%q", s);
   if (n >= 0 && size_t(n) < sizeof small) {
