@@ -182,6 +182,7 @@ static int columns_section(nlfile* f, const AC* ac, const jacsort* J) {
   colmajor c = by_column(ac, J);
   intruns runs = integer_markers ? integer_runs(ac) : intruns{};
   int run = 0, infinite = 0;
+  int32_t ns = ac->n_con_sent + ac->n_obj;
   for (int32_t p = 0; p < ac->n_var_sent; ++p) {
     bool in_run = run < runs.n && p >= runs.lo[run];
     if (run < runs.n && p == runs.lo[run]) marker(f, run + 1, false);
@@ -190,18 +191,25 @@ static int columns_section(nlfile* f, const AC* ac, const jacsort* J) {
       if (ac->var_lb_sent[v] <= negInfinity || ac->var_ub_sent[v] >= Infinity)
         ++infinite;
     }
-    for (int64_t i = c.start[p]; i < c.start[p + 1]; ++i) {
+    auto line = [&](int32_t slot, double coef) {
       char* q = nl_room(f, 128);
       std::memcpy(q, "    C", 5);
       q = put_index(q + 5, p + 1);
       std::memcpy(q, "  R", 3);
-      q = put_index(q + 3, c.slot[i] + 1);
+      q = put_index(q + 3, slot + 1);
       *q++ = ' ';
       *q++ = ' ';
-      q += mps_numtext(q, c.coef[i]);
+      q += mps_numtext(q, coef);
       *q++ = '\n';
       f->p = q;
-    }
+    };
+    for (int64_t i = c.start[p]; i < c.start[p + 1]; ++i)
+      line(c.slot[i], c.coef[i]);
+    // A column in no row is still declared here (a zero cost, else a zero
+    // in the first row): readers refuse bounds and markers of a column
+    // that COLUMNS did not name.
+    if (c.start[p] == c.start[p + 1] && ns > 0)
+      line(ac->n_obj ? ac->n_con_sent : 0, 0);
     if (in_run && p + 1 == runs.hi[run]) marker(f, ++run, true);
   }
   del_mblk(c.ks, c.start);

@@ -1,0 +1,22 @@
+NAME          cost
+ROWS
+ L  R0001
+ N  R0002
+COLUMNS
+    C0001     R0001     1
+    C0001     R0002     1
+    C0002     R0002     0
+    INT1      'MARKER'                 'INTORG'
+    C0003     R0001     1
+    C0004     R0002     0
+    INT1END   'MARKER'                 'INTEND'
+RHS
+    B         R0001     3
+BOUNDS
+ LO BOUND     C0001     -1
+ UP BOUND     C0001     4
+ LO BOUND     C0002     2
+ UP BOUND     C0002     3
+ UP BOUND     C0003     1
+ UP BOUND     C0004     5
+ENDATA
