@@ -121,6 +121,22 @@ static bool row_type(double lb, double ub, char* t) {
 
 static void rows_section(nlfile* f, const AC* ac) {
   char line[64];
+  auto objectives = [&] {
+    for (int32_t j = 0; j < ac->n_obj; ++j) {
+      int n =
+          Snprintf(line, sizeof line, " N  R%.4d\n", ac->n_con_sent + j + 1);
+      nl_put(f, line, size_t(n));
+    }
+  };
+  // Readers take the first free row for the objective: when a constraint
+  // is free, the objectives' rows come first.
+  bool free_row = false;
+  for (int32_t i = 0; i < ac->n_con_sent && !free_row; ++i) {
+    int32_t r = ac->con_order_sent ? ac->con_order_sent[i] : i;
+    char t;
+    free_row = !row_type(ac->con_lb_sent[r], ac->con_ub_sent[r], &t);
+  }
+  if (free_row) objectives();
   for (int32_t i = 0; i < ac->n_con_sent; ++i) {
     int32_t r = ac->con_order_sent ? ac->con_order_sent[i] : i;
     char t;
@@ -128,10 +144,7 @@ static void rows_section(nlfile* f, const AC* ac) {
     int n = Snprintf(line, sizeof line, " %c  R%.4d\n", t, i + 1);
     nl_put(f, line, size_t(n));
   }
-  for (int32_t j = 0; j < ac->n_obj; ++j) {
-    int n = Snprintf(line, sizeof line, " N  R%.4d\n", ac->n_con_sent + j + 1);
-    nl_put(f, line, size_t(n));
-  }
+  if (!free_row) objectives();
 }
 
 // The terms of J column by column: for each writer column its rows
