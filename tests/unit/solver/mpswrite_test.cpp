@@ -116,7 +116,8 @@ TEST_F(MpsWrite, NumberText) {
 }
 
 // Rows of each type, a range, every bound line, and an integer run whose
-// column without upper bound draws the caution after the text.
+// column without upper bound draws the caution after the text.  The free
+// constraint puts the objective's row first.
 TEST_F(MpsWrite, RowTypesBoundsAndIntegerMarkers) {
   parse_text("var b binary; var n integer;");
   double inf = Infinity, minf = negInfinity;
@@ -136,11 +137,11 @@ TEST_F(MpsWrite, RowTypesBoundsAndIntegerMarkers) {
   EXPECT_EQ(r.out,
             "NAME          mip\n"
             "ROWS\n"
+            " N  R0005\n"
             " G  R0001\n"
             " E  R0002\n"
             " G  R0003\n"
             " N  R0004\n"
-            " N  R0005\n"
             "COLUMNS\n"
             "    C0001     R0001     1\n"
             "    C0001     R0002     1\n"
