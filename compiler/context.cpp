@@ -661,10 +661,30 @@ static expr* wrap_not(expr** pe) {
   return n;
 }
 
+// The complement shares its operands with the node it replaces, which undo
+// puts back and the parsed tree owns.  Compiling a set operand may drop it
+// from its slot (an equal set compiled before takes its place), so the
+// complement counts its own reference to each set operand, given up when
+// the compilation is undone.
+struct own_set_refs : walker_defaults {
+  static void operand(expr*&) {}
+  static void chain(expr*&) {}
+  static void args(expr*&, bool) {}
+  static void operand_set(set*& s) {
+    if (!s) return;
+    ++s->refcnt;
+    Retain_set(&s, s, s);
+  }
+};
+
 static expr* complemented(expr** pe) {
   expr* e = *pe;
-  return replace(
+  expr* n = replace(
       pe, new_expr(opword(complement(opcode(e)), eflags(e)), e->L, e->R));
+  // An iterated operator's indexing is compiled where it is, never replaced.
+  own_set_refs w;
+  if (shape(n) != SH_ITERATED) visit_operands(n, w);
+  return n;
 }
 
 expr* not_elim(expr** pe, int neg) {

@@ -786,7 +786,15 @@ eexpr* massage1(expr** pe) {
       Retain(pe, e, nullptr);
       *pe = x;
       eexpr* r = massage(pe);
-      if (second) second->op = reinterpret_cast<efunc>(r);
+      if (second) {
+        second->op = reinterpret_cast<efunc>(r);
+        // The operand gave way to an equal earlier node: the second
+        // comparison refers to that node too, not to the one chained to it.
+        if (*pe != x) {
+          Retain(&second->L.e, x, Display);
+          second->L.e = *pe;
+        }
+      }
       return r;
     }
     case SH_STRING:

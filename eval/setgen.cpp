@@ -86,7 +86,12 @@ int range_in(set* s, symbol** tuple, TVA* tva) {
   double q = (x->value - L) / B;
   if (q < 0) return NOT_MEMBER;
   double U = eval_num(xf(r->f2), tva);
-  if (B > 0 ? x->value > U : x->value < U) return NOT_MEMBER;
+  // Generation lists the positions up to (U - L) / B, none when that is
+  // below 0, and the member at the last one can lie a rounding beyond U: the
+  // position decides, as there.
+  double last = (U - L) / B;
+  if (!(last >= 0 && std::trunc(q + 0.25) <= std::trunc(last)))
+    return NOT_MEMBER;
   if (!(q + 0.25 < MAX_COUNT)) {
     // A member too far from the start for its position to be counted is
     // still a member.

@@ -127,7 +127,8 @@ eval_result f_OPNEXT(expr* e, TVA* tva) {
   // opposite.
   double off = eval_num(pair->R.e, tva);
   double written = back ? -off : off;
-  if (off != std::floor(off))
+  // An infinite offset has no position, not even around a circle.
+  if (off != std::floor(off) || std::isinf(off))
     eerror(tva, "Third argument to %s = %.15g is not an integer.", name,
            written);
   double target = static_cast<double>(pos) + off;

@@ -371,7 +371,7 @@
 %left AND
 %right NOT
 %precedence CMPCHAIN
-%left '>'
+%precedence '>'
 %precedence ITEMPREC
 %left '<' COMPARE IN WITHIN CONTAINS
 %precedence READPREC
@@ -1673,13 +1673,18 @@ expr:
       { $$ = impl_op(OPIMPELSE79, $1, $3, $5); }
   ;
 
-// Comparison chains a op b [op c ...]: cells newest first.
+// Comparison chains a op b [op c ...]: cells newest first.  A ">" link
+// ranks with the other comparisons (the token sits lower only for the
+// redirection), so a ">" link is closed before a "<" or another comparison
+// goes on with the chain.
 rchain:
     expr '<' expr       { $$ = relopchain($1, nullptr, opword(LT, 2), $3); }
-  | expr '>' expr       { $$ = relopchain($1, nullptr, opword(GT, 2), $3); }
+  | expr '>' expr %prec '<'
+      { $$ = relopchain($1, nullptr, opword(GT, 2), $3); }
   | expr COMPARE expr   { $$ = relopchain($1, nullptr, $2, $3); }
   | rchain '<' expr     { $$ = relopchain(nullptr, $1, opword(LT, 2), $3); }
-  | rchain '>' expr     { $$ = relopchain(nullptr, $1, opword(GT, 2), $3); }
+  | rchain '>' expr %prec '<'
+      { $$ = relopchain(nullptr, $1, opword(GT, 2), $3); }
   | rchain COMPARE expr { $$ = relopchain(nullptr, $1, $2, $3); }
   ;
 
