@@ -39,7 +39,7 @@ static void unref_rec(slice_rec* r) {
 
 static bool same_pattern(const slice_rec* r, int nfix, const int32_t* pos,
                          int whole) {
-  if (r->nfix != nfix || r->whole != whole) return false;
+  if (r->priv || r->nfix != nfix || r->whole != whole) return false;
   for (int i = 0; i < nfix; ++i)
     if (r->pos[i] != pos[i]) return false;
   return true;
@@ -52,7 +52,10 @@ slice_rec* find_slice(set* S, int nfix, const int32_t* pos, int whole) {
 }
 
 // The record of S for the pattern: a shared one from S's cache, or a new
-// one (cached when S has no owner); the caller holds one reference.
+// one (private to the caller when S has an owner); the caller holds one
+// reference.  The cache holds every record until S goes, so that S's
+// regeneration marks each stale, also a private one (others may generate
+// its S again before the slice is next keyed).
 static slice_rec* record_for(set* S, const int32_t* pos, int nfix, int whole) {
   if (nfix < 0 || nfix > S->arity || nfix > TUPMAX)
     bug("slice of %d positions of a set of dimen %d", nfix, S->arity);
@@ -68,12 +71,10 @@ static slice_rec* record_for(set* S, const int32_t* pos, int nfix, int whole) {
     r->sliced = S;
     r->refcnt = 1;
     r->empty = set_enum(new_enum(), whole ? S->arity : S->arity - nfix);
-    if (!S->owner) {
-      // The cache holds the record until S goes.
-      r->next = static_cast<slice_rec*>(S->slices);
-      S->slices = r;
-      ++r->refcnt;
-    }
+    r->priv = S->owner != nullptr;
+    r->next = static_cast<slice_rec*>(S->slices);
+    S->slices = r;
+    ++r->refcnt;
   }
   return r;
 }
