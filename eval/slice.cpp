@@ -37,6 +37,28 @@ static void unref_rec(slice_rec* r) {
   if (--r->refcnt <= 0) free_rec(r);
 }
 
+// A slice lets go of its record: a private record that no slice uses any
+// more leaves its set's cache too (and is freed), so that the cache does
+// not grow with every slice of the set compiled.
+static void release_rec(slice_rec* r) {
+  if (r->priv && r->sliced && r->refcnt == 2) {
+    set* S = r->sliced;
+    slice_rec* prev = nullptr;
+    for (slice_rec* q = static_cast<slice_rec*>(S->slices); q;
+         prev = q, q = q->next) {
+      if (q != r) continue;
+      if (prev)
+        prev->next = r->next;
+      else
+        S->slices = r->next;
+      r->next = nullptr;
+      --r->refcnt;
+      break;
+    }
+  }
+  unref_rec(r);
+}
+
 static bool same_pattern(const slice_rec* r, int nfix, const int32_t* pos,
                          int whole) {
   if (r->priv || r->nfix != nfix || r->whole != whole) return false;
@@ -174,7 +196,7 @@ void slice_rebase(set* s) {
   set* S = static_cast<set*>(rec3(s)->f3);
   if (r->sliced == S) return;
   rec3(s)->f2 = record_for(S, r->pos, r->nfix, r->whole);
-  unref_rec(r);
+  release_rec(r);
 }
 
 void set_slice_genall(set* s, TVA* tva) {
@@ -218,7 +240,7 @@ void release_slice(set* s) {
   // The adopted members and table belong to the record's member sets.
   drop_members(s);
   set* S = static_cast<set*>(r->f3);
-  unref_rec(static_cast<slice_rec*>(r->f2));
+  release_rec(static_cast<slice_rec*>(r->f2));
   sdelete(S);
   r->f1 = r->f2 = r->f3 = nullptr;
 }
