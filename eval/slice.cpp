@@ -37,9 +37,31 @@ static void unref_rec(slice_rec* r) {
   if (--r->refcnt <= 0) free_rec(r);
 }
 
+// A slice lets go of its record: a private record that no slice uses any
+// more leaves its set's cache too (and is freed), so that the cache does
+// not grow with every slice of the set compiled.
+static void release_rec(slice_rec* r) {
+  if (r->priv && r->sliced && r->refcnt == 2) {
+    set* S = r->sliced;
+    slice_rec* prev = nullptr;
+    for (slice_rec* q = static_cast<slice_rec*>(S->slices); q;
+         prev = q, q = q->next) {
+      if (q != r) continue;
+      if (prev)
+        prev->next = r->next;
+      else
+        S->slices = r->next;
+      r->next = nullptr;
+      --r->refcnt;
+      break;
+    }
+  }
+  unref_rec(r);
+}
+
 static bool same_pattern(const slice_rec* r, int nfix, const int32_t* pos,
                          int whole) {
-  if (r->nfix != nfix || r->whole != whole) return false;
+  if (r->priv || r->nfix != nfix || r->whole != whole) return false;
   for (int i = 0; i < nfix; ++i)
     if (r->pos[i] != pos[i]) return false;
   return true;
@@ -52,7 +74,10 @@ slice_rec* find_slice(set* S, int nfix, const int32_t* pos, int whole) {
 }
 
 // The record of S for the pattern: a shared one from S's cache, or a new
-// one (cached when S has no owner); the caller holds one reference.
+// one (private to the caller when S has an owner); the caller holds one
+// reference.  The cache holds every record until S goes, so that S's
+// regeneration marks each stale, also a private one (others may generate
+// its S again before the slice is next keyed).
 static slice_rec* record_for(set* S, const int32_t* pos, int nfix, int whole) {
   if (nfix < 0 || nfix > S->arity || nfix > TUPMAX)
     bug("slice of %d positions of a set of dimen %d", nfix, S->arity);
@@ -68,12 +93,10 @@ static slice_rec* record_for(set* S, const int32_t* pos, int nfix, int whole) {
     r->sliced = S;
     r->refcnt = 1;
     r->empty = set_enum(new_enum(), whole ? S->arity : S->arity - nfix);
-    if (!S->owner) {
-      // The cache holds the record until S goes.
-      r->next = static_cast<slice_rec*>(S->slices);
-      S->slices = r;
-      ++r->refcnt;
-    }
+    r->priv = S->owner != nullptr;
+    r->next = static_cast<slice_rec*>(S->slices);
+    S->slices = r;
+    ++r->refcnt;
   }
   return r;
 }
@@ -173,7 +196,7 @@ void slice_rebase(set* s) {
   set* S = static_cast<set*>(rec3(s)->f3);
   if (r->sliced == S) return;
   rec3(s)->f2 = record_for(S, r->pos, r->nfix, r->whole);
-  unref_rec(r);
+  release_rec(r);
 }
 
 void set_slice_genall(set* s, TVA* tva) {
@@ -217,7 +240,7 @@ void release_slice(set* s) {
   // The adopted members and table belong to the record's member sets.
   drop_members(s);
   set* S = static_cast<set*>(r->f3);
-  unref_rec(static_cast<slice_rec*>(r->f2));
+  release_rec(static_cast<slice_rec*>(r->f2));
   sdelete(S);
   r->f1 = r->f2 = r->f3 = nullptr;
 }

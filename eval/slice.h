@@ -10,7 +10,9 @@
 // one slice record, kept in S's slice cache: the distinct keys of S's
 // members and, per key, the set of its members.  The record is built once,
 // on first use, in one pass over S; a slice at a new key value then costs
-// one look-up.  The record is rebuilt when S is generated again.
+// one look-up.  The record is rebuilt when S is generated again.  A record
+// private to one slice (S has an owner) is kept in the cache too, unshared,
+// so that S's regeneration reaches it.
 #ifndef VEXO_EVAL_SLICE_H
 #define VEXO_EVAL_SLICE_H
 
@@ -35,6 +37,7 @@ struct slice_rec {
   int32_t nfix;         // number of fixed positions
   int32_t refcnt;       // slices using the record, plus one while cached
   int32_t whole;        // selection: member sets hold whole members
+  int32_t priv;         // private to one slice: never shared through the cache
   int32_t arity;        // arity of the sliced set
   int32_t pos[TUPMAX];  // the fixed positions, ascending
 };
@@ -46,10 +49,12 @@ static_assert(std::is_trivially_destructible_v<slice_rec>,
 // the fixed components in position order, pos their positions (ascending,
 // each below S's arity), whole nonzero for a selection.  S's reference and
 // the key chain are taken over.  The record is shared through S's cache
-// (find_slice) when S has no owner, else private to this slice.  Arity:
+// (find_slice) when S has no owner, else private to this slice (but still
+// in the cache, which marks it stale).  Arity:
 // S's, less nfix for a projection.
 set* set_slice(set* S, expr* key, const int32_t* pos, int nfix, int whole);
-// The record of S's cache with these fixed positions and kind, or null.
+// The shared record of S's cache with these fixed positions and kind, or
+// null.
 slice_rec* find_slice(set* S, int nfix, const int32_t* pos, int whole);
 
 // The sliced set of s was replaced by an equal one (the compiler shares

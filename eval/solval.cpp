@@ -188,6 +188,10 @@ int32_t con_row(constr* c, int32_t s, AC* ac) {
 double con_dual(constr* c, int32_t k, TVA* tva) {
   AC* ac = tva->ac;
   if (dropped(c, k)) return member_value(c, k);
+  // The rows number the members of the last collection: once members
+  // were added, removed or renumbered since, the stored values serve,
+  // which a solve filled and regeneration moved by subscript.
+  if (c->gen.rows_moved) return member_value(c, k);
   int32_t r = con_row(c, k, ac);
   if (r < 0) bug("cmap botch in f_OPDUALSUB");
   if (need_fd && ac->con_pos && ac->con_pos[r] >= ac->n_con_sent)

@@ -1513,6 +1513,7 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
       if (auto* d = static_cast<convar*>(xclass[cls].a[i])) {
         d->gen.first_col = -1;
         d->gen.n_in_prob = slots_of(d);
+        d->gen.rows_moved = 0;
       }
   if (!t.n_var && !t.n_con && !t.n_obj) return;
 

@@ -276,8 +276,12 @@ void dropcheck(convar* d, int empty, TVA*) {
   if (g.saved_subs && g.saved_subs != scalar_subscrs) free_block(g.saved_subs);
   g.saved_subs = nullptr;
   g.saved_count = 0;
-  // What refers to the members' values sees them moved.
-  if (moved) d->stamp2 = std::max(d->stamp2, nextgenlev - 1);
+  // What refers to the members' values sees them moved; so do the rows
+  // of the last collection.
+  if (moved) {
+    d->stamp2 = std::max(d->stamp2, nextgenlev - 1);
+    g.rows_moved = 1;
+  }
   if (d->flags & CV_ALLDROPPED) {
     g.state_count = n;
   } else if (empty) {

@@ -102,6 +102,9 @@ struct cvgen {
                       // declaration needs a constraint map, else 0
   int32_t gen_seq;    // when the members were last generated (a count
                       // of generations, instance/gencon.h)
+  int32_t rows_moved;  // a constraint's members were added, removed or
+                       // renumbered since the last collection numbered
+                       // its rows (first_col, cmap): these no longer apply
   int32_t saved_count;  // members described by saved_subs (their values
                         // are still in cur_vals, their status bytes in
                         // saved_status) while a regeneration is pending

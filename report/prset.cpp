@@ -312,19 +312,20 @@ static void put_item_tuple(const Index* e, set3p* sl) {
   const expr* key = proj ? static_cast<const expr*>(sl->f1) : nullptr;
   for (int p = 0, f = 0; p < n; ++p) {
     if (p) put(",");
-    const expr* c;
     if (proj && f < r->nfix && r->pos[f] == p) {
-      c = key;
+      // A fixed component is an expression, a dummy of an enclosing
+      // indexing too: once compiled, such a node no longer holds the
+      // dummy's name, which prex finds from the indexing's level.
+      prex(const_cast<expr*>(key));
       key = key->next;
       ++f;
     } else {
-      c = d;
+      if (opcode(d) == OPDUMMY)
+        put(node_name(d));
+      else
+        prex(const_cast<expr*>(d));
       d = d->next;
     }
-    if (opcode(c) == OPDUMMY)
-      put(node_name(c));
-    else
-      prex(const_cast<expr*>(c));
   }
   put(n > 1 ? ") in " : " in ");
 }
