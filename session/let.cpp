@@ -1330,7 +1330,12 @@ bool dropadd1(bool restore, set_spec* ix, expr* target, expr** value,
     return false;
   }
   if (!psub && !ix && !has_value) return whole_decl(d, restore);
-  if (!xcg(0)) return false;
+  if (!xcg(0)) {
+    if (d->kind & 1 && d->gen.state_count >= d->gen.member_count &&
+        d->gen.member_count > 0)
+      d->flags |= CV_ALLDROPPED;
+    return false;
+  }
   bool members = psub || ix;
   int changes = 0;
   // The member a context names (0 for a scalar); the member's state set.
@@ -1379,11 +1384,11 @@ bool dropadd1(bool restore, set_spec* ix, expr* target, expr** value,
     throw;
   }
   if (!members) return whole_decl(d, restore);
-  // Members named one by one keep their states alone, even when they are
-  // all the members there are: a member that regeneration adds later is
-  // neither dropped nor fixed.
   d->flags |= PF_EXPLICIT1;
   ++n_explicit;
+  if (d->kind & 1 && d->gen.member_count > 0 &&
+      d->gen.state_count >= d->gen.member_count)
+    d->flags |= CV_ALLDROPPED;
   return changes > 0;
 }
 
