@@ -298,7 +298,10 @@ void dropsavechk(xnode* from, xnode* to) {
   b.saved_subs = a.saved_subs;
   b.saved_subs_class = a.saved_subs_class;
   b.member_class = a.member_class;
+  // The member count goes with the columns it counts: the next
+  // generation takes back the variable's own columns, not those from 0.
   b.member_count = a.member_count;
+  b.first_col = a.first_col;
   b.saved_count = a.member_count;
   a.saved_count = 0;
   a.member_status = a.saved_status = nullptr;
