@@ -25,6 +25,7 @@
 #include "session/cmdfiles.h"
 #include "session/environs.h"
 #include "session/let.h"
+#include "session/loop.h"
 #include "session/located.h"
 #include "support/format.h"
 #include "support/list.h"
@@ -675,6 +676,9 @@ void save_cur_prob(problem* np) {
   cur_prob = np;
   if (symbol* cur = Symbol0("Current")) cur->binding = np;
   if (!old) return;
+  // The problem collected was the old member's: what reads the collected
+  // problem (counts, names, dot values) collects the new one's first.
+  if (trans_state > 1) set_trans_state(1);
   if (old != np) {
     set_prob_bits(old, false);
     set_prob_bits(np, true);
@@ -847,8 +851,18 @@ void get_prob() {
   problem* p = cur_prob;
   if (!p || p == Current_prob) return;
   // What the items use is brought up to date (and the items compiled).
+  // The problem itself is cited, and collected when the command asked for
+  // that, by the caller once the membership below is applied: collected
+  // now, it would be the last problem's (its presolve messages too).
   dep_note(p->num);
-  if (!xcg(0)) bailout();
+  {
+    struct held_aside {
+      int bits = req_collect;
+      held_aside() { clear_req_collect(); }
+      ~held_aside() { request_collect(bits); }
+    } asked;
+    if (!xcg(0)) bailout();
+  }
   p_info* pi = current_info();
   if (!pi) return;
   double stamp = prob_stamp(p);
