@@ -2,6 +2,7 @@
 #include "instance/problem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -391,7 +392,12 @@ struct change_count {
 // Makes d's member states follow entry e (null: d is not in the problem).
 void apply_one(convar* d, const p_entry* e, change_count* ch) {
   if (!honor_explicit) d->flags &= ~PF_EXPLICIT;
-  if (d->flags & PF_EXPLICIT2) return;
+  // Explicit state d keeps counts as the entry's does, so that a later
+  // rebuild keeps it too.
+  if (d->flags & PF_EXPLICIT2) {
+    ++n_explicit;
+    return;
+  }
   int32_t k, n;
   get_k_n0(d, &k, &n);
   bool none = !e || (e->flags & CV_ALLDROPPED);
@@ -422,10 +428,8 @@ void apply_one(convar* d, const p_entry* e, change_count* ch) {
   else
     d->flags &= ~CV_ALLDROPPED;
   if (n == 0 && all != was_all) ++changes;
-  if (e && (e->flags & PF_EXPLICIT)) {
-    d->flags |= e->flags & PF_EXPLICIT;
-    ++n_explicit;
-  }
+  if (e) d->flags |= e->flags & PF_EXPLICIT;
+  if (d->flags & PF_EXPLICIT) ++n_explicit;
   if (!changes) return;
   if ((d->kind & ~1u) == DK_VAR || (d->kind & ~1u) == DK_SVAR)
     ch->vars += changes;
@@ -684,6 +688,10 @@ void save_cur_prob(problem* np) {
     set_prob_bits(np, true);
   }
   p_info* pi = current_info_of(old);
+  // Explicit changes are made once the member's membership is applied:
+  // then the declarations hold its state, also when the membership has
+  // gone stale since (need_prob: a deletion, a data change).
+  bool held = n_explicit > 0;
   if (n_explicit) {
     if (cur_pinfo) free_membership(cur_pinfo);
     cur_pinfo = nullptr;
@@ -691,7 +699,7 @@ void save_cur_prob(problem* np) {
   }
   if (old == Current_prob || !pi) return;
   keep_env(pi);
-  if (cur_pinfo || need_prob) return;
+  if (cur_pinfo || (need_prob && !held)) return;
   free_membership(pi);
   store_explicit(pi);
 }
@@ -799,14 +807,22 @@ void probadj1(problem* p, xnode* d) {
       pe = &(*pe)->next;
   }
   undep(p, static_cast<uint32_t>(d->num));
+  // Each membership is built again without d; the drop and fix state made
+  // in the member stays: the applied one's is in the declarations (still
+  // counted in n_explicit), a stored one's moves over when it is rebuilt
+  // (d's entry, about to go, no longer carries any).
   if (p->pinfo) {
     int64_t n = indexed(p) ? (p->members ? p->members->nmem : 0) : 1;
     for (int64_t i = 0; i < n; ++i) {
       p_info* pi = &p->pinfo[i];
-      free_membership(pi);
-      if (pi == cur_pinfo || pi == current_info()) {
+      if (pi == cur_pinfo) {
+        free_membership(pi);
         cur_pinfo = nullptr;
-        n_explicit = 0;
+      } else if (pi->decls) {
+        if (is_convar(d))
+          if (p_entry* e = find_entry(pi, static_cast<convar*>(d)))
+            e->flags &= ~PF_EXPLICIT;
+        pi->stamp = -HUGE_VAL;
       }
     }
   }
