@@ -723,6 +723,9 @@ void adj_cur_prob(problem* p, symbol** tuple) {
 }
 
 symbol** probsub(problem* p, expr* sub, xrecomp* xr, symbol** tuple) {
+  // The problem cited, so that its indexing is compiled again when a
+  // deletion reset it.
+  dep_note(p->num);
   cmd_tuple(sub, tuple, arity(p), xr);
   tva_hold own{new_tva()};
   if (set_in(p->indexing, tuple, own.t) == NOT_MEMBER)
