@@ -10,6 +10,7 @@
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
+#include "instance/problem.h"
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
@@ -265,7 +266,9 @@ void dropcheck(convar* d, int empty, TVA*) {
         g.cur_vals[b] = old_vals[a];
         g.member_status[b] |= GS_HASVAL;
       }
-      if (st & GS_DROPPED) g.member_status[b] |= GS_DROPPED;
+      // The member's state and whether a command set it follow it.
+      if (uint8_t kept = st & uint8_t(int(GS_DROPPED) | int(PS_EXPLICIT)))
+        g.member_status[b] |= kept;
     }
     if (g.member_status &&
         (g.member_status[size_t(j) * size_t(step)] & GS_DROPPED))
