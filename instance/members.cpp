@@ -10,6 +10,7 @@
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
+#include "instance/problem.h"
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
@@ -265,7 +266,9 @@ void dropcheck(convar* d, int empty, TVA*) {
         g.cur_vals[b] = old_vals[a];
         g.member_status[b] |= GS_HASVAL;
       }
-      if (st & GS_DROPPED) g.member_status[b] |= GS_DROPPED;
+      // The member's state and whether a command set it follow it.
+      if (uint8_t kept = st & uint8_t(int(GS_DROPPED) | int(PS_EXPLICIT)))
+        g.member_status[b] |= kept;
     }
     if (g.member_status &&
         (g.member_status[size_t(j) * size_t(step)] & GS_DROPPED))
@@ -302,7 +305,10 @@ void dropsavechk(xnode* from, xnode* to) {
   b.saved_subs = a.saved_subs;
   b.saved_subs_class = a.saved_subs_class;
   b.member_class = a.member_class;
+  // The member count goes with the columns it counts: the next
+  // generation takes back the variable's own columns, not those from 0.
   b.member_count = a.member_count;
+  b.first_col = a.first_col;
   b.saved_count = a.member_count;
   a.saved_count = 0;
   a.member_status = a.saved_status = nullptr;

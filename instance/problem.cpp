@@ -2,6 +2,7 @@
 #include "instance/problem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "session/cmdfiles.h"
 #include "session/environs.h"
 #include "session/let.h"
+#include "session/loop.h"
 #include "session/located.h"
 #include "support/format.h"
 #include "support/list.h"
@@ -390,7 +392,12 @@ struct change_count {
 // Makes d's member states follow entry e (null: d is not in the problem).
 void apply_one(convar* d, const p_entry* e, change_count* ch) {
   if (!honor_explicit) d->flags &= ~PF_EXPLICIT;
-  if (d->flags & PF_EXPLICIT2) return;
+  // Explicit state d keeps counts as the entry's does, so that a later
+  // rebuild keeps it too.
+  if (d->flags & PF_EXPLICIT2) {
+    ++n_explicit;
+    return;
+  }
   int32_t k, n;
   get_k_n0(d, &k, &n);
   bool none = !e || (e->flags & CV_ALLDROPPED);
@@ -421,10 +428,8 @@ void apply_one(convar* d, const p_entry* e, change_count* ch) {
   else
     d->flags &= ~CV_ALLDROPPED;
   if (n == 0 && all != was_all) ++changes;
-  if (e && (e->flags & PF_EXPLICIT)) {
-    d->flags |= e->flags & PF_EXPLICIT;
-    ++n_explicit;
-  }
+  if (e) d->flags |= e->flags & PF_EXPLICIT;
+  if (d->flags & PF_EXPLICIT) ++n_explicit;
   if (!changes) return;
   if ((d->kind & ~1u) == DK_VAR || (d->kind & ~1u) == DK_SVAR)
     ch->vars += changes;
@@ -675,11 +680,18 @@ void save_cur_prob(problem* np) {
   cur_prob = np;
   if (symbol* cur = Symbol0("Current")) cur->binding = np;
   if (!old) return;
+  // The problem collected was the old member's: what reads the collected
+  // problem (counts, names, dot values) collects the new one's first.
+  if (trans_state > 1) set_trans_state(1);
   if (old != np) {
     set_prob_bits(old, false);
     set_prob_bits(np, true);
   }
   p_info* pi = current_info_of(old);
+  // Explicit changes are made once the member's membership is applied:
+  // then the declarations hold its state, also when the membership has
+  // gone stale since (need_prob: a deletion, a data change).
+  bool held = n_explicit > 0;
   if (n_explicit) {
     if (cur_pinfo) free_membership(cur_pinfo);
     cur_pinfo = nullptr;
@@ -687,7 +699,7 @@ void save_cur_prob(problem* np) {
   }
   if (old == Current_prob || !pi) return;
   keep_env(pi);
-  if (cur_pinfo || need_prob) return;
+  if (cur_pinfo || (need_prob && !held)) return;
   free_membership(pi);
   store_explicit(pi);
 }
@@ -711,6 +723,9 @@ void adj_cur_prob(problem* p, symbol** tuple) {
 }
 
 symbol** probsub(problem* p, expr* sub, xrecomp* xr, symbol** tuple) {
+  // The problem cited, so that its indexing is compiled again when a
+  // deletion reset it.
+  dep_note(p->num);
   cmd_tuple(sub, tuple, arity(p), xr);
   tva_hold own{new_tva()};
   if (set_in(p->indexing, tuple, own.t) == NOT_MEMBER)
@@ -795,14 +810,22 @@ void probadj1(problem* p, xnode* d) {
       pe = &(*pe)->next;
   }
   undep(p, static_cast<uint32_t>(d->num));
+  // Each membership is built again without d; the drop and fix state made
+  // in the member stays: the applied one's is in the declarations (still
+  // counted in n_explicit), a stored one's moves over when it is rebuilt
+  // (d's entry, about to go, no longer carries any).
   if (p->pinfo) {
     int64_t n = indexed(p) ? (p->members ? p->members->nmem : 0) : 1;
     for (int64_t i = 0; i < n; ++i) {
       p_info* pi = &p->pinfo[i];
-      free_membership(pi);
-      if (pi == cur_pinfo || pi == current_info()) {
+      if (pi == cur_pinfo) {
+        free_membership(pi);
         cur_pinfo = nullptr;
-        n_explicit = 0;
+      } else if (pi->decls) {
+        if (is_convar(d))
+          if (p_entry* e = find_entry(pi, static_cast<convar*>(d)))
+            e->flags &= ~PF_EXPLICIT;
+        pi->stamp = -HUGE_VAL;
       }
     }
   }
@@ -847,8 +870,18 @@ void get_prob() {
   problem* p = cur_prob;
   if (!p || p == Current_prob) return;
   // What the items use is brought up to date (and the items compiled).
+  // The problem itself is cited, and collected when the command asked for
+  // that, by the caller once the membership below is applied: collected
+  // now, it would be the last problem's (its presolve messages too).
   dep_note(p->num);
-  if (!xcg(0)) bailout();
+  {
+    struct held_aside {
+      int bits = req_collect;
+      held_aside() { clear_req_collect(); }
+      ~held_aside() { request_collect(bits); }
+    } asked;
+    if (!xcg(0)) bailout();
+  }
   p_info* pi = current_info();
   if (!pi) return;
   double stamp = prob_stamp(p);

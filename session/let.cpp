@@ -1453,6 +1453,8 @@ void objective(convar* chosen, expr* sub, xrecomp* xr) {
     int32_t n = count(d);
     for (int32_t i = 0; i < n && !changed; ++i)
       if (active(d, i) != (d == chosen && i == pick)) changed = true;
+    // One not generated yet has no members to look at: it goes whole.
+    if (n == 0 && d != chosen && !(d->flags & CV_ALLDROPPED)) changed = true;
   }
   if (indexed && count(chosen) <= pick) changed = true;
   if (!changed) return;
@@ -1460,7 +1462,8 @@ void objective(convar* chosen, expr* sub, xrecomp* xr) {
     auto* d = static_cast<convar*>(xclass[XC_OBJS].a[k]);
     cvgen& g = d->gen;
     int32_t n = count(d);
-    if (d != chosen && !(d->flags & CV_ALLDROPPED) && g.state_count < n)
+    if (d != chosen && !(d->flags & CV_ALLDROPPED) &&
+        (g.state_count < n || n == 0))
       d->flags |= PF_EXPLICIT2;
     d->flags |= CV_ALLDROPPED;
     g.state_count = n;
@@ -1473,7 +1476,15 @@ void objective(convar* chosen, expr* sub, xrecomp* xr) {
   if (g.member_status) g.member_status[pick] &= uint8_t(~GS_DROPPED);
   g.state_count = std::max(g.state_count - 1, 0);
   chosen->flags &= ~CV_ALLDROPPED;
-  chosen->flags |= indexed && count(chosen) > 1 ? PF_EXPLICIT1 : PF_EXPLICIT2;
+  bool by_member = indexed && count(chosen) > 1;
+  chosen->flags |= by_member ? PF_EXPLICIT1 : PF_EXPLICIT2;
+  // Every member of the chosen declaration was set explicitly (one in,
+  // the others out), and the change counts as drop's does: a membership
+  // built again (a deletion, a data change) keeps the choice.
+  if (by_member)
+    for (int32_t i = 0, m = slot_count(chosen); i < m; ++i)
+      g.member_status[i] |= PS_EXPLICIT;
+  ++n_explicit;
   membership_changed();
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/compdecl.h"
 #include "compiler/recomp.h"
 #include "eval/funclib.h"
 #include "frontend/condcl.h"
@@ -225,7 +226,13 @@ void xref(expr* names, redirect* r, xrecomp* xr) {
 void delx(xnode* d, int unlink) {
   if (d == cur_prob) return;
   if (d->xr.state & XR_GENERATED) xreset(d);
-  es_reset(&d->xr);
+  // Its compiled nodes may be shared with other declarations' (a set
+  // such as 1..2 in two indexings): they are compiled again, the
+  // problems too, whose indexings commands evaluate without generating
+  // them.
+  uncompile(d);
+  for (int32_t i = 0; i < xclass[XC_PROBS].n; ++i)
+    if (xnode* p = xclass[XC_PROBS].a[i]; p && p != d) uncompile(p);
   sud_del(d);
   for (int32_t i = 0; i < d->ndeps; ++i)
     if (xnode* x = live(d->deps[i]); x && x != d) unxrefer(x, d->num);
