@@ -89,17 +89,12 @@ int range_in(set* s, symbol** tuple, TVA* tva) {
   // Generation lists the positions up to (U - L) / B, none when that is
   // below 0, and the member at the last one can lie a rounding beyond U: the
   // position decides, as there.
-  double last = (U - L) / B;
-  if (!(last >= 0 && std::trunc(q + 0.25) <= std::trunc(last)))
-    return NOT_MEMBER;
-  if (!(q + 0.25 < MAX_COUNT)) {
-    // A member too far from the start for its position to be counted is
-    // still a member.
-    double k = std::trunc(q + 0.25);
-    return Number(std::fma(k, B, L)) == x ? MEMBER_NO_ORD : NOT_MEMBER;
-  }
-  int32_t k = static_cast<int32_t>(q + 0.25);
-  return Number(std::fma(double(k), B, L)) == x ? k : NOT_MEMBER;
+  double last = (U - L) / B, k = std::trunc(q + 0.25);
+  if (!(last >= 0 && k <= std::trunc(last))) return NOT_MEMBER;
+  if (Number(std::fma(k, B, L)) != x) return NOT_MEMBER;
+  // A member too far from the start for its position to be counted is
+  // still a member.
+  return k < MAX_COUNT ? static_cast<int32_t>(k) : MEMBER_NO_ORD;
 }
 
 // ---- Intervals
