@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -30,6 +31,7 @@
 #include "session/rawio.h"
 #include "session/sysdecls.h"
 #include "support/block.h"
+#include "support/filename.h"
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/message.h"
@@ -404,10 +406,13 @@ int run1(const char* prog, char** argv, const char* envfile, redirect* r,
   int redir_find = redir ? r->find : -1;
   char** env = child_env();
   if (envfile && *envfile) {
-    if (FILE* f = std::fopen(envfile, "w")) {
-      write_environ(f);
-    } else {
-      Fprintf(Stderr, "can't open %s\n", envfile);
+    // A solve's file sits under a name others can guess (TMPDIR/at<pid>.env):
+    // it is made afresh, by this process alone.  A shell's is the user's.
+    FILE* f = which == 1 ? fopen_private(envfile) : std::fopen(envfile, "w");
+    bool written = f && write_environ(f);
+    if (!written) {
+      Fprintf(Stderr, f ? "can't write %s\n" : "can't open %s\n", envfile);
+      if (f) std::remove(envfile);  // incomplete
       errno = 0;
       errorend();
       envfile = "";

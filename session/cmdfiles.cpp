@@ -62,6 +62,58 @@ int read_fi;
 static FILE* written[fi_maxopen + 2];
 static int nwritten;
 
+// ---------------------------------------------------------------------------
+// Failed writes
+
+// A failure of standard output not yet reported (as an entry's werr), and
+// whether one happened in this session.
+static int stdout_werr;
+static bool stdout_failed;
+
+// 0 when every write to f went through, else the errno of the failure (-1
+// when it came earlier and its reason is gone).  Flushes f and clears its
+// error flag, so that each failure is found once.
+static int flush_status(FILE* f) {
+  errno = 0;
+  bool bad = fflush(f) != 0;
+  int earlier = take_write_errno(f);
+  if (!bad && !ferror(f)) return 0;
+  int e = bad && errno ? errno : earlier ? earlier : -1;
+  clearerr(f);
+  return e;
+}
+
+// flush_status, then closes f (whose close may write what is left).
+static int close_status(FILE* f) {
+  int e = flush_status(f);
+  errno = 0;
+  if (fclose(f) != 0 && !e) e = errno ? errno : -1;
+  return e;
+}
+
+// Keeps failure e of the stream f for its report: in the entry that writes
+// f, or for standard output.
+static void note_failure(FILE* f, int e) {
+  if (!e) return;
+  if (f == stdout) {
+    // A reader gone (a broken pipe) is told by the SIGPIPE handler, or
+    // needs no telling; the exit code still says so.
+    if (!stdout_werr && e != EPIPE) stdout_werr = e;
+    stdout_failed = true;
+    return;
+  }
+  if (!pfiles || !pnames) return;
+  for (int i = 1; i <= pnames->nmem && i < pf_n; ++i) {
+    Fileinfo* x = &pfiles[i];
+    if (x->mode == 2 && x->f == f) {
+      if (!x->werr) x->werr = e;
+      return;
+    }
+  }
+}
+
+static void flush_checked(FILE* f) { note_failure(f, flush_status(f)); }
+
 static void mark_written(FILE* f) {
   if (!f || f == stdout) return;
   for (int i = nwritten; i-- > 0;)
@@ -69,7 +121,7 @@ static void mark_written(FILE* f) {
   if (nwritten < fi_maxopen + 2) {
     written[nwritten++] = f;
   } else {
-    fflush(f);  // more streams than entries: cannot happen, but safe
+    flush_checked(f);  // more streams than entries: cannot happen, but safe
   }
 }
 
@@ -102,10 +154,11 @@ void item_written(FILE* f) {
 }
 
 void flush_outputs() {
-  fflush(stdout);
-  if (stdOut != stdout) fflush(stdOut);
-  if (log_file) fflush(log_file);
-  while (nwritten > 0) fflush(written[--nwritten]);
+  flush_checked(stdout);
+  if (stdOut && stdOut != stdout) flush_checked(stdOut);
+  if (log_file) flush_checked(log_file);
+  while (nwritten > 0) flush_checked(written[--nwritten]);
+  note_failure(stdout, block_write_error());
 }
 
 // ---------------------------------------------------------------------------
@@ -154,10 +207,11 @@ static void close_stream(Fileinfo* e) {
   }
   if (df == e->f) df = stdOut;
   if (e->f == stdout) {
-    fflush(stdout);
+    flush_checked(stdout);
   } else {
     forget_written(e->f);
-    fclose(e->f);
+    int err = close_status(e->f);
+    if (err && !e->werr) e->werr = err;
   }
   e->f = nullptr;
 }
@@ -545,7 +599,13 @@ int doing_read_cmd;
 void close_log_file() {
   if (log_file) {
     forget_written(log_file);
-    fclose(log_file);
+    int err = close_status(log_file);
+    // The entry keeps no closed stream.
+    if (pfiles && log_find && pfiles[log_find].f == log_file) {
+      Fileinfo* e = &pfiles[log_find];
+      e->f = nullptr;
+      if (err && !e->werr) e->werr = err;
+    }
   }
   log_file = nullptr;
 }
@@ -555,6 +615,8 @@ void forget_read_cmd() { doing_read_cmd = 0; }
 void cmdfiles_start() {
   log_file = nullptr;
   doing_read_cmd = 0;
+  stdout_werr = 0;
+  stdout_failed = false;
   // A new session has no log to reopen (reset keeps the names).
   log_ofname = keep_name(&kept_ofname, "");
   log_fname = keep_name(&kept_fname, "");
@@ -630,7 +692,8 @@ const char* file_suspend(int i) {
       df_suspended = i;
     }
     forget_written(e->f);
-    fclose(e->f);
+    int err = close_status(e->f);
+    if (err && !e->werr) e->werr = err;
     e->f = nullptr;
   }
   return e->fullname ? e->fullname : "";
@@ -667,12 +730,79 @@ void file_reinit(int final) {
     fi_unused(e);
   }
   if (final) {
+    // Failures the closes found go with the table: reported now.
+    report_write_failures(true);
     log_find = 0;
     pfiles = nullptr;
     stdOut = stdout;
     stdOut_idf = -1;
   }
   df = stdOut;
+}
+
+// ---------------------------------------------------------------------------
+// Reporting failed writes
+
+// The message of a failed write: of the file name (of standard output when
+// name is null), the log file's when log; the reason when err is one.
+static void tell_failure(const char* name, int err, bool log, bool at_end) {
+  mstr* m = nullptr;
+  if (!name)
+    mprintf(&m, "can't write standard output");
+  else
+    mprintf(&m, log ? "can't write log_file \"%s\"" : "can't write \"%s\"",
+            name);
+  if (err > 0) mprintf(&m, ": %s", strerror(err));
+  // The text is freed also when the error limit aborts the command.
+  struct freed {
+    mstr** m;
+    ~freed() { mstr_free(m); }
+  } f{&m};
+  if (at_end)
+    Fprintf(Stderr, "%s\n", mstr_val(m));
+  else
+    error(0, "%s", mstr_val(m));
+}
+
+int report_write_failures(bool at_end) {
+  int n = 0;
+  for (int i = 1; pfiles && pnames && i <= pnames->nmem && i < pf_n; ++i) {
+    Fileinfo* e = &pfiles[i];
+    if (!e->werr) continue;
+    int err = e->werr;
+    const char* name = e->name;
+    bool log = log_find && i == log_find;
+    if (e->mode == 2) {
+      // The file stays as far as it was written; its entry ends (the log
+      // first, so that the message does not go to it).
+      if (log) {
+        log_find = 0;
+        log_file = nullptr;
+        log_ofname = keep_name(&kept_ofname, "");
+        log_fname = keep_name(&kept_fname, "");
+      }
+      close_stream(e);
+      release_fullname(e);
+      fi_unused(e);
+    }
+    e->werr = 0;
+    ++n;
+    tell_failure(name, err, log, at_end);
+  }
+  if (stdout_werr) {
+    int err = stdout_werr;
+    stdout_werr = 0;
+    ++n;
+    tell_failure(nullptr, err, false, at_end);
+  }
+  return n;
+}
+
+bool stdout_lost() {
+  flush_checked(stdout);
+  note_failure(stdout, block_write_error());
+  report_write_failures(true);
+  return stdout_failed;
 }
 
 }  // namespace vexo

@@ -41,7 +41,9 @@ struct Fileinfo {
   int32_t fd;
   int32_t mode;  // 0 not open, 1 read, 2 written
   int32_t inlist;
-  int32_t unused;
+  // A write to the file that failed and is not yet reported
+  // (report_write_failures): its errno, -1 when the reason is gone, 0 none.
+  int32_t werr;
   filestack* rs;
   const char* name;      // as the command gave it (the interned text)
   const char* fullname;  // made absolute when opened
@@ -128,6 +130,23 @@ void each_name(expr* names, xrecomp* xr,
 // a pipe is written line by line as it comes.
 void item_written(FILE* f);
 void flush_outputs();
+
+// Writes that failed (a full disk, a file-size limit) are found as the
+// streams are flushed or closed and kept until reported: a file's in its
+// entry, standard output's here.  report_write_failures reports each one
+// kept, as "can't write \"%s\"" with the file's name (for the log file
+// "can't write log_file \"%s\""; for standard output "can't write standard
+// output"), then ": " and the reason when it is known.  The file's entry is
+// closed (the log file ends; no log from then on), so a later redirection
+// starts the file again.  Within a command (at_end false) each message is
+// an error of the command (error kind 0; the caller aborts the command);
+// at the end of the session (at_end true) a plain message on Stderr.
+// Returns the number reported.  May raise an error (the error limit).
+int report_write_failures(bool at_end);
+// At the end of the session: standard output flushed, a failure reported;
+// true when any write to standard output failed in the session, so that
+// the exit code tells of the lost output.
+bool stdout_lost();
 
 // Opens the output of a command: evaluates the redirection's name and
 // opens it (dispfile1); with r null, df = stdOut.  Aborts the command

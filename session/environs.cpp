@@ -560,10 +560,15 @@ void write_options(const opt_file* pair, FILE* f) {
     put_opt_value(out, v);
     Fprintf(out, ";\n");
   }
-  if (out != f)
-    fclose(out);
-  else
+  if (out == f) {
     fflush(out);
+    return;
+  }
+  // A full disk shows only now: the file is incomplete.
+  bool bad = ferror(out) != 0;
+  bad |= fclose(out) != 0;
+  if (bad)
+    Fprintf(Stderr, "can't write %s file %s\n", pair->option, pair->value);
 }
 
 void write_option_files() {
@@ -571,7 +576,7 @@ void write_option_files() {
   write_options(&opt_files[3], nullptr);
 }
 
-void write_environ(FILE* f) {
+bool write_environ(FILE* f) {
   int n;
   const int* ord = sorted_options(&n);
   for (int i = 0; i < n; ++i) {
@@ -582,7 +587,9 @@ void write_environ(FILE* f) {
       Fprintf(f, "%.*s ", static_cast<int>(nl - s + 1), s);
     Fprintf(f, "%s\n", s);
   }
-  fclose(f);
+  bool bad = ferror(f) != 0;
+  bad |= fclose(f) != 0;
+  return !bad;
 }
 
 }  // namespace vexo

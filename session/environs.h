@@ -110,14 +110,16 @@ eval_result f_OPENVSUB(expr* e, TVA* tva);
 
 // Lists the listed options, sorted by name, one "option NAME VALUE;" line
 // each, on f; with a pair whose file name is not empty, into that file
-// instead ("can't write %s file %s\n" on Stderr when it cannot be opened).
-// While a snapshot is written, options at their default are left out.
+// instead ("can't write %s file %s\n" on Stderr when it cannot be opened
+// or written).  While a snapshot is written, options at their default are
+// left out.
 void write_options(const opt_file* pair, FILE* f);
 // At exit: the files named by OPTIONS_INOUT and OPTIONS_OUT.
 void write_option_files();
 // Writes the NAME=value text of every option that has an env_db slot, in
 // name order, a newline inside a value followed by a blank; closes f.
-void write_environ(FILE* f);
+// False when a write failed (the file is then incomplete).
+bool write_environ(FILE* f);
 
 }  // namespace vexo
 

@@ -732,8 +732,9 @@ void execute(cmd_fields* first) {
     run_chain(first);
   }
   // What print, printf and display kept buffered goes out with the
-  // command's end.
+  // command's end; a write that failed fails the command.
   flush_outputs();
+  if (report_write_failures(false)) bailout();
   if (blockmode) blockstart("misc");
   clear_warnings();
   cmdnum = 0;

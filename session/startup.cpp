@@ -115,10 +115,12 @@ void myexit(int code) {
   if (ev) write_option_files();
   at_reset();
   at_exit();
-  fflush(stdout);
+  flush_outputs();
   if (Stderr != stdout) fflush(Stderr);
   file_reinit(0);
   close_log_file();
+  // Output that could not be written makes the exit code tell of it.
+  if (report_write_failures(true) && code == 0) code = 2;
   exit1(force_exit_0 ? 0 : code);
 }
 
@@ -391,11 +393,13 @@ int run_session(int argc, char** argv, int catch_signals) {
   // Also when start-up itself ended the session.
   Dw_max = INT_MAX;
   reset_environ();
-  fflush(stdout);
+  bool lost = stdout_lost();
   fflush(Stderr);
   // -w gives 0 on every path, also the ends that do not pass myexit.
   if (force_exit_0) return 0;
-  return exited ? code : rc;
+  int result = exited ? code : rc;
+  // Standard output cut short is a failed session whatever else happened.
+  return lost && result == 0 ? 2 : result;
 }
 
 int session_main(int argc, char** argv) {

@@ -257,7 +257,13 @@ static void env_file(const char* stub) {
   auxfile a;
   aux_name(&a, stub, "env");
   aux_open(&a);
-  write_environ(a.f);  // closes the file
+  bool written = write_environ(a.f);  // closes the file
+  a.f = nullptr;
+  if (!written) {
+    error(0, "can't write %s", mstr_val(a.name));
+    mstr_free(&a.name);
+    bailout();
+  }
   if (show_files & 2) Printf("File %s\n", mstr_val(a.name));
   mstr_free(&a.name);
 }

@@ -1,9 +1,6 @@
 // The nl problem file: header, segments, and the two item writers.
 #include "solver/nlwrite.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -29,6 +26,7 @@
 #include "solver/output.h"
 #include "solver/solve.h"
 #include "support/coefcodes.h"
+#include "support/filename.h"
 #include "support/format.h"
 #include "support/gfmt.h"
 #include "support/machine.h"
@@ -929,12 +927,8 @@ FILE* nl_fopen(const char* name) {
     // A temporary file: whatever stands under its name (a symbolic link
     // planted there among them) goes, and the file is made anew, by this
     // process alone.
-    std::remove(name);
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
-    FILE* fp = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    FILE* fp = fopen_private(name);
     if (!fp) {
-      if (fd >= 0) close(fd);
       error(0, "can't open %s", name);
       bailout();
     }

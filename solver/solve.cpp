@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "compiler/recomp.h"
@@ -585,6 +586,15 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
     }
   }
   int was5 = trans_state == 5;
+  // A command abandoned on the way (a failed write or read among the ways)
+  // takes the solve's temporary files with it, as its end does below.
+  struct zap_on_abort {
+    int unwinding = std::uncaught_exceptions();
+    ~zap_on_abort() {
+      if (std::uncaught_exceptions() > unwinding && !(dbg & 1))
+        tempfile_zap();
+    }
+  } zap;
   if (!reuse && write_cmd1(1, nullptr, 0)) return;
   if (trans_state == 5) {
     known_result();

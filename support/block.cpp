@@ -45,9 +45,14 @@ static void copy_name(char* dst, const char* name) {
   dst[n] = 0;
 }
 
+// The errno of the first write to descriptor 1 that failed since
+// block_write_error last asked, 0 for none.
+static int write_err;
+
 // Writes all n bytes to descriptor 1 in pieces of at most PIECE bytes.
 // Short writes are continued and interrupted ones repeated; a descriptor in
-// non-blocking mode is waited for.  Any other failure drops the rest.
+// non-blocking mode is waited for.  Any other failure drops the rest and
+// is kept in write_err.
 static void write_out(const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(1, p, n < PIECE ? n : PIECE);
@@ -58,11 +63,19 @@ static void write_out(const char* p, size_t n) {
       continue;
     } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       struct pollfd pfd = {1, POLLOUT, 0};
-      if (poll(&pfd, 1, -1) < 0 && errno != EINTR) return;
+      if (poll(&pfd, 1, -1) < 0 && errno != EINTR) break;
     } else {
-      return;
+      if (w == 0) errno = EIO;  // nothing taken and no reason given
+      break;
     }
   }
+  if (n > 0 && !write_err) write_err = errno;
+}
+
+int block_write_error() {
+  int e = write_err;
+  write_err = 0;
+  return e;
 }
 
 void blockstart(const char* name) {
@@ -143,6 +156,7 @@ void errorstart(const char* name) {
 
 void block_start() {
   blockmode = 0;
+  write_err = 0;
   std::strcpy(cur_name, "misc");
   blockname = cur_name;
   oldblkname = nullptr;

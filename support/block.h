@@ -35,6 +35,11 @@ const char* blockpending(const char* name);
 // name.  Nothing outside block mode.
 void errorstart(const char* name);
 
+// The errno of the first write of a block that failed since the last call
+// (the rest of that block lost), or 0; the next call answers 0 unless
+// another fails.
+int block_write_error();
+
 // The block names of a new session ("misc", no previous name).  Kept by
 // `reset`, with the buffer: the output of the command running goes on.
 void block_start();

@@ -2,7 +2,9 @@
 #include "support/filename.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -103,6 +105,20 @@ int Open_map(const char* name, void** handle) {
   }
   if (k >= 0) del_mblk(k, mapped);
   return fd;
+}
+
+FILE* fopen_private(const char* name) {
+  std::remove(name);
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    int e = errno;
+    close(fd);
+    errno = e;
+  }
+  return f;
 }
 
 }  // namespace vexo

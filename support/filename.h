@@ -26,6 +26,14 @@ FILE* Fopen_map(const char* name, const char* mode);
 // so that child processes do not inherit it) or -1.
 int Open_map(const char* name, void** handle);
 
+// Makes the file name afresh for writing ("wb"), by this process alone, for
+// a file under a name that others can guess (a solve's temporary files in
+// TMPDIR): whatever stands under the name (a link planted there among them)
+// is removed first, and the file is created exclusively, following no link,
+// readable and writable by its owner only.  The name is not mapped.  Null,
+// with errno set, when it cannot be made.
+FILE* fopen_private(const char* name);
+
 }  // namespace vexo
 
 #endif  // VEXO_SUPPORT_FILENAME_H

@@ -534,8 +534,22 @@ done:
 
 // ---- sinks
 
+// The stream of the last write here that failed, and its errno: the reason
+// is gone by the time a flush finds the stream's error flag.
+static FILE* failed_stream;
+static int failed_errno;
+
 static void write_all(FILE* f, const char* s, size_t n) {
-  if (n) fwrite(s, 1, n, f);
+  if (n && fwrite(s, 1, n, f) < n) {
+    failed_stream = f;
+    failed_errno = errno;
+  }
+}
+
+int take_write_errno(FILE* f) {
+  if (!f || f != failed_stream) return 0;
+  failed_stream = nullptr;
+  return failed_errno;
 }
 
 char* Fput(putinfo* info, int* count) {

@@ -53,6 +53,10 @@ char* Mput(putinfo* info, int* count);   // append to an mstr
 // and ends the process with status 250.
 [[noreturn]] char* Sput(putinfo* info, int* count);
 
+// The errno of the last write through these routines that failed when it
+// went to f, else 0; forgotten once answered.
+int take_write_errno(FILE* f);
+
 extern "C" {
 // Standard output (or the current block in block mode), copied to the log
 // file when one is open.

@@ -7,9 +7,15 @@
 #  - "-b0s" and "-bs": the solve is handed to the front end by the
 #    "solve_args" line, which here runs the solver itself and replies
 #    "exit <code> <system> <user>" on standard input; a reply of another
-#    form is reported.
-# Each run's output, the folder's name replaced by DIR, must equal the
-# file of the same name in <expected folder>.
+#    form is reported;
+#  - the option environment that such a solve writes to at<pid>.env: a
+#    link planted there is not followed, the file is its owner's only;
+#  - a problem file cut short by a full disk (a file-size limit): the
+#    solve fails naming it, and no temporary file is left, neither after
+#    the command nor after the session.
+# Each run's output, the folder's name replaced by DIR and a process id
+# after "at" by PID, must equal the file of the same name in <expected
+# folder>.
 #
 #   front_end.sh <vexo> <expected folder>
 set -u
@@ -21,7 +27,7 @@ trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 cd "$work" || exit 1
 fail=0
 check() {
-  sed "s|$work|DIR|g" "$1" >"$1.got"
+  sed -e "s|$work|DIR|g" -e 's/\bat[0-9][0-9]*/atPID/g' "$1" >"$1.got"
   if ! cmp -s "$want/$1" "$1.got"; then
     echo "FAIL $1:"
     diff -u "$want/$1" "$1.got" | head -40
@@ -82,4 +88,51 @@ frontend -b0s 'exit 0 0.5 0.25' plain
 frontend -b0s 'done' bad_reply
 # Block mode: the reply is framed by its length.
 frontend -bs '6 exit 5' block
+
+# The option environment at its temporary name, a link planted there.
+echo kept >target
+cat >fe_env.run <<END
+include model.run;
+option solver vexocbc, TMPDIR '$work';
+solve;
+display x, y, solve_result;
+END
+rm -f in
+mkfifo in
+sh -c 'ln -s "$1/target" "$1/at$$.env"; exec "$2" -b0s fe_env.run' sh \
+  "$work" "$vexo" <in >env_link 2>&1 &
+pid=$!
+exec 3>in
+for i in $(seq 600); do
+  grep -q solve_args env_link && break
+  sleep 0.05
+done
+{
+  [ -L "at$pid.env" ] && echo "at$pid.env: a link"
+  echo "at$pid.env: mode $(stat -c %a "at$pid.env"), $(grep -c = "at$pid.env" \
+    | sed 's/^0$/empty/; s/^[1-9][0-9]*$/options/')"
+  echo "target: $(cat target)"
+} >env_check
+"$solver" "$work/at$pid" -VEXO >/dev/null
+printf 'exit 0 0 0' >&3
+exec 3>&-
+wait $pid
+echo "exit $?" >>env_link
+cat env_check >>env_link
+echo "files at*: $(ls | grep -c '^at')" >>env_link
+check env_link
+
+# The problem file cut short: 1024 bytes at most per file.
+cat >full.run <<END
+var x{1..300} >= 0;
+minimize o: sum{i in 1..300} i * x[i];
+s.t. c: sum{i in 1..300} x[i] >= 1;
+option solver '$solver', TMPDIR '$work';
+solve;
+shell 'echo "files at*: \$(ls | grep -c "^at")"';
+END
+(ulimit -f 1; trap '' XFSZ; exec "$vexo" -vi1 <full.run >full 2>&1)
+echo "exit $?" >>full
+echo "files at*: $(ls | grep -c '^at')" >>full
+check full
 exit $fail

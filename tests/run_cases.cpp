@@ -12,6 +12,11 @@
 //                 NAME=value each, taken as written (no quotes, no expansion)
 //   timeout       the time limit in seconds (default 60), after which the
 //                 program is ended and the case fails
+//   filesize      a limit in bytes on the size of any file the program
+//                 writes (RLIMIT_FSIZE, SIGXFSZ ignored): a full disk, for
+//                 the output file too
+//   stdout_full   present: standard output is /dev/full (a disk with no
+//                 room); standard error still goes to the output file
 //
 // The case runs in a scratch copy of its folder (without the expected, env
 // and timeout files), so the files it writes never reach the source tree.
@@ -33,6 +38,7 @@
 // (and diff, to show what differs).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wordexp.h>
@@ -168,12 +174,29 @@ bool wait_for(pid_t child, double seconds, int& status) {
   }
 }
 
+// The case's file-size limit in bytes, or -1 for none.
+long long file_size_limit(const fs::path& cdir) {
+  std::string text;
+  if (!read_file(cdir / "filesize", text)) return -1;
+  char* end = nullptr;
+  long long n = std::strtoll(text.c_str(), &end, 10);
+  return end != text.c_str() && n >= 0 ? n : -1;
+}
+
+// How the program runs besides its arguments and environment.
+struct run_setup {
+  double limit;        // seconds
+  long long fsize;     // RLIMIT_FSIZE in bytes, -1 for none
+  bool stdout_full;    // standard output is /dev/full
+};
+
 // Runs the program in work with the case's input, output to out; answers
 // its exit code (128 + signal, TIMED_OUT past the limit), -1 when it could
 // not be started.
 int run_program(const fs::path& work, const fs::path& input,
                 const fs::path& out, const std::vector<std::string>& args,
-                const std::vector<std::string>& vars, double limit) {
+                const std::vector<std::string>& vars, const run_setup& su) {
+  double limit = su.limit;
   std::vector<char*> argv, envp;
   argv.push_back(const_cast<char*>(vexo.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -199,12 +222,20 @@ int run_program(const fs::path& work, const fs::path& input,
     setpgid(0, 0);
     int i = open(in.c_str(), O_RDONLY);
     int f = open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (i < 0 || f < 0 || chdir(wdir.c_str()) != 0) _exit(126);
+    int o1 = su.stdout_full ? open("/dev/full", O_WRONLY) : f;
+    if (i < 0 || f < 0 || o1 < 0 || chdir(wdir.c_str()) != 0) _exit(126);
     dup2(i, 0);
-    dup2(f, 1);
+    dup2(o1, 1);
     dup2(f, 2);
     if (i > 2) close(i);
+    if (o1 > 2 && o1 != f) close(o1);
     if (f > 2) close(f);
+    if (su.fsize >= 0) {
+      // A write past the limit fails (EFBIG) rather than ending the program.
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit rl{static_cast<rlim_t>(su.fsize), static_cast<rlim_t>(su.fsize)};
+      if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     dprintf(2, "run_cases: cannot run %s: %s\n", argv[0], std::strerror(errno));
     _exit(127);
@@ -247,7 +278,8 @@ fs::path make_scratch(const std::string& id, const fs::path& cdir) {
          it.increment(ec)) {
       std::string name = it->path().filename().string();
       if (name == "expected" || name.rfind("expected.", 0) == 0 ||
-          name == "env" || name == "timeout")
+          name == "env" || name == "timeout" || name == "filesize" ||
+          name == "stdout_full")
         continue;
       fs::copy(it->path(), work / name, deep, ec);
     }
@@ -278,8 +310,10 @@ bool run_case(const std::string& id, const std::string& args,
                                                        : fs::path("/dev/null");
   fs::path out = scratch / "output";
   double limit = time_limit(cdir);
+  run_setup su{limit, file_size_limit(cdir),
+               fs::exists(cdir / "stdout_full")};
   int got = run_program(work, input, out, argv, environment(cdir, scratch),
-                        limit);
+                        su);
 
   bool ok = true;
   if (got < 0) {

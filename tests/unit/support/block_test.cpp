@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -156,6 +157,24 @@ TEST_F(Block, ErrorstartSavesAndLongNamesAreCut) {
     blockstart("misc");
   });
   EXPECT_EQ(r.out, "42 " + std::string(40, 'n') + "\nx");
+}
+
+// A block that descriptor 1 cannot take (a full disk) is not lost in
+// silence: its errno waits for the session's check, once.
+TEST_F(Block, FailedWriteIsKept) {
+  int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  fflush(stdout);
+  int saved = dup(1);
+  dup2(full, 1);
+  close(full);
+  blockmode = 1;
+  blockput("ab\n", 3);
+  blockstart("misc");
+  dup2(saved, 1);
+  close(saved);
+  EXPECT_EQ(block_write_error(), ENOSPC);
+  EXPECT_EQ(block_write_error(), 0);
 }
 
 }  // namespace
