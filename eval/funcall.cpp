@@ -469,15 +469,23 @@ eval_result f_OPFUNCnum(expr* e, TVA* tva) {
   // Explicit real arguments, output arguments allowed: the general form.
   if ((f->fflags & 0x8000) || ((f->ftype & 16) && f->lib))
     return f_OPFUNC(e, tva);
-  arglgen g;
+  double x[ARGS_INLINE];
   int n = 0;
   for (expr* a = e->R.e; a; a = a->next) {
     if (opcode(a) == OP258) continue;
-    g.nums.inline_buf[n] = eval_num(a->R.e, tva);
-    g.types.inline_buf[n] = n;
-    ++n;
+    x[n++] = eval_num(a->R.e, tva);
   }
   if (!plain_checks_pass(f, n)) return f_OPFUNC(e, tva);
+  return {.d = call_plain(f, x, n, nullptr, tva)};
+}
+
+double call_plain(function* f, const double* x, int n, double* derivs,
+                  TVA* tva) {
+  arglgen g;
+  for (int i = 0; i < n; ++i) {
+    g.nums.inline_buf[i] = x[i];
+    g.types.inline_buf[i] = i;
+  }
   // Only what the routine reads is set: the values stay in the record's
   // own buffers, so there is nothing to release unless the routine took
   // temporary memory.
@@ -488,7 +496,8 @@ eval_result f_OPFUNCnum(expr* e, TVA* tva) {
   al.at = g.types.inline_buf;
   al.ra = g.nums.inline_buf;
   al.sa = nullptr;
-  al.derivs = al.hes = nullptr;
+  al.derivs = derivs;
+  al.hes = nullptr;
   al.dig = al.Errmsg = al.Private = nullptr;
   al.f = f;
   al.tva = tva;
@@ -515,7 +524,7 @@ eval_result f_OPFUNCnum(expr* e, TVA* tva) {
     argl_guard guard{&g};
     f_teardown(&g);
   }
-  return {.d = v};
+  return v;
 }
 
 namespace {

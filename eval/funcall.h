@@ -133,6 +133,13 @@ eval_result f_OPFUNCs(expr* e, TVA* tva);
 // does not plainly pass, takes the general form f_OPFUNC, and its errors).
 bool numeric_args_only(const expr* args);
 eval_result f_OPFUNCnum(expr* e, TVA* tva);
+// The routine of f (a real function of plain numeric arguments, not one
+// called with them directly) called with x[0 .. n-1] (n at most
+// ARGS_INLINE), evaluated in tva; derivs, when not null, is handed over
+// for the n partial derivatives.  A function's error message ends the
+// command as in f_teardown.
+double call_plain(function* f, const double* x, int n, double* derivs,
+                  TVA* tva);
 
 // Routine types of a function record (its funcp).
 using rfunc = double (*)(arglist* al);

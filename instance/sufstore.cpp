@@ -187,6 +187,14 @@ bool suf_put_name(const xname& nm, suffix* s, double x, AC* ac) {
   return suf_put(nm.decl(), s, name_slot(nm, slot_shift(nm.decl())), x, ac);
 }
 
+double suf_get_name(const xname& nm, const suffix* s) {
+  xnode* d = nm.decl();
+  if (!d || !suf_store(d)) return 0;
+  const SufVal* v = sufval_of(d, s->classnum);
+  return v && v->values ? v->values[name_slot(nm, suf_store(d)->suf_shift)]
+                        : 0;
+}
+
 void dotdel2(sufstore* st, int k) {
   SufVal* v = st->suf_vals[k];
   if (!v) return;

@@ -75,6 +75,11 @@ bool suf_put(xnode* d, suffix* s, int32_t slot, double x, AC* ac);
 // (the side of a complementarity constraint's row from its tail).
 bool suf_put_name(const xname& nm, suffix* s, double x, AC* ac);
 
+// The value of s for the member an entity name of the collected problem
+// gives: 0 when it has none (no block: the suffix's default is 0 for the
+// integer suffixes read so).
+double suf_get_name(const xname& nm, const suffix* s);
+
 // Frees d's value block of suffix number k and nulls its slot.
 void dotdel2(sufstore* st, int k);
 // Every value of s is checked again by the next sufcheck (what its

@@ -53,11 +53,13 @@ void queue(Presolve* P, int32_t p, uint32_t r, int now) {
     // Waiting on a stack already: the request joins.
     P->rstat[p] |= r;
   } else if (!(P->rstat[p] & ~uint32_t(RS_COMPL)) && P->nfree) {
-    // A row still paired is no singleton: made its variable's bound and
-    // removed, it would dissolve the pair and free its partner, and the
-    // condition would be lost.  The end of presolve settles it.
-    if (P->nfree[p] < 2 && P->cpair[p]) return;
-    if (P->nfree[p] < 2) {
+    if (P->cpair[p]) {
+      // Still paired: its limits hold whichever side binds, so the scan
+      // (or, with one free variable, the singleton step) deduces its
+      // variables' bounds from them now; the row stays paired.
+      P->rq[P->nrq++] = p;
+      P->rstat[p] |= RS_QUEUED | r;
+    } else if (P->nfree[p] < 2) {
       P->rq[P->nrq++] = p;
       P->rstat[p] = RS_QUEUED;
     } else if (now) {
@@ -92,12 +94,14 @@ void hold(Presolve* P, int32_t p, bool low, int now) {
   // A limit that is not there cannot hold it: the other one does.
   if (low ? P->rlb[p] <= negInfinity : P->rub[p] >= Infinity) low = !low;
   if (low ? P->rlb[p] <= negInfinity : P->rub[p] >= Infinity) return;
+  // The new limit is scanned against the activity on its side: an upper
+  // limit against the lower activity (RS_SCANLB), and so on.
   if (low) {
     set_rub(P, p, P->rlb[p]);
-    if (ninf(P->ninfub, p) <= 1) queue(P, p, RS_SCANUB, now);
+    if (ninf(P->ninflb, p) <= 1) queue(P, p, RS_SCANLB, now);
   } else {
     set_rlb(P, p, P->rub[p]);
-    if (ninf(P->ninflb, p) <= 1) queue(P, p, RS_SCANLB, now);
+    if (ninf(P->ninfub, p) <= 1) queue(P, p, RS_SCANUB, now);
   }
 }
 
@@ -127,8 +131,8 @@ void limit_adj(Presolve* P, int32_t row, int now, bool upper) {
     }
     (upper ? set_rlb : set_rub)(P, p, c);
     remark_kind1(P, row, p);
-    if (ninf(upper ? P->ninflb : P->ninfub, p) <= 1)
-      queue(P, p, upper ? RS_SCANLB : RS_SCANUB, now);
+    if (ninf(upper ? P->ninfub : P->ninflb, p) <= 1)
+      queue(P, p, upper ? RS_SCANUB : RS_SCANLB, now);
     return;
   }
   uint8_t byte = P->cpair[row];
@@ -187,11 +191,11 @@ void compl_empty(Presolve* P, int32_t row, int now) {
     uint32_t req = 0;
     if (off_lo) {
       set_rub(P, p, c);
-      req |= RS_SCANUB;
+      req |= RS_SCANLB;
     }
     if (off_hi) {
       set_rlb(P, p, c);
-      req |= RS_SCANLB;
+      req |= RS_SCANUB;
     }
     if (!req) {
       // At both limits (an equation): e is free, the row says nothing.

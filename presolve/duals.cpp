@@ -22,6 +22,7 @@
 #include "compiler/plterm.h"
 #include "compiler/tva.h"
 #include "eval/elemfunc.h"
+#include "eval/funcall.h"
 #include "eval/funclib.h"
 #include "eval/solval.h"
 #include "frontend/decl.h"
@@ -471,6 +472,50 @@ double no_rule(expr* e, int32_t* out) {
   bailout();
 }
 
+// An imported function's call: its routine gives the value and, through
+// the call record's derivs, the partials of the arguments that depend on
+// variables.  A routine that leaves a partial unset cannot be
+// differentiated there.
+double call(expr* e, int32_t* out) {
+  auto* fn = static_cast<function*>(e->L.x);
+  if (!fn || !fn->funcp) {
+    error(0, "Can't differentiate unavailable function %s.",
+          fn && fn->name ? fn->name->name : "");
+    bailout();
+  }
+  if ((fn->fflags & 0x8000) || (fn->ftype & 16) ||
+      !numeric_args_only(e->R.e))
+    return no_rule(e, out);
+  double x[ARGS_INLINE], d[ARGS_INLINE];
+  int32_t c[ARGS_INLINE];
+  int n = 0;
+  bool any = false;
+  for (expr* a = e->R.e; a; a = a->next) {
+    if (opcode(a) == OP258) continue;
+    x[n] = eval(a->R.e, &c[n]);
+    any = any || c[n] != NO_CELL;
+    d[n++] = qNaN;
+  }
+  double v = call_plain(fn, x, n, any && !plain_depth ? d : nullptr, fdtva);
+  if (!any || plain_depth) return v;
+  const char* name = fn->name ? fn->name->name : "";
+  char dname[80];
+  Snprintf(dname, sizeof dname, "%s'", name);
+  int32_t node = NO_CELL;
+  for (int i = 0; i < n; ++i) {
+    if (c[i] == NO_CELL) continue;
+    if (!std::isfinite(d[i]))
+      d[i] = n == 2 ? cant2(dname, x[0], x[1]) : cant1(dname, x[i]);
+    if (node == NO_CELL) {
+      node = static_cast<int32_t>(tape_adj.size());
+      tape_adj.push_back(0);
+    }
+    tape.push_back({c[i], node, d[i]});
+  }
+  *out = node;
+  return v;
+}
+
 double eval(expr* e, int32_t* out) {
   *out = NO_CELL;
   int op = opcode(e);
@@ -565,12 +610,8 @@ double eval(expr* e, int32_t* out) {
       return eval(value_of(e->L.e) != 0 ? e->R.e->L.e : e->R.e->R.e, out);
     case SH_TO_NUMBER:
       return eval(e->L.e, out);
-    case SH_CALL: {
-      const auto* fn = static_cast<const function*>(e->L.x);
-      error(0, "Can't differentiate unavailable function %s.",
-            fn && fn->name ? fn->name->name : "");
-      bailout();
-    }
+    case SH_CALL:
+      return call(e, out);
     default:
       return no_rule(e, out);
   }

@@ -403,10 +403,13 @@ static void keep_in_first(Presolve* P, int32_t i, int32_t j, double l0,
 }
 
 // A row with at most one free variable: its bounds become the
-// variable's, and the row goes.
+// variable's, and the row goes, unless it is paired: it then stays for
+// its condition (an empty one is compl_empty's).
 static void singleton(Presolve* P, int32_t i) {
-  P->rstat[i] = 0;
+  bool paired = P->rstat[i] & RS_COMPL;
+  P->rstat[i] &= RS_COMPL;
   int64_t t = free_term(P, i);
+  if (paired && t < 0) return;
   if (t < 0) {
     if (P->rlb[i] > preeps)
       report_empty(P, i, "all variables eliminated, but lower bound = %g > 0",
@@ -432,6 +435,7 @@ static void singleton(Presolve* P, int32_t i) {
   if (l > P->vlb[j]) done = lbud1(P, i, j, 0, l);
   if (!done && !(P->vstat[j] & VS_FIXED) && u < P->vub[j])
     done = ubud1(P, i, j, 0, u);
+  if (paired) return;
   if (P->vstat[j] & VS_FIXED) {
     if (plogfile) {
       Fprintf(plogfile, "%s (1 nz left) ==> ", cname(P, i));
@@ -651,7 +655,7 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
 // (last: the pass loop's, for the lower and the upper side.)
 static void scan(Presolve* P, int32_t i, last_deduced* last) {
   uint32_t req = P->rstat[i] & (RS_SCANLB | RS_SCANUB);
-  P->rstat[i] = 0;
+  P->rstat[i] &= RS_COMPL;  // a paired row stays paired
   ++P->nscan;
   if ((req & RS_SCANLB) && scan_side<true>(P, i, last[0])) return;
   if (req & RS_SCANUB) scan_side<false>(P, i, last[1]);

@@ -463,6 +463,8 @@ static void later_phases(Presolve* P) {
   nl_incidence(P, 0, P->nrows);
   ac->n_var_sent = nlvshift(P);
   P->nfv = ac->n_var_sent;
+  // 29.10: the derived stages of a problem with random variables.
+  stage_phase(P);
   nlcshift(P, 0);
   SendShape saved = ac->shape_alt;
   ac->shape_alt = ac->shape_work;

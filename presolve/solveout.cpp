@@ -90,7 +90,11 @@ bool candidate_apart_from_pl(Presolve* P, int32_t r, int32_t j, bool decl,
   if (P->vstat[j] & (VS_INT | VS_BIN | VS_FIXED | DV_DEFINED)) return false;
   if ((P->dflag && (P->dflag[r] & 3)) || (P->cpair && P->cpair[r]))
     return false;
-  if (!decl && !(solveout & 1)) return false;
+  // Option substout: bit 1 lets an equality x = ... define x, bit 2 only
+  // when the definition is linear; bit 4 keeps the `var x = ...`
+  // declarations' variables as columns and their rows as constraints.
+  if (decl ? (solveout & 4) : !(solveout & 1)) return false;
+  if (!decl && (solveout & 2) && ac->con_nonlin[r]) return false;
   // A bound in the first pair (declared, or given by a row presolve
   // removed) would be lost with the variable: it stays, and its row stays
   // a constraint.
@@ -436,7 +440,8 @@ void solve_out(Presolve* P, bool linearised) {
   if (!linearised) {
     P->ldef = P->nfills = P->nnldef = 0;
     ac->n_subst_var = 0;  // an earlier presolve's count goes
-    use_lnl = linelim != 0;
+    use_lnl = linelim & 1;
+    ac->nl_subst_flag = 0;
   }
   int32_t ldef0 = P->ldef, nnldef0 = P->nnldef;
   if (!ac->con_defvar || !P->rstat || !ac->col_terms) return;
@@ -475,6 +480,9 @@ void solve_out(Presolve* P, bool linearised) {
     cand.push_back(r);
   }
   if (cand.empty()) return;
+  // The header's word 9 tells the solver that definitions were there and
+  // linear eliminations were off.
+  if (!use_lnl) ac->nl_subst_flag = 1;
   elim W{P, std::vector<row_terms>(size_t(P->nrows)),
          std::vector<std::vector<int32_t>>(size_t(P->nvars)),
          std::vector<char>(size_t(P->nrows), 0)};
@@ -542,22 +550,33 @@ void solve_out(Presolve* P, bool linearised) {
     settle(r);
     order.push_back(r);
   }
-  // Linear when the row, and every row that uses j, keep j linear.
-  auto linear = [&](int32_t r) {
-    return use_lnl && !ac->con_nonlin[r] && !nlcol[size_t(ac->con_defvar[r] - 1)];
+  // How row r's definition leaves.  A linear one whose variable every
+  // other row uses linearly is substituted (linelim bit 1), else it stays
+  // a constraint: sent as a defined variable it would make a linear
+  // problem nonlinear.  A linear one whose variable occurs in nonlinear
+  // parts becomes a defined variable unless linelim has bit 2; a
+  // nonlinear one always does.
+  enum { STAYS, SUBSTITUTED, DEFINED };
+  auto how = [&](int32_t r) {
+    bool lin_row = !ac->con_nonlin[r];
+    if (lin_row && !nlcol[size_t(ac->con_defvar[r] - 1)])
+      return use_lnl ? SUBSTITUTED : STAYS;
+    return lin_row && (linelim & 2) ? STAYS : DEFINED;
   };
   // A nonlinear body is built from its row as it stands, so definitions
   // go after those they use.  When all are linear the order is free, and
   // the users go first: a chain x[i] = x[i-1] + y[i] then costs a term
   // per step, not a definition grown by every step below it.
-  bool all_linear = std::all_of(order.begin(), order.end(), linear);
+  bool all_linear = std::none_of(order.begin(), order.end(),
+                                 [&](int32_t r) { return how(r) == DEFINED; });
   if (all_linear) std::reverse(order.begin(), order.end());
   for (int32_t r : order) {
     int32_t j = ac->con_defvar[r] - 1;
     W.pending[size_t(r)] = 0;
-    if (linear(r))
+    int h = how(r);
+    if (h == SUBSTITUTED)
       eliminate(W, r, j);
-    else if (!in_paired_row(W, j))
+    else if (h == DEFINED && !in_paired_row(W, j))
       eliminate_nl(W, r, j);
   }
   // A cycle of declared definitions: its rows stay constraints.

@@ -11,10 +11,15 @@
 // references to it in their nonlinear parts (marked EF_NONLIN, so that
 // simplification leaves them there).
 //
-// Candidates: the defining rows of `var x = ...` declarations and, with
-// option substout 1, equalities x = ... whose lone left variable x is
-// continuous and has no declared bound (collection records the column in
-// con_defvar).  A variable used in a complementarity row, or whose row
+// Candidates: the defining rows of `var x = ...` declarations (unless
+// option substout has bit 4) and, with substout bit 1, equalities x = ...
+// whose lone left variable x is continuous and has no declared bound
+// (collection records the column in con_defvar); with bit 2 too, only
+// linear ones.  Option linelim: bit 1 substitutes the linear definitions
+// of variables used only linearly, which otherwise stay constraints (the
+// problem stays linear; the header says so, nl_subst_flag); bit 2 keeps
+// as constraints the linear definitions of variables used nonlinearly,
+// which otherwise become defined variables.  A variable used in a complementarity row, or whose row
 // holds piecewise-linear terms, stays a column.  A definition that names
 // its own variable stays a constraint (a declared one with the "Treating
 // ..." message among presolve's messages; the problem is still sent).  In

@@ -69,6 +69,13 @@ struct rp_info {
 // For each variable of e (subtrees flagged 0x100) that takes part and has
 // none of 0x2300 in its status: adds r->bit and appends it at r->out.
 void randprop(expr* e, rp_info* r);
+// The stage phase, when the problem has random variables: each kept
+// variable's stage (its suffix stage; a random variable without one, 2)
+// and each kept constraint's and objective's (the largest stage of the
+// variables it uses) become the values of the suffix derstage, which the
+// writer sends; earlier derived values go first.  Returns the number of
+// stages (the largest stage met, at least 1), 0 without random variables.
+int stage_phase(Presolve* P);
 // Comparators of the stage phase: doubles with 0 first, then ascending;
 // int indices by their stages.
 int jstage_cmp(const void* a, const void* b);

@@ -627,7 +627,13 @@ suffix_slot suffix_entity(expr* ent, expr* psub, TVA* c, symbol** tuple) {
 bool store_suffix(const suffix_slot& t, suffix* s, double x) {
   if (members_hold_values(t.d)) {
     auto* cv = static_cast<convar*>(t.d);
-    return suf_put(cv, s, t.member << cv->sufs.suf_shift, x, cur_ac);
+    if (!suf_put(cv, s, t.member << cv->sufs.suf_shift, x, cur_ac))
+      return false;
+    // Presolve derives the rows' stages from stage: the problem is
+    // made again (collected and presolved) before it is next written, as
+    // after a change of an option presolve reads.
+    if (s == stage_suf && trans_state > 1) set_trans_state(1);
+    return true;
   }
   double* cell =
       static_cast<double*>(val_cell(t.d, 3 + s->classnum, t.member));

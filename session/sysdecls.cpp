@@ -9,6 +9,7 @@
 #include "data/values.h"
 #include "eval/builtin.h"
 #include "eval/funclib.h"
+#include "eval/optab.h"
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
@@ -303,8 +304,15 @@ static suffix* sys_suffix(const char* name, int dir, uint32_t fl) {
   s->type_bits = fl;
   symbol* nm = s->name;
   // Declared already (the keyword set-up run twice): the record stands.
-  if (suffix* r = s->finish_dcl()) return r;
-  return suff_named(nm);
+  suffix* r = s->finish_dcl();
+  if (!r) r = suff_named(nm);
+  // No compilation reaches a system suffix: the checks its type gives
+  // (an integer test on the value slot) get their routines here, or the
+  // check of an IN suffix's value before a write called none.
+  for (list* c = r->conditions; c; c = c->next)
+    for (expr* n : {c->item.e, c->item.e->L.e})
+      if (n && !n->op) n->op = functab[size_t(opcode(n))];
+  return r;
 }
 
 int sysdecl_suffixes() {

@@ -14,13 +14,19 @@ static VexoExports *ae;
 static unsigned long seed;
 static double draws;
 
-/* hyp(x, y): the length of (x, y); a negative x is an error. */
+/* hyp(x, y): the length of (x, y); a negative x is an error.  Asked for
+ * derivatives (derivs), it gives both partials, except at (0, 0). */
 static double hyp(arglist *al) {
   if (al->ra[0] < 0) {
     al->Errmsg = (char *)"negative first argument";
     return 0;
   }
-  return sqrt(al->ra[0] * al->ra[0] + al->ra[1] * al->ra[1]);
+  double r = sqrt(al->ra[0] * al->ra[0] + al->ra[1] * al->ra[1]);
+  if (al->derivs && r > 0) {
+    al->derivs[0] = al->ra[0] / r;
+    al->derivs[1] = al->ra[1] / r;
+  }
+  return r;
 }
 
 /* f(...): the sum of its arguments. */

@@ -48,8 +48,8 @@ class ComplAdj : public ::testing::Test {
 
 // The lower limit of x - y >= 0 can never be active (its lower activity
 // bound became 1): the row loses it, is removed (code 16), and the
-// partner is held at its lower limit and queued for a scan of the upper
-// side on the upper stack.
+// partner is held at its lower limit and queued on the upper stack for a
+// scan of its new upper limit against its lower activity.
 TEST_F(ComplAdj, LowerLimitNeverActiveHoldsThePartnerLow) {
   compl_Ladj(&P, 0, 1);
   EXPECT_EQ(rlb[0], negInfinity);
@@ -61,12 +61,13 @@ TEST_F(ComplAdj, LowerLimitNeverActiveHoldsThePartnerLow) {
   EXPECT_EQ(rub[1], 2);
   ASSERT_EQ(P.nba, 7);
   EXPECT_EQ(rq[7], 1);
-  EXPECT_EQ(rstat[1], RS_SCANUB);
+  EXPECT_EQ(rstat[1], RS_SCANLB);
 }
 
 // With bit 32 on the partner (a lone expression e, its constant in
-// rub0) the pair stays, as kind 1: row 0 keeps its upper limit, e <= 0.
-// A row with no limit left holds e at 0 and the pair goes.
+// rub0) the pair stays, as kind 1: row 0 keeps its upper limit, e <= 0,
+// and e's row, still paired, waits on the lower stack for the scan of
+// that limit.  A row with no limit left holds e at 0 and the pair goes.
 TEST_F(ComplAdj, KeptLimitRestoresThePartnersUpperLimit) {
   cpair[1] |= 32;
   rlb[1] = negInfinity;
@@ -80,6 +81,10 @@ TEST_F(ComplAdj, KeptLimitRestoresThePartnersUpperLimit) {
   EXPECT_EQ(rub[1], 9);
   EXPECT_EQ(rstat[0] & RS_GONE, 0u);
   EXPECT_EQ(P.nfc, 2);
+  ASSERT_EQ(P.nrq, 1);
+  EXPECT_EQ(rq[0], 1);
+  EXPECT_EQ(P.nba, 8);
+  EXPECT_EQ(rstat[1], RS_COMPL | RS_QUEUED | RS_SCANLB);
   compl_Uadj(&P, 0, 1);
   EXPECT_EQ(cpair[0], 0);
   EXPECT_EQ(rlb[1], 9);
@@ -121,7 +126,7 @@ TEST_F(ComplAdj, UpperLimitNeverActiveHoldsThePartnerHigh) {
   EXPECT_EQ(rstat[0] & RS_GONE, 0u);  // its lower limit still binds
   EXPECT_EQ(rlb[1], 7);
   EXPECT_EQ(rub[1], 7);
-  EXPECT_EQ(rstat[1], RS_SCANLB);
+  EXPECT_EQ(rstat[1], RS_SCANUB);
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+stored answer: not from a run
+
+3
+3
+3
+objno 0 0
