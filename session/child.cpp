@@ -113,11 +113,12 @@ static void sigcatch(int sig) {
   if (c) kill(c, sig);
   if (sig == SIGINT) {
     if (c && childint == c) {
-      // A second interrupt for the same child: the session ends as after
-      // two interrupts anywhere (code 32), and the child is pressed to end
-      // by the escalation that the time limit also uses.
+      // A second interrupt for the same child: the session is to end with
+      // 3, as at the time limit, and the child is pressed to end by the
+      // same escalation; but no time limit is named, since none was
+      // reached (the -x option may not even be given).
       alarmseen = alarmseen + 1;
-      if (alarmseen == 1) post_exit(32);
+      if (alarmseen == 1) post_exit(3);
       escalate(alarmseen);
     } else {
       childint = c;

@@ -58,8 +58,8 @@ constexpr int RUN_BROKEN = -2;
 // found ("Cannot find \"%s\""), or RUN_BROKEN.  While the child runs,
 // SIGHUP (unless ignored at start), SIGINT, SIGQUIT and SIGTERM are
 // forwarded to it; SIGHUP and SIGTERM also end the session afterwards, and
-// a second SIGINT ends it with 32 after pressing the child with SIGINT,
-// SIGQUIT and SIGKILL two seconds apart.
+// a second SIGINT ends it with 3 (without the time limit's message) after
+// pressing the child with SIGINT, SIGQUIT and SIGKILL two seconds apart.
 int run(const char* prog, char** argv, int ecmax, int eignore, FILE* redir,
         bool capture, const char* block, double cpu[2], char** env,
         const char* optname);

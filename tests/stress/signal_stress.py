@@ -13,7 +13,11 @@ the length of an undisturbed run, and checks each run:
     (a SIGINT may instead reach the solver, which then stops early; the
     batch session ends after the command either way);
   - its temporary folder (TMPDIR) is empty: no problem or solution file;
-  - no process of its process group is left (the solver child).
+  - no process of its process group is left (the solver child);
+  - an interrupt is not lost: "<BREAK>" (the command broken) never comes
+    together with a solver that ran to its answer, which would mean the
+    solver was started with the break pending; and a session that an
+    interrupt ended with code 2 has said "<BREAK>".
 
 Prints a table per signal and exits 1 when any run failed.
 """
@@ -108,7 +112,11 @@ def one_run(vexo, work, offset, sig):
             pass
     res["tmp_left"] = os.listdir(tmp)
     with open(os.path.join(work, "out"), "rb") as f:
-        res["break"] = b"<BREAK>" in f.read()
+        text = f.read()
+    res["break"] = b"<BREAK>" in text
+    res["solved"] = b"vexocbc 1.0:" in text
+    res["lost"] = (res["break"] and res["solved"]) or (
+        sig == signal.SIGINT and res["code"] == 2 and not res["break"])
     shutil.rmtree(tmp, ignore_errors=True)
     return res
 
@@ -133,7 +141,7 @@ def main():
     failed = False
     print(f"{'signal':8} {'runs':>5} {'sent':>5} {'late':>5} {'max s':>7} "
           f"{'median s':>9} {'tmp left':>9} {'procs left':>11} "
-          f"{'<BREAK>':>8}  exit codes")
+          f"{'<BREAK>':>8} {'lost':>5}  exit codes")
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         rows = [one_run(vexo, work, rng.uniform(0, length), sig)
                 for _ in range(a.runs)]
@@ -142,6 +150,7 @@ def main():
                 (r["latency"] is not None and r["latency"] > a.limit)]
         tmp_left = [r for r in rows if r["tmp_left"]]
         procs_left = [r for r in rows if r["procs_left"]]
+        lost = [r for r in rows if r["lost"]]
         codes = {}
         for r in rows:
             codes[r["code"]] = codes.get(r["code"], 0) + 1
@@ -149,14 +158,14 @@ def main():
               f"{max(lat, default=0):7.3f} "
               f"{statistics.median(lat) if lat else 0:9.3f} "
               f"{len(tmp_left):9} {len(procs_left):11} "
-              f"{sum(r['break'] for r in rows):8}  "
+              f"{sum(r['break'] for r in rows):8} {len(lost):5}  "
               + " ".join(f"{c}:{n}" for c, n in sorted(codes.items(),
                                                      key=str)))
-        for r in late + tmp_left + procs_left:
+        for r in late + tmp_left + procs_left + lost:
             failed = True
             print(f"  {sig.name} at {r['offset']:.3f} s: latency "
                   f"{r['latency']}, code {r['code']}, tmp {r['tmp_left']}, "
-                  f"processes {r['procs_left']}")
+                  f"processes {r['procs_left']}, lost {r['lost']}")
     shutil.rmtree(work, ignore_errors=True)
     sys.exit(1 if failed else 0)
 

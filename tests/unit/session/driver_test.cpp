@@ -384,10 +384,10 @@ TEST_F(Driver, ClosedStandardInputReadsAsEmpty) {
   }
 }
 
-TEST_F(Driver, SecondInterruptForADeafSolverEndsWith32) {
-  // The solver ignores SIGINT: the second interrupt ends the session as
-  // two interrupts do anywhere, after SIGQUIT ends the solver, and no
-  // time limit that was never given is named.
+TEST_F(Driver, SecondInterruptForADeafSolverNamesNoTimeLimit) {
+  // The solver ignores SIGINT: the second interrupt ends the session with
+  // 3 after SIGQUIT ends the solver, and no time limit that was never
+  // given is named.
   char tmpl[] = "/tmp/vexo_deafXXXXXX";
   std::string dir = mkdtemp(tmpl);
   std::string solver = dir + "/deaf";
@@ -401,7 +401,7 @@ TEST_F(Driver, SecondInterruptForADeafSolverEndsWith32) {
                                    {SIGINT, nullptr, false, false, "started"},
                                    {SIGINT, nullptr}});
   EXPECT_EQ(res.signal, 0);
-  EXPECT_EQ(res.code, 32);
+  EXPECT_EQ(res.code, 3);
   EXPECT_EQ(res.out.find("-x"), std::string::npos) << res.out;
   EXPECT_EQ(res.out.find("not reached"), std::string::npos) << res.out;
   EXPECT_TRUE(res.tmp_empty);
