@@ -409,7 +409,12 @@ int lex_error_pending;
 
 void yyerror(const char* msg) {
   lex_error_pending = 1;
-  if (yytokno > 0) {
+  if (gotbreak) {
+    // The interrupt ended the input inside a statement: the break is what
+    // happened, not a fault of the text.
+    break_notice();
+    mark_rc(2);
+  } else if (yytokno > 0) {
     errorstart("error_syntax");
     squawk(msg);
     errorend();

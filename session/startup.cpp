@@ -393,6 +393,13 @@ int run_session(int argc, char** argv, int catch_signals) {
     start_session(argc, argv);
     if (catch_signals) signal_catch();
     int r = session_loop();
+    // An interrupt that ended the input files is reported, and the batch
+    // end (which would collect and write the problem) does not run.
+    signal_point();
+    if (gotbreak) {
+      break_notice();
+      myexit(rc | 2);
+    }
     if (r == 3 || (blockmode & 3)) myexit(rc);
     try {
       Process(r);
