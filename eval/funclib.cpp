@@ -1057,6 +1057,12 @@ const char* spipe(arglist* al) {
   char* req = format(al, &len, &k, f->fmt_text, " ", gfmt, print_info.prec);
   std::string line(req, len);
   del_mblk(k, req);
+  // A request is one line: a newline inside it would be read as a second
+  // request, and every reply after it would answer the call before.
+  size_t nl = line.find('\n');
+  if (nl != std::string::npos && nl + 1 != line.size())
+    eerror(tva, "pipe function %s: newline inside the request, which must "
+           "be one line", nm);
   if (line.empty() || line.back() != '\n') line += '\n';
   if (pipewrite(f->pfd, line.data(), line.size()) !=
       static_cast<ssize_t>(line.size()))

@@ -622,7 +622,10 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
   // A front end that runs the solver gets the options in "<stub>.env".
   std::string envfile = guisolve ? stub + ".env" : "";
   int code = run1(solver, args + 1, envfile.c_str(), r, xr, 1, Time_params);
-  if (code) {
+  if (code == RUN_BROKEN) {
+    // An interrupt during the work before the run: no solver started; the
+    // command loop reports the break.
+  } else if (code) {
     set_sysparam(solve_exitcode, code);
     set_result(999);
   } else {
@@ -684,7 +687,7 @@ void shell_cmd(expr** pe, redirect* r, xrecomp* xr) {
   }
   int status = run1(sh, args + 1, shell_env_file ? shell_env_file : "", r, xr,
                     0, Time_params + T_SHELL);
-  set_sysparam(shell_exitcode, status);
+  if (status != RUN_BROKEN) set_sysparam(shell_exitcode, status);
   zap_cstr(&text);
 }
 
