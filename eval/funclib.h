@@ -134,8 +134,12 @@ void func_reinit();
 // Clears every declared function's mark of use by the current problem.
 void zero_frefs();
 // Option vexo_funclibs: the libraries of the functions the current
-// problem calls (as last marked), in load order, or "-" for none.
+// problem calls (as last marked), in load order, or "-" for none; once
+// libraries are loaded, a value the user gave the option instead.
 void adjust_vexo_funclibs();
+// The option's update routine: a value set from outside
+// adjust_vexo_funclibs (other than "-" or empty) is kept as the user's.
+void update_funclibs(const char* value, void* target);
 
 // The seed of the random functions changed: the seed callbacks of the
 // libraries (AddRandinit) get it, newest first; last_reseed keeps it.

@@ -1432,6 +1432,7 @@ ritem:
   | PARAMINAME                      { $$ = whole_entry($1); }
   | SPARAMINAME                     { $$ = whole_entry($1); }
   | indexing expr %prec READPREC    { $$ = item_ix($1, $2); }
+  | indexing '(' ritem_list ')'     { $$ = item_ix($1, reverse($3)); }
   ;
 
 // Display items: besides expressions, sets and whole entities (an indexed

@@ -381,6 +381,15 @@ void refuse(const char* cmdname, const char* reason) {
 // Commands typed at the top level of an interactive session.
 bool typed_interactively() { return interactive && reading_stdin(); }
 
+// show_files set for one write, put back however the write ends.
+struct show_files_hold {
+  int saved = show_files;
+  explicit show_files_hold(int flags) { show_files = flags; }
+  ~show_files_hold() { show_files = saved; }
+  show_files_hold(const show_files_hold&) = delete;
+  show_files_hold& operator=(const show_files_hold&) = delete;
+};
+
 // "No .nl file written" when flags ask for it; the problem is settled.
 int settled_write(int flags) {
   if (flags & 2) Printf("No .nl file written:  no variables used.\n");
@@ -452,6 +461,8 @@ int write_cmd1(int flags, const char* text, int cmd) {
       if (text) setoption("outopt", text);
       stub_kind = 0;
       stub_text = outopt;
+      // The write's flags say whether each file written is named.
+      show_files_hold hold{flags};
       output_time(ac, 5);
       return trans_state == 3 ? 1 : 0;
     }
@@ -466,16 +477,13 @@ int write_cmd1(int flags, const char* text, int cmd) {
     if (aux) setoption("auxfiles", aux);
     make_solve_stub();
     setoption("outopt", stub_text.c_str());
-    int saved_flags = show_files;
-    if (stub_kind == 1) show_files |= 4;
     try {
+      show_files_hold hold{flags | (stub_kind == 1 ? 4 : 0)};
       output_time(ac, 5);
     } catch (...) {
-      show_files = saved_flags;
       setoption("outopt", saved_outopt.c_str());
       throw;
     }
-    show_files = saved_flags;
     if (aux) setoption("auxfiles", saved_aux.c_str());
     if (trans_state == 3) {
       setoption("outopt", saved_outopt.c_str());
