@@ -910,6 +910,17 @@ void pipe_stop(function* f);
 
 }  // namespace
 
+namespace {
+
+// Whether some domain, in a group or not, is an OUT or INOUT one.
+bool has_out_domain(const funcarg* a) {
+  for (; a; a = a->next)
+    if ((a->dir & 2) || has_out_domain(a->group)) return true;
+  return false;
+}
+
+}  // namespace
+
 function* funcdcl(symbol* name, cstr* alias, funcarg* args, int flags,
                   expr* pipe, expr* format) {
   if (pipe && Serving) {
@@ -917,8 +928,7 @@ function* funcdcl(symbol* name, cstr* alias, funcarg* args, int flags,
     return nullptr;
   }
   uint32_t attr = static_cast<uint32_t>(flags);
-  for (funcarg* a = args; a; a = a->next)
-    if (a->dir & 2) attr |= 16;
+  if (has_out_domain(args)) attr |= 16;
   if ((attr & 0x100) && (attr & 3)) {
     error(0, "symbolic functions may not be integer or binary");
     attr &= ~3u;
@@ -963,7 +973,9 @@ function* funcdcl(symbol* name, cstr* alias, funcarg* args, int flags,
   }
   int k = 0;
   for (funcarg* x = args; x; x = x->next, ++k) {
-    if (x->s == dotdotdot) {
+    // A group takes as many arguments as its indexing has members: from
+    // here on the count is a minimum.
+    if (x->s == dotdotdot || x->group) {
       int have = f->nargs < 0 ? -(f->nargs + 1) : f->nargs;
       if (have < k) f->nargs = -(k + 1);
       break;

@@ -15,15 +15,20 @@ namespace vexo {
 struct cstr;
 struct expr;
 struct set;
+struct set_spec;
 struct symbol;
 struct TVA;
 
-// One item of a function's argument domains (a class-2 block): the
-// direction code and the set (null for "*", any).
+// One item of a function's argument domains (a block of the class of its
+// size): the direction code and the set (null for "*", any); or a group,
+// an indexing (ix) over further items (group), which take the next
+// arguments once for each member of the indexing.
 struct funcarg {
   funcarg* next;
   set* s;
   int32_t dir;
+  set_spec* ix;
+  funcarg* group;
 };
 
 struct function : xnode {

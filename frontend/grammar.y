@@ -500,6 +500,8 @@ dots:
 
 farg:
     sexpr               { $<fa>$ = new_farg($1, 0); }
+  | indexing '(' fargs ')'
+      { $<fa>$ = farg_group($1, reverse($<fa>3)); }
   | INOUT sexpr         { $<fa>$ = new_farg($2, static_cast<int>($1)); }
   | sexpr INOUT         { $<fa>$ = new_farg($1, static_cast<int>($2)); }
   | '*'                 { $<fa>$ = new_farg(nullptr, 8); }
