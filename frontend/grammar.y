@@ -1433,6 +1433,8 @@ ritem:
     expr %prec READPREC             { $$ = arg_entry(nullptr, $1); }
   | PARAMINAME                      { $$ = whole_entry($1); }
   | SPARAMINAME                     { $$ = whole_entry($1); }
+  | CVARI                           { $$ = whole_entry($1); }
+  | CCONI                           { $$ = whole_entry($1); }
   | indexing expr %prec READPREC    { $$ = item_ix($1, $2); }
   | indexing '(' ritem_list ')'     { $$ = item_ix($1, reverse($3)); }
   ;
