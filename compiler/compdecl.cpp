@@ -415,14 +415,26 @@ void compile_par(param* p, int sym) {
   }
 }
 
-void compile_argdom(function* f) {
-  for (funcarg* a = f->args; a; a = a->next) {
+namespace {
+
+// The sets of domains a, a group's within its indexing.
+void compile_domains(funcarg* a) {
+  for (; a; a = a->next) {
+    if (a->group) {
+      scope sc(a->ix, nullptr);
+      compile_domains(a->group);
+      continue;
+    }
     if (!a->s || a->s == dotdotdot) continue;
     eexpr* e = set_massage(&a->s);
     if (e->con < ccon) sforce(ccon, a->s);
     ++e->nuse;  // the calls' domain checks use the set
   }
 }
+
+}  // namespace
+
+void compile_argdom(function* f) { compile_domains(f->args); }
 
 bool compile_due;
 

@@ -236,7 +236,7 @@ double side_dual(double lb, double ub, double y, double sign, const AC* ac,
 
 double ludval(constr* c, int32_t k, TVA* tva, double sign) {
   AC* ac = tva->ac;
-  if (need_fd) fixed_duals(ac);
+  if (need_fd || !ac->con_duals) fixed_duals(ac);
   int32_t r = con_row(c, k, ac);
   if (r < 0 || !ac->con_duals || !ac->con_lb) return 0;
   return side_dual(ac->con_lb[r], ac->con_ub[r], ac->con_duals[r], sign, ac,
