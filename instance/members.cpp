@@ -274,6 +274,18 @@ void dropcheck(convar* d, int empty, TVA*) {
         (g.member_status[size_t(j) * size_t(step)] & GS_DROPPED))
       ++g.state_count;
   }
+  if ((d->flags & CV_CHOSEN) && n > 0) {
+    // Members new since the objective command chose one start dropped.
+    std::vector<char> kept(size_t(n), 0);
+    for (int32_t j : to)
+      if (j >= 0 && j < n) kept[size_t(j)] = 1;
+    if (!g.member_status) figalloc(d);
+    for (int32_t j = 0; j < n; ++j)
+      if (!kept[size_t(j)] && !(g.member_status[j] & GS_DROPPED)) {
+        g.member_status[j] |= uint8_t(int(GS_DROPPED) | int(PS_EXPLICIT));
+        ++g.state_count;
+      }
+  }
   free_block(old_status);
   free_block(old_vals);
   if (g.saved_subs && g.saved_subs != scalar_subscrs) free_block(g.saved_subs);

@@ -39,8 +39,13 @@ struct xnode2;
 enum : uint64_t {
   CV_TWOSLOTS = 8,      // two slots per member (complementarity)
   CV_NOSAVE = 4,        // current values are dropped, not saved
-  CV_ALLDROPPED = 0x2000  // the whole declaration is dropped or fixed:
-                          // every member starts with status 2
+  CV_ALLDROPPED = 0x2000,  // the whole declaration is dropped or fixed:
+                           // every member starts with status 2
+  // An indexed objective whose member the objective command chose: a
+  // member that a later generation adds starts dropped, so that the
+  // choice holds.  Cleared by the next objective command and by drop and
+  // restore of the declaration.
+  CV_CHOSEN = uint64_t{1} << 33
 };
 
 // Status bits of a member (member_status).
