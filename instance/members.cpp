@@ -305,7 +305,7 @@ void dropcheck(convar* d, int empty, TVA*) {
 }
 
 void dropsavechk(xnode* from, xnode* to) {
-  uint32_t k = from->kind;
+  uint32_t k = from->kind & ~1u;
   if (k != DK_VAR && k != DK_CON && k != DK_OBJ) return;
   convar* f = static_cast<convar*>(from);
   cvgen& a = f->gen;

@@ -182,11 +182,12 @@ bool dpov_any(const var* v);
 // subscripts of all its members in saved_subs.
 void savesol(convar* d);
 // Before a redeclaration copies the new record to over the old record
-// from (x_copy, frontend/decl.h), for a scalar variable, constraint or
-// objective (kinds 2, 8, 10): saves from's values (savesol) and moves its
+// from (x_copy, frontend/decl.h), for a variable, constraint or objective
+// (kinds 2, 3, 8, 9, 10, 11): saves from's values (savesol) and moves its
 // status bytes, saved status, current values, saved subscripts, class and
-// member count to `to`, clearing them in from; so the values survive the
-// copy.  Other kinds: nothing.
+// member count to `to`, clearing them in from; so the values and the drop
+// and fix state survive the copy, and the next generation gives them to
+// the members with the same subscripts (dropcheck).  Other kinds: nothing.
 void dropsavechk(xnode* from, xnode* to);
 
 // Before d's members are generated again (xreset): what carries the
