@@ -55,6 +55,11 @@ bool members_hold_values(const xnode* d) {
 }
 
 set* subscript_set(xnode2* d) {
+  // A variable being generated looks up its members generated so far: a
+  // definition may name earlier members of its own (x[i-1]).
+  if (cur_ac && cur_ac->gen_decl == d && is_convar(d) &&
+      (d->kind & ~1u) == DK_VAR)
+    return static_cast<convar*>(d)->gen.members;
   return members_hold_values(d) ? static_cast<convar*>(d)->gen.members
                                 : d->dindex;
 }
