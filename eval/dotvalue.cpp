@@ -200,8 +200,10 @@ var_view view_of(var* v, int32_t k, int32_t c, AC* ac, TVA* tva) {
 // init0 and dinit0: the first initial value (a constraint's initial dual)
 // of slot s of d, as data gave it, else as declared (the generated value
 // of its `:=`), else 0.  Data values are kept by member (the members'
-// ordinals in xnode2::dindex are their indices).
+// ordinals in xnode2::dindex are their indices) until generation moves a
+// variable's into its read_init.
 double data_init(const convar* d, int32_t s) {
+  if (const double* r = d->gen.read_init; r && !std::isnan(r[s])) return r[s];
   int32_t k = (d->flags & CV_TWOSLOTS) ? s / 2 : s;
   if (d->vals && k < d->nvals && !(d->stat && (d->stat[k] & MS_NOVALUE)))
     return static_cast<const double*>(d->vals)[k];

@@ -85,6 +85,20 @@ double* vval_alloc(convar* d) {
   return g.cur_vals;
 }
 
+double* read_init_alloc(convar* d) {
+  cvgen& g = d->gen;
+  free_block(g.read_init);
+  int k;
+  g.read_init = static_cast<double*>(slot_block(d, 8, &k));
+  std::fill_n(g.read_init, size_t(slots(d)), qNaN);
+  return g.read_init;
+}
+
+void read_init_drop(convar* d) {
+  free_block(d->gen.read_init);
+  d->gen.read_init = nullptr;
+}
+
 double member_value(const convar* v, int32_t i) {
   const cvgen& g = v->gen;
   if (g.member_status && g.cur_vals && (g.member_status[i] & GS_HASVAL))
@@ -255,8 +269,10 @@ void dropcheck(convar* d, int empty, TVA*) {
   uint8_t* old_status = g.saved_status ? g.saved_status : g.member_status;
   if (g.saved_status && g.member_status) free_block(g.member_status);
   double* old_vals = g.cur_vals;
+  double* old_read = g.read_init;
   g.saved_status = g.member_status = nullptr;
-  g.cur_vals = nullptr;
+  g.cur_vals = g.read_init = nullptr;
+  if (n > 0 && old_read) read_init_alloc(d);
   g.state_count = 0;
   if (n > 0 && (old_status || (d->flags & CV_ALLDROPPED))) figalloc(d);
   if (n > 0 && old_vals) vval_alloc(d);
@@ -271,6 +287,7 @@ void dropcheck(convar* d, int empty, TVA*) {
         g.cur_vals[b] = old_vals[a];
         g.member_status[b] |= GS_HASVAL;
       }
+      if (old_read) g.read_init[b] = old_read[a];
       // The member's state and whether a command set it follow it.
       if (uint8_t kept = st & uint8_t(int(GS_DROPPED) | int(PS_EXPLICIT)))
         g.member_status[b] |= kept;
@@ -293,6 +310,7 @@ void dropcheck(convar* d, int empty, TVA*) {
   }
   free_block(old_status);
   free_block(old_vals);
+  free_block(old_read);
   if (g.saved_subs && g.saved_subs != scalar_subscrs) free_block(g.saved_subs);
   g.saved_subs = nullptr;
   g.saved_count = 0;
@@ -319,6 +337,7 @@ void dropsavechk(xnode* from, xnode* to) {
   b.member_status = a.member_status;
   b.saved_status = a.saved_status;
   b.cur_vals = a.cur_vals;
+  b.read_init = a.read_init;
   b.saved_subs = a.saved_subs;
   b.saved_subs_class = a.saved_subs_class;
   b.member_class = a.member_class;
@@ -329,7 +348,7 @@ void dropsavechk(xnode* from, xnode* to) {
   b.saved_count = a.member_count;
   a.saved_count = 0;
   a.member_status = a.saved_status = nullptr;
-  a.cur_vals = nullptr;
+  a.cur_vals = a.read_init = nullptr;
   a.saved_subs = nullptr;
 }
 

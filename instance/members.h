@@ -70,6 +70,9 @@ struct cvgen {
   uint8_t* member_status;  // a byte per slot, or null
   double* init_vals;       // declared initial values per slot, or null
   double* cur_vals;        // current values per slot, or null
+  double* read_init;       // a variable's initial values as data read
+                           // them, per slot (NaN where none was read), or
+                           // null; they follow the members by subscript
   uint8_t* rand_mark;      // random variables: nonzero for a member whose
                            // value is random (sent as NaN), or null
   expr** rand_exprs;       // random variables: per member its random
@@ -162,6 +165,11 @@ uint8_t* figalloc(convar* d);
 // member_status (figalloc) when it has none.  An existing cur_vals is
 // freed first.  Returns cur_vals.
 double* vval_alloc(convar* d);
+// Makes d's read_init, every slot NaN (none read).  An existing one is
+// freed first.  Returns it.
+double* read_init_alloc(convar* d);
+// Frees d's read_init (null afterwards).
+void read_init_drop(convar* d);
 // The stored value of member i of v (a variable's value, a constraint's
 // dual): its current value when its status has
 // GS_HASVAL, else its initial value, else 0.

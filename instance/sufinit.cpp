@@ -128,6 +128,11 @@ void copy_sufs(xnode* ent, TVA* tva) {
       if (!g.cur_vals) vval_alloc(d);
       g.cur_vals[size_t(j) * size_t(step)] = vals[i];
       g.member_status[size_t(j) * size_t(step)] |= GS_HASVAL;
+      // A variable keeps what data gave as its initial value (x.init0).
+      if ((d->kind & ~1u) == DK_VAR) {
+        if (!g.read_init) read_init_alloc(d);
+        g.read_init[j] = vals[i];
+      }
     }
     for (sufvals* s = static_cast<sufvals*>(d->sufv); s; s = s->next)
       if (s->v)

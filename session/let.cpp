@@ -1142,6 +1142,8 @@ void forget_current(convar* d) {
     if (is_var) var_init_set(ac, j, v);
     if (!is_var && ac->con_init_dual) ac->con_init_dual[j] = v;
   }
+  // What data gave goes with the data.
+  if (is_var) read_init_drop(d);
   ts_update(d, 1);
   zap_cvals();
 }
