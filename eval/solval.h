@@ -39,7 +39,9 @@ void solval_reset();
 // column value of the linear terms and the piecewise-linear terms at
 // their columns' values.  A part involving random values makes the value
 // NaN.  A real declaration keeps the value (GS_BODY) until its members
-// change; the problem is collected first when it changed since.
+// change; the problem is collected first when it changed since, and
+// presolved when a term is on a defined variable's column (its value
+// comes from its definition).
 double co_val(constr* c, int32_t k, TVA* tva);
 
 // The value of column i of ac: a stale defined column computed first

@@ -585,6 +585,12 @@ void prob_add(problem* p, xnode* d) {
   ent->next = p->ents;
   p->ents = ent;
   xrefer(d, static_cast<uint32_t>(p->num));
+  // A membership built before lacks d: the problem's stamp moves on so
+  // that the next command builds it again (a redeclared variable joins).
+  // Initial, which holds everything, needs no new one.
+  if (p == initial_prob || !p->pinfo) return;
+  p->stamp = std::max(p->stamp, nextgenlev);
+  if (p == cur_prob) prob_changed();
 }
 
 int badname_omit(expr** items, int flag) {
