@@ -26,6 +26,7 @@
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
+#include "instance/members.h"
 #include "instance/names.h"
 #include "instance/problem.h"
 #include "instance/stamps.h"
@@ -164,7 +165,8 @@ void compile_obj(constr* o) {
   suffix_inits(o->sufinit);
   // The sense, without the state bits (the set-result mark of its
   // indexing among them).
-  uint64_t t = o->flags & ~uint64_t{0x30302280 | 16 | XF_SETRESULT};
+  uint64_t t =
+      o->flags & ~(uint64_t{0x30302280 | 16 | XF_SETRESULT} | CV_CHOSEN);
   if (t != CF_MINIMIZE && t != CF_MAXIMIZE)
     bug("unexpected ctype %d in compile_objectives", static_cast<int>(t));
   if (o->body) distrib(&o->body);

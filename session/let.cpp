@@ -1315,6 +1315,8 @@ void forget_current(convar* d) {
     if (is_var) var_init_set(ac, j, v);
     if (!is_var && ac->con_init_dual) ac->con_init_dual[j] = v;
   }
+  // What data gave goes with the data.
+  if (is_var) read_init_drop(d);
   ts_update(d, 1);
   zap_cvals();
 }
@@ -1441,6 +1443,7 @@ void membership_changed() {
 // changed.
 bool whole_decl(convar* d, bool restore) {
   d->flags |= PF_EXPLICIT2;
+  d->flags &= ~CV_CHOSEN;
   ++n_explicit;
   cvgen& g = d->gen;
   int32_t n = slot_count(d);
@@ -1495,6 +1498,7 @@ bool dropadd1(bool restore, set_spec* ix, expr* target, expr** value,
     if (!restore) refuse("Can't fix defined variable %s", d->name->name);
     return false;
   }
+  d->flags &= ~CV_CHOSEN;
   bool has_value = value && *value;
   // An indexed declaration named without a subscript means all of it.
   expr** psub = (d->kind & 1) && target->R.e ? &target->R.e : nullptr;
@@ -1638,7 +1642,7 @@ void objective(convar* chosen, expr* sub, xrecomp* xr) {
     if (d != chosen && !(d->flags & CV_ALLDROPPED) &&
         (g.state_count < n || n == 0))
       d->flags |= PF_EXPLICIT2;
-    d->flags |= CV_ALLDROPPED;
+    d->flags = (d->flags | CV_ALLDROPPED) & ~CV_CHOSEN;
     g.state_count = n;
     if (d == chosen && indexed && !g.member_status) figalloc(d);
     if (g.member_status)
@@ -1650,7 +1654,8 @@ void objective(convar* chosen, expr* sub, xrecomp* xr) {
   g.state_count = std::max(g.state_count - 1, 0);
   chosen->flags &= ~CV_ALLDROPPED;
   bool by_member = indexed && count(chosen) > 1;
-  chosen->flags |= by_member ? PF_EXPLICIT1 : PF_EXPLICIT2;
+  chosen->flags |= by_member ? uint64_t(PF_EXPLICIT1) | CV_CHOSEN
+                             : uint64_t(PF_EXPLICIT2);
   // Every member of the chosen declaration was set explicitly (one in,
   // the others out), and the change counts as drop's does: a membership
   // built again (a deletion, a data change) keeps the choice.
