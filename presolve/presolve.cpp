@@ -464,7 +464,7 @@ static void later_phases(Presolve* P) {
   ac->n_var_sent = nlvshift(P);
   P->nfv = ac->n_var_sent;
   // 29.10: the derived stages of a problem with random variables.
-  stage_phase(P);
+  ac->n_stages = stage_phase(P);
   nlcshift(P, 0);
   SendShape saved = ac->shape_alt;
   ac->shape_alt = ac->shape_work;

@@ -296,10 +296,11 @@ static std::string objective_text(AC* ac) {
   return std::string(";\nobjective ") + xwho(&n) + " = " + buf;
 }
 
-// The columns sent that belong to random variables.
+// The columns of random variables presolve keeps (behind the decision
+// variables and the substituted ones).
 static int32_t random_columns_sent(const AC* ac) {
   int32_t n = 0;
-  for (int32_t p = 0; p < ac->n_var_sent; ++p) {
+  for (int32_t p = ac->n_var_sent + ac->n_subst_var; p < ac->n_var; ++p) {
     int32_t j = ac->var_order ? ac->var_order[p] : p;
     const xnode* d = j < ac->n_var ? ac->var_names[j].decl() : nullptr;
     if (d && (d->flags & VF_RANDOM)) ++n;
@@ -315,7 +316,7 @@ const char* no_vars(AC* ac) {
   bool rows = ac->n_con + ac->n_obj > 0;
   int32_t rand_sent =
       rows && ac->n_rand_var > 0 ? random_columns_sent(ac) : 0;
-  if (ac->n_var_sent - rand_sent > 0) return nullptr;
+  if (ac->n_var_sent > 0) return nullptr;
   bool decision = ac->n_rand_var > 0;
   const char* msg;
   int code = 0;
