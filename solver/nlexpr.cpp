@@ -100,8 +100,8 @@ struct use_scan {
   int32_t next_order = 0;
   int32_t seg = 0, user = 0;
   bool obj = false;
-  bool rand = false;       // the segment uses a random variable
-  int32_t rcalls = 0;      // calls of random functions met
+  bool rand = false;   // the segment uses a random variable
+  int32_t rcalls = 0;  // calls of random functions met
   std::vector<expr*> todo;
   std::vector<int32_t>* deps = nullptr;  // of the body being scanned
 
@@ -298,8 +298,7 @@ void graph_setup(const AC* ac) {
   };
   for (int32_t i = 0; i < ac->n_con_sent; ++i, ++s) {
     int32_t r = nl_con_row(ac, i);
-    if (sc.segment(ac->con_nonlin ? ac->con_nonlin[r] : nullptr, s, false,
-                   s) ||
+    if (sc.segment(ac->con_nonlin ? ac->con_nonlin[r] : nullptr, s, false, s) ||
         has_rterms(r))
       ++nlu.rand_con;
   }

@@ -10,9 +10,9 @@
 // back with a refusal text.  A stochastic problem (random variables) is
 // refused too, but read on to its end while its graphs stay affine in the
 // variables: the random variables' R segments, the functions of their
-// distributions and the random terms of the rows come back with it.  A malformed file is an error, thrown as
-// nl_error with the file name and the place (line of the text form, byte
-// offset of the binary form).  Counts are checked against the bytes the
+// distributions and the random terms of the rows come back with it.  A
+// malformed file is an error, thrown as nl_error with the file name and
+// the place (line of the text form, byte offset of the binary form).  Counts are checked against the bytes the
 // file holds before anything is allocated for them.
 #ifndef VEXO_SOLVERS_NLREAD_H
 #define VEXO_SOLVERS_NLREAD_H

@@ -423,8 +423,8 @@ TEST(NlRead, StochasticProblemsReadToTheEnd) {
 // objective, the random variables' terms by their numbers, and their
 // distributions.
 TEST(NlRead, TranslatorsStochasticFileReadsBack) {
-  nl_problem p = read_nl(VEXO_SOURCE_DIR
-                         "/tests/cases/solver/random_vars_sent/expected.sto.nl");
+  nl_problem p = read_nl(
+      VEXO_SOURCE_DIR "/tests/cases/solver/random_vars_sent/expected.sto.nl");
   EXPECT_EQ(p.refusal, "cannot solve stochastic problems (4 random variables)");
   ASSERT_EQ(p.funcs.size(), 2u);
   EXPECT_EQ(p.funcs[0].name, "Uniform");
