@@ -86,6 +86,7 @@ struct dvuse {
   int32_t stamp = -1;          // the last segment that counted it
   int32_t order = -1;          // its place in dependency order
   std::vector<int32_t> deps;   // bodies its own body refers to
+  bool rand = false;           // its body uses random variables
 };
 
 // The scan: every node of the graphs in file order, noting the functions
@@ -132,6 +133,7 @@ struct use_scan {
     int32_t k = colbody[size_t(col)];
     if (deps) deps->push_back(k);
     used(k);
+    if (use[size_t(k)].rand) rand = true;
   }
 
   void used(int32_t k) {
@@ -150,7 +152,11 @@ struct use_scan {
       std::vector<int32_t> d;
       std::vector<int32_t>* saved = deps;
       deps = &d;
+      bool outer = rand;
+      rand = false;
       for (expr* x = ac->dv_bodies[k]; x; x = x->next) walk(x);
+      use[size_t(k)].rand = rand;
+      rand = rand || outer;
       deps = saved;
       use[size_t(k)].deps = std::move(d);
       use[size_t(k)].order = next_order++;
@@ -223,6 +229,7 @@ void number_defvars(const AC* ac, use_scan& sc) {
     int g = dv_group(u);
     if (g > 4) continue;  // not reached: a variable scanned has a user
     ++*count[g];
+    if (u.rand) ++nlu.comrand;
     int32_t user = g == 3 ? 1 + u.con1 : g == 4 ? 1 + u.obj1 : 0;
     int32_t col = ac->dv_col[k];
     dvs.push_back({k, col, u.first, user});

@@ -42,6 +42,9 @@ struct nluses {
   // objective only (header line 10); numbered in the file in this order
   // from n_var_sent on.
   int32_t comb, comc, como, comc1, como1;
+  // Of those, the ones whose bodies use random variables (the header's
+  // random common expressions).
+  int32_t comrand;
   // Random variables sent (R segments, numbered in the file after the
   // defined variables), the constraints and objectives whose graphs use
   // them, and the calls of random functions in their R graphs.

@@ -946,8 +946,9 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
   add(" %zd %zd\t# nonzeros in Jacobian, gradients\n", J->nzc, J->nzo);
   add(" %d %d\t# max name lengths: constraints, variables\n", lens[0],
       lens[1]);
-  add(" %d %d %d %d %d\t# common exprs: b,c,o,c1,o1\n", nlu.comb, nlu.comc,
-      nlu.como, nlu.comc1, nlu.como1);
+  add(" %d %d %d %d %d", nlu.comb, nlu.comc, nlu.como, nlu.comc1, nlu.como1);
+  if (nlu.comrand) add(" %d", nlu.comrand);
+  add("\t# common exprs: b,c,o,c1,o1%s\n", nlu.comrand ? ",rand" : "");
   nl_put(f, h, size_t(n));
 }
 
