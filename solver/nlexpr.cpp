@@ -7,6 +7,7 @@
 
 #include "compiler/tva.h"
 #include "eval/funclib.h"
+#include "eval/evalerr.h"
 #include "eval/optab.h"
 #include "eval/randvar.h"
 #include "frontend/expr.h"
@@ -77,6 +78,8 @@ void nlexpr_reinit() {
 }
 
 namespace {
+
+int32_t random_member(expr* e);
 
 // One defined variable's uses while the graphs are scanned.
 struct dvuse {
@@ -172,6 +175,7 @@ struct use_scan {
     while (todo.size() > base) {
       expr* x = todo.back();
       todo.pop_back();
+      if (opcode(x) == OPSVEXOVARSUB) random_member(x);
       switch (shape(x)) {
         case SH_VARVAL:
           column(x->L.i);
@@ -263,12 +267,17 @@ void random_setup(const AC* ac) {
 }
 
 // The member of random variable v that a reference e names (OPSVEXOVAR,
-// OPSVEXOVARSUB: the subscript, a lookup of a literal).
+// OPSVEXOVARSUB: the subscript, a lookup of a literal).  A subscript no
+// longer among the members is reported (badsub2) and abandons the
+// command: graph_setup meets each reference first, before the file is
+// opened.
 int32_t random_member(expr* e) {
   if (opcode(e) != OPSVEXOVARSUB) return 0;
   tva_hold own{nullptr};
   TVA* tva = cur_tva ? cur_tva : (own.t = new_tva());
-  return int32_t(eval(e->R.e, tva).i);
+  int32_t k = int32_t(eval(e->R.e, tva).i);
+  if (k < 0) badsub2(e->R.e, static_cast<xnode*>(e->L.x), tva);
+  return k;
 }
 
 // Random variable column j's distribution, or null for a plain value.
