@@ -356,8 +356,9 @@ void suffix_shape(AC* ac) {
   s->n[1] = ac->n_con_sent;
   s->n[2] = ac->n_obj;
   s->n[3] = ac->n_prob;
-  if (ac->n_rand_var)
-    s->n[0] += (ac->n_var - ac->n_var_sent) + ac->n_rand_var;
+  // Random variables stand behind the substituted ones; the writer
+  // numbers them after its defined variables.
+  if (ac->n_rand_var) s->n[0] += ac->n_subst_var + ac->n_rand_var;
   if (ac->n_logical_sent) {
     // The logical rows stand after the objectives and the rows presolve
     // removed; the writer numbers them after the algebraic ones.

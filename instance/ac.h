@@ -225,6 +225,8 @@ struct AC {
   int32_t n_pl_con;  // piecewise-linear terms in constraints and
   int32_t n_pl_obj;  // objectives, after merging
   int32_t n_rand_var;    // random variables collected
+  int32_t n_stages;      // stages presolve derived (0 without random
+                         // variables)
   int32_t n_sym_member;  // members of symbolic-variable declarations
   // The sent entities by class, in the order of the suffix classes
   // (sizeval), so that shape_ptr can point at them.
@@ -380,7 +382,8 @@ struct AC {
   // inteps, eps.
   double fixeps_chg, fixeps_tol;
   int32_t n_var_fixcmd;  // variables the fix command fixed (presolve)
-  int32_t n_var_used;    // with n_var_fixcmd set: the variables some row
+  int32_t n_var_used;    // with n_var_fixcmd set: the decision variables
+                         // (random ones not counted) some row
   int32_t n_var_fixused; // uses, and how many of them the fix command fixed
   double inteps_chg, inteps_tol;
   double eps_chg, eps_tol;

@@ -209,10 +209,27 @@ void member_value_set(int32_t j, double v) {
   if (d->gen.member_status) d->gen.member_status[i] |= GS_HASVAL;
 }
 
+// The kept random variables leave the decision variables: they go, in
+// their order, behind the variables substitution eliminated (which stand
+// right after the kept ones), and the kept count shrinks by their number.
+static void random_behind(Presolve* P) {
+  int32_t n = P->nfv, nsub = P->ac->n_subst_var;
+  std::vector<int32_t> dec, rnd;
+  for (int32_t i = 0; i < n; ++i)
+    (P->vstat[P->vorder[i]] & VS_RANDOM ? rnd : dec).push_back(P->vorder[i]);
+  if (rnd.empty() || n + nsub > P->nvars) return;
+  int32_t* o = P->vorder;
+  std::copy(dec.begin(), dec.end(), o);
+  std::copy(o + n, o + n + nsub, o + dec.size());
+  std::copy(rnd.begin(), rnd.end(), o + dec.size() + size_t(nsub));
+  P->nfv = int32_t(dec.size());
+}
+
 int nlvshift(Presolve* P) {
   AC* ac = P->ac;
   if (!P->classified) classify(P);
   random_bounds(P);
+  random_behind(P);
   int32_t n = P->nfv;
   int cnt[10] = {}, ints[10] = {};
   std::vector<int8_t> cls(size_t(n > 0 ? n : 0));

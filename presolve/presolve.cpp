@@ -293,6 +293,9 @@ static void used_counts(AC* ac, const std::vector<int32_t>& fixed) {
   }
   for (int32_t b = 0; ac->dv_bodies && b < ac->n_dv_bodies; ++b)
     for (expr* e = ac->dv_bodies[b]; e; e = e->next) each_var(e, 0, note);
+  // A random variable is no decision variable: it is not counted.
+  for (int32_t j = 0; j < ac->n_var; ++j)
+    if (ac->var_status[j] & VS_RANDOM) used[size_t(j)] = 0;
   ac->n_var_used = int32_t(std::count(used.begin(), used.end(), 1));
   ac->n_var_fixused = 0;
   for (int32_t j : fixed) ac->n_var_fixused += used[size_t(j)];
@@ -464,7 +467,7 @@ static void later_phases(Presolve* P) {
   ac->n_var_sent = nlvshift(P);
   P->nfv = ac->n_var_sent;
   // 29.10: the derived stages of a problem with random variables.
-  stage_phase(P);
+  ac->n_stages = stage_phase(P);
   nlcshift(P, 0);
   SendShape saved = ac->shape_alt;
   ac->shape_alt = ac->shape_work;

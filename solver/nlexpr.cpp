@@ -5,12 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#include "compiler/tva.h"
 #include "eval/funclib.h"
+#include "eval/evalerr.h"
 #include "eval/optab.h"
+#include "eval/randvar.h"
 #include "frontend/expr.h"
+#include "frontend/vardcl.h"
 #include "instance/ac.h"
 #include "instance/names.h"
 #include "instance/varref.h"
+#include "presolve/presolve.h"
 #include "solver/nlwrite.h"
 #include "support/symbol.h"
 #include "support/text.h"
@@ -41,6 +46,15 @@ static std::vector<int32_t> dvnum;
 static std::vector<int32_t> dvcols;
 static size_t dv_next;    // the next of dvs that Vput writes
 static int32_t dv_first;  // the file number of dvs[0] (n_var_sent)
+// The random variables sent: their columns in file order, per column 1 +
+// its place there (0 for others), the file number of the first (after the
+// defined variables), and the random calls of each one's distribution.
+static std::vector<int32_t> rvcols, rvnum, rvcalls;
+static int32_t rv_first;
+// Per constraint and objective row: the linear terms (column,
+// coefficient) of random variables, written in its graph; empty without
+// random variables.
+static std::vector<std::vector<std::pair<int32_t, double>>> rterms;
 
 // Forgets what the last write's graphs used.
 static void uses_clear() {
@@ -50,6 +64,11 @@ static void uses_clear() {
   dvcols.clear();
   dv_next = 0;
   dv_first = 0;
+  rvcols.clear();
+  rvnum.clear();
+  rvcalls.clear();
+  rv_first = 0;
+  rterms.clear();
   nlu = {};
 }
 
@@ -60,6 +79,8 @@ void nlexpr_reinit() {
 
 namespace {
 
+int32_t random_member(expr* e);
+
 // One defined variable's uses while the graphs are scanned.
 struct dvuse {
   int32_t ncon = 0, nobj = 0;  // constraints and objectives using it
@@ -68,6 +89,7 @@ struct dvuse {
   int32_t stamp = -1;          // the last segment that counted it
   int32_t order = -1;          // its place in dependency order
   std::vector<int32_t> deps;   // bodies its own body refers to
+  bool rand = false;           // its body uses random variables
 };
 
 // The scan: every node of the graphs in file order, noting the functions
@@ -82,6 +104,8 @@ struct use_scan {
   int32_t next_order = 0;
   int32_t seg = 0, user = 0;
   bool obj = false;
+  bool rand = false;   // the segment uses a random variable
+  int32_t rcalls = 0;  // calls of random functions met
   std::vector<expr*> todo;
   std::vector<int32_t>* deps = nullptr;  // of the body being scanned
 
@@ -97,6 +121,7 @@ struct use_scan {
   static void plain(expr*&) {}
   void func(xnode* x) {
     auto* fn = static_cast<function*>(x);
+    if (fn && (fn->fflags & 0x10000)) ++rcalls;
     if (fn && std::find(fused.begin(), fused.end(), fn) == fused.end())
       fused.push_back(fn);
   }
@@ -104,11 +129,14 @@ struct use_scan {
   static void block(expr*) {}
 
   void column(int32_t col) {
+    if (col >= 0 && size_t(col) < rvnum.size() && rvnum[size_t(col)])
+      rand = true;
     if (col < 0 || size_t(col) >= colbody.size() || colbody[size_t(col)] < 0)
       return;
     int32_t k = colbody[size_t(col)];
     if (deps) deps->push_back(k);
     used(k);
+    if (use[size_t(k)].rand) rand = true;
   }
 
   void used(int32_t k) {
@@ -127,7 +155,11 @@ struct use_scan {
       std::vector<int32_t> d;
       std::vector<int32_t>* saved = deps;
       deps = &d;
+      bool outer = rand;
+      rand = false;
       for (expr* x = ac->dv_bodies[k]; x; x = x->next) walk(x);
+      use[size_t(k)].rand = rand;
+      rand = rand || outer;
       deps = saved;
       use[size_t(k)].deps = std::move(d);
       use[size_t(k)].order = next_order++;
@@ -143,6 +175,7 @@ struct use_scan {
     while (todo.size() > base) {
       expr* x = todo.back();
       todo.pop_back();
+      if (opcode(x) == OPSVEXOVARSUB) random_member(x);
       switch (shape(x)) {
         case SH_VARVAL:
           column(x->L.i);
@@ -159,11 +192,14 @@ struct use_scan {
     }
   }
 
-  void segment(expr* e, int32_t s, bool is_obj, int32_t u) {
+  // Returns whether the segment uses a random variable.
+  bool segment(expr* e, int32_t s, bool is_obj, int32_t u) {
     seg = s;
     obj = is_obj;
     user = u;
+    rand = false;
     for (; e; e = e->next) walk(e);
+    return rand;
   }
 };
 
@@ -197,6 +233,7 @@ void number_defvars(const AC* ac, use_scan& sc) {
     int g = dv_group(u);
     if (g > 4) continue;  // not reached: a variable scanned has a user
     ++*count[g];
+    if (u.rand) ++nlu.comrand;
     int32_t user = g == 3 ? 1 + u.con1 : g == 4 ? 1 + u.obj1 : 0;
     int32_t col = ac->dv_col[k];
     dvs.push_back({k, col, u.first, user});
@@ -205,6 +242,48 @@ void number_defvars(const AC* ac, use_scan& sc) {
   }
   for (size_t j = dvs.size(); j-- > 1;)
     dvs[j - 1].pos = std::min(dvs[j - 1].pos, dvs[j].pos);
+}
+
+// The random variables presolve keeps stand in var_order behind the
+// substituted ones: their columns, and the terms they have in rows.
+void random_setup(const AC* ac) {
+  if (ac->n_rand_var <= 0 || !ac->var_order || !ac->var_status) return;
+  int32_t p = ac->n_var_sent + ac->n_subst_var;
+  for (; p < ac->n_var; ++p) {
+    int32_t j = ac->var_order[p];
+    if (!(ac->var_status[j] & VS_RANDOM)) break;
+    rvcols.push_back(j);
+  }
+  if (rvcols.empty()) return;
+  rvnum.assign(size_t(ac->n_var), 0);
+  rterms.resize(size_t(ac->n_con + ac->n_obj));
+  for (size_t k = 0; k < rvcols.size(); ++k) {
+    int32_t j = rvcols[k];
+    rvnum[size_t(j)] = int32_t(k + 1);
+    for (const varref* t = col_list(ac, j); t; t = vnext(t))
+      if (t->index >= 0 && size_t(t->index) < rterms.size())
+        rterms[size_t(t->index)].push_back({j, t->coef});
+  }
+}
+
+// The member of random variable v that a reference e names (OPSVEXOVAR,
+// OPSVEXOVARSUB: the subscript, a lookup of a literal).  A subscript no
+// longer among the members is reported (badsub2) and abandons the
+// command: graph_setup meets each reference first, before the file is
+// opened.
+int32_t random_member(expr* e) {
+  if (opcode(e) != OPSVEXOVARSUB) return 0;
+  tva_hold own{nullptr};
+  TVA* tva = cur_tva ? cur_tva : (own.t = new_tva());
+  int32_t k = int32_t(eval(e->R.e, tva).i);
+  if (k < 0) badsub2(e->R.e, static_cast<xnode*>(e->L.x), tva);
+  return k;
+}
+
+// Random variable column j's distribution, or null for a plain value.
+expr* distribution(int32_t j) {
+  var* v = var_of_column(j);
+  return v ? rand_expr(v, j - v->gen.first_col) : nullptr;
 }
 
 }  // namespace
@@ -218,6 +297,7 @@ void graph_setup(const AC* ac) {
   dv_first = ac->n_var_sent;
   use_scan sc;
   sc.ac = ac;
+  random_setup(ac);
   if (ac->dv_bodies && ac->dv_col && ac->n_dv_bodies > 0) {
     sc.colbody.assign(size_t(std::max(ac->n_var, 0)), -1);
     sc.use.resize(size_t(ac->n_dv_bodies));
@@ -229,21 +309,41 @@ void graph_setup(const AC* ac) {
     dvnum.assign(sc.colbody.size(), 0);
   }
   int32_t s = 0;
-  for (int32_t i = 0; i < ac->n_con_sent; ++i, ++s)
-    sc.segment(ac->con_nonlin ? ac->con_nonlin[nl_con_row(ac, i)] : nullptr,
-               s, false, s);
+  auto has_rterms = [&](int32_t r) {
+    return !rterms.empty() && !rterms[size_t(r)].empty();
+  };
+  for (int32_t i = 0; i < ac->n_con_sent; ++i, ++s) {
+    int32_t r = nl_con_row(ac, i);
+    if (sc.segment(ac->con_nonlin ? ac->con_nonlin[r] : nullptr, s, false, s) ||
+        has_rterms(r))
+      ++nlu.rand_con;
+  }
   for (int32_t i = 0; i < ac->n_logical_sent; ++i, ++s)
     sc.segment(ac->con_nonlin ? ac->con_nonlin[nl_logical_row(ac, i)]
                               : nullptr,
                s, false, s);
-  for (int32_t i = 0; i < ac->n_obj; ++i, ++s)
-    sc.segment(ac->obj_nonlin ? ac->obj_nonlin[nl_obj_row(ac, i)] : nullptr,
-               s, true, i);
+  for (int32_t i = 0; i < ac->n_obj; ++i, ++s) {
+    int32_t k = nl_obj_row(ac, i);
+    if (sc.segment(ac->obj_nonlin ? ac->obj_nonlin[k] : nullptr, s, true,
+                   i) ||
+        has_rterms(ac->n_con + k))
+      ++nlu.rand_obj;
+  }
+  // The R graphs come last in the file: their functions after the others.
+  for (int32_t j : rvcols) {
+    sc.rcalls = 0;
+    if (expr* d = distribution(j)) sc.segment(d, s, false, s);
+    ++s;
+    rvcalls.push_back(sc.rcalls);
+    nlu.randcalls += sc.rcalls;
+  }
+  nlu.n_rand = int32_t(rvcols.size());
   nlu.n_funcs = int32_t(fused.size());
   // The marks of use (_SFUNCS, vexo_funclibs) follow the problem sent.
   zero_frefs();
   for (size_t i = 0; i < fused.size(); ++i) fused[i]->used = uint32_t(i + 1);
   if (!sc.use.empty()) number_defvars(ac, sc);
+  rv_first = dv_first + int32_t(dvs.size());
 }
 
 int32_t nl_con_row(const AC* ac, int32_t i) {
@@ -280,6 +380,8 @@ const int32_t* defvars_sent(int32_t* n) {
 static int32_t col_number(int32_t i) {
   if (size_t(i) < dvnum.size() && dvnum[size_t(i)])
     return dv_first + dvnum[size_t(i)] - 1;
+  if (size_t(i) < rvnum.size() && rvnum[size_t(i)])
+    return rv_first + rvnum[size_t(i)] - 1;
   return nlv.Vip ? nlv.Vip[i] : i;
 }
 
@@ -343,16 +445,19 @@ static void var_put(nlfile* f, int32_t i) {
   }
 }
 
-void v1put(nlfile* f, const varref* v) {
-  if (v->coef == 1) {
-  } else if (v->coef == -1) {
+// The term coef times column i.
+static void term_put(nlfile* f, double coef, int32_t i) {
+  if (coef == 1) {
+  } else if (coef == -1) {
     oput(f, NL_NEG);
   } else {
     oput(f, NL_MULT);
-    nput(f, v->coef);
+    nput(f, coef);
   }
-  var_put(f, v->index);
+  var_put(f, i);
 }
+
+void v1put(nlfile* f, const varref* v) { term_put(f, v->coef, v->index); }
 
 static bool is_number(const expr* e) {
   return opcode(e) == OPNUM && !(e->opword & 0x124);
@@ -415,6 +520,17 @@ void eput(nlfile* f, expr* e) {
   int op = opcode(e);
   if (is_number(e)) {
     nput(f, e->L.d);
+    return;
+  }
+  // A distribution's evaluation wrapper means nothing to a solver; a
+  // reference to a random variable in one is that variable's item.
+  if (op == OPEVALr162) {
+    eput(f, e->L.e);
+    return;
+  }
+  if (op == OPSVEXOVAR || op == OPSVEXOVARSUB) {
+    const var* v = static_cast<const var*>(e->L.x);
+    var_put(f, v->gen.first_col + random_member(e));
     return;
   }
   if (op == OPSTR) {
@@ -573,6 +689,49 @@ void elistput(nlfile* f, expr* e, double c) {
     }
   }
   last->next = nullptr;
+}
+
+// ---- Random variables.
+
+void row_graph(nlfile* f, int32_t r, expr* e, double c) {
+  if (rterms.empty() || rterms[size_t(r)].empty()) {
+    elistput(f, e, c);
+    return;
+  }
+  const auto& t = rterms[size_t(r)];
+  // The nonlinear part and constant first, when there are any, then the
+  // terms as a linear part inside a nonlinear expression would be.
+  bool rest = e || c != 0;
+  size_t n = t.size() + (rest ? 1 : 0);
+  if (n == 2) {
+    oput(f, NL_PLUS);
+  } else if (n > 2) {
+    oput(f, NL_SUMLIST);
+    count_put(f, int(n));
+  }
+  if (rest) elistput(f, e, c);
+  for (const auto& [j, a] : t) term_put(f, a, j);
+}
+
+int32_t random_number(int32_t j) {
+  if (j < 0 || size_t(j) >= rvnum.size() || !rvnum[size_t(j)]) return -1;
+  return rv_first + rvnum[size_t(j)] - 1;
+}
+
+void Rput(nlfile* f, const AC* ac) {
+  for (size_t k = 0; k < rvcols.size(); ++k) {
+    int32_t j = rvcols[k];
+    expr* d = distribution(j);
+    apr(f, d && !rvcalls[k] ? "R%d\t#derived randvar %s\n"
+                            : "R%d\t#randvar %s\n",
+        rv_first + int32_t(k), ac->var_names ? Xwho(&ac->var_names[j]) : "");
+    if (d) {
+      eput(f, d);
+    } else {
+      double x = var_init_at(ac, j);
+      nput(f, x == x ? x : 0);
+    }
+  }
 }
 
 }  // namespace vexo

@@ -42,6 +42,13 @@ struct nluses {
   // objective only (header line 10); numbered in the file in this order
   // from n_var_sent on.
   int32_t comb, comc, como, comc1, como1;
+  // Of those, the ones whose bodies use random variables (the header's
+  // random common expressions).
+  int32_t comrand;
+  // Random variables sent (R segments, numbered in the file after the
+  // defined variables), the constraints and objectives whose graphs use
+  // them, and the calls of random functions in their R graphs.
+  int32_t n_rand, rand_con, rand_obj, randcalls;
 };
 extern nluses nlu;
 // Sets nlv and nlu from ac, and marks the functions called (function::used,
@@ -64,6 +71,18 @@ void Vput(nlfile* f, const AC* ac, int32_t s);
 int32_t nl_con_row(const AC* ac, int32_t i);
 int32_t nl_logical_row(const AC* ac, int32_t i);
 int32_t nl_obj_row(const AC* ac, int32_t i);
+// Writes the graph of constraint or objective row r (objectives after the
+// constraints): its nonlinear part e with the constant c, plus the
+// linear terms of the random variables in the row, which the J and G
+// segments (decision variables only) leave out.
+void row_graph(nlfile* f, int32_t r, expr* e, double c);
+// The R segments: "R%d\t#randvar %s\n" per random variable sent ("derived
+// randvar" for one whose distribution calls no random function, being
+// made of other random variables), then its distribution's graph, or its
+// value when it holds a plain one.
+void Rput(nlfile* f, const AC* ac);
+// The file number of column j when it is a random variable sent, else -1.
+int32_t random_number(int32_t j);
 // The defined variables sent, in their file order: their columns (for
 // the names of the "col" file); *n receives the count.
 const int32_t* defvars_sent(int32_t* n);

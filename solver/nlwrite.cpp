@@ -740,6 +740,28 @@ static void sos_segs(nlfile* f, const AC* ac, bool text) {
     apr(f, text ? "%d %g\n" : "%d %g", e.first, e.second->ref);
 }
 
+// The entries of a variable suffix past the decision variables: those of
+// the random variables take their file numbers, those of substituted
+// variables go.  Returns the entries kept, compacted in place.
+static int random_positions(const AC* ac, int32_t* pos, int32_t* iv,
+                            double* rv, int m) {
+  int n = 0;
+  for (int i = 0; i < m; ++i) {
+    int32_t p = pos[i];
+    if (p >= ac->n_var_sent) {
+      p = p < ac->n_var ? random_number(ac->var_order[p]) : -1;
+      if (p < 0) continue;
+    }
+    pos[n] = p;
+    if (rv)
+      rv[n] = rv[i];
+    else
+      iv[n] = iv[i];
+    ++n;
+  }
+  return n;
+}
+
 // The S segments of the suffixes that the declarations sent in each class
 // hold values of (the membership blocks sufcheck builds).
 static void suffix_segs(nlfile* f, AC* ac, bool text) {
@@ -767,7 +789,11 @@ static void suffix_segs(nlfile* f, AC* ac, bool text) {
       double* rv = nullptr;
       int m = sufget(c, s, &kb, &iv, &pos, n, &rv, names[k], order[k],
                      std::numeric_limits<int32_t>::max(), 0);
-      if (m <= 0) continue;
+      if (k == 0 && ac->n_rand_var) m = random_positions(ac, pos, iv, rv, m);
+      if (m <= 0) {
+        if (rv || iv) del_mblk(kb, rv ? static_cast<void*>(rv) : iv);
+        continue;
+      }
       apr(f, "S%d %d %s\n", k | (rv ? 4 : 0), m, s->name->name);
       for (int i = 0; i < m; ++i) {
         if (!rv)
@@ -865,7 +891,12 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
   char name[512];
   prob_name(stub, name, sizeof name);
   add("\t# problem %s\n", name);
-  if (ac->n_logical_sent)
+  if (nlu.n_rand)
+    add(" %d %d %d %d %d %d %d\t# vars, constraints, objectives, ranges, "
+        "eqns, lcons, randvars\n",
+        ac->n_var_sent, ac->n_con_sent, ac->n_obj, ac->n_range_con,
+        ac->n_eq_con, ac->n_logical_sent, nlu.n_rand);
+  else if (ac->n_logical_sent)
     add(" %d %d %d %d %d %d\t# vars, constraints, objectives, ranges, "
         "eqns, lcons\n",
         ac->n_var_sent, ac->n_con_sent, ac->n_obj, ac->n_range_con,
@@ -874,22 +905,34 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
     add(" %d %d %d %d %d\t# vars, constraints, objectives, ranges, eqns\n",
         ac->n_var_sent, ac->n_con_sent, ac->n_obj, ac->n_range_con,
         ac->n_eq_con);
-  if (ac->n_compl_lin + ac->n_compl_nonlin == 0)
+  bool rand_rows = nlu.rand_con + nlu.rand_obj > 0;
+  if (ac->n_compl_lin + ac->n_compl_nonlin == 0 && !rand_rows) {
     add(" %d %d\t# nonlinear constraints, objectives\n", ac->n_nonlin_con,
         ac->n_nonlin_obj);
+  } else {
+    add(" %d %d %d %d %d %d", ac->n_nonlin_con, ac->n_nonlin_obj,
+        ac->n_compl_lin, ac->n_compl_nonlin, ac->n_compl_nd,
+        ac->n_compl_nzlb);
+    if (rand_rows) add(" %d %d", nlu.rand_con, nlu.rand_obj);
+    add("\t# nonlinear constrs, objs; ccons: lin, nonlin, nd, nzlb%s\n",
+        rand_rows ? "; rand constrs, objs" : "");
+  }
+  if (ac->n_stages > 1)
+    add(" %d %d %d\t# network constraints: nonlinear, linear; stages\n",
+        ac->n_nonlin_net_con, ac->n_lin_net_con, ac->n_stages);
   else
-    add(" %d %d %d %d %d %d\t# nonlinear constrs, objs; ccons: lin, nonlin, "
-        "nd, nzlb\n",
-        ac->n_nonlin_con, ac->n_nonlin_obj, ac->n_compl_lin,
-        ac->n_compl_nonlin, ac->n_compl_nd, ac->n_compl_nzlb);
-  add(" %d %d\t# network constraints: nonlinear, linear\n",
-      ac->n_nonlin_net_con, ac->n_lin_net_con);
+    add(" %d %d\t# network constraints: nonlinear, linear\n",
+        ac->n_nonlin_net_con, ac->n_lin_net_con);
   int nlvc, nlvo, nlvb;
   nl_var_counts(ac, &nlvc, &nlvo, &nlvb);
   add(" %d %d %d\t# nonlinear vars in constraints, objectives, both\n", nlvc,
       nlvo, nlvb);
   int flags = send_suffixes & 2 ? 1 : 0;
-  if (arith || flags)
+  if (nlu.n_rand)
+    add(" %d %d %d %d %d\t# linear network variables; functions; arith, "
+        "flags; randcalls\n",
+        ac->n_lin_net_var, funcs_used(0), arith, flags, nlu.randcalls);
+  else if (arith || flags)
     add(" %d %d %d %d\t# linear network variables; functions; arith, "
         "flags\n",
         ac->n_lin_net_var, funcs_used(0), arith, flags);
@@ -903,8 +946,9 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
   add(" %zd %zd\t# nonzeros in Jacobian, gradients\n", J->nzc, J->nzo);
   add(" %d %d\t# max name lengths: constraints, variables\n", lens[0],
       lens[1]);
-  add(" %d %d %d %d %d\t# common exprs: b,c,o,c1,o1\n", nlu.comb, nlu.comc,
-      nlu.como, nlu.comc1, nlu.como1);
+  add(" %d %d %d %d %d", nlu.comb, nlu.comc, nlu.como, nlu.comc1, nlu.como1);
+  if (nlu.comrand) add(" %d", nlu.comrand);
+  add("\t# common exprs: b,c,o,c1,o1%s\n", nlu.comrand ? ",rand" : "");
   nl_put(f, h, size_t(n));
 }
 
@@ -1009,7 +1053,7 @@ void outmps(AC* ac) {
     int32_t r = nl_con_row(ac, i);
     Vput(&f, ac, seg++);
     apr(&f, "C%d\t#%s\n", i, ac->con_names ? Xwho(&ac->con_names[r]) : "");
-    elistput(&f, ac->con_nonlin ? ac->con_nonlin[r] : nullptr, 0);
+    row_graph(&f, r, ac->con_nonlin ? ac->con_nonlin[r] : nullptr, 0);
   }
   for (int32_t i = 0; i < ac->n_logical_sent; ++i) {
     int32_t r = nl_logical_row(ac, i);
@@ -1022,14 +1066,15 @@ void outmps(AC* ac) {
     Vput(&f, ac, seg++);
     apr(&f, "O%d %d\t#%s\n", i, ac->obj_sense ? ac->obj_sense[k] : 0,
         ac->obj_names ? Xwho(&ac->obj_names[k]) : "");
-    elistput(&f, ac->obj_nonlin ? ac->obj_nonlin[k] : nullptr,
-             ac->obj_const ? ac->obj_const[k] : 0);
+    row_graph(&f, ac->n_con + k, ac->obj_nonlin ? ac->obj_nonlin[k] : nullptr,
+              ac->obj_const ? ac->obj_const[k] : 0);
   }
   if (permuted) bxrd(&f, ac, text, true);
   kseg(&f, ac, J, text);
   col1place(ac, J, &cc);
   terms_seg(&f, J, 'J', 0, ac->n_con_sent, text);
   terms_seg(&f, J, 'G', ac->n_con_sent, ac->n_con_sent + ac->n_obj, text);
+  Rput(&f, ac);
   nl_flush(&f);
   del_mblk(f.k, f.buf);
   bool bad = f.failed | (std::fclose(fp) != 0);

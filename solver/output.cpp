@@ -39,6 +39,14 @@ int output(AC* ac) {
                 nlv);
         bailout();
       }
+      // An MPS file has no place for random variables: their terms would
+      // be lost.
+      if (ac->n_rand_var) {
+        Fprintf(Stderr,
+                "Problem has %d random variables.  No MPS file written.\n",
+                ac->n_rand_var);
+        bailout();
+      }
       outmps(ac);
       break;
     }

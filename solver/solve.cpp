@@ -296,26 +296,14 @@ static std::string objective_text(AC* ac) {
   return std::string(";\nobjective ") + xwho(&n) + " = " + buf;
 }
 
-// The columns sent that belong to random variables.
-static int32_t random_columns_sent(const AC* ac) {
-  int32_t n = 0;
-  for (int32_t p = 0; p < ac->n_var_sent; ++p) {
-    int32_t j = ac->var_order ? ac->var_order[p] : p;
-    const xnode* d = j < ac->n_var ? ac->var_names[j].decl() : nullptr;
-    if (d && (d->flags & VF_RANDOM)) ++n;
-  }
-  return n;
-}
-
 const char* no_vars(AC* ac) {
   settled_msg.clear();
   settled_code = 0;
-  // A random variable is no decision variable: a problem with rows that
-  // would send only random ones has nothing for a solver to decide.
+  // Random variables are no decision variables (presolve sends them
+  // apart): a problem with only random ones has nothing for a solver to
+  // decide.
   bool rows = ac->n_con + ac->n_obj > 0;
-  int32_t rand_sent =
-      rows && ac->n_rand_var > 0 ? random_columns_sent(ac) : 0;
-  if (ac->n_var_sent - rand_sent > 0) return nullptr;
+  if (ac->n_var_sent > 0) return nullptr;
   bool decision = ac->n_rand_var > 0;
   const char* msg;
   int code = 0;
@@ -335,7 +323,7 @@ const char* no_vars(AC* ac) {
     msg = decision ? "All decision variables fixed" : "All variables fixed";
     code = 99;
   } else if (rows && ac->n_var_fixused > 0 &&
-             ac->n_var_fixused == ac->n_var_used - rand_sent) {
+             ac->n_var_fixused == ac->n_var_used) {
     // The variables left out are used nowhere.
     msg = decision ? "All relevant decision variables fixed"
                    : "All relevant variables fixed";

@@ -233,6 +233,7 @@ struct affine {
 class nl_reader {
  public:
   nl_reader(nl_problem& p, nl_input& in) : p_(p), h_(p.h), in_(in) {}
+  const std::string& stochastic() const { return stochastic_; }
 
   void read() {
     read_header();
@@ -315,6 +316,7 @@ class nl_reader {
                  count_of(n, what).c_str(), left);
     };
     check(h_.n_var, "variable");
+    check(h_.n_randvars, "random variable");
     check(h_.n_con, "constraint");
     check(h_.n_obj, "objective");
     check(h_.nzc, "Jacobian nonzero");
@@ -325,6 +327,14 @@ class nl_reader {
   }
 
   void refuse_by_header() {
+    // A stochastic problem is read on: its random variables are refused
+    // once the file is read (the refusal stands whatever else stops it).
+    if (h_.n_randvars || h_.n_rand_con || h_.n_rand_obj || h_.n_stages > 1 ||
+        h_.randcalls || h_.comrand) {
+      stochastic_ = "cannot solve stochastic problems (" +
+                    count_of(h_.n_randvars, "random variable") + ")";
+      return;
+    }
     std::string why;
     auto add = [&](int64_t n, const char* what) {
       if (n <= 0) return;
@@ -347,10 +357,6 @@ class nl_reader {
       refuse("cannot solve complementarity problems (%s)",
              count_of(int64_t{h_.n_cc} + h_.nl_cc,
                       "complementarity constraint").c_str());
-    if (h_.n_randvars || h_.n_rand_con || h_.n_rand_obj || h_.n_stages > 1 ||
-        h_.randcalls || h_.comrand)
-      refuse("cannot solve stochastic problems (%s)",
-             count_of(h_.n_randvars, "random variable").c_str());
     if (h_.nfunc)
       refuse("cannot solve problems that call imported functions (%s)",
              count_of(h_.nfunc, "function").c_str());
@@ -360,12 +366,14 @@ class nl_reader {
     int c = in_.letter();
     switch (c) {
       case 'F':
+        if (!stochastic_.empty()) return function();
         refuse("cannot solve problems that call imported functions");
       case 'L':
         refuse("cannot solve problems with logical constraints");
       case 'V':
         refuse("cannot solve nonlinear problems (defined variables)");
       case 'R':
+        if (!stochastic_.empty()) return randvar();
         refuse("cannot solve stochastic problems (random variables)");
       case 'S': return suffix();
       case 'C': return con_graph();
@@ -391,7 +399,11 @@ class nl_reader {
 
   void suffix() {
     int kind = in_.get_int(0, 7, "suffix kind");
-    int64_t count[4] = {h_.n_var, h_.n_con, h_.n_obj, 1};
+    // Random variables take suffix values by their numbers.
+    int64_t count[4] = {h_.n_var + (stochastic_.empty()
+                                         ? 0
+                                         : common_exprs() + h_.n_randvars),
+                        h_.n_con, h_.n_obj, 1};
     int64_t entities = count[kind & 3];
     int n = in_.get_int(0, entities, "suffix entry count");
     std::string name = in_.get_word();
@@ -503,7 +515,11 @@ class nl_reader {
     snprintf(where, sizeof where, "constraint %d", i);
     affine a = graph(where);
     row_const_[i] = a.c;
-    for (const nl_term& t : a.t) entries_.push_back({i, t, false});
+    for (const nl_term& t : a.t)
+      if (t.index < h_.n_var)
+        entries_.push_back({i, t, false});
+      else
+        p_.rand_terms.push_back({i, t.index, t.coef});
   }
 
   void obj_graph() {
@@ -517,7 +533,86 @@ class nl_reader {
     snprintf(where, sizeof where, "objective %d", i);
     affine a = graph(where);
     p_.obj_const[i] = a.c;
-    for (const nl_term& t : a.t) p_.obj_terms[i].push_back(t);
+    for (const nl_term& t : a.t)
+      if (t.index < h_.n_var)
+        p_.obj_terms[i].push_back(t);
+      else
+        p_.rand_terms.push_back({h_.n_con + i, t.index, t.coef});
+  }
+
+  // The numbers of the random variables: after the variables and the
+  // defined variables.
+  int64_t first_random() const { return h_.n_var + common_exprs(); }
+
+  // "F%d %d %d %s": number (in order), type word, argument count, name.
+  void function() {
+    int i = in_.get_int(0, h_.nfunc - 1, "function");
+    if (i != static_cast<int>(p_.funcs.size()))
+      in_.fail("F segment %d out of order", i);
+    nl_func fn;
+    fn.type = static_cast<int>(in_.get_int());
+    fn.nargs = static_cast<int>(in_.get_int());
+    fn.name = in_.get_word();
+    in_.end_item();
+    p_.funcs.push_back(std::move(fn));
+  }
+
+  // "R%d" and the random variable's graph, kept item by item.  The graph
+  // of a distribution is read as far as the arity of each item is known:
+  // the affine operators, calls of the F segments, numbers and variables.
+  void randvar() {
+    int64_t lo = first_random();
+    int number = in_.get_int(lo, lo + h_.n_randvars - 1, "random variable");
+    if (rand_seen_.empty()) rand_seen_.assign(h_.n_randvars, 0);
+    if (rand_seen_[number - lo]) in_.fail("second R segment for %d", number);
+    rand_seen_[number - lo] = 1;
+    in_.end_item();
+    nl_randvar rv{number, {}};
+    for (int64_t need = 1; need > 0; --need) {
+      int tag = in_.letter();
+      nl_item it{static_cast<char>(tag)};
+      switch (tag) {
+        case 'o':
+          it.a = in_.get_int(0, OP_LAST, "opcode");
+          if (it.a == OP_UMINUS) {
+            need += 1;
+          } else if (it.a == OP_SUMLIST) {
+            in_.end_item();
+            it.b = in_.get_int(1, static_cast<int64_t>(in_.left()),
+                               "operand count");
+            need += it.b;
+          } else if (it.a <= OP_DIV) {
+            need += 2;
+          } else {
+            refuse("cannot read the distribution of random variable %d "
+                   "(opcode %d)", number, it.a);
+          }
+          break;
+        case 'f':
+          it.a = in_.get_int(0, h_.nfunc - 1, "function");
+          it.b = in_.get_int(0, static_cast<int64_t>(in_.left()),
+                             "argument count");
+          need += it.b;
+          break;
+        case 'n': it.x = in_.get_real(); break;
+        case 's':
+        case 'l':
+          if (!in_.binary) in_.fail("bad expression item '%c'", tag);
+          it.tag = 'n';
+          it.x = tag == 's' ? in_.get_bin<int16_t>() : in_.get_bin<int32_t>();
+          break;
+        case 'v':
+          it.a = in_.get_int(0, lo + h_.n_randvars - 1, "variable");
+          break;
+        default:
+          if (tag >= ' ' && tag < 127)
+            in_.fail("bad expression item '%c'", tag);
+          in_.fail("bad expression item (byte %d)", tag);
+      }
+      in_.end_item();
+      rv.graph.push_back(it);
+    }
+    p_.randvars.push_back(std::move(rv));
   }
 
   // One expression graph in prefix order, folded as it is read: each
@@ -563,6 +658,11 @@ class nl_reader {
         case 'v': {
           int v = in_.get_int();
           if (v < 0 || v >= h_.n_var) {
+            if (!stochastic_.empty() && v >= first_random() &&
+                v < first_random() + h_.n_randvars) {
+              leaf.t.push_back({v, 1.});
+              break;
+            }
             if (v >= h_.n_var && v < h_.n_var + common_exprs())
               refuse("cannot solve nonlinear problems (defined variables)");
             in_.fail("variable %d out of range", v);
@@ -671,6 +771,9 @@ class nl_reader {
                static_cast<long long>(nzo_), static_cast<long long>(h_.nzc),
                static_cast<long long>(h_.nzo));
     if (k_seen_) check_column_lengths();
+    if (static_cast<int>(p_.randvars.size()) != h_.n_randvars)
+      in_.fail_whole("R segments give %zu random variables; header claims %d",
+                     p_.randvars.size(), h_.n_randvars);
     for (int i = 0; i < h_.n_con; ++i) {
       p_.row_lo[i] -= row_const_[i];
       p_.row_hi[i] -= row_const_[i];
@@ -724,6 +827,8 @@ class nl_reader {
   int segment_no_ = 0;
   std::vector<entry> entries_;  // row terms of J segments and graphs
   std::vector<int64_t> col_ends_;
+  std::vector<char> rand_seen_;
+  std::string stochastic_;  // the refusal of a stochastic problem
   bool b_seen_ = false, r_seen_ = false, k_seen_ = false;
   int ranges_ = 0, eqns_ = 0;
   int64_t nzc_ = 0, nzo_ = 0;
@@ -739,8 +844,9 @@ nl_problem read_nl_bytes(const char* name, const unsigned char* data,
   nl_reader r(p, in);
   try {
     r.read();
+    p.refusal = r.stochastic();
   } catch (nl_refused& e) {
-    p.refusal = e.why;
+    p.refusal = r.stochastic().empty() ? e.why : r.stochastic();
     p.var_lo.clear();
     p.var_hi.clear();
     p.row_lo.clear();
@@ -750,6 +856,9 @@ nl_problem read_nl_bytes(const char* name, const unsigned char* data,
     p.obj_sense.clear();
     p.obj_const.clear();
     p.obj_terms.clear();
+    p.funcs.clear();
+    p.randvars.clear();
+    p.rand_terms.clear();
   }
   return p;
 }

@@ -7,9 +7,12 @@
 // take (nonlinear parts, logical and complementarity constraints, random
 // variables, imported functions, defined variables, the forms "z", "Z"
 // and "P") is not an error: reading stops and the problem comes
-// back with a refusal text.  A malformed file is an error, thrown as
-// nl_error with the file name and the place (line of the text form, byte
-// offset of the binary form).  Counts are checked against the bytes the
+// back with a refusal text.  A stochastic problem (random variables) is
+// refused too, but read on to its end while its graphs stay affine in the
+// variables: the random variables' R segments, the functions of their
+// distributions and the random terms of the rows come back with it.  A
+// malformed file is an error, thrown as nl_error with the file name and
+// the place (line of the text form, byte offset of the binary form).  Counts are checked against the bytes the
 // file holds before anything is allocated for them.
 #ifndef VEXO_SOLVERS_NLREAD_H
 #define VEXO_SOLVERS_NLREAD_H
@@ -62,6 +65,37 @@ struct nl_term {
   double coef;
 };
 
+// An imported function of an F segment: type word, argument count word,
+// name (in a stochastic problem, the distributions of its R segments).
+struct nl_func {
+  int type, nargs;
+  std::string name;
+};
+
+// One item of an expression graph kept as read: 'o' operator a (b its
+// operand count for a sumlist), 'f' call of function a with b arguments,
+// 'n' number x, 'v' variable a (numbered as in the file).
+struct nl_item {
+  char tag;
+  int a = 0, b = 0;
+  double x = 0;
+  bool operator==(const nl_item&) const = default;
+};
+
+// A random variable of an R segment: its number in the file (after the
+// variables and defined variables) and its graph in prefix order.
+struct nl_randvar {
+  int number;
+  std::vector<nl_item> graph;
+};
+
+// A random variable's term in a row's graph: the row (constraints, then
+// objective i as n_con + i), the random variable's number, coefficient.
+struct nl_rand_term {
+  int row, number;
+  double coef;
+};
+
 // A linear problem: columns in file order (the integer ones last: nbv
 // binary then niv integer), rows with their constants moved into the
 // bounds, objectives with their constants.  Infinite bounds are
@@ -81,6 +115,11 @@ struct nl_problem {
   std::vector<int> obj_sense;
   std::vector<double> obj_const;
   std::vector<std::vector<nl_term>> obj_terms;
+  // A stochastic problem read to its end: F segments, R segments in file
+  // order, the random terms of the rows in the order read.
+  std::vector<nl_func> funcs;
+  std::vector<nl_randvar> randvars;
+  std::vector<nl_rand_term> rand_terms;
 };
 
 // Reads the problem file at path.  Throws nl_error for a file that cannot

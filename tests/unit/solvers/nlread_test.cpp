@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vexo {
@@ -290,7 +291,7 @@ TEST(NlRead, RefusesWhatALinearSolverCannotTake) {
       {with_line(3, " 0 0 1 0 0 0"),
        "cannot solve complementarity problems (1 complementarity "
        "constraint)"},
-      {with_line(2, " 2 1 0 0 0 0 4"),
+      {with_line(2, " 2 1 0 0 0 0 4") + "R2\nn0\nR3\nn0\nR4\nn0\nR5\nn0\n",
        "cannot solve stochastic problems (4 random variables)"},
       {with_line(6, " 0 1"),
        "cannot solve problems that call imported functions (1 function)"},
@@ -321,6 +322,156 @@ TEST(NlRead, RefusesWhatALinearSolverCannotTake) {
     EXPECT_EQ(p.refusal, c.why);
     EXPECT_EQ(p.h.opts[0], 1);  // the option words are there to echo
   }
+}
+
+// The random terms of the rows: (row, random variable, coefficient).
+using rterms = std::vector<std::tuple<int, int, double>>;
+rterms rand_terms(const nl_problem& p) {
+  rterms r;
+  for (const nl_rand_term& t : p.rand_terms)
+    r.push_back({t.row, t.number, t.coef});
+  return r;
+}
+
+// A stochastic problem as the translator writes it: decision variables
+// x0, x1; random variables R2 = Uniform(1, 2) and R3 = 2 * R2 (numbered
+// after the variables); c0: x0 + x1 - R2 >= 0, c1: x1 + 3 R3 <= 10,
+// minimize x0 + 2 x1 + R2.  The random terms are in the graphs, the J and
+// G segments hold the decision variables.
+std::string stochastic(bool binary) {
+  nl_out o{binary, ""};
+  o.header(header(binary ? 'b' : 'g', "3 0 1 0",
+                  std::string(" 2 2 1 0 0 0 2\n 0 0 0 0 0 0 2 1\n 0 0 2\n"
+                              " 0 0 0\n 0 1 ") +
+                      (binary ? "1" : "0") +
+                      " 1 1\n 0 0 0 0 0\n 3 2\n 0 0\n 0 0 0 0 0\n"));
+  o.item("F%d %d %d %s\n", 0, 5, 2, "Uniform");
+  o.item("S%d %d %s\n", 0, 2, "derstage");
+  o.item("%d %d\n", 0, 1);
+  o.item("%d %d\n", 2, 2);
+  o.item("b\t#2 bounds\n");
+  o.item("0 %.16g %.16g\n", 0., 5.);
+  o.item("2 %.16g\n", 0.);
+  o.item("r\t#2 ranges\n");
+  o.item("2 %.16g\n", 0.);
+  o.item("1 %.16g\n", 10.);
+  o.item("C%d\t#c0\n", 0);
+  o.item("o%d\t#-\n", 16);
+  o.item("v%d\t#r\n", 2);
+  o.item("C%d\t#c1\n", 1);
+  o.item("o%d\t#*\n", 2);
+  o.number(3);
+  o.item("v%d\t#r3\n", 3);
+  o.item("O%d %d\t#o\n", 0, 0);
+  o.item("v%d\t#r\n", 2);
+  o.item("k%d\n", 1);
+  o.item("%d\n", 1);
+  o.item("J%d %d\n", 0, 2);
+  o.item("%d %.16g\n", 0, 1.);
+  o.item("%d %.16g\n", 1, 1.);
+  o.item("J%d %d\n", 1, 1);
+  o.item("%d %.16g\n", 1, 1.);
+  o.item("G%d %d\n", 0, 2);
+  o.item("%d %.16g\n", 0, 1.);
+  o.item("%d %.16g\n", 1, 2.);
+  o.item("R%d\t#randvar r\n", 2);
+  o.item("f%d %d\t#Uniform\n", 0, 2);
+  o.number(1);
+  o.number(2);
+  o.item("R%d\t#derived randvar r3\n", 3);
+  o.item("o%d\t#*\n", 2);
+  o.number(2);
+  o.item("v%d\t#r\n", 2);
+  return o.s;
+}
+
+// The whole file is read; the problem is refused for its random
+// variables, which come back with their distributions and terms.
+TEST(NlRead, StochasticProblemsReadToTheEnd) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    nl_problem p = read(stochastic(binary));
+    EXPECT_EQ(p.refusal,
+              "cannot solve stochastic problems (2 random variables)");
+    EXPECT_EQ(p.h.n_rand_con, 2);
+    EXPECT_EQ(p.h.n_stages, 2);
+    EXPECT_EQ(p.h.randcalls, 1);
+    ASSERT_EQ(p.funcs.size(), 1u);
+    EXPECT_EQ(p.funcs[0].name, "Uniform");
+    EXPECT_EQ(p.funcs[0].type, 5);
+    EXPECT_EQ(p.funcs[0].nargs, 2);
+    ASSERT_EQ(p.randvars.size(), 2u);
+    EXPECT_EQ(p.randvars[0].number, 2);
+    EXPECT_EQ(p.randvars[0].graph,
+              (std::vector<nl_item>{{'f', 0, 2}, {'n', 0, 0, 1},
+                                    {'n', 0, 0, 2}}));
+    EXPECT_EQ(p.randvars[1].number, 3);
+    EXPECT_EQ(p.randvars[1].graph,
+              (std::vector<nl_item>{{'o', 2}, {'n', 0, 0, 2}, {'v', 2}}));
+    EXPECT_EQ(rand_terms(p), (rterms{{0, 2, -1}, {1, 3, 3}, {2, 2, 1}}));
+    EXPECT_EQ(row(p, 0), (terms{{0, 1}, {1, 1}}));
+    EXPECT_EQ(row(p, 1), (terms{{1, 1}}));
+    EXPECT_EQ(p.row_lo, (std::vector<double>{0, -INF}));
+    EXPECT_EQ(p.row_hi, (std::vector<double>{INF, 10}));
+    ASSERT_EQ(p.obj_terms[0].size(), 2u);
+    EXPECT_EQ(p.obj_terms[0][1].coef, 2);
+  }
+}
+
+// The file the translator writes for the stochastic problem of the case
+// solver/random_vars_sent reads back: the decision variables' rows and
+// objective, the random variables' terms by their numbers, and their
+// distributions.
+TEST(NlRead, TranslatorsStochasticFileReadsBack) {
+  nl_problem p = read_nl(
+      VEXO_SOURCE_DIR "/tests/cases/solver/random_vars_sent/expected.sto.nl");
+  EXPECT_EQ(p.refusal, "cannot solve stochastic problems (4 random variables)");
+  ASSERT_EQ(p.funcs.size(), 2u);
+  EXPECT_EQ(p.funcs[0].name, "Uniform");
+  EXPECT_EQ(p.funcs[1].name, "Normal");
+  ASSERT_EQ(p.randvars.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(p.randvars[i].number, 2 + i);
+  EXPECT_EQ(p.randvars[2].graph,
+            (std::vector<nl_item>{{'f', 1, 2}, {'n', 0, 0, 2},
+                                  {'n', 0, 0, 0.5}}));
+  // t = 2*s[1] + r
+  EXPECT_EQ(p.randvars[3].graph,
+            (std::vector<nl_item>{{'o', 0}, {'o', 2}, {'n', 0, 0, 2},
+                                  {'v', 3}, {'v', 2}}));
+  EXPECT_EQ(rand_terms(p), (rterms{{0, 2, -1}, {1, 3, 1}, {2, 5, 3}}));
+  EXPECT_EQ(row(p, 0), (terms{{0, 1}, {1, 1}}));
+  EXPECT_EQ(row(p, 1), (terms{{0, 1}, {1, -1}}));
+  EXPECT_EQ(p.row_lo, (std::vector<double>{0, -INF}));
+  EXPECT_EQ(p.row_hi, (std::vector<double>{INF, 10}));
+  EXPECT_EQ(p.var_hi, (std::vector<double>{5, INF}));
+  ASSERT_EQ(p.obj_terms[0].size(), 2u);
+  EXPECT_EQ(p.obj_terms[0][1].coef, 2);
+}
+
+// Where the R segments break the file's rules, and where the reading of
+// a distribution stops (the refusal still names the random variables).
+TEST(NlRead, StochasticFaults) {
+  std::string good = stochastic(false);
+  std::string no_r3 = good.substr(0, good.find("R3"));
+  struct {
+    std::string file;
+    const char* error;
+  } cases[] = {
+      {no_r3, "t.nl: R segments give 1 random variables; header claims 2"},
+      {no_r3 + "R4\nn0\n",
+       "t.nl, line 44: random variable 4 out of range [2, 3]"},
+      {no_r3 + "R2\nn0\n", "t.nl, line 44: second R segment for 2"},
+      {no_r3 + "R3\nf1 0\n", "t.nl, line 45: function 1 out of range [0, 0]"},
+      {no_r3 + "R3\nv4\n", "t.nl, line 45: variable 4 out of range [0, 3]"},
+      {no_r3 + "R3\no2\nn1\n", "t.nl, line 47: unexpected end of file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(no_r3.size()));
+    EXPECT_EQ(error_of(c.file), c.error);
+  }
+  nl_problem p = read(no_r3 + "R3\no5\nv2\nn2\n");
+  EXPECT_EQ(p.refusal, "cannot solve stochastic problems (2 random variables)");
+  EXPECT_TRUE(p.randvars.empty());
 }
 
 // Special ordered sets come from linearisations that the binaries and
