@@ -11,6 +11,7 @@
 #include <ClpSolve.hpp>
 #include <OsiClpSolverInterface.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <chrono>
@@ -330,6 +331,163 @@ void take_stop(solve_outcome& r, const ClpSimplex& m, const nl_problem& p,
   }
 }
 
+// ---- Free columns in two-term equations --------------------------------------
+//
+// A free column j in an equation a_j x_j + a_k x_k = b is x_j = (b - a_k
+// x_k) / a_j: substituted into its other rows and the objective, it goes
+// with the equation.  The simplex library's presolve does the same, but
+// undoes it in time that grows with the square of the substitutions into
+// one row (a row that holds every such column, as in a model whose free
+// columns are deviations that sum to zero); here it is undone in one pass.
+// Only columns whose other rows stay are taken, and a column kept in one
+// substitution is never substituted itself, so no substitution depends on
+// another.
+
+struct substitution {
+  int row, col, keep;   // the equation, the column it gives, the other
+  double a_col, a_keep, b;
+};
+
+struct reduction {
+  nl_problem q;                  // the problem without them
+  std::vector<int> col_of;       // column of p for each column of q
+  std::vector<int> row_of;       // row of p for each row of q
+  std::vector<substitution> subs;
+};
+
+// Substitutions below this many leave the problem to the library's presolve.
+constexpr size_t MIN_SUBSTITUTIONS = 1024;
+
+bool reduce(const nl_problem& p, const columns& c, reduction& d) {
+  int n = p.h.n_var, m = p.h.n_con;
+  enum : char { FREE_TO_TAKE, KEPT, TAKEN };
+  std::vector<char> col_state(n, FREE_TO_TAKE), row_gone(m, 0),
+      row_used(m, 0);  // rows that take additions
+  for (int r = 0; r < m; ++r) {
+    size_t at = p.row_start[r];
+    if (p.row_start[r + 1] - at != 2 || p.row_lo[r] != p.row_hi[r] ||
+        row_used[r])
+      continue;
+    // of two free columns, the one in fewer rows goes
+    int first = c.start[p.row_terms[at].index + 1] -
+                        c.start[p.row_terms[at].index] <=
+                    c.start[p.row_terms[at + 1].index + 1] -
+                        c.start[p.row_terms[at + 1].index]
+                ? 0
+                : 1;
+    for (int side : {first, 1 - first}) {
+      const nl_term& t = p.row_terms[at + side];
+      const nl_term& u = p.row_terms[at + 1 - side];
+      int j = t.index, k = u.index;
+      if (t.coef == 0 || col_state[j] != FREE_TO_TAKE ||
+          col_state[k] == TAKEN || p.var_lo[j] > -INFINITY ||
+          p.var_hi[j] < INFINITY)
+        continue;
+      bool clear = true;  // j's other rows stay
+      for (int e = c.start[j]; e < c.start[j + 1] && clear; ++e)
+        clear = c.index[e] == r || !row_gone[c.index[e]];
+      if (!clear) continue;
+      d.subs.push_back({r, j, k, t.coef, u.coef, p.row_lo[r]});
+      col_state[j] = TAKEN;
+      col_state[k] = KEPT;
+      row_gone[r] = 1;
+      // rows that take additions may not give a column themselves
+      for (int e = c.start[j]; e < c.start[j + 1]; ++e)
+        if (c.index[e] != r) row_used[c.index[e]] = 1;
+      break;
+    }
+  }
+  if (d.subs.size() < MIN_SUBSTITUTIONS) return false;
+  // Each substitution's additions to the rows of its column.
+  std::vector<double> shift(m, 0.);
+  std::vector<std::vector<nl_term>> added(m);
+  nl_problem& q = d.q;
+  std::vector<double> obj(n, 0.);
+  double obj_const = p.h.n_obj ? p.obj_const[0] : 0;
+  if (p.h.n_obj)
+    for (const nl_term& t : p.obj_terms[0]) obj[t.index] = t.coef;
+  for (const substitution& s : d.subs) {
+    for (int e = c.start[s.col]; e < c.start[s.col + 1]; ++e) {
+      int i = c.index[e];
+      if (i == s.row) continue;
+      double a = c.value[e] / s.a_col;
+      shift[i] += a * s.b;
+      added[i].push_back({s.keep, -a * s.a_keep});
+    }
+    double a = obj[s.col] / s.a_col;
+    obj_const += a * s.b;
+    obj[s.keep] -= a * s.a_keep;
+    obj[s.col] = 0;
+  }
+  std::vector<int> new_col(n, -1);
+  for (int j = 0; j < n; ++j)
+    if (col_state[j] != TAKEN) {
+      new_col[j] = int(d.col_of.size());
+      d.col_of.push_back(j);
+      q.var_lo.push_back(p.var_lo[j]);
+      q.var_hi.push_back(p.var_hi[j]);
+    }
+  q.row_start.push_back(0);
+  for (int i = 0; i < m; ++i) {
+    if (row_gone[i]) continue;
+    d.row_of.push_back(i);
+    std::vector<nl_term> terms = added[i];
+    for (size_t k = p.row_start[i]; k < p.row_start[i + 1]; ++k)
+      if (col_state[p.row_terms[k].index] != TAKEN)
+        terms.push_back(p.row_terms[k]);
+    std::sort(terms.begin(), terms.end(),
+              [](const nl_term& x, const nl_term& y) {
+                return x.index < y.index;
+              });
+    size_t first = q.row_terms.size();
+    for (const nl_term& t : terms) {
+      int j = new_col[t.index];
+      if (q.row_terms.size() > first && q.row_terms.back().index == j)
+        q.row_terms.back().coef += t.coef;
+      else
+        q.row_terms.push_back({j, t.coef});
+    }
+    q.row_start.push_back(q.row_terms.size());
+    q.row_lo.push_back(p.row_lo[i] - shift[i]);
+    q.row_hi.push_back(p.row_hi[i] - shift[i]);
+  }
+  q.name = p.name;
+  q.h = p.h;
+  q.h.n_var = int(d.col_of.size());
+  q.h.n_con = int(d.row_of.size());
+  if (p.h.n_obj) {
+    q.obj_sense.push_back(p.obj_sense[0]);
+    q.obj_const.push_back(obj_const);
+    q.obj_terms.emplace_back();
+    for (int j = 0; j < q.h.n_var; ++j)
+      if (obj[d.col_of[j]] != 0)
+        q.obj_terms[0].push_back({j, obj[d.col_of[j]]});
+  }
+  return true;
+}
+
+// The values and row prices of p from those of the reduced problem; the
+// price of a substitution's equation makes its column's reduced cost zero.
+void restore(const nl_problem& p, const columns& c, const reduction& d,
+             solve_outcome& r) {
+  std::vector<double> x(p.h.n_var, 0.), y;
+  for (size_t j = 0; j < d.col_of.size(); ++j) x[d.col_of[j]] = r.x[j];
+  for (const substitution& s : d.subs)
+    x[s.col] = (s.b - s.a_keep * x[s.keep]) / s.a_col + 0.;
+  if (!r.y.empty()) {
+    y.assign(p.h.n_con, 0.);
+    for (size_t i = 0; i < d.row_of.size(); ++i) y[d.row_of[i]] = r.y[i];
+    for (const substitution& s : d.subs) {
+      double v = c.obj[s.col];
+      for (int e = c.start[s.col]; e < c.start[s.col + 1]; ++e)
+        if (c.index[e] != s.row) v -= c.value[e] * y[c.index[e]];
+      y[s.row] = v / s.a_col + 0.;
+    }
+  }
+  r.x = std::move(x);
+  r.y = std::move(y);
+}
+
 // A verdict of "infeasible" or "unbounded", or a point that the checks
 // refuse, is never reported on the word of one solve.  The second route
 // is another algorithm from another start on another problem: the primal
@@ -340,8 +498,8 @@ void take_stop(solve_outcome& r, const ClpSimplex& m, const nl_problem& p,
 // routes disagree on infeasibility, the dual simplex on the cost-free
 // problem, which starts dual feasible and so decides feasibility alone,
 // settles it; a point that holds always beats a verdict.
-solve_outcome solve_lp(const nl_problem& p, const columns& c,
-                       const solve_options& o) {
+solve_outcome lp_routes(const nl_problem& p, const columns& c,
+                        const solve_options& o) {
   solve_outcome r;
   int iterations = 0;
   bool costs = p.h.n_obj > 0;
@@ -423,6 +581,26 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
     set_outcome(r, FAILED, "numerical difficulties");
   }
   return finish();
+}
+
+// A linear program: reduced first when it has many free columns in
+// two-term equations; the point and prices restored are checked on the
+// problem as read, and the problem is solved whole when they fail.
+solve_outcome solve_lp(const nl_problem& p, const columns& c,
+                       const solve_options& o) {
+  reduction d;
+  if (reduce(p, c, d)) {
+    solve_outcome r = lp_routes(d.q, column_form(d.q), o);
+    if (r.code == INFEASIBLE || r.code == UNBOUNDED) return r;
+    if (r.code == SOLVED) {
+      restore(p, c, d, r);
+      if (point_holds(p, r.x.data(), false) &&
+          (!p.h.n_obj || duals_prove(p, c, r.x.data(), r.y.data())))
+        return r;
+    }
+    if (got_interrupt) return r;
+  }
+  return lp_routes(p, c, o);
 }
 
 // ---- Integer programs --------------------------------------------------------
