@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -23,6 +22,7 @@
 #include <iostream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,7 +131,7 @@ columns column_form(const nl_problem& p) {
 double objective_at(const nl_problem& p, const std::vector<double>& x) {
   double s = p.obj_const[0];
   for (const nl_term& t : p.obj_terms[0]) s += t.coef * x[t.index];
-  return s;
+  return s + 0.;  // never "-0"
 }
 
 void set_outcome(solve_outcome& r, int code, const char* what) {
@@ -902,6 +902,19 @@ int relaxation(const nl_problem& p, const columns& c, const solve_options& o,
   return r.code;
 }
 
+// Processor seconds of the driver and its finished children (the
+// library's time limits count processor time too).
+double cpu_seconds() {
+  double s = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    struct rusage u;
+    if (getrusage(who, &u) != 0) continue;
+    s += u.ru_utime.tv_sec + u.ru_stime.tv_sec +
+         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  }
+  return s;
+}
+
 // The search, with the safety nets for faults of the library's integer
 // preprocessing that its own program shows too, each on a problem named
 // in the driver's tests:
@@ -910,7 +923,8 @@ int relaxation(const nl_problem& p, const columns& c, const solve_options& o,
 //   are checked by a search without preprocessing;
 // - a cut-off optimum (mip_cut_optimum): an optimum that the relaxation
 //   does not prove is checked by a search without preprocessing for a
-//   better point, given half the first search's time; when it finds one,
+//   better point, given a third of the first search's processor time
+//   (so the net costs at most a third more); when it finds one,
 //   the search without preprocessing runs to its end;
 // - with an unbounded relaxation, "infeasible" for an unbounded problem
 //   (mip_unbounded) and "unbounded" for an infeasible one
@@ -919,7 +933,7 @@ int relaxation(const nl_problem& p, const columns& c, const solve_options& o,
 //   and an unbounded relaxation is unbounded.
 solve_outcome checked_search(const nl_problem& p, const columns& c,
                              const solve_options& o) {
-  auto started = std::chrono::steady_clock::now();
+  double started = cpu_seconds();
   solve_outcome r = search(p, c, o, {});
   bool broken = r.code == FAILED && r.what == BROKEN_POINT;
   if ((r.code == INFEASIBLE || broken) && !got_interrupt) {
@@ -934,12 +948,10 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
   double bound, found = min_objective(p, r.x);
   double tol = 1e-9 * std::max(1.0, std::fabs(found));
   if (relaxation(p, c, o, bound) == SOLVED && bound >= found - tol) return r;
-  std::chrono::duration<double> took =
-      std::chrono::steady_clock::now() - started;
   search_mode plain;
   plain.preprocess = false;
   plain.cutoff = found - std::max(tol, 1e-7);
-  plain.seconds = std::max(0.05, took.count() / 2);
+  plain.seconds = std::max(0.05, (cpu_seconds() - started) / 3);
   solve_outcome better = search(p, c, o, plain);
   // the library may return a point that does not pass the cutoff
   if (better.x.empty() || got_interrupt ||

@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""A linear (or mixed-integer) problem in free MPS, as `glpsol --wfreemps`
+writes it, as a text nl file that vexocbc reads: the benchmark's route
+from models vexo does not read to the same problem for both solvers.
+
+    mps2nl.py <in.mps> <out.nl>
+
+Columns go continuous first, then binary, then other integer ones (the
+order the nl file needs); rows keep their order; the first N row is the
+objective (minimised), its RHS entry the negated constant.
+"""
+import math
+import sys
+
+INF = math.inf
+
+
+def read_mps(path):
+    rows, kinds, obj_row = {}, [], None
+    cols, col_names, ints = {}, [], set()
+    rhs, ranges, lo, hi = {}, {}, {}, {}
+    section, integer = None, False
+    for line in open(path):
+        if line.startswith("*") or not line.strip():
+            continue
+        if not line[0].isspace():
+            section = line.split()[0]
+            continue
+        f = line.split()
+        if section == "ROWS":
+            kind, name = f
+            if kind == "N":
+                if obj_row is None:
+                    obj_row = name
+                continue
+            rows[name] = len(kinds)
+            kinds.append(kind)
+        elif section == "COLUMNS":
+            if len(f) >= 3 and f[1] == "'MARKER'":
+                integer = f[2] == "'INTORG'"
+                continue
+            name = f[0]
+            if name not in cols:
+                cols[name] = {}
+                col_names.append(name)
+                if integer:
+                    ints.add(name)
+            for r, v in zip(f[1::2], f[2::2]):
+                cols[name][r] = cols[name].get(r, 0.0) + float(v)
+        elif section in ("RHS", "RANGES"):
+            target = rhs if section == "RHS" else ranges
+            for r, v in zip(f[1::2], f[2::2]):
+                target[r] = float(v)
+        elif section == "BOUNDS":
+            kind, name = f[0], f[2]
+            v = float(f[3]) if len(f) > 3 else 0.0
+            if kind in ("UP", "UI"):
+                hi[name] = v
+                if v < 0 and lo.get(name, 0.0) == 0.0:
+                    lo[name] = -INF
+            elif kind in ("LO", "LI"):
+                lo[name] = v
+            elif kind == "FX":
+                lo[name] = hi[name] = v
+            elif kind == "FR":
+                lo[name], hi[name] = -INF, INF
+            elif kind == "MI":
+                lo[name] = -INF
+            elif kind == "PL":
+                hi[name] = INF
+            elif kind == "BV":
+                lo[name], hi[name] = 0.0, 1.0
+                ints.add(name)
+            if kind in ("UI", "LI"):
+                ints.add(name)
+    m = len(kinds)
+    row_lo, row_hi = [-INF] * m, [INF] * m
+    for name, i in rows.items():
+        b, k, r = rhs.get(name, 0.0), kinds[i], ranges.get(name)
+        if k == "E":
+            row_lo[i] = row_hi[i] = b
+            if r is not None:
+                if r > 0:
+                    row_hi[i] = b + r
+                else:
+                    row_lo[i] = b + r
+        elif k == "L":
+            row_hi[i] = b
+            if r is not None:
+                row_lo[i] = b - abs(r)
+        else:
+            row_lo[i] = b
+            if r is not None:
+                row_hi[i] = b + abs(r)
+    bounds = {n: (lo.get(n, 0.0), hi.get(n, INF)) for n in col_names}
+    return {"rows": rows, "obj_row": obj_row, "cols": cols,
+            "names": col_names, "ints": ints, "bounds": bounds,
+            "row_lo": row_lo, "row_hi": row_hi,
+            "const": -rhs.get(obj_row, 0.0)}
+
+
+def num(v):
+    return repr(float(v))
+
+
+def bound(a, b):
+    if a == b:
+        return "4 " + num(a)
+    if a > -INF and b < INF:
+        return "0 %s %s" % (num(a), num(b))
+    if b < INF:
+        return "1 " + num(b)
+    if a > -INF:
+        return "2 " + num(a)
+    return "3"
+
+
+def write_nl(p, path):
+    names = p["names"]
+    binary = [n for n in names if n in p["ints"] and
+              p["bounds"][n] == (0.0, 1.0)]
+    other = [n for n in names if n in p["ints"] and n not in binary]
+    cont = [n for n in names if n not in p["ints"]]
+    order = cont + binary + other
+    m, n = len(p["row_lo"]), len(order)
+    jac = [[] for _ in range(m)]
+    grad = []
+    counts = []
+    for j, name in enumerate(order):
+        c = 0
+        for r, v in p["cols"][name].items():
+            if r == p["obj_row"]:
+                grad.append((j, v))
+            elif r in p["rows"]:
+                jac[p["rows"][r]].append((j, v))
+                c += 1
+        counts.append(c)
+    ranges = sum(1 for a, b in zip(p["row_lo"], p["row_hi"])
+                 if -INF < a < b < INF)
+    eqns = sum(1 for a, b in zip(p["row_lo"], p["row_hi"]) if a == b)
+    out = ["g3 1 1 0", " %d %d 1 %d %d" % (n, m, ranges, eqns), " 0 0",
+           " 0 0", " 0 0 0", " 0 0 0 1",
+           " %d %d 0 0 0" % (len(binary), len(other)),
+           " %d %d" % (sum(counts), len(grad)), " 0 0", " 0 0 0 0 0"]
+    for i in range(m):
+        out += ["C%d" % i, "n0"]
+    out += ["O0 0", "n" + num(p["const"])]
+    if m:
+        out.append("r")
+        out += [bound(a, b) for a, b in zip(p["row_lo"], p["row_hi"])]
+    out.append("b")
+    out += [bound(*p["bounds"][name]) for name in order]
+    out.append("k%d" % (n - 1))
+    total = 0
+    for j in range(n - 1):
+        total += counts[j]
+        out.append(str(total))
+    for i, terms in enumerate(jac):
+        if terms:
+            out.append("J%d %d" % (i, len(terms)))
+            out += ["%d %s" % (j, num(v)) for j, v in terms]
+    if grad:
+        out.append("G0 %d" % len(grad))
+        out += ["%d %s" % (j, num(v)) for j, v in grad]
+    open(path, "w").write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    write_nl(read_mps(sys.argv[1]), sys.argv[2])
