@@ -10,7 +10,12 @@ order the nl file needs); rows keep their order; the first N row is the
 objective (minimised), its RHS entry the negated constant.
 """
 import math
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests", "solvers"))
+import nltool  # noqa: E402
 
 INF = math.inf
 
@@ -103,18 +108,6 @@ def num(v):
     return repr(float(v))
 
 
-def bound(a, b):
-    if a == b:
-        return "4 " + num(a)
-    if a > -INF and b < INF:
-        return "0 %s %s" % (num(a), num(b))
-    if b < INF:
-        return "1 " + num(b)
-    if a > -INF:
-        return "2 " + num(a)
-    return "3"
-
-
 def write_nl(p, path):
     names = p["names"]
     binary = [n for n in names if n in p["ints"] and
@@ -147,9 +140,10 @@ def write_nl(p, path):
     out += ["O0 0", "n" + num(p["const"])]
     if m:
         out.append("r")
-        out += [bound(a, b) for a, b in zip(p["row_lo"], p["row_hi"])]
+        out += [nltool.bound_text(a, b)
+                for a, b in zip(p["row_lo"], p["row_hi"])]
     out.append("b")
-    out += [bound(*p["bounds"][name]) for name in order]
+    out += [nltool.bound_text(*p["bounds"][name]) for name in order]
     out.append("k%d" % (n - 1))
     total = 0
     for j in range(n - 1):

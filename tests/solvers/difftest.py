@@ -105,18 +105,6 @@ def num(v):
     return repr(float(v))
 
 
-def bound(lo, hi):
-    if lo == hi:
-        return "4 " + num(lo)
-    if lo > -INF and hi < INF:
-        return "0 %s %s" % (num(lo), num(hi))
-    if hi < INF:
-        return "1 " + num(hi)
-    if lo > -INF:
-        return "2 " + num(lo)
-    return "3"
-
-
 def to_nl(p):
     """The text nl file of problem p."""
     n, m = len(p["lo"]), len(p["A"])
@@ -136,9 +124,9 @@ def to_nl(p):
         out += ["O0 %d" % p["sense"], "n" + num(p["const"])]
     if m:
         out.append("r")
-        out += [bound(a, b) for a, b in zip(p["rlo"], p["rhi"])]
+        out += [nltool.bound_text(a, b) for a, b in zip(p["rlo"], p["rhi"])]
     out.append("b")
-    out += [bound(a, b) for a, b in zip(p["lo"], p["hi"])]
+    out += [nltool.bound_text(a, b) for a, b in zip(p["lo"], p["hi"])]
     counts = [0] * n
     for r in p["A"]:
         for j in r:
