@@ -231,7 +231,7 @@ bool duals_prove(const nl_problem& p, const columns& c, const double* x,
   return true;
 }
 
-// ---- Linear programs ---------------------------------------------------------
+// ---- Linear programs -------------------------------------------------------
 
 // The bound column j is held at after a simplex solve, the library's
 // infinity where the column has no such bound; NAN where it is not held
@@ -331,7 +331,7 @@ void take_stop(solve_outcome& r, const ClpSimplex& m, const nl_problem& p,
   }
 }
 
-// ---- Free columns in two-term equations --------------------------------------
+// ---- Free columns in two-term equations -------------------------------------
 //
 // A free column j in an equation a_j x_j + a_k x_k = b is x_j = (b - a_k
 // x_k) / a_j: substituted into its other rows and the objective, it goes
@@ -603,7 +603,7 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
   return lp_routes(p, c, o);
 }
 
-// ---- Integer programs --------------------------------------------------------
+// ---- Integer programs ------------------------------------------------------
 
 // Ends a search at the library's next check after an interrupt.  The
 // library's own handler of the signal is not installed (the driver's
@@ -731,7 +731,7 @@ solve_outcome search_here(const nl_problem& p, const columns& c,
   return r;
 }
 
-// ---- The search in a child process ------------------------------------------
+// ---- The search in a child process -----------------------------------------
 //
 // The library can abort the process: a failed assertion of its dual
 // simplex at a node, on a problem with free columns and no objective
@@ -1024,7 +1024,8 @@ solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
   for (double v : r.x) finite &= std::isfinite(v);
   for (double v : r.y) finite &= std::isfinite(v);
   if (!finite) {
-    set_outcome(r, FAILED, "the libraries returned values that are not finite");
+    set_outcome(r, FAILED,
+                "the libraries returned values that are not finite");
     r.x.clear();
     r.y.clear();
   }
