@@ -3,7 +3,12 @@
 writes it, as a text nl file that vexocbc reads: the benchmark's route
 from models vexo does not read to the same problem for both solvers.
 
-    mps2nl.py <in.mps> <out.nl>
+    mps2nl.py <in.mps> <out.nl> [<out.mps>]
+
+With <out.mps> the same problem is written back as free MPS with its
+columns in the nl file's order, so that a solver of MPS files meets the
+columns in the same order as vexocbc (the order steers a branch-and-cut
+search).
 
 Columns go continuous first, then binary, then other integer ones (the
 order the nl file needs); rows keep their order; the first N row is the
@@ -108,13 +113,19 @@ def num(v):
     return repr(float(v))
 
 
-def write_nl(p, path):
+def nl_order(p):
+    """Continuous columns, then binary, then other integer ones, each in
+    file order; and the counts of the last two."""
     names = p["names"]
     binary = [n for n in names if n in p["ints"] and
               p["bounds"][n] == (0.0, 1.0)]
     other = [n for n in names if n in p["ints"] and n not in binary]
     cont = [n for n in names if n not in p["ints"]]
-    order = cont + binary + other
+    return cont + binary + other, len(binary), len(other)
+
+
+def write_nl(p, path):
+    order, nbv, niv = nl_order(p)
     m, n = len(p["row_lo"]), len(order)
     jac = [[] for _ in range(m)]
     grad = []
@@ -133,7 +144,7 @@ def write_nl(p, path):
     eqns = sum(1 for a, b in zip(p["row_lo"], p["row_hi"]) if a == b)
     out = ["g3 1 1 0", " %d %d 1 %d %d" % (n, m, ranges, eqns), " 0 0",
            " 0 0", " 0 0 0", " 0 0 0 1",
-           " %d %d 0 0 0" % (len(binary), len(other)),
+           " %d %d 0 0 0" % (nbv, niv),
            " %d %d" % (sum(counts), len(grad)), " 0 0", " 0 0 0 0 0"]
     for i in range(m):
         out += ["C%d" % i, "n0"]
@@ -159,5 +170,61 @@ def write_nl(p, path):
     open(path, "w").write("\n".join(out) + "\n")
 
 
+def write_mps(p, path):
+    order, nbv, niv = nl_order(p)
+    names = [r for r, _ in sorted(p["rows"].items(), key=lambda t: t[1])]
+    kinds = {}
+    for name, i in p["rows"].items():
+        a, b = p["row_lo"][i], p["row_hi"][i]
+        kinds[name] = "E" if a == b else "L" if a == -INF else \
+            "G" if b == INF else "L"
+    out = ["NAME reordered", "ROWS", " N obj"]
+    out += [" %s %s" % (kinds[r], r) for r in names]
+    out.append("COLUMNS")
+    first_int = len(order) - nbv - niv
+    for j, c in enumerate(order):
+        if j == first_int:
+            out.append(" M1 'MARKER' 'INTORG'")
+        terms = [(r, v) for r, v in p["cols"][c].items()
+                 if r == p["obj_row"] or r in p["rows"]]
+        out += [" %s %s %r" % (c, "obj" if r == p["obj_row"] else r, v)
+                for r, v in terms or [(p["obj_row"], 0.0)]]
+    if first_int < len(order):
+        out.append(" M2 'MARKER' 'INTEND'")
+    out.append("RHS")
+    if p["const"]:
+        out.append(" RHS obj %r" % -p["const"])
+    for r in names:
+        i = p["rows"][r]
+        a, b = p["row_lo"][i], p["row_hi"][i]
+        v = b if kinds[r] == "L" and b < INF else a
+        if v not in (INF, -INF) and v != 0:
+            out.append(" RHS %s %r" % (r, v))
+    out.append("RANGES")
+    for r in names:
+        i = p["rows"][r]
+        a, b = p["row_lo"][i], p["row_hi"][i]
+        if -INF < a < b < INF:
+            out.append(" RNG %s %r" % (r, b - a))
+    out.append("BOUNDS")
+    for c in order:
+        a, b = p["bounds"][c]
+        if a == b:
+            out.append(" FX BND %s %r" % (c, a))
+            continue
+        if a == -INF and b == INF:
+            out.append(" FR BND %s" % c)
+            continue
+        out.append(" MI BND %s" % c if a == -INF else
+                   " LO BND %s %r" % (c, a))
+        out.append(" PL BND %s" % c if b == INF else
+                   " UP BND %s %r" % (c, b))
+    out.append("ENDATA")
+    open(path, "w").write("\n".join(out) + "\n")
+
+
 if __name__ == "__main__":
-    write_nl(read_mps(sys.argv[1]), sys.argv[2])
+    problem = read_mps(sys.argv[1])
+    write_nl(problem, sys.argv[2])
+    if len(sys.argv) > 3:
+        write_mps(problem, sys.argv[3])
