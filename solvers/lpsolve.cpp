@@ -537,7 +537,7 @@ solve_outcome lp_routes(const nl_problem& p, const columns& c,
     lp_route rd = judge(d, p, c, false);
     if (rd.status == 0 && rd.holds) {
       b.copyinStatus(d.statusArray());
-      b.primal(1);
+      b.primal(0);  // from the basis d found
       iterations += b.numberIterations();
       rb = judge(b, p, c, false);
     } else {
@@ -551,7 +551,7 @@ solve_outcome lp_routes(const nl_problem& p, const columns& c,
   if (rb.status == 0 && rb.holds) {
     if (costs) {
       b.chgObjCoefficients(c.obj.data());
-      b.primal(1);
+      b.primal(0);  // from the feasible basis
       iterations += b.numberIterations();
       rb = judge(b, p, c, true);
       if (got_interrupt || rb.status == 3 || rb.status == 5) {
