@@ -286,12 +286,14 @@ bool better(const nl_problem& p, const double* x, const double* z) {
   return p.obj_sense[0] ? d > 0 : d < 0;
 }
 
-// The first route: the library's own choice of algorithm after its
-// presolve, as its stand-alone program solves a linear program.
+// The first route: the dual simplex after the library's presolve, as the
+// branch-and-cut library's program solves a linear program (the
+// library's automatic choice took the idiot crash and the primal simplex
+// on the transport family, at twice the time).
 void first_route(ClpSimplex& m) {
   ClpSolve how;
   how.setPresolveType(ClpSolve::presolveOn);
-  how.setSolveType(ClpSolve::automatic);
+  how.setSolveType(ClpSolve::useDual);
   how.setSpecialOption(2, 1);  // the driver catches interrupts itself
   m.initialSolve(how);
 }
