@@ -925,8 +925,8 @@ double cpu_seconds() {
 //   are checked by a search without preprocessing;
 // - a cut-off optimum (mip_cut_optimum): an optimum that the relaxation
 //   does not prove is checked by a search without preprocessing for a
-//   better point, given a third of the first search's processor time
-//   (so the net costs at most a third more); when it finds one,
+//   better point, given a quarter of the first search's processor time
+//   (so the net costs at most a quarter more); when it finds one,
 //   the search without preprocessing runs to its end;
 // - with an unbounded relaxation, "infeasible" for an unbounded problem
 //   (mip_unbounded) and "unbounded" for an infeasible one
@@ -953,7 +953,7 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
   search_mode plain;
   plain.preprocess = false;
   plain.cutoff = found - std::max(tol, 1e-7);
-  plain.seconds = std::max(0.05, (cpu_seconds() - started) / 3);
+  plain.seconds = std::max(0.05, (cpu_seconds() - started) / 4);
   solve_outcome better = search(p, c, o, plain);
   // the library may return a point that does not pass the cutoff
   if (better.x.empty() || got_interrupt ||
