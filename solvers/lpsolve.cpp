@@ -1,10 +1,17 @@
 // The option words, and the calls of the simplex and branch-and-cut
-// libraries through their C interfaces.
+// libraries; every point and verdict they return is checked here first.
 #include "solvers/lpsolve.h"
 
-#include <Cbc_C_Interface.h>
-#include <Clp_C_Interface.h>
+#include <CbcConfig.h>
+#include <CbcEventHandler.hpp>
+#include <CbcModel.hpp>
+#include <CbcSolver.hpp>
+#include <ClpConfig.h>
+#include <ClpSimplex.hpp>
+#include <ClpSolve.hpp>
+#include <OsiClpSolverInterface.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -15,6 +22,7 @@
 #include <iostream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,20 +36,6 @@ namespace {
 volatile sig_atomic_t got_interrupt;
 
 extern "C" void note_interrupt(int) { got_interrupt = 1; }
-
-// Through its C interface the branch-and-cut library installs no interrupt
-// handler of its own and offers no way to stop; its cut callback, called
-// at every node, is the one place where it asks.  After an interrupt the
-// callback cuts off every node (x0 >= 1 and x0 <= -1), so the search ends
-// at once with the best solution found so far; the outcome is then
-// reported as interrupted, whatever the library concludes.
-extern "C" void cut_after_interrupt(void*, void* cuts, void*) {
-  if (!got_interrupt) return;
-  int col = 0;
-  double one = 1;
-  OsiCuts_addRowCut(cuts, 1, &col, &one, 'G', 1.);
-  OsiCuts_addRowCut(cuts, 1, &col, &one, 'L', -1.);
-}
 
 // Whether text is a whole real number; its value goes to v.
 bool real_value(const std::string& text, double& v) {
@@ -137,7 +131,7 @@ columns column_form(const nl_problem& p) {
 double objective_at(const nl_problem& p, const std::vector<double>& x) {
   double s = p.obj_const[0];
   for (const nl_term& t : p.obj_terms[0]) s += t.coef * x[t.index];
-  return s;
+  return s + 0.;  // never "-0"
 }
 
 void set_outcome(solve_outcome& r, int code, const char* what) {
@@ -153,204 +147,600 @@ void stopped(solve_outcome& r, bool feasible, int code, const char* why) {
                                         : ", no feasible solution");
 }
 
-// The bound column j is held at after a simplex solve (the library's
-// status at: 2 upper, 3 lower, 5 fixed), the library's infinity where the
-// column has no such bound; NAN where it is not held at one (basic, free,
-// superbasic).
-double held_at(const unsigned char* status, const columns& c, int j) {
-  switch (status[j] & 7) {
-    case 2: return c.col_hi[j];
-    case 3:
-    case 5: return c.col_lo[j];
+// ---- Checking a point ------------------------------------------------------
+//
+// Verdicts are checked on the problem as read, not on the libraries' own
+// scaled or presolved forms: a point is accepted when every row and bound
+// holds within FEAS_TOL of the size of its terms, and an optimum when its
+// duals also satisfy the optimality conditions within DUAL_TOL.
+
+constexpr double FEAS_TOL = 1e-6, DUAL_TOL = 1e-6;
+
+// Whether x satisfies every bound and row of p (integer columns within
+// FEAS_TOL of an integer when ints).
+bool point_holds(const nl_problem& p, const double* x, bool ints) {
+  int n = p.h.n_var;
+  int first_int = n - p.h.nbv - p.h.niv;
+  for (int j = 0; j < n; ++j) {
+    if (!std::isfinite(x[j])) return false;
+    double lo = p.var_lo[j], hi = p.var_hi[j];
+    if (x[j] < lo - FEAS_TOL * std::max(1., std::fabs(lo))) return false;
+    if (x[j] > hi + FEAS_TOL * std::max(1., std::fabs(hi))) return false;
+    if (ints && j >= first_int &&
+        std::fabs(x[j] - std::nearbyint(x[j])) > FEAS_TOL)
+      return false;
+  }
+  for (int i = 0; i < p.h.n_con; ++i) {
+    double act = 0, size = 1;
+    for (size_t k = p.row_start[i]; k < p.row_start[i + 1]; ++k) {
+      double t = p.row_terms[k].coef * x[p.row_terms[k].index];
+      act += t;
+      size += std::fabs(t);
+    }
+    double lo = p.row_lo[i], hi = p.row_hi[i];
+    double tol = FEAS_TOL * std::max(size, std::max(std::fabs(lo) < INFINITY
+                                                        ? std::fabs(lo) : 0.,
+                                                    std::fabs(hi) < INFINITY
+                                                        ? std::fabs(hi) : 0.));
+    if (act < lo - tol || act > hi + tol) return false;
+  }
+  return true;
+}
+
+// Whether the row prices y (d(objective)/d(row bound) in the problem's
+// sense) prove the feasible point x optimal: each price has the sign its
+// row's active bound allows and each reduced cost the sign its column's.
+bool duals_prove(const nl_problem& p, const columns& c, const double* x,
+                 const double* y) {
+  int n = p.h.n_var, m = p.h.n_con;
+  double s = p.h.n_obj && p.obj_sense[0] ? -1 : 1;  // as minimising
+  auto near = [](double v, double b) {
+    return std::fabs(b) < INFINITY &&
+           std::fabs(v - b) <= FEAS_TOL * std::max(1., std::fabs(b));
+  };
+  // A price (or reduced cost) v at a value between lo and hi: positive
+  // only at lo, negative only at hi, within tol.
+  auto allowed = [&](double v, double at, double lo, double hi, double tol) {
+    bool at_lo = near(at, lo), at_hi = near(at, hi);
+    if (at_lo && at_hi) return true;
+    if (v > tol && !at_lo) return false;
+    if (v < -tol && !at_hi) return false;
+    return true;
+  };
+  std::vector<double> d(c.obj.size()), size(c.obj.size());
+  for (int j = 0; j < n; ++j) {
+    d[j] = s * c.obj[j];
+    size[j] = 1 + std::fabs(c.obj[j]);
+  }
+  for (int i = 0; i < m; ++i) {
+    double act = 0, yi = s * y[i];
+    if (!std::isfinite(yi)) return false;
+    for (size_t k = p.row_start[i]; k < p.row_start[i + 1]; ++k) {
+      const nl_term& t = p.row_terms[k];
+      act += t.coef * x[t.index];
+      d[t.index] -= t.coef * yi;
+      size[t.index] += std::fabs(t.coef * yi);
+    }
+    if (!allowed(yi, act, p.row_lo[i], p.row_hi[i],
+                 DUAL_TOL * (1 + std::fabs(yi))))
+      return false;
+  }
+  for (int j = 0; j < n; ++j)
+    if (!allowed(d[j], x[j], p.var_lo[j], p.var_hi[j], DUAL_TOL * size[j]))
+      return false;
+  return true;
+}
+
+// ---- Linear programs -------------------------------------------------------
+
+// The bound column j is held at after a simplex solve, the library's
+// infinity where the column has no such bound; NAN where it is not held
+// at one (basic, free, superbasic).
+double held_at(const ClpSimplex& m, const columns& c, int j) {
+  switch (m.getColumnStatus(j)) {
+    case ClpSimplex::atUpperBound: return c.col_hi[j];
+    case ClpSimplex::atLowerBound:
+    case ClpSimplex::isFixed: return c.col_lo[j];
     default: return NAN;
   }
 }
 
-// The problem loaded into a new simplex model.
-Clp_Simplex* clp_model(const nl_problem& p, const columns& c,
-                       const solve_options& o) {
-  Clp_Simplex* m = Clp_newModel();
-  Clp_setLogLevel(m, o.outlev ? 1 : 0);
-  Clp_loadProblem(m, p.h.n_var, p.h.n_con, c.start.data(), c.index.data(),
-                  c.value.data(), c.col_lo.data(), c.col_hi.data(),
-                  c.obj.data(), c.row_lo.data(), c.row_hi.data());
-  if (p.h.n_obj && p.obj_sense[0]) Clp_setOptimizationDirection(m, -1);
-  if (o.timelim > 0) Clp_setMaximumSeconds(m, o.timelim);
+// Loads the problem into m with the objective coefficients obj.
+void load(ClpSimplex& m, const nl_problem& p, const columns& c,
+          const std::vector<double>& obj, const solve_options& o) {
+  m.setLogLevel(o.outlev ? 1 : 0);
+  m.loadProblem(p.h.n_var, p.h.n_con, c.start.data(), c.index.data(),
+                c.value.data(), c.col_lo.data(), c.col_hi.data(), obj.data(),
+                c.row_lo.data(), c.row_hi.data());
+  if (p.h.n_obj && p.obj_sense[0]) m.setOptimizationDirection(-1);
+  if (o.timelim > 0) m.setMaximumSeconds(o.timelim);
   // No perturbation of the costs: a perturbed solve can leave basic
   // values a few ulps off their bounds (1e-12 for a variable at 0).
-  Clp_setPerturbation(m, 100);
-  return m;
+  m.setPerturbation(100);
 }
 
-solve_outcome solve_lp(const nl_problem& p, const columns& c,
-                       const solve_options& o) {
-  solve_outcome r;
-  Clp_Simplex* m = clp_model(p, c, o);
-  // Each solve counts its own iterations; the outcome reports them all.
-  int iterations = 0;
-  auto counted = [&](bool primal) {
-    if (primal)
-      Clp_primal(m, 0);
-    else
-      Clp_dual(m, 0);
-    iterations += Clp_numberIterations(m);
-  };
-  counted(false);
-  // The dual simplex holds columns without a bound within bounds of its
-  // own, and may end "optimal" at one of them on an unbounded problem: a
-  // column held at a bound it does not have.  The primal simplex, from the
-  // basis found, then goes on to the true optimum or the unbounded
-  // direction.
-  auto at_own_bound = [&] {
-    const unsigned char* status = Clp_statusArray(m);
-    for (int j = 0; j < p.h.n_var; ++j)
-      if (std::fabs(held_at(status, c, j)) >= DBL_MAX) return true;
-    return false;
-  };
-  if (Clp_status(m) == 0 && !got_interrupt && at_own_bound()) counted(true);
-  int status = Clp_status(m);
-  // The library calls some unbounded problems infeasible: those whose
-  // start breaks a row while a column may move without limit in the
-  // improving direction.  Its verdict is checked by a search for a
-  // feasible point alone (every cost zero); from the point found the
-  // primal simplex, with the costs back, goes on to the optimum or the
-  // unbounded direction.
-  if (status == 1 && !got_interrupt) {
-    Clp_deleteModel(m);
-    m = clp_model(p, c, o);
-    std::vector<double> zero(c.obj.size(), 0.);
-    Clp_chgObjCoefficients(m, zero.data());
-    counted(false);
-    if (Clp_status(m) == 0 && !got_interrupt) {
-      Clp_chgObjCoefficients(m, c.obj.data());
-      counted(true);
-    }
-    status = Clp_status(m);
+// What a route found: the library's status (0 optimal, 1 infeasible,
+// 2 unbounded, 3 a limit, 4 difficulties, 5 stopped) and whether its point
+// holds and is proved optimal.
+struct lp_route {
+  int status = 4;
+  bool holds = false, proved = false;
+};
+
+lp_route judge(const ClpSimplex& m, const nl_problem& p, const columns& c,
+               bool costs) {
+  lp_route r;
+  r.status = m.status();
+  if (r.status == 0 || r.status == 3 || r.status == 5) {
+    r.holds = point_holds(p, m.getColSolution(), false);
+    r.proved = r.holds && (!costs || duals_prove(p, c, m.getColSolution(),
+                                                  m.getRowPrice()));
   }
-  bool feasible = Clp_numberPrimalInfeasibilities(m) == 0;
-  switch (status) {
-    case 0:
-      set_outcome(r, SOLVED, p.h.n_obj ? "optimal solution"
-                                       : "feasible solution");
-      break;
-    case 1: set_outcome(r, INFEASIBLE, "infeasible problem"); break;
-    case 2: set_outcome(r, UNBOUNDED, "unbounded problem"); break;
-    case 3: stopped(r, feasible, TIME_LIMIT, "time limit"); break;
-    case 5: stopped(r, feasible, INTERRUPTED, "interrupted"); break;
-    default: set_outcome(r, FAILED, "numerical difficulties"); break;
-  }
-  if (r.code == SOLVED || r.code == TIME_LIMIT || r.code == INTERRUPTED) {
-    const double* x = Clp_getColSolution(m);
-    r.x.assign(x, x + p.h.n_var);
-    // A column the library holds at a bound is sent as that bound
-    // exactly: its scaling can leave the value an ulp or so away, and the
-    // duals of rows presolve turned into bounds depend on which columns
-    // lie at them.
-    if (r.code == SOLVED) {
-      const unsigned char* status = Clp_statusArray(m);
-      for (int j = 0; j < p.h.n_var; ++j) {
-        double b = held_at(status, c, j);
-        if (std::fabs(b) < DBL_MAX) r.x[j] = b + 0.;
-      }
-    }
-    if (r.code == SOLVED) {
-      // The library's row prices are d(objective)/d(row bound) in the
-      // problem's own sense, maximising or minimising.
-      const double* y = Clp_getRowPrice(m);
-      r.y.resize(p.h.n_con);
-      for (int i = 0; i < p.h.n_con; ++i) r.y[i] = y[i] + 0.;
-    }
-  }
-  char buf[64];
-  snprintf(buf, sizeof buf, "%d simplex iterations", iterations);
-  r.counts = buf;
-  Clp_deleteModel(m);
   return r;
 }
 
-// How a search runs: with the cut callback that stops it after an
-// interrupt or without, with the library's integer preprocessing or
-// without.
-struct search_mode {
-  bool callback;
-  bool preprocess;
+// Whether x has a better objective than z (p has an objective).
+bool better(const nl_problem& p, const double* x, const double* z) {
+  std::vector<double> xv(x, x + p.h.n_var), zv(z, z + p.h.n_var);
+  double d = objective_at(p, xv) - objective_at(p, zv);
+  return p.obj_sense[0] ? d > 0 : d < 0;
+}
+
+// The first route: the dual simplex after the library's presolve, as the
+// branch-and-cut library's program solves a linear program (the
+// library's automatic choice took the idiot crash and the primal simplex
+// on the transport family, at twice the time).
+void first_route(ClpSimplex& m) {
+  ClpSolve how;
+  how.setPresolveType(ClpSolve::presolveOn);
+  how.setSolveType(ClpSolve::useDual);
+  how.setSpecialOption(2, 1);  // the driver catches interrupts itself
+  m.initialSolve(how);
+}
+
+// The outcome of a route that found a point.
+void take_point(solve_outcome& r, const ClpSimplex& m, const nl_problem& p,
+                const columns& c) {
+  set_outcome(r, SOLVED, p.h.n_obj ? "optimal solution" : "feasible solution");
+  const double* x = m.getColSolution();
+  r.x.assign(x, x + p.h.n_var);
+  // A column the library holds at a bound is sent as that bound exactly:
+  // its scaling can leave the value an ulp or so away, and the duals of
+  // rows presolve turned into bounds depend on which columns lie at them.
+  for (int j = 0; j < p.h.n_var; ++j) {
+    double b = held_at(m, c, j);
+    if (std::fabs(b) < DBL_MAX &&
+        std::fabs(r.x[j] - b) <= FEAS_TOL * std::max(1., std::fabs(b)))
+      r.x[j] = b + 0.;
+  }
+  // The library's row prices are d(objective)/d(row bound) in the
+  // problem's own sense, maximising or minimising.
+  const double* y = m.getRowPrice();
+  r.y.resize(p.h.n_con);
+  for (int i = 0; i < p.h.n_con; ++i) r.y[i] = y[i] + 0.;
+}
+
+// A route stopped by a limit or an interrupt.
+void take_stop(solve_outcome& r, const ClpSimplex& m, const nl_problem& p,
+               const lp_route& a) {
+  if (got_interrupt)
+    stopped(r, a.holds, INTERRUPTED, "interrupted");
+  else
+    stopped(r, a.holds, TIME_LIMIT, "time limit");
+  if (a.holds) {
+    const double* x = m.getColSolution();
+    r.x.assign(x, x + p.h.n_var);
+  }
+}
+
+// ---- Free columns in two-term equations -------------------------------------
+//
+// A free column j in an equation a_j x_j + a_k x_k = b is x_j = (b - a_k
+// x_k) / a_j: substituted into its other rows and the objective, it goes
+// with the equation.  The simplex library's presolve does the same, but
+// undoes it in time that grows with the square of the substitutions into
+// one row (a row that holds every such column, as in a model whose free
+// columns are deviations that sum to zero); here it is undone in one pass.
+// Only columns whose other rows stay are taken, and a column kept in one
+// substitution is never substituted itself, so no substitution depends on
+// another.
+
+struct substitution {
+  int row, col, keep;   // the equation, the column it gives, the other
+  double a_col, a_keep, b;
 };
 
-// One branch-and-cut search.
-solve_outcome search(const nl_problem& p, const columns& c,
-                     const solve_options& o, search_mode mode) {
-  solve_outcome r;
-  Cbc_Model* m = Cbc_newModel();
-  Cbc_loadProblem(m, p.h.n_var, p.h.n_con, c.start.data(), c.index.data(),
-                  c.value.data(), c.col_lo.data(), c.col_hi.data(),
-                  c.obj.data(), c.row_lo.data(), c.row_hi.data());
-  if (p.h.n_obj && p.obj_sense[0]) Cbc_setObjSense(m, -1);
-  int first_int = p.h.n_var - p.h.nbv - p.h.niv;
-  for (int j = first_int; j < p.h.n_var; ++j) Cbc_setInteger(m, j);
-  Cbc_setLogLevel(m, o.outlev ? 1 : 0);
-  if (!o.outlev) Cbc_setParameter(m, "log", "0");
-  if (o.timelim > 0) Cbc_setMaximumSeconds(m, o.timelim);
-  if (o.mipgap >= 0) Cbc_setAllowableFractionGap(m, o.mipgap);
-  if (o.maxnodes >= 0)
-    Cbc_setMaximumNodes(m, static_cast<int>(std::min<int64_t>(o.maxnodes,
-                                                              INT_MAX)));
-  if (o.threads > 0)
-    Cbc_setParameter(m, "threads", std::to_string(o.threads).c_str());
-  // The library's integer preprocessing is wrong too often to be used
-  // first: it calls some feasible programs infeasible, returns for some
-  // infeasible ones a point that breaks a row, and cuts off the optimum of
-  // others.  Without it, the feasibility pump's first point may end the
-  // search as though nothing better could exist: it goes too.
-  if (!mode.preprocess) {
-    Cbc_setParameter(m, "preprocess", "off");
-    Cbc_setParameter(m, "feasibilityPump", "off");
+struct reduction {
+  nl_problem q;                  // the problem without them
+  std::vector<int> col_of;       // column of p for each column of q
+  std::vector<int> row_of;       // row of p for each row of q
+  std::vector<substitution> subs;
+};
+
+// Substitutions below this many leave the problem to the library's presolve.
+constexpr size_t MIN_SUBSTITUTIONS = 1024;
+
+bool reduce(const nl_problem& p, const columns& c, reduction& d) {
+  int n = p.h.n_var, m = p.h.n_con;
+  enum : char { FREE_TO_TAKE, KEPT, TAKEN };
+  std::vector<char> col_state(n, FREE_TO_TAKE), row_gone(m, 0),
+      row_used(m, 0);  // rows that take additions
+  for (int r = 0; r < m; ++r) {
+    size_t at = p.row_start[r];
+    if (p.row_start[r + 1] - at != 2 || p.row_lo[r] != p.row_hi[r] ||
+        row_used[r])
+      continue;
+    // of two free columns, the one in fewer rows goes
+    int first = c.start[p.row_terms[at].index + 1] -
+                        c.start[p.row_terms[at].index] <=
+                    c.start[p.row_terms[at + 1].index + 1] -
+                        c.start[p.row_terms[at + 1].index]
+                ? 0
+                : 1;
+    for (int side : {first, 1 - first}) {
+      const nl_term& t = p.row_terms[at + side];
+      const nl_term& u = p.row_terms[at + 1 - side];
+      int j = t.index, k = u.index;
+      if (t.coef == 0 || col_state[j] != FREE_TO_TAKE ||
+          col_state[k] == TAKEN || p.var_lo[j] > -INFINITY ||
+          p.var_hi[j] < INFINITY)
+        continue;
+      bool clear = true;  // j's other rows stay
+      for (int e = c.start[j]; e < c.start[j + 1] && clear; ++e)
+        clear = c.index[e] == r || !row_gone[c.index[e]];
+      if (!clear) continue;
+      d.subs.push_back({r, j, k, t.coef, u.coef, p.row_lo[r]});
+      col_state[j] = TAKEN;
+      col_state[k] = KEPT;
+      row_gone[r] = 1;
+      // rows that take additions may not give a column themselves
+      for (int e = c.start[j]; e < c.start[j + 1]; ++e)
+        if (c.index[e] != r) row_used[c.index[e]] = 1;
+      break;
+    }
   }
-  if (mode.callback)
-    Cbc_addCutCallback(m, cut_after_interrupt, "interrupt", nullptr);
-  Cbc_solve(m);
-  const double* best = Cbc_bestSolution(m);
-  int status = Cbc_status(m), second = Cbc_secondaryStatus(m);
+  if (d.subs.size() < MIN_SUBSTITUTIONS) return false;
+  // Each substitution's additions to the rows of its column.
+  std::vector<double> shift(m, 0.);
+  std::vector<std::vector<nl_term>> added(m);
+  nl_problem& q = d.q;
+  std::vector<double> obj(n, 0.);
+  double obj_const = p.h.n_obj ? p.obj_const[0] : 0;
+  if (p.h.n_obj)
+    for (const nl_term& t : p.obj_terms[0]) obj[t.index] = t.coef;
+  for (const substitution& s : d.subs) {
+    for (int e = c.start[s.col]; e < c.start[s.col + 1]; ++e) {
+      int i = c.index[e];
+      if (i == s.row) continue;
+      double a = c.value[e] / s.a_col;
+      shift[i] += a * s.b;
+      added[i].push_back({s.keep, -a * s.a_keep});
+    }
+    double a = obj[s.col] / s.a_col;
+    obj_const += a * s.b;
+    obj[s.keep] -= a * s.a_keep;
+    obj[s.col] = 0;
+  }
+  std::vector<int> new_col(n, -1);
+  for (int j = 0; j < n; ++j)
+    if (col_state[j] != TAKEN) {
+      new_col[j] = int(d.col_of.size());
+      d.col_of.push_back(j);
+      q.var_lo.push_back(p.var_lo[j]);
+      q.var_hi.push_back(p.var_hi[j]);
+    }
+  q.row_start.push_back(0);
+  for (int i = 0; i < m; ++i) {
+    if (row_gone[i]) continue;
+    d.row_of.push_back(i);
+    std::vector<nl_term> terms = added[i];
+    for (size_t k = p.row_start[i]; k < p.row_start[i + 1]; ++k)
+      if (col_state[p.row_terms[k].index] != TAKEN)
+        terms.push_back(p.row_terms[k]);
+    std::sort(terms.begin(), terms.end(),
+              [](const nl_term& x, const nl_term& y) {
+                return x.index < y.index;
+              });
+    size_t first = q.row_terms.size();
+    for (const nl_term& t : terms) {
+      int j = new_col[t.index];
+      if (q.row_terms.size() > first && q.row_terms.back().index == j)
+        q.row_terms.back().coef += t.coef;
+      else
+        q.row_terms.push_back({j, t.coef});
+    }
+    q.row_start.push_back(q.row_terms.size());
+    q.row_lo.push_back(p.row_lo[i] - shift[i]);
+    q.row_hi.push_back(p.row_hi[i] - shift[i]);
+  }
+  q.name = p.name;
+  q.h = p.h;
+  q.h.n_var = int(d.col_of.size());
+  q.h.n_con = int(d.row_of.size());
+  if (p.h.n_obj) {
+    q.obj_sense.push_back(p.obj_sense[0]);
+    q.obj_const.push_back(obj_const);
+    q.obj_terms.emplace_back();
+    for (int j = 0; j < q.h.n_var; ++j)
+      if (obj[d.col_of[j]] != 0)
+        q.obj_terms[0].push_back({j, obj[d.col_of[j]]});
+  }
+  return true;
+}
+
+// The values and row prices of p from those of the reduced problem; the
+// price of a substitution's equation makes its column's reduced cost zero.
+void restore(const nl_problem& p, const columns& c, const reduction& d,
+             solve_outcome& r) {
+  std::vector<double> x(p.h.n_var, 0.), y;
+  for (size_t j = 0; j < d.col_of.size(); ++j) x[d.col_of[j]] = r.x[j];
+  for (const substitution& s : d.subs)
+    x[s.col] = (s.b - s.a_keep * x[s.keep]) / s.a_col + 0.;
+  if (!r.y.empty()) {
+    y.assign(p.h.n_con, 0.);
+    for (size_t i = 0; i < d.row_of.size(); ++i) y[d.row_of[i]] = r.y[i];
+    for (const substitution& s : d.subs) {
+      double v = c.obj[s.col];
+      for (int e = c.start[s.col]; e < c.start[s.col + 1]; ++e)
+        if (c.index[e] != s.row) v -= c.value[e] * y[c.index[e]];
+      y[s.row] = v / s.a_col + 0.;
+    }
+  }
+  r.x = std::move(x);
+  r.y = std::move(y);
+}
+
+// A verdict of "infeasible" or "unbounded", or a point that the checks
+// refuse, is never reported on the word of one solve.  The second route
+// is another algorithm from another start on another problem: the primal
+// simplex from the slack basis, without presolve, looking for a feasible
+// point alone (every cost zero).  From the point it finds, the primal
+// simplex with the costs back goes on to the optimum or proves the
+// problem unbounded (a feasible basis and an improving ray).  When the two
+// routes disagree on infeasibility, the dual simplex on the cost-free
+// problem, which starts dual feasible and so decides feasibility alone,
+// settles it; a point that holds always beats a verdict.
+solve_outcome lp_routes(const nl_problem& p, const columns& c,
+                        const solve_options& o) {
+  solve_outcome r;
+  int iterations = 0;
+  bool costs = p.h.n_obj > 0;
+  ClpSimplex a;
+  load(a, p, c, c.obj, o);
+  first_route(a);
+  iterations += a.numberIterations();
+  lp_route ra = judge(a, p, c, costs);
+  auto finish = [&] {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%d simplex iterations", iterations);
+    r.counts = buf;
+    return r;
+  };
+  if (ra.status == 0 && ra.proved) {
+    take_point(r, a, p, c);
+    return finish();
+  }
+  if (got_interrupt || ra.status == 3 || ra.status == 5) {
+    take_stop(r, a, p, ra);
+    return finish();
+  }
+  std::vector<double> zero(c.obj.size(), 0.);
+  ClpSimplex b;
+  load(b, p, c, zero, o);
+  b.primal(0);
+  iterations += b.numberIterations();
+  lp_route rb = judge(b, p, c, false);
+  if (rb.status == 1 && ra.status != 1 && !got_interrupt) {
+    // the routes disagree: the dual simplex on the cost-free problem
+    ClpSimplex d;
+    load(d, p, c, zero, o);
+    d.dual(0);
+    iterations += d.numberIterations();
+    lp_route rd = judge(d, p, c, false);
+    if (rd.status == 0 && rd.holds) {
+      b.copyinStatus(d.statusArray());
+      b.primal(0);  // from the basis d found
+      iterations += b.numberIterations();
+      rb = judge(b, p, c, false);
+    } else {
+      rb.status = rd.status;
+    }
+  }
+  if (got_interrupt || rb.status == 3 || rb.status == 5) {
+    take_stop(r, b, p, rb);
+    return finish();
+  }
+  if (rb.status == 0 && rb.holds) {
+    if (costs) {
+      b.chgObjCoefficients(c.obj.data());
+      b.primal(0);  // from the feasible basis
+      iterations += b.numberIterations();
+      rb = judge(b, p, c, true);
+      if (got_interrupt || rb.status == 3 || rb.status == 5) {
+        take_stop(r, b, p, rb);
+        return finish();
+      }
+    }
+    if (rb.status == 2) {
+      set_outcome(r, UNBOUNDED, "unbounded problem");
+    } else if (rb.status == 0 && rb.holds &&
+               (rb.proved || !ra.holds ||
+                !better(p, a.getColSolution(), b.getColSolution()))) {
+      take_point(r, b, p, c);
+    } else if (ra.status == 0 && ra.holds) {
+      take_point(r, a, p, c);
+    } else {
+      set_outcome(r, FAILED, "numerical difficulties");
+    }
+  } else if (rb.status == 1) {
+    if (ra.status == 0 && ra.holds)
+      take_point(r, a, p, c);
+    else
+      set_outcome(r, INFEASIBLE, "infeasible problem");
+  } else if (ra.status == 0 && ra.holds) {
+    take_point(r, a, p, c);
+  } else {
+    set_outcome(r, FAILED, "numerical difficulties");
+  }
+  return finish();
+}
+
+// A linear program: reduced first when it has many free columns in
+// two-term equations; the point and prices restored are checked on the
+// problem as read, and the problem is solved whole when they fail.
+solve_outcome solve_lp(const nl_problem& p, const columns& c,
+                       const solve_options& o) {
+  reduction d;
+  if (reduce(p, c, d)) {
+    solve_outcome r = lp_routes(d.q, column_form(d.q), o);
+    if (r.code == INFEASIBLE || r.code == UNBOUNDED) return r;
+    if (r.code == SOLVED) {
+      restore(p, c, d, r);
+      if (point_holds(p, r.x.data(), false) &&
+          (!p.h.n_obj || duals_prove(p, c, r.x.data(), r.y.data())))
+        return r;
+    }
+    if (got_interrupt) return r;
+  }
+  return lp_routes(p, c, o);
+}
+
+// ---- Integer programs ------------------------------------------------------
+
+// Ends a search at the library's next check after an interrupt.  The
+// library's own handler of the signal is not installed (the driver's
+// flag serves the linear programs too); this one asks the flag instead.
+class stop_on_interrupt : public CbcEventHandler {
+ public:
+  CbcAction event(CbcEvent) override {
+    return got_interrupt ? stop : noAction;
+  }
+  CbcEventHandler* clone() const override {
+    return new stop_on_interrupt(*this);
+  }
+};
+
+int no_callback(CbcModel*, int) { return 0; }
+
+// How a search runs: with the library's integer preprocessing (its
+// default) or without; with a cutoff (NAN: none), in the library's
+// minimising terms, that only a better point passes; with a time budget
+// of its own (0: the options' limit alone).
+struct search_mode {
+  bool preprocess = true;
+  double cutoff = NAN;
+  double seconds = 0;
+};
+
+// c.x without the objective's constant, as the library minimises it.
+double min_objective(const nl_problem& p, const std::vector<double>& x) {
+  if (!p.h.n_obj) return 0;
+  double v = objective_at(p, x) - p.obj_const[0];
+  return p.obj_sense[0] ? -v : v;
+}
+
+// The outcome's text for a point of the library's that breaks a row,
+// bound or integrality.
+constexpr char BROKEN_POINT[] = "the library's point breaks the problem";
+
+// One branch-and-cut search, through the library's standard driver entry
+// with its default strategy (preprocessing, heuristics, cuts): the problem
+// goes in as its own program would read it from a file, the options as
+// its command words.  Only a point that holds is returned.
+solve_outcome search_here(const nl_problem& p, const columns& c,
+                          const solve_options& o, const search_mode& mode) {
+  solve_outcome r;
+  // Always a minimisation, so that a cutoff has one meaning.
+  std::vector<double> obj = c.obj;
+  if (p.h.n_obj && p.obj_sense[0])
+    for (double& v : obj) v = -v;
+  OsiClpSolverInterface solver;
+  solver.loadProblem(p.h.n_var, p.h.n_con, c.start.data(), c.index.data(),
+                     c.value.data(), c.col_lo.data(), c.col_hi.data(),
+                     obj.data(), c.row_lo.data(), c.row_hi.data());
+  int first_int = p.h.n_var - p.h.nbv - p.h.niv;
+  for (int j = first_int; j < p.h.n_var; ++j) solver.setInteger(j);
+  solver.messageHandler()->setLogLevel(0);
+    CbcModel model(solver);
+  CbcSolverUsefulData data;
+  data.useSignalHandler_ = false;
+  data.noPrinting_ = !o.outlev;
+  CbcMain0(model, data);
+  stop_on_interrupt handler;
+  model.passInEventHandler(&handler);
+  std::vector<std::string> words = {"vexocbc", "-logLevel",
+                                    o.outlev ? "1" : "0"};
+  char buf[96];
+  auto word = [&](const char* name, double value) {
+    snprintf(buf, sizeof buf, "%.17g", value);
+    words.push_back(name);
+    words.push_back(buf);
+  };
+  double seconds = o.timelim;
+  if (mode.seconds > 0 && (seconds <= 0 || mode.seconds < seconds))
+    seconds = mode.seconds;
+  if (seconds > 0) word("-seconds", seconds);
+  if (o.mipgap >= 0) word("-ratioGap", o.mipgap);
+  if (o.maxnodes >= 0)
+    word("-maxNodes", double(std::min<int64_t>(o.maxnodes, INT_MAX)));
+  if (o.threads > 0) word("-threads", o.threads);
+  if (!mode.preprocess) {
+    words.push_back("-preprocess");
+    words.push_back("off");
+  }
+  if (!std::isnan(mode.cutoff)) word("-cutoff", mode.cutoff);
+  words.push_back("-solve");
+  words.push_back("-quit");
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  CbcMain1(int(argv.size()), argv.data(), model, no_callback, data);
+  const double* best = model.bestSolution();
+  bool holds = best && point_holds(p, best, true);
+  int status = model.status(), second = model.secondaryStatus();
   if (got_interrupt) {
-    stopped(r, best, INTERRUPTED, "interrupted");
-  } else if (Cbc_isProvenOptimal(m) && best) {
+    stopped(r, holds, INTERRUPTED, "interrupted");
+  } else if (model.isProvenOptimal() && holds) {
     set_outcome(r, SOLVED, p.h.n_obj ? "optimal solution"
                                      : "feasible solution");
-  } else if (Cbc_isProvenInfeasible(m)) {
+  } else if (best && !holds && (status == 0 || model.isProvenOptimal())) {
+    set_outcome(r, FAILED, BROKEN_POINT);
+  } else if (model.isProvenOptimal() && !best) {
+    // nothing passes the cutoff, or nothing at all
     set_outcome(r, INFEASIBLE, "infeasible problem");
-  } else if (Cbc_isContinuousUnbounded(m) || second == 7) {
+  } else if (model.isProvenInfeasible()) {
+    set_outcome(r, INFEASIBLE, "infeasible problem");
+  } else if (model.isContinuousUnbounded() || second == 7) {
     set_outcome(r, UNBOUNDED, "unbounded problem");
   } else if (status == 1 && second == 3) {
-    stopped(r, best, NODE_LIMIT, "node limit");
+    stopped(r, holds, NODE_LIMIT, "node limit");
   } else if (status == 1 && second == 4) {
-    stopped(r, best, TIME_LIMIT, "time limit");
+    stopped(r, holds, TIME_LIMIT, "time limit");
   } else {
     set_outcome(r, FAILED, status == 2 ? "numerical difficulties"
                                        : "the search stopped unexpectedly");
   }
-  if (best && (r.code == SOLVED || r.code == TIME_LIMIT ||
-               r.code == NODE_LIMIT || r.code == INTERRUPTED)) {
+  if (holds && (r.code == SOLVED || r.code == TIME_LIMIT ||
+                r.code == NODE_LIMIT || r.code == INTERRUPTED)) {
     r.x.assign(best, best + p.h.n_var);
     // Integer columns come back integral within the library's tolerance;
     // they are sent as the integers they stand for.
     for (int j = first_int; j < p.h.n_var; ++j)
       r.x[j] = std::nearbyint(r.x[j]) + 0.;
   }
-  char buf[96];
   snprintf(buf, sizeof buf, "%d branch-and-bound nodes, %d simplex iterations",
-           Cbc_getNodeCount(m), Cbc_getIterationCount(m));
+           model.getNodeCount(), model.getIterationCount());
   r.counts = buf;
-  Cbc_deleteModel(m);
   return r;
 }
 
-// ---- The search in a child process ----------------------------------------
+// ---- The search in a child process -----------------------------------------
 //
-// The branch-and-cut library can crash: a segmentation fault on some
-// problems its preprocessing finds infeasible with the cut callback
-// installed, a failed assertion on some small ones without preprocessing.
-// The search therefore runs in a child process that sends its outcome back
-// through a pipe; when the child dies instead, the search is run again
-// another way (guarded_search).
+// The library can abort the process: a failed assertion of its dual
+// simplex at a node, on a problem with free columns and no objective
+// (mip_free_assert; its own program aborts the same way).  Each search
+// therefore runs in a child process that sends its outcome back through a
+// pipe; a child that dies leaves the outcome "the branch-and-cut library
+// failed" and the driver still writes its solution file.
 
 // Writes n bytes, or gives up silently (the parent then sees a short read).
 void put(int fd, const void* b, size_t n) {
@@ -407,27 +797,19 @@ struct reader {
   }
 };
 
-// Runs one search in a child process.  Returns true with the child's
-// outcome in r; false when the child ended without sending one (it
-// crashed, or was killed after an interrupt).  An interrupt the parent
-// alone receives is passed on to the child; without the callback, the
-// child cannot stop by itself, so it is killed.
-bool search_in_child(const nl_problem& p, const columns& c,
-                     const solve_options& o, search_mode mode,
-                     solve_outcome& r) {
+// One search in a child process.  An interrupt that the parent alone
+// receives is passed on to the child, whose event handler ends the search.
+solve_outcome search(const nl_problem& p, const columns& c,
+                     const solve_options& o, const search_mode& mode) {
   int fd[2];
-  if (pipe(fd) != 0) {
-    r = search(p, c, o, mode);
-    return true;
-  }
+  if (pipe(fd) != 0) return search_here(p, c, o, mode);
   fflush(nullptr);
   std::cout.flush();
   pid_t pid = fork();
   if (pid < 0) {
     close(fd[0]);
     close(fd[1]);
-    r = search(p, c, o, mode);
-    return true;
+    return search_here(p, c, o, mode);
   }
   if (pid == 0) {
     close(fd[0]);
@@ -437,12 +819,11 @@ bool search_in_child(const nl_problem& p, const columns& c,
       int null = open("/dev/null", O_WRONLY);
       if (null >= 0) dup2(null, 2), close(null);
     }
-    solve_outcome s = search(p, c, o, mode);
+    solve_outcome s = search_here(p, c, o, mode);
     put(fd[1], &s.code, sizeof s.code);
     put_text(fd[1], s.what);
     put_text(fd[1], s.counts);
     put_values(fd[1], s.x);
-    put_values(fd[1], s.y);
     close(fd[1]);
     fflush(nullptr);
     std::cout.flush();
@@ -460,7 +841,7 @@ bool search_in_child(const nl_problem& p, const columns& c,
     }
     if (k < 0 && errno == EINTR) {
       if (got_interrupt && !passed_on) {
-        kill(pid, mode.callback ? SIGINT : SIGKILL);
+        kill(pid, SIGINT);
         passed_on = true;
       }
       continue;
@@ -471,80 +852,141 @@ bool search_in_child(const nl_problem& p, const columns& c,
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  reader in{got};
-  in.get(&r.code, sizeof r.code);
-  in.text(r.what);
-  in.text(r.counts);
-  in.values(r.x);
-  in.values(r.y);
-  return in.ok && in.at == got.size();
-}
-
-// One search in a child process, searched again another way each time the
-// child dies.
-solve_outcome guarded_search(const nl_problem& p, const columns& c,
-                             const solve_options& o) {
-  // Without preprocessing the library fails an assertion on some small
-  // problems; with it, it crashes on some it finds infeasible while the
-  // callback is installed.  Each way is tried in turn.
-  static constexpr search_mode ways[] = {
-      {true, false}, {true, true}, {false, true}};
   solve_outcome r;
-  for (search_mode mode : ways) {
-    if (got_interrupt) break;
-    r = solve_outcome();
-    if (search_in_child(p, c, o, mode, r)) return r;
+  reader in{got};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    in.get(&r.code, sizeof r.code);
+    in.text(r.what);
+    in.text(r.counts);
+    in.values(r.x);
   }
-  r = solve_outcome();
-  if (got_interrupt)
-    stopped(r, false, INTERRUPTED, "interrupted");
-  else
-    set_outcome(r, FAILED, "the branch-and-cut library failed");
+  if (!in.ok || in.at != got.size() || got.empty()) {
+    r = solve_outcome();
+    if (got_interrupt)
+      stopped(r, false, INTERRUPTED, "interrupted");
+    else
+      set_outcome(r, FAILED, "the branch-and-cut library failed");
+  }
   return r;
 }
 
 // The library may return integer values with continuous columns that are
-// not the best for them.  With the integer columns fixed at their values
-// the simplex library solves for the others; its point replaces the
-// library's when its objective is better.
+// not the best for them (mip_polish, also from the library's own program).
+// With the integer columns fixed at their values the simplex library
+// solves for the others; its point replaces the library's when it holds
+// and its objective is better.
 void polish(const nl_problem& p, const columns& c, const solve_options& o,
             solve_outcome& r) {
   int n = p.h.n_var, first_int = n - p.h.nbv - p.h.niv;
   if (!p.h.n_obj || first_int == 0 || int(r.x.size()) != n) return;
   columns z = c;
   for (int j = first_int; j < n; ++j) z.col_lo[j] = z.col_hi[j] = r.x[j];
-  Clp_Simplex* m = clp_model(p, z, o);
-  Clp_dual(m, 0);
-  if (Clp_status(m) == 0 && !got_interrupt) {
-    const double* x = Clp_getColSolution(m);
+  ClpSimplex m;
+  load(m, p, z, z.obj, o);
+  m.dual(0);
+  if (m.status() == 0 && !got_interrupt &&
+      point_holds(p, m.getColSolution(), false)) {
     std::vector<double> y(r.x);
-    for (int j = 0; j < first_int; ++j) y[j] = x[j] + 0.;
-    double was = objective_at(p, r.x), now = objective_at(p, y);
-    double gain = p.obj_sense[0] ? now - was : was - now;
-    if (gain > 1e-9 * std::max(1.0, std::fabs(was))) r.x = y;
+    for (int j = 0; j < first_int; ++j) y[j] = m.getColSolution()[j] + 0.;
+    double was = min_objective(p, r.x), now = min_objective(p, y);
+    if (now < was - 1e-9 * std::max(1.0, std::fabs(was))) r.x = y;
   }
-  Clp_deleteModel(m);
+}
+
+// The relaxation's verdict (SOLVED, INFEASIBLE, UNBOUNDED, ...) by the
+// checked simplex routes, and its optimum in minimising terms.
+int relaxation(const nl_problem& p, const columns& c, const solve_options& o,
+               double& bound) {
+  solve_options quiet = o;
+  quiet.outlev = 0;
+  solve_outcome r = solve_lp(p, c, quiet);
+  bound = r.code == SOLVED ? min_objective(p, r.x) : NAN;
+  return r.code;
+}
+
+// Processor seconds of the driver and its finished children (the
+// library's time limits count processor time too).
+double cpu_seconds() {
+  double s = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    struct rusage u;
+    if (getrusage(who, &u) != 0) continue;
+    s += u.ru_utime.tv_sec + u.ru_stime.tv_sec +
+         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  }
+  return s;
+}
+
+// The search, with the safety nets for faults of the library's integer
+// preprocessing that its own program shows too, each on a problem named
+// in the driver's tests:
+// - an "infeasible" verdict on a feasible problem (mip_preprocess), and a
+//   point that breaks a row (mip_broken_point): such verdicts and points
+//   are checked by a search without preprocessing;
+// - a cut-off optimum (mip_cut_optimum): an optimum that the relaxation
+//   does not prove is checked by a search without preprocessing for a
+//   better point, given a quarter of the first search's processor time
+//   (so the net costs at most a quarter more); when it finds one,
+//   the search without preprocessing runs to its end;
+// - with an unbounded relaxation, "infeasible" for an unbounded problem
+//   (mip_unbounded) and "unbounded" for an infeasible one
+//   (mip_infeasible_open): a search for any point (every cost zero)
+//   decides, for a problem with rational data that has an integer point
+//   and an unbounded relaxation is unbounded.
+solve_outcome checked_search(const nl_problem& p, const columns& c,
+                             const solve_options& o) {
+  double started = cpu_seconds();
+  solve_outcome r = search(p, c, o, {});
+  bool broken = r.code == FAILED && r.what == BROKEN_POINT;
+  if ((r.code == INFEASIBLE || broken) && !got_interrupt) {
+    search_mode plain;
+    plain.preprocess = false;
+    r = search(p, c, o, plain);
+    polish(p, c, o, r);
+    return r;
+  }
+  if (r.code != SOLVED || !p.h.n_obj || got_interrupt) return r;
+  polish(p, c, o, r);
+  double bound, found = min_objective(p, r.x);
+  double tol = 1e-9 * std::max(1.0, std::fabs(found));
+  if (relaxation(p, c, o, bound) == SOLVED && bound >= found - tol) return r;
+  search_mode plain;
+  plain.preprocess = false;
+  plain.cutoff = found - std::max(tol, 1e-7);
+  plain.seconds = std::max(0.05, (cpu_seconds() - started) / 4);
+  solve_outcome better = search(p, c, o, plain);
+  // the library may return a point that does not pass the cutoff
+  if (better.x.empty() || got_interrupt ||
+      min_objective(p, better.x) >= found - tol)
+    return r;
+  if (better.code != SOLVED) {
+    plain.seconds = 0;
+    plain.cutoff = min_objective(p, better.x) - std::max(tol, 1e-7);
+    solve_outcome best = search(p, c, o, plain);
+    if (!best.x.empty()) better = best;
+    if (best.code == INFEASIBLE)  // nothing beats the point found
+      set_outcome(better, SOLVED, "optimal solution");
+  }
+  polish(p, c, o, better);
+  return better;
 }
 
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
                         const solve_options& o) {
-  solve_outcome r = guarded_search(p, c, o);
-  solve_options quiet = o;
-  quiet.outlev = 0;
-  if (!r.x.empty() && !got_interrupt) polish(p, c, quiet, r);
+  solve_outcome r = checked_search(p, c, o);
   if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt)
     return r;
-  // Where the relaxation is unbounded the library may call an unbounded
-  // integer program infeasible, or an infeasible one unbounded.  A search
-  // for any integer point (every cost zero) tells the two apart: an
-  // integer program whose data are rational, that has such a point and an
-  // unbounded relaxation, is unbounded.
-  if (r.code == INFEASIBLE && solve_lp(p, c, quiet).code != UNBOUNDED)
+  solve_options quiet = o;
+  quiet.outlev = 0;
+  double bound;
+  if (r.code == INFEASIBLE && relaxation(p, c, quiet, bound) != UNBOUNDED)
     return r;
   columns z = c;
   z.obj.assign(z.obj.size(), 0.);
-  int found = guarded_search(p, z, quiet).code;
+  nl_problem q = p;
+  q.h.n_obj = 0;
+  // (a search that fails here leaves the library's verdict standing)
+  int found = checked_search(q, z, quiet).code;
   if (found == SOLVED)
     set_outcome(r, UNBOUNDED, "unbounded problem");
   else if (found == INFEASIBLE)
@@ -584,7 +1026,8 @@ solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
   for (double v : r.x) finite &= std::isfinite(v);
   for (double v : r.y) finite &= std::isfinite(v);
   if (!finite) {
-    set_outcome(r, FAILED, "the libraries returned values that are not finite");
+    set_outcome(r, FAILED,
+                "the libraries returned values that are not finite");
     r.x.clear();
     r.y.clear();
   }
@@ -604,7 +1047,7 @@ void catch_interrupts() {
   sigaction(SIGINT, &sa, nullptr);
 }
 
-const char* cbc_version() { return Cbc_getVersion(); }
-const char* clp_version() { return Clp_Version(); }
+const char* cbc_version() { return CBC_VERSION; }
+const char* clp_version() { return CLP_VERSION; }
 
 }  // namespace vexo

@@ -3,6 +3,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 #include "support/gfmt.h"
 
@@ -24,8 +27,20 @@ static void put_number(FILE* f, double v) {
 bool write_sol(const char* path, const nl_header& h, const std::string& message,
                const std::vector<double>& y, const std::vector<double>& x,
                int objno, int code) {
-  FILE* f = fopen(path, "w");
-  if (!f) return false;
+  // The file is written under a fresh name beside path, made exclusively
+  // (mode 0600), and renamed over path at the end: a link planted at path
+  // is replaced, never followed, and no file but this one is written.
+  std::string tmp = std::string(path) + ".XXXXXX";
+  int fd = mkstemp(tmp.data());
+  if (fd < 0) return false;
+  FILE* f = fdopen(fd, "w");
+  if (!f) {
+    int err = errno;
+    close(fd);
+    unlink(tmp.c_str());
+    errno = err;
+    return false;
+  }
   // The message ends at its first empty line, so none may stand inside.
   std::string msg;
   for (char c : message)
@@ -47,8 +62,12 @@ bool write_sol(const char* path, const nl_header& h, const std::string& message,
     ok = false;
     err = errno;
   }
+  if (ok && rename(tmp.c_str(), path) != 0) {
+    ok = false;
+    err = errno;
+  }
   if (!ok) {
-    remove(path);
+    unlink(tmp.c_str());
     errno = err;
   }
   return ok;

@@ -19,8 +19,10 @@ bool options_echoable(const nl_header& h);
 // Writes path: message (its lines without empty ones), the options block
 // of h with the counts of y and x, y, x, and "objno <objno> <code>".
 // Numbers are the shortest text that reads back as the same double.
-// Returns false, with errno set, when the file cannot be written; a file
-// begun is then removed.
+// The file is made under a fresh name in path's folder and renamed to
+// path: a link at path is replaced, not followed.  Returns false, with
+// errno set, when the file cannot be written; a file begun is then
+// removed and path is left as it was.
 bool write_sol(const char* path, const nl_header& h, const std::string& message,
                const std::vector<double>& y, const std::vector<double>& x,
                int objno, int code);

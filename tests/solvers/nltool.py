@@ -79,6 +79,19 @@ def read_graph(ls):
     return c, t
 
 
+def bound_text(lo, hi):
+    """The bound line of an nl file's b or r segment for [lo, hi]."""
+    if lo == hi:
+        return "4 " + repr(float(lo))
+    if lo > -INF and hi < INF:
+        return "0 %r %r" % (float(lo), float(hi))
+    if hi < INF:
+        return "1 " + repr(float(hi))
+    if lo > -INF:
+        return "2 " + repr(float(lo))
+    return "3"
+
+
 def bound_line(line):
     f = numbers(line)
     code, vals = int(f[0]), [float(x) for x in f[1:]]

@@ -177,6 +177,9 @@ def test_outcomes():
         # this infeasible one
         ("mip_broken_point", 200, 0, "vexocbc 1.0: infeasible problem",
          False),
+        # the library aborts on an assertion while looking for any point
+        # of this one (every cost zero) to confirm its verdict
+        ("mip_free_assert", 300, 0, "vexocbc 1.0: unbounded problem", False),
         ("nonlinear", 500, 0, "vexocbc 1.0: cannot solve nonlinear problems"
          " (1 nonlinear objective)", False),
     ]
@@ -319,6 +322,38 @@ def test_errors():
     check(proc.returncode == 1 and proc.stderr ==
           "vexocbc: can't open %s.nl: No such file or directory\n" % missing,
           "missing file: %r" % proc.stderr)
+
+
+def test_sol_link():
+    """A link planted at stub.sol is replaced, not followed; a solution
+    file that cannot be put in place is a clear error that leaves nothing
+    behind."""
+    outside = os.path.join(scratch(), "victim")
+    open(outside, "w").write("precious\n")
+    folder = scratch()
+    stub = os.path.join(folder, "stub")
+    open(stub + ".nl", "w").write(open(os.path.join(NL, "lp_max.nl")).read())
+    os.symlink(outside, stub + ".sol")
+    p = subprocess.run([VEXOCBC, stub, "-VEXO"], capture_output=True,
+                       text=True)
+    check(p.returncode == 0, "link: exit code %d %r" % (p.returncode,
+                                                        p.stderr))
+    check(open(outside).read() == "precious\n", "link: the target changed")
+    check(not os.path.islink(stub + ".sol") and
+          nltool.read_sol(stub + ".sol")["code"] == 0,
+          "link: no solution file of its own")
+    check(os.stat(stub + ".sol").st_mode & 0o777 == 0o600,
+          "link: mode %o" % os.stat(stub + ".sol").st_mode)
+    # a folder in the way: the rename fails
+    os.remove(stub + ".sol")
+    os.mkdir(stub + ".sol")
+    p = subprocess.run([VEXOCBC, stub, "-VEXO"], capture_output=True,
+                       text=True)
+    check(p.returncode == 1 and p.stderr == "vexocbc: can't write %s.sol: "
+          "Is a directory\n" % stub, "folder: %d %r" % (p.returncode,
+                                                          p.stderr))
+    check(sorted(os.listdir(folder)) == ["stub.nl", "stub.sol"],
+          "folder: left %s" % os.listdir(folder))
 
 
 def test_usage():

@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""vexocbc against scipy's HiGHS on seeded random problems written as text
+nl files: LPs and MIPs with free, fixed, boxed and one-sided columns,
+equalities, ranges and one-sided rows, with and without an objective,
+feasible, infeasible and unbounded, from one to a few hundred rows.
+
+For each problem the verdicts must agree (optimal, infeasible,
+unbounded), the objectives within 1e-6 relative, and vexocbc's point must
+satisfy every row and bound (and integrality) of the problem.
+
+    difftest.py <vexocbc> <first seed> <count> [workers]
+
+Exit code 1 when any problem disagrees; each disagreement is printed with
+its seed, and its problem file is kept under the folder printed.
+"""
+import math
+import os
+import random
+import subprocess
+import sys
+import tempfile
+from multiprocessing import Pool
+
+import numpy as np
+from scipy.optimize import LinearConstraint, linprog, milp
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import nltool  # noqa: E402
+
+INF = math.inf
+OPTIMAL, INFEASIBLE, UNBOUNDED = "optimal", "infeasible", "unbounded"
+TOL = 1e-6
+
+
+def generate(seed):
+    """A random problem as a dict: A (row dicts), c, sense, bounds, nint
+    (the last nint columns integer, the first nbv of them binary)."""
+    g = random.Random(seed)
+    big = g.random() < 0.05
+    m = g.randint(20, 300) if big else g.randint(1, 12)
+    n = max(1, int(m * g.uniform(0.5, 1.8))) if big else g.randint(1, 12)
+    mip = g.random() < 0.35
+    nint = g.randint(1, n) if mip else 0
+    nbv = g.randint(0, nint) if mip else 0
+    decimals = g.random() < 0.2
+    # a third are mostly free columns in equalities, where the simplex
+    # library's verdicts went wrong most often
+    free_style = g.random() < 0.33
+
+    def coef():
+        if decimals:
+            return round(g.uniform(-5, 5), 3) or 1.0
+        return float(g.choice([-5, -4, -3, -2, -1, 1, 2, 3, 4, 5]))
+
+    # A point the problem is built around, so that most are feasible.
+    x0 = [float(g.randint(-4, 4)) for _ in range(n)]
+    lo, hi = [], []
+    for j in range(n):
+        binary = n - nint <= j < n - nint + nbv
+        if binary:
+            x0[j] = float(g.randint(0, 1))
+            lo.append(0.0)
+            hi.append(1.0)
+            continue
+        if j >= n - nint:
+            # an integer column without two bounds can make the search
+            # endless (both libraries loop on integer equations without a
+            # solution)
+            kind = g.choice(["fixed", "boxed", "boxed"])
+        else:
+            kind = g.choice(["free"] * 4 if free_style and g.random() < 0.7
+                            else ["free", "fixed", "boxed", "lower", "upper",
+                                  "lower", "boxed"])
+        a, b = x0[j] - g.randint(0, 4), x0[j] + g.randint(0, 4)
+        lo.append({"free": -INF, "fixed": x0[j], "boxed": a, "lower": a,
+                   "upper": -INF}[kind])
+        hi.append({"free": INF, "fixed": x0[j], "boxed": b, "lower": INF,
+                   "upper": b}[kind])
+    feasible = g.random() < 0.75
+    A, rlo, rhi = [], [], []
+    for _ in range(m):
+        k = g.randint(1, min(n, 2 + int(g.expovariate(0.5))))
+        row = {j: coef() for j in g.sample(range(n), k)}
+        act = sum(a * x0[j] for j, a in row.items())
+        if not feasible and g.random() < 0.3:
+            act += g.choice([-1, 1]) * g.randint(1, 9)
+        kind = "eq" if free_style and g.random() < 0.6 else \
+            g.choice(["eq", "le", "ge", "range", "le", "ge"])
+        s1, s2 = g.randint(0, 5), g.randint(0, 5)
+        A.append(row)
+        rlo.append({"eq": act, "le": -INF, "ge": act - s1,
+                    "range": act - s1}[kind])
+        rhi.append({"eq": act, "le": act + s2, "ge": INF,
+                    "range": act + s2}[kind])
+    has_obj = g.random() < (0.6 if free_style else 0.8)
+    c = [float(g.randint(-5, 5)) if g.random() < 0.7 else 0.0
+         for _ in range(n)] if has_obj else None
+    return {"A": A, "rlo": rlo, "rhi": rhi, "lo": lo, "hi": hi, "c": c,
+            "sense": g.randint(0, 1), "const": float(g.randint(-3, 3)),
+            "nint": nint, "nbv": nbv}
+
+
+def num(v):
+    return repr(float(v))
+
+
+def to_nl(p):
+    """The text nl file of problem p."""
+    n, m = len(p["lo"]), len(p["A"])
+    nobj = 1 if p["c"] is not None else 0
+    ranges = sum(1 for a, b in zip(p["rlo"], p["rhi"])
+                 if -INF < a < b < INF)
+    eqns = sum(1 for a, b in zip(p["rlo"], p["rhi"]) if a == b)
+    nzc = sum(len(r) for r in p["A"])
+    grad = [(j, a) for j, a in enumerate(p["c"] or []) if a != 0]
+    out = ["g3 1 1 0", " %d %d %d %d %d" % (n, m, nobj, ranges, eqns),
+           " 0 0", " 0 0", " 0 0 0", " 0 0 0 1",
+           " %d %d 0 0 0" % (p["nbv"], p["nint"] - p["nbv"]),
+           " %d %d" % (nzc, len(grad)), " 0 0", " 0 0 0 0 0"]
+    for i in range(m):
+        out += ["C%d" % i, "n0"]
+    if nobj:
+        out += ["O0 %d" % p["sense"], "n" + num(p["const"])]
+    if m:
+        out.append("r")
+        out += [nltool.bound_text(a, b) for a, b in zip(p["rlo"], p["rhi"])]
+    out.append("b")
+    out += [nltool.bound_text(a, b) for a, b in zip(p["lo"], p["hi"])]
+    counts = [0] * n
+    for r in p["A"]:
+        for j in r:
+            counts[j] += 1
+    out.append("k%d" % (n - 1))
+    total = 0
+    for j in range(n - 1):
+        total += counts[j]
+        out.append(str(total))
+    for i, r in enumerate(p["A"]):
+        out.append("J%d %d" % (i, len(r)))
+        out += ["%d %s" % (j, num(a)) for j, a in sorted(r.items())]
+    if nobj and grad:
+        out.append("G0 %d" % len(grad))
+        out += ["%d %s" % (j, num(a)) for j, a in grad]
+    return "\n".join(out) + "\n"
+
+
+def highs_run(p, costs, presolve):
+    """One HiGHS run: (scipy status, objective or None, point or None)."""
+    n, m = len(p["lo"]), len(p["A"])
+    A = np.zeros((m, n))
+    for i, r in enumerate(p["A"]):
+        for j, a in r.items():
+            A[i, j] = a
+    k = -1.0 if p["sense"] else 1.0
+    c = np.array(p["c"]) * k if costs and p["c"] is not None else np.zeros(n)
+    integrality = np.zeros(n)
+    integrality[n - p["nint"]:] = 1
+    cons = [LinearConstraint(A, p["rlo"], p["rhi"])] if m else []
+    options = {"presolve": presolve}
+    if p["nint"]:
+        r = milp(c, integrality=integrality, constraints=cons,
+                 bounds=(np.array(p["lo"]), np.array(p["hi"])),
+                 options=options)
+    else:
+        # linprog's form: rows as <= and = parts
+        ub, bub, eq, beq = [], [], [], []
+        for i in range(m):
+            if p["rlo"][i] == p["rhi"][i]:
+                eq.append(A[i])
+                beq.append(p["rlo"][i])
+                continue
+            if p["rhi"][i] < INF:
+                ub.append(A[i])
+                bub.append(p["rhi"][i])
+            if p["rlo"][i] > -INF:
+                ub.append(-A[i])
+                bub.append(-p["rlo"][i])
+        r = linprog(c, A_ub=np.array(ub) if ub else None, b_ub=bub or None,
+                    A_eq=np.array(eq) if eq else None, b_eq=beq or None,
+                    bounds=list(zip(p["lo"], p["hi"])), method="highs",
+                    options=options)
+    if r.status != 0 or r.x is None or not holds(p, list(r.x)):
+        return r.status, None, None
+    obj = k * r.fun + p["const"] if costs and p["c"] is not None else None
+    return 0, obj, list(r.x)
+
+
+def has_ray(p):
+    """Whether the relaxation has an improving direction: a bounded LP
+    (each step within [-1, 1]) whose optimum HiGHS finds reliably."""
+    n, m = len(p["lo"]), len(p["A"])
+    k = -1.0 if p["sense"] else 1.0
+    ub, bub = [], []
+    for i, r in enumerate(p["A"]):
+        row = np.zeros(n)
+        for j, a in r.items():
+            row[j] = a
+        if p["rhi"][i] < INF:
+            ub.append(row)
+            bub.append(0.0)
+        if p["rlo"][i] > -INF:
+            ub.append(-row)
+            bub.append(0.0)
+    bounds = [(0.0 if lo > -INF else -1.0, 0.0 if hi < INF else 1.0)
+              for lo, hi in zip(p["lo"], p["hi"])]
+    r = linprog(np.array(p["c"]) * k, A_ub=np.array(ub) if ub else None,
+                b_ub=bub or None, bounds=bounds, method="highs")
+    return r.status == 0 and r.fun < -1e-9
+
+
+def highs(p):
+    """HiGHS's verdict and objective (None without an objective).  The
+    HiGHS of scipy 1.10 has faults of its own: with its presolve it calls
+    some unbounded LPs infeasible and returns some MIP optima short of the
+    best; without it, it returns a finite optimum of some unbounded MIPs.
+    So the verdict is built from questions it answers reliably: whether a
+    point exists (a point found and checked here, or "infeasible" from
+    both runs), and whether the relaxation has an improving direction (a
+    bounded LP; with rational data a MIP that has a point and such a
+    direction is unbounded).  The optimum is the best checked point of the
+    runs with and without its presolve."""
+    runs = [highs_run(p, False, presolve) for presolve in (True, False)]
+    if all(x is None for _, _, x in runs):
+        if any(status == 2 for status, _, _ in runs):
+            return INFEASIBLE, None
+        return "undecided", None
+    if p["c"] is None:
+        return OPTIMAL, None
+    if has_ray(p):
+        return UNBOUNDED, None
+    best = None
+    k = -1.0 if p["sense"] else 1.0
+    for presolve in (True, False):
+        _, obj, x = highs_run(p, True, presolve)
+        if x is not None and (best is None or k * obj < k * best):
+            best = obj
+    return (OPTIMAL, best) if best is not None else ("undecided", None)
+
+
+def holds(p, x):
+    """Whether x satisfies every bound, row and integrality of p."""
+    n = len(p["lo"])
+    if len(x) != n:
+        return False
+    for j in range(n):
+        if x[j] < p["lo"][j] - TOL * max(1, abs(p["lo"][j])) or \
+           x[j] > p["hi"][j] + TOL * max(1, abs(p["hi"][j])):
+            return False
+        if j >= n - p["nint"] and abs(x[j] - round(x[j])) > TOL:
+            return False
+    for r, a, b in zip(p["A"], p["rlo"], p["rhi"]):
+        act = sum(v * x[j] for j, v in r.items())
+        size = max(1, sum(abs(v * x[j]) for j, v in r.items()))
+        if act < a - TOL * size or act > b + TOL * size:
+            return False
+    return True
+
+
+CODES = {0: OPTIMAL, 200: INFEASIBLE, 300: UNBOUNDED}
+
+
+def check(args):
+    """Runs one seed; returns None or the disagreement in words."""
+    vexocbc, seed, folder = args
+    p = generate(seed)
+    stub = os.path.join(folder, "s%d" % seed)
+    with open(stub + ".nl", "w") as f:
+        f.write(to_nl(p))
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    if "ASAN_OPTIONS" in os.environ:
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"]
+    try:
+        run = subprocess.run([vexocbc, stub, "-VEXO"], capture_output=True,
+                             text=True, env=env, timeout=120)
+    except subprocess.TimeoutExpired:
+        return "seed %d: vexocbc ran over 120 seconds" % seed
+    if run.returncode != 0 or not os.path.exists(stub + ".sol"):
+        return "seed %d: exit %d %r" % (seed, run.returncode, run.stderr)
+    sol = nltool.read_sol(stub + ".sol")
+    got = CODES.get(sol["code"], "code %d" % sol["code"])
+    want, obj = highs(p)
+    why = None
+    if got != want:
+        why = "verdict %s, HiGHS %s" % (got, want)
+    elif got == OPTIMAL:
+        if not holds(p, sol["x"]):
+            why = "point breaks a row or bound"
+        elif obj is not None:
+            mine = sum(a * v for a, v in zip(p["c"], sol["x"])) + p["const"]
+            if abs(mine - obj) > TOL * max(1, abs(mine), abs(obj)):
+                why = "objective %.17g, HiGHS %.17g" % (mine, obj)
+    if why is None:
+        os.remove(stub + ".nl")
+        os.remove(stub + ".sol")
+        return None
+    return "seed %d (%s, %d rows): %s" % (
+        seed, "MIP" if p["nint"] else "LP", len(p["A"]), why)
+
+
+def main():
+    vexocbc = os.path.abspath(sys.argv[1])
+    first, count = int(sys.argv[2]), int(sys.argv[3])
+    workers = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+    folder = tempfile.mkdtemp(prefix="difftest.")
+    jobs = [(vexocbc, s, folder) for s in range(first, first + count)]
+    if workers > 1:
+        with Pool(workers) as pool:
+            found = list(pool.imap_unordered(check, jobs, chunksize=8))
+    else:
+        found = [check(j) for j in jobs]
+    bad = [f for f in found if f]
+    for f in sorted(bad):
+        print("DISAGREE:", f)
+    print("seeds %d..%d: %d problems, %d disagreements%s" % (
+        first, first + count - 1, count, len(bad),
+        " (files in %s)" % folder if bad else ""))
+    if not bad:
+        os.rmdir(folder)
+    sys.exit(1 if bad else 0)
+
+
+if __name__ == "__main__":
+    main()
