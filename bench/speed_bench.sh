@@ -17,7 +17,8 @@
 #             "#output", user+sys) and their ratio;
 #   re-solve  100 solves of transport_let at 10^4 nonzeros, one cost
 #             changed before each: the session's processor time less the
-#             solver's (_vexo_time, _total_solve_time) per iteration.
+#             solver's (_vexo_time, _total_solve_time) per iteration;
+#             the solver is vexocbc, found beside vexo.
 #
 #   sh bench/speed_bench.sh [vexo]       (default build/release/vexo)
 # RUNS=<k> (default 3), PULP_RUNS=<k> (default 1); SIZES="5 6 7" (powers
@@ -32,7 +33,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/glpsol_setup.sh"
 . "$here/timing.sh"
 floor=$(dirname "$vexo")/bench/nl_floor
-solvers=$(dirname "$vexo")/solvers
 runs=${RUNS:-3}
 pruns=${PULP_RUNS:-1}
 pymax=${PULP_MAX:-10000000}
@@ -192,7 +192,7 @@ RUN
   : >r.lines
   i=0
   while [ "$i" -lt "$runs" ]; do
-    PATH="$solvers:$PATH" "$vexo" r.run >r.out 2>&1
+    "$vexo" r.run >r.out 2>&1
     tail -1 r.out | awk '$3 == "solved"' >>r.lines
     i=$((i + 1))
   done
