@@ -62,6 +62,20 @@ extern "C" int g_fmt(char* b, double x, int prec) {
     b[1] = 0;
     return 1;
   }
+  // An integer below 2^53 whose trailing zeros are few enough for plain
+  // notation is its own text: the common case of problem files.
+  if (prec == 0 && std::fabs(x) < 9007199254740992. &&
+      x == static_cast<double>(static_cast<int64_t>(x))) {
+    char* p = b + (x < 0);
+    *b = '-';
+    char* e = std::to_chars(p, p + 20, static_cast<int64_t>(std::fabs(x))).ptr;
+    int len = static_cast<int>(e - p), n = len;
+    while (p[n - 1] == '0') --n;
+    if (len <= n + 4 + (n >= 2)) {
+      *e = 0;
+      return static_cast<int>(e - b);
+    }
+  }
   if (prec > MAX_PREC) prec = MAX_PREC;
   char buf[GFMT_NDIG];
   int decpt, sign;
