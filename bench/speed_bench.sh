@@ -8,7 +8,7 @@
 #   transport  m=100,n=333      m=1000,n=333      m=1000,n=3333
 #   facility   F=100,C=250      F=100,C=2500      F=100,C=25000
 #   slices     N=3333           N=33333           N=333333
-# Each figure is processor time (user+sys, /usr/bin/time) and peak
+# Each figure is processor time (user+sys) and peak
 # resident memory, the median of RUNS runs (PuLP: PULP_RUNS); bytes a
 # nonzero are the peak over the nonzeros.  Then:
 #   floor     the writer's floor at transport 10^7: bench's nl_floor writes
@@ -40,6 +40,7 @@ sgmax=${SLICES_GLPSOL_MAX:-100000}
 gtimeout=${GLPSOL_TIMEOUT:-900}
 ptimeout=${PULP_TIMEOUT:-900}
 python=/usr/bin/python3
+[ -x $python ] || { echo "no $python" >&2; exit 1; }
 $python -c 'import pulp' 2>/dev/null || {
   echo "no PuLP for $python (python3-pulp): no PuLP column" >&2
   PULP=0
@@ -54,8 +55,9 @@ median() {
 }
 
 # measure k cmd...: runs cmd k times; prints the median processor seconds
-# and the median peak kB, or "- -" when a run fails.  Each run's standard
-# error is left in m.err (the last run's).
+# and the median peak kB, or "- -" when a run fails.  Each run's output is
+# left in m.out and m.err (the last run's).  The figures are the children's
+# resource usage (microseconds; /usr/bin/time rounds to hundredths).
 measure() {
   k=$1
   shift
@@ -63,12 +65,18 @@ measure() {
   : >m.kb
   i=0
   while [ "$i" -lt "$k" ]; do
-    if ! /usr/bin/time -f '%U %S %M' -o m.time "$@" >m.out 2>m.err; then
+    if ! $python -c '
+import resource, subprocess, sys
+r = subprocess.run(sys.argv[1:], stdout=open("m.out", "w"),
+                   stderr=open("m.err", "w"))
+u = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(u.ru_utime + u.ru_stime, u.ru_maxrss)
+sys.exit(r.returncode)' "$@" >m.time; then
       echo "- -"
       return
     fi
-    awk '{ print $1 + $2 }' m.time >>m.cpu
-    awk '{ print $3 }' m.time >>m.kb
+    awk '{ print $1 }' m.time >>m.cpu
+    awk '{ print $2 }' m.time >>m.kb
     i=$((i + 1))
   done
   echo "$(median <m.cpu) $(median <m.kb)"
@@ -96,10 +104,10 @@ nonzeros() {
     /linear objective;/ { n += $(NF-1) } END { print n + 0 }'
 }
 
-printf '%-9s %4s %9s | %6s %6s %6s %7s %7s | %5s %5s %5s | %4s %4s %4s %5s %5s\n' \
+printf '%-9s %4s %9s | %7s %7s %7s %8s %8s | %5s %5s %5s | %4s %4s %4s %5s %5s\n' \
   family size nonzeros "nl_g" "nl_b" mps glpsol pulp "g/nlg" "g/nlb" "g/mps" \
   "B/nz" "" "" "" ""
-printf '%-9s %4s %9s | %6s %6s %6s %7s %7s | %5s %5s %5s | %4s %4s %4s %5s %5s\n' \
+printf '%-9s %4s %9s | %7s %7s %7s %8s %8s | %5s %5s %5s | %4s %4s %4s %5s %5s\n' \
   "" "" "" "(s)" "" "" "" "" "" "" "" "nl_g" "nl_b" "mps" "glp" "pulp"
 
 # row family exp "vexo data" "pulp arguments"
@@ -125,11 +133,11 @@ row() {
     rm -f p.mps
   fi
   echo "$fam 10^$e $nnz $vg $vb $vm $g $p" | awk '
-    function s(x) { return x == "-" ? "-" : sprintf("%.2f", x) }
+    function s(x) { return x == "-" ? "-" : sprintf("%.3f", x) }
     function r(a, b) { return (a == "-" || b == "-" || b == 0) ? "-" : sprintf("%.1f", a / b) }
     function bn(kb) { return kb == "-" ? "-" : sprintf("%.0f", kb * 1024 / nnz) }
     { nnz = $3
-      printf "%-9s %4s %9d | %6s %6s %6s %7s %7s | %5s %5s %5s | %4s %4s %4s %5s %5s\n",
+      printf "%-9s %4s %9d | %7s %7s %7s %8s %8s | %5s %5s %5s | %4s %4s %4s %5s %5s\n",
         $1, $2, nnz, s($4), s($6), s($8), s($10), s($12),
         r($10, $4), r($10, $6), r($10, $8),
         bn($5), bn($7), bn($9), bn($11), bn($13) }'
@@ -166,7 +174,7 @@ if wanted floor; then
     set -- $(measure "$runs" "$floor" 1000 3333 "$w" f.nl)
     same=$(cmp -s stub.nl f.nl && echo "" || echo " (bytes differ)")
     echo "$w $(wc -c <stub.nl) $1 $(median <w.cpu)" | awk -v d="$same" '{
-      printf "%-6s %12d %8.2f %8.2f %5.2fx%s\n", ($1 == "g" ? "text" : "binary"),
+      printf "%-6s %12d %8.3f %8.3f %5.2fx%s\n", ($1 == "g" ? "text" : "binary"),
         $2, $3, $4, ($3 > 0 ? $4 / $3 : 0), d }'
     rm -f stub.nl f.nl
   done
