@@ -104,11 +104,13 @@ nonzeros() {
     /linear objective;/ { n += $(NF-1) } END { print n + 0 }'
 }
 
-printf '%-9s %4s %9s | %7s %7s %7s %8s %8s | %5s %5s %5s | %4s %4s %4s %5s %5s\n' \
-  family size nonzeros "nl_g" "nl_b" mps glpsol pulp "g/nlg" "g/nlb" "g/mps" \
-  "B/nz" "" "" "" ""
-printf '%-9s %4s %9s | %7s %7s %7s %8s %8s | %5s %5s %5s | %4s %4s %4s %5s %5s\n' \
-  "" "" "" "(s)" "" "" "" "" "" "" "" "nl_g" "nl_b" "mps" "glp" "pulp"
+if wanted transport || wanted facility || wanted slices; then
+  printf '%-9s %4s %9s | %7s %7s %7s %8s %8s | %5s %5s %5s | %4s %4s %4s %5s %5s\n' \
+    family size nonzeros "nl_g" "nl_b" mps glpsol pulp "g/nlg" "g/nlb" \
+    "g/mps" "B/nz" "" "" "" ""
+  printf '%-9s %4s %9s | %7s %7s %7s %8s %8s | %5s %5s %5s | %4s %4s %4s %5s %5s\n' \
+    "" "" "" "(s)" "" "" "" "" "" "" "" "nl_g" "nl_b" "mps" "glp" "pulp"
+fi
 
 # row family exp "vexo data" "pulp arguments"
 row() {
