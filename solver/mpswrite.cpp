@@ -2,6 +2,9 @@
 // and BOUNDS of the collected problem in writer order.
 #include "solver/mpswrite.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +30,22 @@ int mps_numtext(char* out, double x) {
     fmt = "% .*G";
   }
   if (w > 32) w = 32;
+  // An integer whose text fits the width is its own %G text (fixed
+  // notation, the point and trailing zeros dropped): most coefficients and
+  // sides, written without the formatter.
+  double a = std::fabs(x);
+  if (a < 1e15 && a == static_cast<double>(static_cast<int64_t>(a))) {
+    char* p = out;
+    if (std::signbit(x))
+      *p++ = '-';
+    else if (fmt[1] == ' ')
+      *p++ = ' ';
+    char* e = std::to_chars(p, out + 48, static_cast<int64_t>(a)).ptr;
+    if (e - out <= w) {
+      *e = 0;
+      return static_cast<int>(e - out);
+    }
+  }
   int prec = w;
   int n = Snprintf(out, 48, fmt, prec, x);
   // Lower the precision by the excess until the text fits (an exponent

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "support/dtoa.h"
 #include "support/scratch.h"
 #include "support/strtod.h"
 
@@ -80,6 +81,55 @@ TEST_F(NumFmt, GFmtShortestReadsBackExactly) {
               std::bit_cast<uint64_t>(x == 0 ? 0.0 : x))
         << t;
   }
+}
+
+// The digits and decimal point that the text t of g_fmt stands for, in
+// dtoa_r's terms (no leading or trailing zeros, value 0.d1d2... * 10^decpt).
+std::string digits_of(const std::string& t, int* decpt) {
+  size_t e = t.find('e');
+  std::string m =
+      t.substr(t[0] == '-', e == std::string::npos ? e : e - (t[0] == '-'));
+  size_t dot = m.find('.');
+  int point = static_cast<int>(dot == std::string::npos ? m.size() : dot);
+  if (dot != std::string::npos) m.erase(dot, 1);
+  size_t lead = m.find_first_not_of('0');
+  point -= static_cast<int>(lead);
+  m = m.substr(lead);
+  m.erase(m.find_last_not_of('0') + 1);
+  *decpt = point + (e == std::string::npos ? 0 : std::atoi(t.c_str() + e + 1));
+  return m;
+}
+
+// The shortest text is made without dtoa_r (integers directly, other
+// values by std::to_chars); its digits must be dtoa_r's mode 0 digits
+// exactly, since problem files written with either must not differ.
+TEST_F(NumFmt, GFmtShortestDigitsAreDtoaModeZero) {
+  std::mt19937_64 rng(81);
+  auto check = [](double x) {
+    if (x == 0 || !std::isfinite(x)) return;
+    char buf[40];
+    int decpt, sign;
+    char* se;
+    const char* s = dtoa_r(x, 0, 0, &decpt, &sign, &se, buf, sizeof buf);
+    int got_decpt;
+    std::string t = g(x, 0);
+    ASSERT_EQ(digits_of(t, &got_decpt), s) << t;
+    ASSERT_EQ(got_decpt, decpt) << t;
+    ASSERT_EQ(t[0] == '-', sign == 1) << t;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t r = rng();
+    check(std::bit_cast<double>(r));  // any double
+    check(
+        static_cast<double>(static_cast<int64_t>(r) >> (r & 63)));  // integers
+    check(static_cast<double>(r % 1000000) /
+          std::pow(10.0, r % 12));  // decimals
+    check(static_cast<double>(r >> 11) * 0x1p-53 *
+          std::ldexp(1.0, int(r % 200) - 100));
+  }
+  for (double x : {9007199254740992., 9007199254740993., -9007199254740991.,
+                   1e22, 1e23, 5e-324, 2.2250738585072014e-308, 0.1, 100.})
+    check(x);
 }
 
 TEST_F(NumFmt, GFmtHugePrecisionIsCutToTheDigitBuffer) {
