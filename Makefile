@@ -42,9 +42,13 @@ fuzz-deps:
 build/release/build.ninja: Makefile | deps
 	$(CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=Release -DVEXO_BENCH=ON
 
+# The sanitizer build at -Og with line tables (-g1: the sanitizers' reports
+# name function, file and line): a third of the compile time of -O1 -g,
+# whose variable tracking under the sanitizers' instrumentation is the
+# dearest part of the build, for tests that run as fast.
 build/asan/build.ninja: Makefile | deps
 	$(CONFIGURE) -B build/asan -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS=-O1 -DVEXO_SANITIZE=ON
+	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DVEXO_SANITIZE=ON
 
 release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)

@@ -7,7 +7,8 @@
 //   EXPECT_TRUE(r.exited);  EXPECT_EQ(r.code, 2);  r.err ...
 //
 // Also the small helpers that several test files share: read_all (what a
-// descriptor delivers up to its end) and bits_of (a double's bit pattern).
+// descriptor delivers up to its end), bits_of (a double's bit pattern) and
+// inf.
 #ifndef VEXO_UNIT_TEST_UTIL_H
 #define VEXO_UNIT_TEST_UTIL_H
 
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -39,6 +41,10 @@
   } while (0)
 
 namespace vexo::test {
+
+// Infinity, one definition for every test file of a binary (the unit tests
+// of a subsystem are compiled as one translation unit).
+inline constexpr double inf = std::numeric_limits<double>::infinity();
 
 // Everything read from fd until its end (or a read error other than an
 // interruption); fd stays open.

@@ -16,9 +16,9 @@
 namespace vexo {
 namespace {
 
-constexpr const char* kModel =
+constexpr const char* kCopyModel =
     "param p; set E; set F; var x; var y{1..3};\n";
-constexpr const char* kData = "data; param p := 0; set E := ; set F := 1 2 3;\n";
+constexpr const char* kCopyData = "data; param p := 0; set E := ; set F := 1 2 3;\n";
 
 struct rule {
   const char* body;
@@ -29,11 +29,11 @@ class Instantiate : public test::InstantiateTest {
  protected:
   // Each body as an objective of the model above, and its member.
   void check_rules(std::initializer_list<rule> rows) {
-    std::string text = kModel;
+    std::string text = kCopyModel;
     int n = 0;
     for (const rule& r : rows)
       text += "minimize o" + std::to_string(++n) + ": " + r.body + ";\n";
-    setup(text + kData);
+    setup(text + kCopyData);
     n = 0;
     for (const rule& r : rows) {
       std::string name = "o" + std::to_string(++n);
@@ -126,7 +126,7 @@ class HandMade : public Instantiate {
  protected:
   void SetUp() override {
     Instantiate::SetUp();
-    setup(std::string(kModel) + kData);
+    setup(std::string(kCopyModel) + kCopyData);
   }
   static expr* bound(expr* e) {
     int op = opcode(e);
@@ -204,10 +204,10 @@ TEST_F(HandMade, FormsWithoutARuleAbandonTheCommand) {
 }
 
 TEST_F(Instantiate, ExistsDecidedEarlyClosesItsWalk) {
-  setup(std::string(kModel) +
+  setup(std::string(kCopyModel) +
         "minimize o: if exists{i in F} (y[i] >= 0 or i >= 2) then x^2 "
         "else 0;\n" +
-        kData);
+        kCopyData);
   expr* nl = decl<constr>("o")->body;
   ASSERT_EQ(opcode(nl), OPNLAC);
   TVA* t = new_tva();

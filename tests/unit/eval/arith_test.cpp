@@ -24,7 +24,7 @@ using test::str;
 using Arith = EvalTest;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double Inf = std::numeric_limits<double>::infinity();
+using test::inf;
 constexpr double Max = std::numeric_limits<double>::max();
 
 // Equal values, NaN equal to NaN, and -0 told from +0.
@@ -44,7 +44,7 @@ struct numcase {
 
 expr* bin(int op, double l, double r) { return node(op, num(l), num(r)); }
 expr* un(int op, double x) { return node(op, num(x)); }
-expr* list(int op, std::initializer_list<double> xs) {
+expr* numlist(int op, std::initializer_list<double> xs) {
   expr* first = nullptr;
   expr** link = &first;
   for (double x : xs) {
@@ -71,31 +71,31 @@ TEST_F(Arith, NumericValues) {
       {"ceil(-2.5)", [] { return un(CEIL, -2.5); }, -2},
       {"min(3,1,2)",
        [] {
-         return list(MINLIST, {3, 1, 2});
+         return numlist(MINLIST, {3, 1, 2});
        },
        1},
       {"max(3,1,2)",
        [] {
-         return list(MAXLIST, {3, 1, 2});
+         return numlist(MAXLIST, {3, 1, 2});
        },
        3},
       {"min(3,NaN,1)",
        [] {
-         return list(MINLIST, {3, NaN, 1});
+         return numlist(MINLIST, {3, NaN, 1});
        },
        NaN},
       {"max(NaN,5)",
        [] {
-         return list(MAXLIST, {NaN, 5});
+         return numlist(MAXLIST, {NaN, 5});
        },
        NaN},
       {"max(5,NaN)",
        [] {
-         return list(MAXLIST, {5, NaN});
+         return numlist(MAXLIST, {5, NaN});
        },
        NaN},
-      {"min()", [] { return list(MINLIST, {}); }, Inf},
-      {"max()", [] { return list(MAXLIST, {}); }, -Inf},
+      {"min()", [] { return numlist(MINLIST, {}); }, inf},
+      {"max()", [] { return numlist(MAXLIST, {}); }, -inf},
       {"trunc(2.78,1)", [] { return bin(OPtrunc, 2.78, 1); }, 2.7},
       {"trunc(-2.78,1)", [] { return bin(OPtrunc, -2.78, 1); }, -2.7},
       {"trunc(-2.5,0)", [] { return bin(OPtrunc, -2.5, 0); }, -2},
@@ -135,7 +135,7 @@ TEST_F(Arith, NumericValues) {
       {"round(9.6e307,-307)", [] { return bin(OPround, 9.6e307, -307); },
        1e308},
       {"round(max,1e9)", [] { return bin(OPround, Max, 1e9); }, Max},
-      {"round(Inf,-308)", [] { return bin(OPround, Inf, -308); }, Inf},
+      {"round(inf,-308)", [] { return bin(OPround, inf, -308); }, inf},
       {"precision(3.14159,3)", [] { return bin(OPprecision, 3.14159, 3); },
        3.14},
       {"precision(123456,2)", [] { return bin(OPprecision, 123456, 2); },
@@ -175,7 +175,7 @@ TEST_F(Arith, LogicalValues) {
       {"binary 1", [] { return un(OP_ISLOGICAL, 1); }, 1},
       {"binary -0", [] { return un(OP_ISLOGICAL, -0.); }, 1},
       {"integer -0", [] { return un(OP_ISINTEGER, -0.); }, 1},
-      {"integer Infinity", [] { return un(OP_ISINTEGER, Inf); }, 1},
+      {"integer Infinity", [] { return un(OP_ISINTEGER, inf); }, 1},
       {"integer NaN", [] { return un(OP_ISINTEGER, NaN); }, 0},
       {"integer 2.5", [] { return un(OP_ISINTEGER, 2.5); }, 0},
       {"0 == NaN", [] { return un(OPTESTZ, NaN); }, 0},

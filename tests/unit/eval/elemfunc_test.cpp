@@ -18,7 +18,7 @@ using test::node;
 using test::num;
 using Elem = EvalTest;
 
-constexpr double Inf = std::numeric_limits<double>::infinity();
+using test::inf;
 
 // A failing call: opcode, operands, the message after the location tab and
 // the errno whose text follows it (-1: no system text).
@@ -56,7 +56,7 @@ const failcase failures[] = {
      "can't evaluate exp(NaN)", 0},
     {OP_cosh, 1000, 0, "can't evaluate cosh(1000)", ERANGE},
     // asinh writes |x|; log of an infinity sets no errno.
-    {OP_asinh, -Inf, 0, "can't evaluate asinh(Infinity)", 0},
+    {OP_asinh, -inf, 0, "can't evaluate asinh(Infinity)", 0},
     {OPPOW, 0, -1, "can't evaluate pow(0,-1)", ERANGE},
     {OPPOW, 10, 400, "can't evaluate pow(10,400)", ERANGE},
     {OPPOW, -8, 1. / 3, "can't evaluate pow(-8,0.3333333333333333)", EDOM},
@@ -103,7 +103,7 @@ TEST_F(Elem, QuietSimplificationKeepsTheValue) {
   });
   EXPECT_FALSE(r.aborted);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(logz, -Inf);
+  EXPECT_EQ(logz, -inf);
   EXPECT_EQ(div, 0);
   EXPECT_EQ(tva->ac->simp_err, 1);
 }

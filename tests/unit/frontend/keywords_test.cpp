@@ -177,7 +177,7 @@ TEST_F(Keywords, BuiltInSets) {
               {"EBCDIC", 9, false},
               {"Display", 10, false}};
   for (auto& w : spot) {
-    auto* s = static_cast<set_interval*>(sym(w.name)->binding);
+    auto* s = static_cast<struct set_interval*>(sym(w.name)->binding);
     ASSERT_NE(s, nullptr) << w.name;
     EXPECT_EQ(bound_kind(s), DK_BUILTINSET) << w.name;
     EXPECT_EQ(s->sclass, SC_INTERVAL);

@@ -29,7 +29,7 @@ using test::plain_problem;
 using test::plain_row;
 using test::PresolveTest;
 
-const double inf = HUGE_VAL;
+using test::inf;
 
 class Reduce : public PresolveTest {
  protected:

@@ -33,7 +33,7 @@ using test::num;
 using test::plain_problem;
 using test::PresolveTest;
 
-const double inf = HUGE_VAL;
+using test::inf;
 
 // A node of any opcode, bound when the opcode has a routine.
 expr* any(int op, operand l = nullptr, operand r = nullptr,

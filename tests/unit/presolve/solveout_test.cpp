@@ -23,7 +23,7 @@ using test::num;
 using test::plain_problem;
 using test::PresolveTest;
 
-const double inf = HUGE_VAL;
+using test::inf;
 
 class SolveOut : public PresolveTest {
  protected:

@@ -22,11 +22,12 @@
 #include <vector>
 
 #include "program_path.h"
+#include "session/term_screen.h"
 #include "signal_wait.h"
 
 namespace {
 
-const std::string ESC = "\x1b";
+using vexo::test::ESC;
 const std::string PROMPT = "vexo: ";
 
 struct pty_run {

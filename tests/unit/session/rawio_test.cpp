@@ -48,7 +48,7 @@ struct editor {
   std::string line() const { return std::string(e->line, e->len); }
 };
 
-const std::string ESC = "\x1b";
+using test::ESC;
 
 // Keys and the line they send (Enter ends each).
 struct key_case {

@@ -11,6 +11,9 @@
 
 namespace vexo::test {
 
+// The escape byte that starts a terminal's key sequences.
+inline const std::string ESC = "\x1b";
+
 struct term_screen {
   std::string row;
   size_t col = 0;

@@ -39,7 +39,7 @@ std::string fmt(const char* f, ...) {
   return s;
 }
 
-const double inf = std::numeric_limits<double>::infinity();
+using test::inf;
 const double nan_ = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Format, DirectivesWithoutArguments) {

@@ -13,11 +13,12 @@
 #include "support/dtoa.h"
 #include "support/scratch.h"
 #include "support/strtod.h"
+#include "test_util.h"
 
 namespace vexo {
 namespace {
 
-const double inf = std::numeric_limits<double>::infinity();
+using test::inf;
 const double negnan = std::bit_cast<double>(uint64_t{0xfff8000000000000});
 
 class NumFmt : public ::testing::Test {

@@ -12,7 +12,7 @@
 namespace vexo {
 namespace {
 
-std::string fmt(const char* f, ...) {
+std::string qfmt(const char* f, ...) {
   char buf[512];
   va_list ap;
   va_start(ap, f);
@@ -65,47 +65,47 @@ const QCase q_cases[] = {
 TEST(Quote, PercentQQuotesOnlyWhenNeeded) {
   for (const auto& c : q_cases) {
     SCOPED_TRACE(c.in);
-    std::string out = fmt("%q", c.in);
+    std::string out = qfmt("%q", c.in);
     EXPECT_EQ(out, c.want);
     EXPECT_EQ(qutflen(c.in), utflen(out.c_str()));
   }
-  EXPECT_EQ(fmt("%q", static_cast<const char*>(nullptr)), "'<NULL>'");
+  EXPECT_EQ(qfmt("%q", static_cast<const char*>(nullptr)), "'<NULL>'");
 }
 
 TEST(Quote, PercentBigQAlwaysQuotesKeepingTheChoice) {
-  EXPECT_EQ(fmt("%Q", "abc"), "'abc'");
-  EXPECT_EQ(fmt("%Q", ""), "''");
-  EXPECT_EQ(fmt("%Q", "12"), "'12'");
-  EXPECT_EQ(fmt("%Q", "it's"), "\"it's\"");
-  EXPECT_EQ(fmt("%Q", "a\nb"), "'a\\\nb'");
-  EXPECT_EQ(fmt("%Q", static_cast<const char*>(nullptr)), "'<NULL>'");
+  EXPECT_EQ(qfmt("%Q", "abc"), "'abc'");
+  EXPECT_EQ(qfmt("%Q", ""), "''");
+  EXPECT_EQ(qfmt("%Q", "12"), "'12'");
+  EXPECT_EQ(qfmt("%Q", "it's"), "\"it's\"");
+  EXPECT_EQ(qfmt("%Q", "a\nb"), "'a\\\nb'");
+  EXPECT_EQ(qfmt("%Q", static_cast<const char*>(nullptr)), "'<NULL>'");
 }
 
 TEST(Quote, WidthCountsBytesAndWhatQuotingAdds) {
-  EXPECT_EQ(fmt("%6q|", "abc"), "   abc|");
-  EXPECT_EQ(fmt("%6q|", "a b"), " 'a b'|");
-  EXPECT_EQ(fmt("%-6Q|", "ab"), "'ab'  |");
-  EXPECT_EQ(fmt("%-6q|", "ab"), "ab    |");
-  EXPECT_EQ(fmt("%7q|", "it's"), " \"it's\"|");
-  EXPECT_EQ(fmt("%-8q|", "a\nb"), "'a\\\nb'  |");
-  EXPECT_EQ(fmt("%8q|", "a'b\"c"), "'a''b\"c'|");
-  EXPECT_EQ(fmt("%4q|", ""), "  ''|");
-  EXPECT_EQ(fmt("%*q|", -4, "x"), "x   |");
+  EXPECT_EQ(qfmt("%6q|", "abc"), "   abc|");
+  EXPECT_EQ(qfmt("%6q|", "a b"), " 'a b'|");
+  EXPECT_EQ(qfmt("%-6Q|", "ab"), "'ab'  |");
+  EXPECT_EQ(qfmt("%-6q|", "ab"), "ab    |");
+  EXPECT_EQ(qfmt("%7q|", "it's"), " \"it's\"|");
+  EXPECT_EQ(qfmt("%-8q|", "a\nb"), "'a\\\nb'  |");
+  EXPECT_EQ(qfmt("%8q|", "a'b\"c"), "'a''b\"c'|");
+  EXPECT_EQ(qfmt("%4q|", ""), "  ''|");
+  EXPECT_EQ(qfmt("%*q|", -4, "x"), "x   |");
   // The engine counts bytes: two bytes of one character take two columns.
-  EXPECT_EQ(fmt("%4q|", "\xC3\xA9"), "  \xC3\xA9|");
+  EXPECT_EQ(qfmt("%4q|", "\xC3\xA9"), "  \xC3\xA9|");
 }
 
 TEST(Quote, PrecisionLimitsBytesButNumberTestSeesWholeText) {
-  EXPECT_EQ(fmt("%.3q", "abcdef"), "abc");
-  EXPECT_EQ(fmt("%.2q", "a bc"), "'a '");
-  EXPECT_EQ(fmt("%.2q", "ab cd"), "ab");
-  EXPECT_EQ(fmt("%.1q", "12"), "'1'");
-  EXPECT_EQ(fmt("%.1q", "1x"), "1");
-  EXPECT_EQ(fmt("%.0q", "abc"), "");
+  EXPECT_EQ(qfmt("%.3q", "abcdef"), "abc");
+  EXPECT_EQ(qfmt("%.2q", "a bc"), "'a '");
+  EXPECT_EQ(qfmt("%.2q", "ab cd"), "ab");
+  EXPECT_EQ(qfmt("%.1q", "12"), "'1'");
+  EXPECT_EQ(qfmt("%.1q", "1x"), "1");
+  EXPECT_EQ(qfmt("%.0q", "abc"), "");
   // A character cut by the precision is skipped whole by the scan; only the
   // bytes within the precision are written.
-  EXPECT_EQ(fmt("%.2q", "a\xC3\xA9"), "a\xC3");
-  EXPECT_EQ(fmt("%.2Q", "a\xC3\xA9"), "'a\xC3'");
+  EXPECT_EQ(qfmt("%.2q", "a\xC3\xA9"), "a\xC3");
+  EXPECT_EQ(qfmt("%.2Q", "a\xC3\xA9"), "'a\xC3'");
 }
 
 TEST(Quote, QutflenCountsCharacters) {

@@ -21,14 +21,14 @@ using test::bits_of;
 constexpr double INF = std::numeric_limits<double>::infinity();
 const double TINY = std::nextafter(0., 1.);  // smallest subnormal
 
-struct Case {
+struct StrtodCase {
   const char* text;
   double value;  // compared bit for bit (so -0 differs from +0)
   int used;      // characters used
   bool erange;
 };
 
-void check(const Case& c) {
+void check(const StrtodCase& c) {
   char* end = nullptr;
   errno = 0;
   double v = Strtod(c.text, &end);
@@ -39,7 +39,7 @@ void check(const Case& c) {
 }
 
 TEST(Strtod, SyntaxAndEndPosition) {
-  const Case cases[] = {
+  const StrtodCase cases[] = {
       {"  -12.5e+2xyz", -1250, 10, false},
       {"\t\n\v\f\r 7", 7, 7, false},
       {"1e", 1, 1, false},
@@ -76,7 +76,7 @@ TEST(Strtod, SyntaxAndEndPosition) {
       {"-infINITYx", -INF, 9, false},
       {"infin", INF, 3, false},
   };
-  for (const Case& c : cases) check(c);
+  for (const StrtodCase& c : cases) check(c);
 }
 
 TEST(Strtod, NaN) {
@@ -93,7 +93,7 @@ TEST(Strtod, NaN) {
 }
 
 TEST(Strtod, RangeAndERANGE) {
-  const Case cases[] = {
+  const StrtodCase cases[] = {
       {"1e400", INF, 5, true},
       {"-1e400", -INF, 6, true},
       {"1e-400", 0, 6, true},
@@ -111,11 +111,11 @@ TEST(Strtod, RangeAndERANGE) {
       {"0.1e-99999999", 0, 13, true},
       {"1e-325", 0, 6, true},
   };
-  for (const Case& c : cases) check(c);
+  for (const StrtodCase& c : cases) check(c);
 }
 
 TEST(Strtod, Hexadecimal) {
-  const Case cases[] = {
+  const StrtodCase cases[] = {
       {"0x1.8p1", 3, 7, false},
       {"-0X1P-2", -0.25, 7, false},
       {"0x", 0, 1, false},
@@ -140,7 +140,7 @@ TEST(Strtod, Hexadecimal) {
       {"0x.0000000000000000000001p0", std::ldexp(1., -88), 27, false},
       {"0x123456789abcdef123p0", 0x123456789abcdef123p0, 22, false},
   };
-  for (const Case& c : cases) check(c);
+  for (const StrtodCase& c : cases) check(c);
 }
 
 TEST(Strtod, HexadecimalDirectedRounding) {
