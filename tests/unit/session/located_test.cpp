@@ -19,6 +19,9 @@ class Located : public ::testing::Test {
  protected:
   void SetUp() override {
     init_tok_types();
+    // No command left running by an earlier test: its name would head the
+    // messages.
+    loop_reset();
     rc = 0;
     warnings = warn0 = 0;
     eexit = eexit_save = 10;
