@@ -2,6 +2,7 @@
 #include "presolve/presolve.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -144,7 +145,11 @@ double quantised_tol(double v, bool exact, int* expo) {
     return 0;
   }
   if (!log1_1) log1_1 = std::log(1.1);
-  int k = int(std::ceil(std::log(v) / log1_1));
+  // An infinite tolerance (option value Infinity, or echoed by a solver)
+  // takes the exponent of the largest double: its logarithm would not
+  // convert to an int.
+  double lv = std::log(std::isfinite(v) ? v : DBL_MAX);
+  int k = int(std::ceil(lv / log1_1));
   *expo = k;
   return exact ? v : mypow(1.1, k);
 }

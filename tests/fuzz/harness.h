@@ -56,6 +56,16 @@ enum class input_mode {
 int run_program(input_mode mode, const uint8_t* data, size_t size,
                 const char* model = nullptr);
 
+// The targets of files that commands read (table files, solution
+// files): the input is written to the scratch directory as file, and
+// commands, standard input of "vexo -vi1", read it (and may write it).
+// Server mode refuses table reads and writes and confines file names to
+// words, so this session runs outside it: its commands are the target's
+// own, never the input's (the process guards still refuse programs and
+// chdir).  Returns 0.
+int run_with_file(const char* file, const uint8_t* data, size_t size,
+                       const char* commands);
+
 }  // namespace vexo::fuzz
 
 #endif  // VEXO_TESTS_FUZZ_HARNESS_H

@@ -573,8 +573,7 @@ TEST_F(Parse, DeclarationsAndTheReferencesTheyMake) {
 
 // The model files under examples/ parse without a message.
 TEST_F(Parse, ExampleModelsParseSilently) {
-  std::string root = __FILE__;
-  root = root.substr(0, root.rfind("/tests/unit/"));
+  std::string root = VEXO_SOURCE_DIR;
   for (const char* m :
        {"transport", "production", "nonlinear", "complementarity"}) {
     std::ifstream in(root + "/examples/" + m + ".mod");

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "presolve/presolve_fixture.h"
@@ -122,6 +123,20 @@ TEST_F(Frame, IntegerBoundsRoundWithinTheQuantisedTolerance) {
     }
   }
   EXPECT_NEAR(mypow(1.1, -154), 4.22e-7, 1e-9);
+}
+
+// An infinite tolerance (option value Infinity) keeps a finite exponent,
+// that of the largest double, and stays infinite.
+TEST(QuantisedTol, InfinityTakesTheLargestExponent) {
+  int k = 0;
+  double big = quantised_tol(1e308, true, &k);
+  EXPECT_EQ(big, 1e308);
+  int kinf = 0;
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(quantised_tol(inf, true, &kinf), inf);
+  EXPECT_GE(kinf, k);
+  EXPECT_LT(kinf, k + 10);
+  EXPECT_EQ(quantised_tol(inf, false, &kinf), inf);
 }
 
 TEST_F(Frame, IntegerBoundsThatCrossAreReportedUnlessRelaxed) {

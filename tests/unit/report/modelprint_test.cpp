@@ -42,8 +42,7 @@ class ModelPrint : public test::Printer {
     return first;
   }
   static std::string example(const char* name) {
-    std::string root = __FILE__;
-    root = root.substr(0, root.rfind("/tests/unit/"));
+    std::string root = VEXO_SOURCE_DIR;
     std::ifstream in(root + "/examples/" + name + ".mod");
     EXPECT_TRUE(in) << name;
     return std::string((std::istreambuf_iterator<char>(in)),
