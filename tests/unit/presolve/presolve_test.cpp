@@ -125,18 +125,17 @@ TEST_F(Frame, IntegerBoundsRoundWithinTheQuantisedTolerance) {
   EXPECT_NEAR(mypow(1.1, -154), 4.22e-7, 1e-9);
 }
 
-// An infinite tolerance (option value Infinity) keeps a finite exponent,
-// that of the largest double, and stays infinite.
-TEST(QuantisedTol, InfinityTakesTheLargestExponent) {
-  int k = 0;
-  double big = quantised_tol(1e308, true, &k);
-  EXPECT_EQ(big, 1e308);
-  int kinf = 0;
+// An infinite tolerance (option value Infinity) is the largest finite
+// power of 1.1, exact or not.
+TEST(QuantisedTol, InfinityIsTheLargestFinitePower) {
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(quantised_tol(inf, true, &kinf), inf);
-  EXPECT_GE(kinf, k);
-  EXPECT_LT(kinf, k + 10);
-  EXPECT_EQ(quantised_tol(inf, false, &kinf), inf);
+  for (bool exact : {false, true}) {
+    int k = 0;
+    double t = quantised_tol(inf, exact, &k);
+    EXPECT_EQ(t, mypow(1.1, k)) << exact;
+    EXPECT_GT(t, 1e308) << exact;
+    EXPECT_EQ(mypow(1.1, k + 1), inf) << exact;
+  }
 }
 
 TEST_F(Frame, IntegerBoundsThatCrossAreReportedUnlessRelaxed) {
