@@ -386,25 +386,39 @@ int read_soln(char* stub, char* end_of_stub, redirect*) {
     return SOL_CANT_OPEN;
   }
   sol_data d;
-  parse_soln(stub, bytes.data(), bytes.size(), counts_of(ac), &d);
+  sol_counts counts = counts_of(ac);
+  parse_soln(stub, bytes.data(), bytes.size(), counts, &d);
   if (d.message_read) {
     set_sparam(solve_message, d.message.c_str());
     show_message(d);
     set_sysparam(last_solno, counter(last_solno) + 1);
   }
   int ndecl = 0;
-  if (d.err) {
-    // Nothing is installed: the values held before stay whole.
+  // A file that fails installs nothing: the values held before stay
+  // whole.
+  auto failed = [&] {
     bool status = false;
     for (const sol_suffix& s : d.sufs)
       if (s.bad_name) sufput(s, &ndecl, ac, &status);
     serror("%s\n", d.errmsg.c_str());
     mark_rc(2);
     return d.err;
-  }
+  };
+  if (d.err) return failed();
   // The values before the line stand; the line is reported.
-  if (d.has_extra) error(0, "Bug: extra line in %s:\n%s", stub, d.extra.c_str());
-  if (d.has_opts && !apply_options(d, ac)) return SOL_PRESOLVE_FAILED;
+  if (d.has_extra)
+    error(0, "Bug: extra line in %s:\n%s", stub, d.extra.c_str());
+  if (d.has_opts) {
+    if (!apply_options(d, ac)) return SOL_PRESOLVE_FAILED;
+    // Echoed options may have brought another presolve: the values are
+    // read against the problem sent now (the counts are checked after the
+    // options).
+    sol_counts now = counts_of(ac);
+    if (std::memcmp(&now, &counts, sizeof now)) {
+      parse_soln(stub, bytes.data(), bytes.size(), now, &d);
+      if (d.err) return failed();
+    }
+  }
   bool status = false;
   for (const sol_suffix& s : d.sufs) sufput(s, &ndecl, ac, &status);
   install_values(d, ac);
