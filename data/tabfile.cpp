@@ -3,7 +3,6 @@
 #include "data/tabfile.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -313,11 +312,6 @@ void put_quoted(out_buf& o, const char* s) {
 // than "100000"), written without the general formatter; false otherwise.
 bool put_integer(out_buf& o, double x) {
   if (!(x > -1e15 && x < 1e15)) return false;
-  // -0 keeps its sign (the general formatter writes it as 0).
-  if (x == 0 && std::signbit(x)) {
-    o.put("-0", 2);
-    return true;
-  }
   long long n = static_cast<long long>(x);
   if (static_cast<double>(n) != x) return false;
   unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n)

@@ -27,6 +27,9 @@
 // file names an input may open to words, so an `include` or a `data`
 // command inside the input reaches only the scratch directory's files:
 // the input itself ("input") and, in the data modes, the model ("model").
+// The file targets (run_with_file) run the target's own commands outside
+// server mode: the input there is a file those commands read, not
+// commands.
 #ifndef VEXO_TESTS_FUZZ_HARNESS_H
 #define VEXO_TESTS_FUZZ_HARNESS_H
 

@@ -34,12 +34,15 @@ using row = std::vector<cell>;  // the key (the row's number), then data
 
 char missing_mark[] = "Missing";
 
-bool same(const cell& a, const cell& b) {
+// The same cell; signed_zero: -0 is not 0 (the .bit file keeps the bits;
+// a .tab file writes numbers as "%.g" does, -0 as 0).
+bool same(const cell& a, const cell& b, bool signed_zero) {
   if (a.kind != b.kind) return false;
   if (a.kind == cell::STR) return a.s == b.s;
   if (a.kind == cell::MISSING) return true;
   if (std::isnan(a.x)) return std::isnan(b.x);
-  return std::memcmp(&a.x, &b.x, sizeof a.x) == 0;  // -0 is not 0
+  if (!signed_zero) return a.x == b.x;
+  return std::memcmp(&a.x, &b.x, sizeof a.x) == 0;
 }
 
 // A table call's record over columns named k, d1, d2 ...
@@ -188,10 +191,11 @@ double random_number(std::mt19937_64& g) {
 
 // Write then read: every cell comes back as it was, in both formats, over
 // many random tables whose columns mix numbers, strings and missing
-// values.
+// values (a .tab file gives -0 back as 0).
 TEST_F(TableFiles, WriteThenReadGivesBackEveryCell) {
   std::mt19937_64 g(76);
   for (const char* suffix : {".tab", ".bit"}) {
+    bool bit = !std::strcmp(suffix, ".bit");
     for (int round = 0; round < 40; ++round) {
       int ndata = 1 + int(g() % 3);
       std::vector<row> rows;
@@ -220,7 +224,7 @@ TEST_F(TableFiles, WriteThenReadGivesBackEveryCell) {
       ASSERT_EQ(back.size(), rows.size()) << f;
       for (size_t r = 0; r < rows.size(); ++r)
         for (size_t j = 0; j < rows[r].size(); ++j)
-          EXPECT_TRUE(same(rows[r][j], back[r][j]))
+          EXPECT_TRUE(same(rows[r][j], back[r][j], bit))
               << f << " row " << r << " column " << j << ": wrote "
               << (rows[r][j].kind == cell::STR ? "'" + rows[r][j].s + "'"
                                                : std::to_string(rows[r][j].x))
