@@ -124,44 +124,16 @@ struct bitfile {
     }
     return 0;
   }
-  // The pieces of a file in order, each named for the message should its
-  // write fail: to a file in as few calls as the system takes (a piece is
-  // never copied), in block mode to the front end.
-  struct piece {
-    const void* p;
-    size_t n;
-    const char* what;
-  };
-  int wr(const std::vector<piece>& pieces) {
+  // The pieces of a file in order: to a file in as few calls as the
+  // system takes, in block mode to the front end.
+  int wr(const std::vector<file_piece>& pieces) {
     if (bm) {
-      for (const piece& x : pieces)
+      for (const file_piece& x : pieces)
         blockput(static_cast<const char*>(x.p), x.n);
       return 0;
     }
-    std::vector<iovec> iov;
-    for (const piece& x : pieces)
-      if (x.n) iov.push_back({const_cast<void*>(x.p), x.n});
-    size_t at = 0;  // the first piece not written whole
-    int fd = fileno(f);
-    while (at < iov.size()) {
-      int cnt = int(std::min(iov.size() - at, size_t(IOV_MAX)));
-      ssize_t k = writev(fd, &iov[at], cnt);
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) {
-        size_t left = at;  // the piece that failed, among the non-empty
-        for (const piece& x : pieces)
-          if (x.n && !left--)
-            return fail("could not write %s to file %s.", x.what);
-      }
-      // Whole pieces written are passed over, a part written is cut off.
-      size_t done = size_t(k);
-      while (at < iov.size() && done >= iov[at].iov_len)
-        done -= iov[at++].iov_len;
-      if (done) {
-        iov[at].iov_base = static_cast<char*>(iov[at].iov_base) + done;
-        iov[at].iov_len -= done;
-      }
-    }
+    if (const char* what = write_pieces(f, pieces))
+      return fail("could not write %s to file %s.", what);
     return 0;
   }
   // Block mode: the bytes the header announces (-1 until its counts are
@@ -218,6 +190,37 @@ struct bitfile {
     }
   }
 };
+
+}  // namespace
+
+const char* write_pieces(FILE* f, const std::vector<file_piece>& pieces) {
+  std::vector<iovec> iov;
+  for (const file_piece& x : pieces)
+    if (x.n) iov.push_back({const_cast<void*>(x.p), x.n});
+  size_t at = 0;  // the first piece not written whole
+  int fd = fileno(f);
+  while (at < iov.size()) {
+    int cnt = int(std::min(iov.size() - at, size_t(IOV_MAX)));
+    ssize_t k = writev(fd, &iov[at], cnt);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      size_t left = at;  // the piece that failed, among the non-empty
+      for (const file_piece& x : pieces)
+        if (x.n && !left--) return x.what;
+    }
+    // Whole pieces written are passed over, a part written is cut off.
+    size_t done = size_t(k);
+    while (at < iov.size() && done >= iov[at].iov_len)
+      done -= iov[at++].iov_len;
+    if (done) {
+      iov[at].iov_base = static_cast<char*>(iov[at].iov_base) + done;
+      iov[at].iov_len -= done;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
 
 // Block mode: an unnamed table whose one string is ".bit" is exchanged
 // with the front end instead of a file.
@@ -433,8 +436,11 @@ int read_bit(bitfile& B, bitdata& D, bool check_ncols) {
       const int32_t* v = D.symv[size_t(j)];
       for (long long r = 0; r < rows; ++r) {
         int32_t x = v[r];
-        if (x > 1 && (x < first ||
-                      x - first >= static_cast<int32_t>(D.rowstr.size())))
+        // Codes below 0 name nothing: a read or a merge would take the
+        // row for a number in a column that may have none.
+        if (x < 0 || (x > 1 && (x < first ||
+                                x - first >=
+                                    static_cast<int32_t>(D.rowstr.size()))))
           return B.wrapped("bad string code");
       }
     }
@@ -694,7 +700,7 @@ extern "C" int Write_vexo_bit(VexoExports*, TableInfo* ti) {
   h.strsize = static_cast<int32_t>(strs.size());
   // The whole file in one write: the header, the strings, then each
   // column's numbers (a column with numbers has its array) and codes.
-  std::vector<bitfile::piece> pieces;
+  std::vector<file_piece> pieces;
   pieces.push_back({&h, sizeof h, "header"});
   pieces.push_back({strs.data(), strs.size(), "strings"});
   size_t total = sizeof h + strs.size();

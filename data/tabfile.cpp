@@ -14,6 +14,7 @@
 #include "support/filename.h"
 #include "support/format.h"
 #include "support/gfmt.h"
+#include "support/quote.h"
 #include "support/strtod.h"
 
 namespace vexo {
@@ -248,44 +249,62 @@ void field_value(Tinfo* T, int j, TableInfo* ti, double* dv, char** sv) {
   *sv = const_cast<char*>(s.c_str());
 }
 
-// Buffered output of the writer.
+// Buffered output of the writer, written through write_pieces; failed
+// names the part whose write failed first (nothing is written after it).
 struct out_buf {
   FILE* f;
   std::string b;
+  const char* what = "header";  // the part being written
+  const char* failed = nullptr;
   void put(const char* s, size_t n) {
     b.append(s, n);
     if (b.size() > 60000) flush();
   }
   void put(const char* s) { put(s, std::strlen(s)); }
   void flush() {
-    if (!b.empty()) fwrite(b.data(), 1, b.size(), f);
+    if (!b.empty() && !failed)
+      failed = write_pieces(f, {{b.data(), b.size(), what}});
     b.clear();
+  }
+  // Flushes and marks the start of the next part.
+  void part(const char* next) {
+    flush();
+    what = next;
   }
 };
 
+// A string as the reader takes it back: bare when %q leaves it so and it
+// does not read as a number, else in quotes with inner quotes doubled.
+// A newline stays as it is inside the quotes (the reader keeps it), where
+// the language's quoting would put a backslash before it.
 void put_quoted(out_buf& o, const char* s) {
+  int q = 0, w = 0;
+  bool quote = qkind(s, -1, &q, &w);
   // %q leaves bare the words for infinity that the language reads as
   // names ("inf"); the reader here takes every bare field that converts
   // whole for a number, so such a string is quoted.
-  if (*s && *s != '\'' && *s != '"') {
+  if (!quote) {
     char* end;
     Strtod(s, &end);
-    if (!*end) {
-      o.put("'", 1);
-      o.put(s);
-      o.put("'", 1);
-      return;
-    }
+    if (!*end) q = '\'', quote = true;
   }
-  char small[256];
-  int n = Snprintf(small, sizeof small, "%q", s);
-  if (n >= 0 && size_t(n) < sizeof small) {
-    o.put(small, size_t(n));
+  if (!quote) {
+    o.put(s);
     return;
   }
-  std::string big(size_t(n) + 1, '\0');
-  Snprintf(big.data(), big.size(), "%q", s);
-  o.put(big.c_str(), size_t(n));
+  char qc = char(q);
+  o.put(&qc, 1);
+  for (const char* p = s;;) {
+    const char* e = std::strchr(p, qc);
+    if (!e) {
+      o.put(p);
+      break;
+    }
+    o.put(p, size_t(e - p) + 1);
+    o.put(&qc, 1);
+    p = e + 1;
+  }
+  o.put(&qc, 1);
 }
 
 // An integral x of fewer than 16 digits whose plain text is the shortest
@@ -496,18 +515,25 @@ extern "C" int Write_vexo_tab1(VexoExports*, TableInfo* ti, const char* fname) {
   char head[64];
   Snprintf(head, sizeof head, "vexo.tab %d %d\n", ti->arity, ti->ncols);
   o.put(head);
+  o.part("column names");
   int ncol = ti->arity + ti->ncols;
   for (int i = 0; i < ncol; ++i) {
     put_quoted(o, ti->colnames[i]);
     o.put(i + 1 < ncol ? "\t" : "\n", 1);
   }
+  o.part("rows");
   for (long r = 0; r < ti->nrows; ++r)
     for (int i = 0; i < ncol; ++i) {
       put_cell(o, ti, &ti->cols[i], r);
       o.put(i + 1 < ncol ? "\t" : "\n", 1);
     }
   o.flush();
-  fclose(f);
+  // Nothing is buffered in f: its close fails only when the system's
+  // delayed write does.
+  bool closed = fclose(f) == 0;
+  if (o.failed || !closed)
+    return tab_errmsg(ti, "could not write %s to file %s.",
+                      o.failed ? o.failed : "rows", fname);
   return 0;
 }
 

@@ -7,6 +7,8 @@
 #ifndef VEXO_DATA_TABFILE_H
 #define VEXO_DATA_TABFILE_H
 
+#include <cstddef>
+#include <cstdio>
 #include <vector>
 
 #include "eval/vexofunc.h"
@@ -42,6 +44,19 @@ void set_missing(TableInfo* ti, int j, long r);
 long merge_row(TableInfo* ti, double* kd, char** ks, bool* added);
 // A copy of s in the call's temporary memory.
 char* keep(TableInfo* ti, const char* s);
+
+// A piece of a table file to write, named (what) for the message should
+// its write fail.
+struct file_piece {
+  const void* p;
+  size_t n;
+  const char* what;
+};
+// Writes the pieces in order straight to f's descriptor (nothing of f's
+// buffer), going on after a part written; null when all were written,
+// else the what of the piece whose write failed (a full disk, a file-size
+// limit).
+const char* write_pieces(FILE* f, const std::vector<file_piece>& pieces);
 
 // Matches n table column names among m file column names: res[i] gets
 // the file position of table name i.  Returns 0, or the 1-based position

@@ -2,6 +2,7 @@
 #include "presolve/presolve.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -144,6 +145,15 @@ double quantised_tol(double v, bool exact, int* expo) {
     return 0;
   }
   if (!log1_1) log1_1 = std::log(1.1);
+  // An infinite tolerance (option value Infinity, or echoed by a solver)
+  // is the largest finite power of 1.1: its logarithm would not convert to
+  // an int, and an infinite tolerance would make every bound it widens
+  // infinite, dropping the constraints.
+  if (!std::isfinite(v)) {
+    int k = int(std::floor(std::log(DBL_MAX) / log1_1));
+    *expo = k;
+    return mypow(1.1, k);
+  }
   int k = int(std::ceil(std::log(v) / log1_1));
   *expo = k;
   return exact ? v : mypow(1.1, k);

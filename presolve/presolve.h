@@ -277,7 +277,8 @@ void boundstats(AC* ac);
 
 // The tolerance option value v quantised: 0 and *expo NO_TOL when v is
 // not positive; else 1.1^k with k = ceil(ln v / ln 1.1) (*expo = k), or v
-// itself (k still computed) when exact is set.
+// itself (k still computed) when exact is set.  An infinite v is the
+// largest finite power of 1.1 (exact or not).
 double quantised_tol(double v, bool exact, int* expo);
 // Rounds the finite fractional bounds of integer variables (step of the
 // driver; also used by the tests): returns 1 when some pair crossed.

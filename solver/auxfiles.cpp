@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/decl.h"
 #include "frontend/reader.h"
@@ -31,10 +32,12 @@ bool aux_wanted(const AC* ac, char c) {
          0;
 }
 
-// One auxiliary file under way: its name and the open file.
+// One auxiliary file under way: its name, the open file, and the text of
+// a name that name_line changed.
 struct auxfile {
   mstr* name;
   FILE* f;
+  std::string line;
 };
 
 static void aux_name(auxfile* a, const char* stub, const char* ext) {
@@ -75,11 +78,32 @@ static void aux_drop(auxfile* a) {
 static int32_t var_at(const AC* ac, int32_t p) {
   return ac->var_order ? ac->var_order[p] : p;
 }
-static const char* var_name(const AC* ac, int32_t v) {
-  return ac->var_names ? xwho(&ac->var_names[v]) : "";
+// A name as one line: a line feed of a string subscript, which the
+// quoting writes after a backslash, goes as "n" (the name reads 'a\nb'),
+// so that line i of a name file stays entity i.  The changed text lives
+// in a->line until the next name.
+static const char* name_line(auxfile* a, const char* s) {
+  if (!std::strchr(s, '\n')) return s;
+  a->line.clear();
+  for (const char* p = s; *p; ++p) {
+    if (*p != '\n') {
+      a->line += *p;
+      continue;
+    }
+    if (p == s || p[-1] != '\\') a->line += '\\';
+    a->line += 'n';
+  }
+  return a->line.c_str();
 }
-static const char* con_name(const AC* ac, int32_t r) {
-  return ac->con_names ? xwho(&ac->con_names[r]) : "";
+
+static const char* var_name(auxfile* a, const AC* ac, int32_t v) {
+  return ac->var_names ? name_line(a, xwho(&ac->var_names[v])) : "";
+}
+static const char* con_name(auxfile* a, const AC* ac, int32_t r) {
+  return ac->con_names ? name_line(a, xwho(&ac->con_names[r])) : "";
+}
+static const char* obj_name(auxfile* a, const AC* ac, int32_t k) {
+  return ac->obj_names ? name_line(a, xwho(&ac->obj_names[k])) : "";
 }
 
 static int row_file(AC* ac, const char* stub) {
@@ -93,12 +117,12 @@ static int row_file(AC* ac, const char* stub) {
   maxnamelen = 0;
   for (int32_t i = 0; i < ac->n_con_sent; ++i)
     Fprintf(a.f, "%s\n",
-            con_name(ac, ac->con_order_sent ? ac->con_order_sent[i] : i));
+            con_name(&a, ac, ac->con_order_sent ? ac->con_order_sent[i] : i));
   for (int32_t i = 0; i < ac->n_logical_sent; ++i)
-    Fprintf(a.f, "%s\n", con_name(ac, nl_logical_row(ac, i)));
+    Fprintf(a.f, "%s\n", con_name(&a, ac, nl_logical_row(ac, i)));
   for (int32_t j = 0; j < ac->n_obj; ++j) {
     int32_t k = ac->obj_order ? ac->obj_order[j] : j;
-    Fprintf(a.f, "%s\n", ac->obj_names ? xwho(&ac->obj_names[k]) : "");
+    Fprintf(a.f, "%s\n", obj_name(&a, ac, k));
   }
   aux_close(&a);
   return maxnamelen;
@@ -140,7 +164,7 @@ static void slc_file(AC* ac, const char* stub) {
     throw;
   }
   for (int32_t r = 0; r < nc; ++r)
-    if (!kept[r]) Fprintf(a.f, "%s\n", con_name(ac, r));
+    if (!kept[r]) Fprintf(a.f, "%s\n", con_name(&a, ac, r));
   del_mblk(k, kept);
   aux_close(&a);
 }
@@ -157,12 +181,12 @@ static int col_file(AC* ac, const char* stub, bool defined) {
   aux_open(&a);
   maxnamelen = 0;
   for (int32_t p = 0; p < ac->n_var_sent; ++p)
-    Fprintf(a.f, "%s\n", var_name(ac, var_at(ac, p)));
+    Fprintf(a.f, "%s\n", var_name(&a, ac, var_at(ac, p)));
   if (defined) {
     int32_t n;
     const int32_t* cols = defvars_sent(&n);
     for (int32_t i = 0; i < n; ++i)
-      Fprintf(a.f, "%s\n", var_name(ac, cols[i]));
+      Fprintf(a.f, "%s\n", var_name(&a, ac, cols[i]));
   }
   int len = maxnamelen;
   aux_close(&a);
@@ -196,7 +220,7 @@ static void unv_file(AC* ac, const char* stub) {
   aux_open(&a);
   for (int32_t p = ac->n_var_sent; p < ac->n_var; ++p)
     if (removed_kind(ac, p) == 'u')
-      Fprintf(a.f, "%s\n", var_name(ac, var_at(ac, p)));
+      Fprintf(a.f, "%s\n", var_name(&a, ac, var_at(ac, p)));
   aux_close(&a);
 }
 
@@ -221,7 +245,7 @@ static void fix_file(AC* ac, const char* stub) {
   for (int32_t p = ac->n_var; --p >= ac->n_var_sent;)
     if (removed_kind(ac, p) == 'f') {
       int32_t v = var_at(ac, p);
-      const char* nm = var_name(ac, v);
+      const char* nm = var_name(&a, ac, v);
       nl_put(&f, nm, std::strlen(nm));
       nl_put(&f, "\t", 1);
       aprintf(&f, "%.16g\n", ac->var_lb[v]);
@@ -231,7 +255,7 @@ static void fix_file(AC* ac, const char* stub) {
   for (int32_t p = ac->n_var_sent; p < ac->n_var; ++p) {
     char c = removed_kind(ac, p);
     if (c != 'f' && c != 'u')
-      Fprintf(a.f, "%s\t%c\n", var_name(ac, var_at(ac, p)), c);
+      Fprintf(a.f, "%s\t%c\n", var_name(&a, ac, var_at(ac, p)), c);
   }
   aux_close(&a);
 }
@@ -245,7 +269,7 @@ static void adj_file(AC* ac, const char* stub) {
   if (!ac->n_obj) aprintf(&f, "'<no_objectives>' 0\n");
   for (int32_t j = 0; j < ac->n_obj; ++j) {
     int32_t k = ac->obj_order ? ac->obj_order[j] : j;
-    aprintf(&f, "'%s'  %.16g\n", ac->obj_names ? xwho(&ac->obj_names[k]) : "",
+    aprintf(&f, "'%s'  %.16g\n", obj_name(&a, ac, k),
             ac->obj_const ? ac->obj_const[k] : 0.0);
   }
   nl_flush(&f);
@@ -334,7 +358,7 @@ void aux_spc(AC* ac, const char* stub) {
       bool mx = ac->obj_sense && ac->obj_sense[k];
       Fprintf(a.f, "* M%sIMIZE R%.4d = %s\n", mx ? "AX" : "IN",
               ac->n_con_sent + j + 1,
-              ac->obj_names ? xwho(&ac->obj_names[k]) : "");
+              obj_name(&a, ac, k));
     }
   }
   if (spec_insert && *spec_insert) Fprintf(a.f, "%s\n", spec_insert);

@@ -3,6 +3,8 @@
 #include "solver/solparse.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -267,19 +269,27 @@ void parse_text(input& in) {
     }
   }
   if (!have && !get_line(in, &line)) return;
-  if (line.compare(0, 6, "objno ") != 0)
-    fail(in, std::string("extra line in ") + in.name + ":\n" + chomp(line));
-  const char* s = line.c_str() + 6;
-  char* e;
-  d.objno = int32_t(std::strtol(s, &e, 10));
-  if (e == s) bad_line(in, line);
-  d.has_objno = true;
-  s = e;
-  long res = std::strtol(s, &e, 10);
-  if (e != s) {
-    d.has_result = true;
-    d.result = int32_t(res);
+  if (line.compare(0, 6, "objno ") != 0) {
+    d.has_extra = true;
+    d.extra = chomp(line);
+    return;
   }
+  // The objective number and the result code are ints: a number beyond
+  // them makes a bad line, not a wrapped value.
+  auto int_field = [&](const char** s, int32_t* out) {
+    char* e;
+    errno = 0;
+    long v = std::strtol(*s, &e, 10);
+    if (e == *s) return false;
+    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) bad_line(in, line);
+    *out = int32_t(v);
+    *s = e;
+    return true;
+  };
+  const char* s = line.c_str() + 6;
+  if (!int_field(&s, &d.objno)) bad_line(in, line);
+  d.has_objno = true;
+  d.has_result = int_field(&s, &d.result);
   while (get_line(in, &line)) {
     if (line.compare(0, 7, "suffix ") != 0) early_end(in);
     text_suffix(in, line);

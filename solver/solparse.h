@@ -57,6 +57,10 @@ struct sol_data {
   bool has_result;
   int32_t result;
   std::vector<sol_suffix> sufs;
+  // A text line after the primal values that does not begin "objno ":
+  // reading stopped there, the values before it stand.
+  bool has_extra;
+  std::string extra;  // that line, without its line feed
   // 0, or SOL_BAD with the text of the complaint (no final line feed).
   int32_t err;
   std::string errmsg;

@@ -144,8 +144,9 @@ double round_value(double x) {
 
 // Declares the suffixes of the file that are not declared, checks their
 // names, and stores their values: every entity of the kind sent takes the
-// value of its row, 0 where the file has none.
-void sufput(const sol_suffix& s, int* ndecl, AC* ac) {
+// value of its row, 0 where the file has none.  *status is set when the
+// status suffix was stored.
+void sufput(const sol_suffix& s, int* ndecl, AC* ac, bool* status) {
   if (s.bad_name) {
     error(0, "Invalid suffix name \"%.*s\"", int(s.name.size()),
           s.name.c_str());
@@ -163,6 +164,7 @@ void sufput(const sol_suffix& s, int* ndecl, AC* ac) {
     Printf("%ssuffix %s%s %s;\n", (*ndecl)++ ? "" : "\n", s.name.c_str(),
            s.table.empty() ? "" : " symbolic", s.kind & 8 ? "INOUT" : "OUT");
   }
+  if (x == sstatus_suf) *status = true;
   if (!s.table.empty()) {
     std::string opt = s.name + "_table";
     const char* cur = Get_env(opt.c_str());
@@ -171,9 +173,16 @@ void sufput(const sol_suffix& s, int* ndecl, AC* ac) {
       Printf("\noption %s %q;\n", opt.c_str(), s.table.c_str());
     }
   }
-  // Problem suffixes are not kept from solution files yet.
   int k = s.kind & 3;
-  if (k == 3) return;
+  if (k == 3) {
+    // The problem collected holds the one value (slot 0).
+    double v = 0;
+    for (const auto& [i, x] : s.rows)
+      if (i == 0) v = x;
+    if (ac->prob_link && suf_store(ac->prob_link))
+      suf_put(ac->prob_link, x, 0, v, ac);
+    return;
+  }
   int32_t n = sizeval(ac, k);
   std::vector<double> vals(size_t(n > 0 ? n : 0), 0.0);
   for (const auto& [i, v] : s.rows)
@@ -379,29 +388,48 @@ int read_soln(char* stub, char* end_of_stub, redirect*) {
     return SOL_CANT_OPEN;
   }
   sol_data d;
-  parse_soln(stub, bytes.data(), bytes.size(), counts_of(ac), &d);
+  sol_counts counts = counts_of(ac);
+  parse_soln(stub, bytes.data(), bytes.size(), counts, &d);
   if (d.message_read) {
     set_sparam(solve_message, d.message.c_str());
     show_message(d);
     set_sysparam(last_solno, counter(last_solno) + 1);
   }
   int ndecl = 0;
-  if (d.err) {
-    // Nothing is installed: the values held before stay whole.
+  // A file that fails installs nothing: the values held before stay
+  // whole.
+  auto failed = [&] {
+    bool status = false;
     for (const sol_suffix& s : d.sufs)
-      if (s.bad_name) sufput(s, &ndecl, ac);
+      if (s.bad_name) sufput(s, &ndecl, ac, &status);
     serror("%s\n", d.errmsg.c_str());
     mark_rc(2);
     return d.err;
+  };
+  if (d.err) return failed();
+  // The values before the line stand; the line is reported.
+  if (d.has_extra)
+    error(0, "Bug: extra line in %s:\n%s", stub, d.extra.c_str());
+  if (d.has_opts) {
+    if (!apply_options(d, ac)) return SOL_PRESOLVE_FAILED;
+    // Echoed options may have brought another presolve: the values are
+    // read against the problem sent now (the counts are checked after the
+    // options).
+    sol_counts now = counts_of(ac);
+    if (std::memcmp(&now, &counts, sizeof now)) {
+      parse_soln(stub, bytes.data(), bytes.size(), now, &d);
+      if (d.err) return failed();
+    }
   }
-  if (d.has_opts && !apply_options(d, ac)) return SOL_PRESOLVE_FAILED;
-  for (const sol_suffix& s : d.sufs) sufput(s, &ndecl, ac);
+  bool status = false;
+  for (const sol_suffix& s : d.sufs) sufput(s, &ndecl, ac, &status);
   install_values(d, ac);
   set_result(d.has_result ? d.result : -1);
   if (d.has_objno) note_objective_outcome(ac, d.objno);
   copy_dpov(ac, 1);
   if (!d.primals.empty()) set_sysparam(primal_solno, counter(last_solno));
   if (!d.duals.empty()) set_sysparam(dual_solno, counter(last_solno));
+  if (status) set_sysparam(status_solno, counter(last_solno));
   zap_cvals();
   int objno = d.has_objno ? d.objno : 0;
   if (solver_msg > 0) {

@@ -18,7 +18,9 @@ framed block ("<length> <text>"), besides the case inputs as they are (the
 block-mode cases' standard input is framed already).  The data target, whose
 input is data text, takes the example data files, the inputs of the data
 cases after their first "data;" line (the whole file when there is none) and
-its own seeds.  Findings live in tests/fuzz/findings/<target>/, a file each.
+its own seeds.  The file targets (tab, bit, sol) take the case inputs of
+their kind (name ending in ".tab", ".bit", ".sol") and their own seeds.
+Findings live in tests/fuzz/findings/<target>/, a file each.
 Inputs that take more than 2 s under the sanitizers are left out of both
 (the suite's time): the seeds listed in tests/fuzz/slow/seeds (paths from
 the repository root; their cases run them all the same) and the slow
@@ -36,6 +38,7 @@ import sys
 import tempfile
 
 RUNNER_FILES = ("expected", "env", "timeout")
+FILE_TARGETS = ("tab", "bit", "sol")  # a file that commands read
 FRAME_ROOM = 24  # the frame's length and blank
 
 
@@ -129,10 +132,20 @@ class Seeds:
                 self.put_file(path, framed=True)
             self.put_file(path)
 
+    def files_of_kind(self):
+        """The case inputs whose name ends in ".<target>" (a table or
+        solution file): the file targets' inputs run a whole session each,
+        and texts of other kinds would only cost time."""
+        for path in self.case_inputs("tests/cases/*/*/*." + self.target):
+            if not self.is_slow(path):
+                self.put_file(path)
+
     def write(self):
         os.makedirs(self.dest, exist_ok=True)
         if self.target == "data":
             self.data()
+        elif self.target in FILE_TARGETS:
+            self.files_of_kind()
         else:
             self.general()
         own = os.path.join(self.repo, "tests/fuzz/seeds", self.target)

@@ -139,8 +139,36 @@ void start_process() {
 
 }  // namespace
 
-int run_program(input_mode mode, const uint8_t* data, size_t size,
-                const char* model) {
+namespace {
+
+// Runs a session with argc arguments argv in the scratch directory (the
+// current one), its files written, standard input the file stdin_name;
+// then closes what it left open, empties the directory and returns home.
+void run_in_scratch(int argc, char** argv, const char* stdin_name) {
+  set_stdin(stdin_name);
+  std::vector<bool> fds = open_fds();
+
+  // A new process's state: the recorded memory goes, and start-up (in
+  // run_session) runs the one list of a new session (init_modules).
+  mem_reset();
+
+  in_input = true;
+  arm_break_timer(true);
+  run_session(argc, argv, 0);
+  arm_break_timer(false);
+  // Include files still open are closed as their ends would close them.
+  end_include(0);
+  in_input = false;
+
+  std::vector<bool> now = open_fds();
+  for (int fd = 3; fd < FD_SCAN; ++fd)
+    if (now[fd] && !fds[fd]) close(fd);
+  nftw(".", remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+  if (fchdir(home_fd) != 0) abort();
+}
+
+// Starts the process at the first input and enters the scratch directory.
+void enter_scratch() {
   static bool started;
   if (!started) {
     start_process();
@@ -150,6 +178,13 @@ int run_program(input_mode mode, const uint8_t* data, size_t size,
     perror("vexo fuzz: scratch directory");
     abort();
   }
+}
+
+}  // namespace
+
+int run_program(input_mode mode, const uint8_t* data, size_t size,
+                const char* model) {
+  enter_scratch();
   static char input_name[] = "input", model_name[] = "model";
   bool data_mode = mode == input_mode::data || mode == input_mode::data_typed;
   if (data_mode && !model) abort();
@@ -169,12 +204,6 @@ int run_program(input_mode mode, const uint8_t* data, size_t size,
   bool from_stdin = mode == input_mode::interactive ||
                     mode == input_mode::block ||
                     mode == input_mode::data_typed;
-  set_stdin(from_stdin ? input_name : "/dev/null");
-  std::vector<bool> fds = open_fds();
-
-  // A new process's state: the recorded memory goes, and start-up (in
-  // run_session) runs the one list of a new session (init_modules).
-  mem_reset();
 
   static char vexo[] = "vexo", server[] = "-R", vi1[] = "-vi1", b[] = "-b";
   char* argv[4] = {vexo, server, nullptr, nullptr};
@@ -193,19 +222,20 @@ int run_program(input_mode mode, const uint8_t* data, size_t size,
       argv[2] = model_name;
       break;
   }
-  in_input = true;
-  arm_break_timer(true);
-  run_session(3, argv, 0);
-  arm_break_timer(false);
-  // Include files still open are closed as their ends would close them.
-  end_include(0);
-  in_input = false;
+  run_in_scratch(3, argv, from_stdin ? input_name : "/dev/null");
+  return 0;
+}
 
-  std::vector<bool> now = open_fds();
-  for (int fd = 3; fd < FD_SCAN; ++fd)
-    if (now[fd] && !fds[fd]) close(fd);
-  nftw(".", remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-  if (fchdir(home_fd) != 0) abort();
+int run_with_file(const char* file, const uint8_t* data, size_t size,
+                       const char* commands) {
+  enter_scratch();
+  write_input(file, data, size);
+  static char commands_name[] = "commands";
+  write_input(commands_name, reinterpret_cast<const uint8_t*>(commands),
+              std::strlen(commands));
+  static char vexo[] = "vexo", vi1[] = "-vi1";
+  char* argv[3] = {vexo, vi1, nullptr};
+  run_in_scratch(2, argv, commands_name);
   return 0;
 }
 

@@ -27,6 +27,9 @@
 // file names an input may open to words, so an `include` or a `data`
 // command inside the input reaches only the scratch directory's files:
 // the input itself ("input") and, in the data modes, the model ("model").
+// The file targets (run_with_file) run the target's own commands outside
+// server mode: the input there is a file those commands read, not
+// commands.
 #ifndef VEXO_TESTS_FUZZ_HARNESS_H
 #define VEXO_TESTS_FUZZ_HARNESS_H
 
@@ -55,6 +58,16 @@ enum class input_mode {
 // model is the model text of the data modes (null in the others).
 int run_program(input_mode mode, const uint8_t* data, size_t size,
                 const char* model = nullptr);
+
+// The targets of files that commands read (table files, solution
+// files): the input is written to the scratch directory as file, and
+// commands, standard input of "vexo -vi1", read it (and may write it).
+// Server mode refuses table reads and writes and confines file names to
+// words, so this session runs outside it: its commands are the target's
+// own, never the input's (the process guards still refuse programs and
+// chdir).  Returns 0.
+int run_with_file(const char* file, const uint8_t* data, size_t size,
+                       const char* commands);
 
 }  // namespace vexo::fuzz
 

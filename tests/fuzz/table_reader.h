@@ -74,6 +74,23 @@ inline int read_table_input(const uint8_t* data, size_t size,
   return 0;
 }
 
+// The session's commands over "input" + suffix: a read of its key column
+// and two data columns (symbolic, so that numbers and strings both go),
+// an INOUT write that merges the file's rows and columns into the
+// table's and writes it again, and a read of what that wrote.  Each
+// command that fails leaves the next to run.
+inline std::string table_commands(const char* suffix) {
+  std::string f = std::string("\"input") + suffix + "\"";
+  return "set K; param a {K} symbolic; param b {K} symbolic;\n"
+         "table T IN " + f + ": K <- [k], a, b;\n"
+         "read table T;\n"
+         "table W INOUT " + f + ": [k], a, b;\n"
+         "write table W;\n"
+         "reset data K, a, b;\n"
+         "read table T;\n"
+         "display K, a, b;\n";
+}
+
 }  // namespace vexo::fuzz
 
 #endif  // VEXO_TESTS_FUZZ_TABLE_READER_H

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "presolve/presolve_fixture.h"
@@ -122,6 +123,19 @@ TEST_F(Frame, IntegerBoundsRoundWithinTheQuantisedTolerance) {
     }
   }
   EXPECT_NEAR(mypow(1.1, -154), 4.22e-7, 1e-9);
+}
+
+// An infinite tolerance (option value Infinity) is the largest finite
+// power of 1.1, exact or not.
+TEST(QuantisedTol, InfinityIsTheLargestFinitePower) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (bool exact : {false, true}) {
+    int k = 0;
+    double t = quantised_tol(inf, exact, &k);
+    EXPECT_EQ(t, mypow(1.1, k)) << exact;
+    EXPECT_GT(t, 1e308) << exact;
+    EXPECT_EQ(mypow(1.1, k + 1), inf) << exact;
+  }
 }
 
 TEST_F(Frame, IntegerBoundsThatCrossAreReportedUnlessRelaxed) {

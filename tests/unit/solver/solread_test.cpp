@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "instance/ac.h"
+#include "instance/problem.h"
+#include "instance/sufdecl.h"
+#include "instance/sufstore.h"
 #include "session/cmdfiles.h"
 #include "session/options.h"
 #include "session/opttable.h"
 #include "session/sysdecls.h"
 #include "solver/nl_fixture.h"
 #include "solver/solve.h"
+#include "support/symbol.h"
 #include "support/text.h"
 #include "test_util.h"
 
@@ -87,7 +93,13 @@ TEST(SolParse, Complaints) {
        "f.sol indicates 4 rather than 2 constraints"},
       {"m\n\n1\n2\n3\n", "early end of file reading f.sol"},
       {"m\n\n1\n2\nx3\n", "Bad line in f.sol: x3"},
-      {"m\n\n1\n2\n3\n4\n5\nbogus\n", "extra line in f.sol:\nbogus"},
+      // Result codes and objective numbers beyond an int.
+      {"m\n\n1\n2\n3\n4\n5\nobjno 0 4294967296\n",
+       "Bad line in f.sol: objno 0 4294967296"},
+      {"m\n\n1\n2\n3\n4\n5\nobjno -2147483649 0\n",
+       "Bad line in f.sol: objno -2147483649 0"},
+      {"m\n\n1\n2\n3\n4\n5\nobjno 0 99999999999999999999999\n",
+       "Bad line in f.sol: objno 0 99999999999999999999999"},
       {"m\n\n1\n2\n3\n4\n5\nobjno 0 0\nnot a suffix\n",
        "early end of file reading f.sol"},
       // A suffix row whose index is the entity count.
@@ -101,6 +113,23 @@ TEST(SolParse, Complaints) {
     EXPECT_EQ(d.err, SOL_BAD) << r.text;
     EXPECT_EQ(d.errmsg, r.msg) << r.text;
   }
+}
+
+// A line after the primal values that is not "objno": the values stand,
+// reading stops there and the line is kept for the report.  The int range
+// itself is a sound result code.
+TEST(SolParse, ExtraLineAndIntRange) {
+  sol_data d = parse("m\n\n1\n2\n3\n4\n5\nbogus\nobjno 0 0\n");
+  ASSERT_EQ(d.err, 0) << d.errmsg;
+  EXPECT_EQ(d.primals, (std::vector<double>{3, 4, 5}));
+  EXPECT_TRUE(d.has_extra);
+  EXPECT_EQ(d.extra, "bogus");
+  EXPECT_FALSE(d.has_objno);
+  d = parse("m\n\n1\n2\n3\n4\n5\nobjno -2147483648 2147483647\n");
+  ASSERT_EQ(d.err, 0) << d.errmsg;
+  EXPECT_FALSE(d.has_extra);
+  EXPECT_EQ(d.objno, INT32_MIN);
+  EXPECT_EQ(d.result, INT32_MAX);
 }
 
 // Binary records.
@@ -223,6 +252,47 @@ TEST_F(ReadSoln, MissingFile) {
   EXPECT_EQ(c, SOL_CANT_OPEN);
   EXPECT_NE(r.err.find("can't open nofile.sol"), std::string::npos) << r.err;
   EXPECT_EQ(*sysparam_cell(solve_exitcode), 65536);
+}
+
+// An extra line: the values are installed and the line reported.
+TEST_F(ReadSoln, ExtraLineIsReportedAndTheValuesStand) {
+  write("m\n\n1.5\n0.5\n3\n1\nsurplus\n");
+  int c = -1;
+  test::outcome r = read(&c);
+  ASSERT_EQ(c, 0) << r.err;
+  EXPECT_NE(r.err.find("Bug: extra line in f.sol:\nsurplus"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ac->var_init_val[0], 3);
+  EXPECT_EQ(havesol, 3);
+}
+
+// _status_solno follows _last_solno when the file carried statuses, and
+// not otherwise; a problem suffix is kept.
+TEST_F(ReadSoln, StatusCounterAndProblemSuffix) {
+  send_suffixes = 3;
+  // The problem collected, as collection names it.
+  ac->prob_link = cur_prob;
+  auto num = [](param* p) { return *sysparam_cell(p); };
+  write("m\n\n1.5\n0.5\n3\n1\nobjno 0 0\n");
+  int c = -1;
+  test::outcome r = read(&c);
+  ASSERT_EQ(c, 0) << r.err;
+  EXPECT_EQ(num(last_solno), 1);
+  EXPECT_EQ(num(status_solno), 0);
+  write("m\n\n1.5\n0.5\n3\n1\nobjno 0 0\n"
+        "suffix 0 1 8 0 0\nsstatus\n0 2\n"
+        "suffix 7 1 5 0 0\npsuf\n0 2.5\n");
+  r = read(&c);
+  ASSERT_EQ(c, 0) << r.err;
+  EXPECT_EQ(num(last_solno), 2);
+  EXPECT_EQ(num(status_solno), 2);
+  suffix* ps = suff_named(Symbol("psuf", 1));
+  ASSERT_NE(ps, nullptr) << r.out;
+  ASSERT_NE(ac->prob_link, nullptr);
+  SufVal* v = sufval_of(ac->prob_link, ps->classnum);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->values[0], 2.5);
 }
 
 TEST_F(ReadSoln, EchoedOptionsDifferingFromTheWrittenOnes) {
