@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -167,34 +168,6 @@ static bool find_program(const char* name, std::string* path) {
   }
 }
 
-// In the child after fork: the session's files closed, then the program;
-// a child that cannot exec ends with 4 by _exit (nothing of the parent's
-// state may run in it).
-[[noreturn]] static void child_exec(const char* path, const char* name,
-                                    char** argv, char** env) {
-  for (int i = 1; pfiles && i < pf_n; ++i) {
-    Fileinfo& e = pfiles[i];
-    if (e.mode == 2 && e.f)
-      close(fileno(e.f));
-    else if (e.mode == 1 && e.fd >= 0)
-      close(e.fd);
-  }
-  stack_limit_child();
-  execve(path, argv, env);
-  if (errno == ENOEXEC) {
-    static char sh[] = "sh";
-    argv[-1] = sh;
-    argv[0] = const_cast<char*>(name);
-    execve("/bin/sh", argv - 1, env);
-  }
-  int e = errno;
-  const char* msg = std::strerror(e);
-  std::string text = std::string("Cannot invoke ") + name + ": " + msg + "\n";
-  ssize_t w = write(2, text.data(), text.size());
-  (void)w;
-  _exit(4);
-}
-
 // The signals forwarded to a child while it runs.
 static constexpr int forwarded[4] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
@@ -208,22 +181,89 @@ signal_hold::signal_hold() {
 
 signal_hold::~signal_hold() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
 
+// The signals a child gets the default action of: those the session
+// catches, less those ignored (which stay so).  The session's handlers
+// would only set flags in the child's copy of the session, or in the
+// session itself while the child shares its memory: a signal that arrives
+// before the exec is to act on the child.
+static void child_defaults(sigset_t* set) {
+  static constexpr int caught[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
+                                   SIGABRT, SIGPIPE, SIGFPE,  SIGALRM};
+  sigemptyset(set);
+  for (int sig : caught) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+      sigaddset(set, sig);
+  }
+}
+
 pid_t fork_held(const signal_hold& hold) {
+  sigset_t defaults;
+  child_defaults(&defaults);
   pid_t pid = fork();
   if (pid == 0) {
-    // The session's handlers would only set flags in this copy of the
-    // session: a signal that arrives before the exec is to act on the
-    // child.  Dispositions that are ignored stay so.
-    static constexpr int caught[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
-                                     SIGABRT, SIGPIPE, SIGFPE,  SIGALRM};
-    for (int sig : caught) {
-      struct sigaction old;
-      if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-        signal(sig, SIG_DFL);
-    }
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&defaults, sig) == 1) signal(sig, SIG_DFL);
     pthread_sigmask(SIG_SETMASK, &hold.old, nullptr);
   }
   return pid;
+}
+
+// Starts the program at path (named name) as fork_held and an exec would,
+// but without copying the session's page tables: posix_spawn shares the
+// session's memory until the exec, so the start costs the same in a large
+// session as in a small one.  The child gets the default actions of
+// child_defaults, the mask from before the hold, the stack limit the
+// program started with, out_fd (when >= 0) as its standard output and
+// error, and none of the session's open files.  A program the system
+// cannot execute runs under /bin/sh (argv[-1] is free for it).  Returns
+// the child's id; or -1 with *exec_err set to the error of an exec that
+// failed (the child a fork would have made ends at once), or with
+// *exec_err 0 and errno set when no process could be made.
+static pid_t spawn_held(const signal_hold& hold, const char* path,
+                        const char* name, char** argv, char** env,
+                        int out_fd, int* exec_err) {
+  posix_spawn_file_actions_t acts;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&acts);
+  posix_spawnattr_init(&attr);
+  if (out_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&acts, out_fd, 1);
+    posix_spawn_file_actions_adddup2(&acts, out_fd, 2);
+  }
+  for (int i = 1; pfiles && i < pf_n; ++i) {
+    Fileinfo& e = pfiles[i];
+    if (e.mode == 2 && e.f)
+      posix_spawn_file_actions_addclose(&acts, fileno(e.f));
+    else if (e.mode == 1 && e.fd >= 0)
+      posix_spawn_file_actions_addclose(&acts, e.fd);
+  }
+  sigset_t defaults;
+  child_defaults(&defaults);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &hold.old);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF |
+                                      POSIX_SPAWN_SETSIGMASK);
+  stack_limit_spawn(true);
+  pid_t pid = -1;
+  int e = posix_spawn(&pid, path, &acts, &attr, argv, env);
+  if (e == ENOEXEC) {
+    static char sh[] = "sh";
+    argv[-1] = sh;
+    argv[0] = const_cast<char*>(name);
+    e = posix_spawn(&pid, "/bin/sh", &acts, &attr, argv - 1, env);
+  }
+  stack_limit_spawn(false);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&acts);
+  *exec_err = 0;
+  if (!e) return pid;
+  // No process (fork's own failures) or a failed exec.
+  if (e == EAGAIN || e == ENOMEM)
+    errno = e;
+  else
+    *exec_err = e;
+  return -1;
 }
 
 // Forwarding of the four signals while the child runs: installed and
@@ -298,19 +338,34 @@ int run(const char* prog, char** argv, int ecmax, int eignore, FILE* redir,
   int fds[2] = {-1, -1};
   if (!redir && capture && pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
   errno = 0;
-  pid_t pid = fork_held(*hold);
-  if (pid == 0) {
-    if (redir) {
-      dup2(fileno(redir), 1);
-      dup2(fileno(redir), 2);
-    } else if (fds[1] >= 0) {
-      dup2(fds[1], 1);
-      dup2(fds[1], 2);
-    }
-    child_exec(path.c_str(), prog, argv, env);
-  }
+  int out_fd = redir ? fileno(redir) : fds[1];
+  int exec_err = 0;
+  pid_t pid =
+      spawn_held(*hold, path.c_str(), prog, argv, env, out_fd, &exec_err);
   int status = 0;
-  bool wait_failed = pid < 0;
+  if (exec_err) {
+    // What the child of a fork said before it ended with 4, on its
+    // standard error.
+    std::string text = std::string("Cannot invoke ") + prog + ": " +
+                       std::strerror(exec_err) + "\n";
+    if (redir) {
+      Fprintf(redir, "%s", text.c_str());
+      fflush(redir);
+    } else if (fds[1] >= 0) {
+      ssize_t w = write(fds[1], text.data(), text.size());
+      (void)w;
+    } else {
+      Fprintf(Stderr, "%s", text.c_str());
+    }
+    status = 4 << 8;
+    hold.reset();
+    if (fds[0] >= 0) {
+      close(fds[1]);
+      fds[1] = -1;
+      copy_output(fds[0], block);
+    }
+  }
+  bool wait_failed = pid < 0 && !exec_err;
   if (pid > 0) {
     forwarding fw(pid);
     hold.reset();

@@ -30,6 +30,8 @@ void Stderr_to_stdout() { Stderr = stdout; }
 // The stack limit found at start-up (valid once stack_setup has run).
 static struct rlimit stack_found;
 static bool stack_raised;
+// The limit set in its place (valid while stack_raised).
+static struct rlimit stack_set;
 
 void stack_setup() {
   if (getrlimit(RLIMIT_STACK, &stack_found) != 0) return;
@@ -39,11 +41,16 @@ void stack_setup() {
                      ? STACK_WANTED
                      : r.rlim_max;
     stack_raised = setrlimit(RLIMIT_STACK, &r) == 0;
+    stack_set = r;
   }
 }
 
 void stack_limit_child() {
   if (stack_raised) setrlimit(RLIMIT_STACK, &stack_found);
+}
+
+void stack_limit_spawn(bool starting) {
+  if (stack_raised) setrlimit(RLIMIT_STACK, starting ? &stack_found : &stack_set);
 }
 
 void Mach() {

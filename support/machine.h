@@ -49,6 +49,11 @@ void stack_setup();
 // In a child process between fork and exec: puts back the stack limit the
 // program started with (a system call only, safe after fork).
 void stack_limit_child();
+// Around a child started without fork (posix_spawn), which takes the
+// limit of the session at its exec: starting true puts back the limit the
+// program started with in the session itself, false raises it again.
+// Only the soft limit moves; the stack the session uses already stays.
+void stack_limit_spawn(bool starting);
 // User plus system CPU seconds of the process.
 double xectim();
 // who 0: the process, 1: its waited-for children.  times[0] gets the system
