@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "eval/evalerr.h"
+#include "eval/indexing.h"
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/suffix.h"
@@ -16,6 +18,7 @@
 #include "instance/sufstore.h"
 #include "instance/xcg.h"
 #include "session/batch.h"
+#include "session/located.h"
 #include "support/message.h"
 #include "support/pool.h"
 #include "support/symbol.h"
@@ -246,9 +249,28 @@ void suf_remap(convar* d) {
   st.suf_subs = member_copy(now);
 }
 
+// Reports the members of indexed d that its last generation did not make
+// again (to[i] < 0 for old member i, subscripts in saved_subs): with
+// badsubs unless option bad_subscripts is 0, and as a warning.
+void report_discarded(convar* d, const std::vector<int32_t>& to, TVA* tva) {
+  const cvgen& g = d->gen;
+  int arity = d->indexing ? d->indexing->arity : 0;
+  if (!arity || !g.saved_subs || g.saved_subs == scalar_subscrs) return;
+  set* gone = nullptr;
+  for (size_t i = 0; i < to.size(); ++i)
+    if (to[i] < 0) {
+      if (!gone) gone = set_enum(new_enum(), arity);
+      set_addmem(gone, g.saved_subs + size_t(arity) * i);
+    }
+  if (!gone) return;
+  if (bad_subscripts && tva) badsubs(tva, d, gone->first, gone->nmem);
+  sdelete(gone);
+  warninc(0);
+}
+
 }  // namespace
 
-void dropcheck(convar* d, int empty, TVA*) {
+void dropcheck(convar* d, int empty, TVA* tva) {
   cvgen& g = d->gen;
   suf_remap(d);
   int32_t n = g.member_count;
@@ -266,6 +288,8 @@ void dropcheck(convar* d, int empty, TVA*) {
           int32_t(set_lookup(g.members, g.saved_subs + arity * size_t(i)));
   }
   for (int32_t i = 0; i < old_n; ++i) moved |= to[size_t(i)] != i;
+  if ((d->kind & 1) && !g.saved_redeclared) report_discarded(d, to, tva);
+  g.saved_redeclared = 0;
   uint8_t* old_status = g.saved_status ? g.saved_status : g.member_status;
   if (g.saved_status && g.member_status) free_block(g.member_status);
   double* old_vals = g.cur_vals;
@@ -334,6 +358,21 @@ void dropsavechk(xnode* from, xnode* to) {
   cvgen& a = f->gen;
   cvgen& b = static_cast<convar*>(to)->gen;
   savesol(f);
+  // Subscripts of another arity name no member of the new declaration:
+  // its members start afresh.
+  convar* t = static_cast<convar*>(to);
+  int old_arity = (from->kind & 1) && f->indexing ? f->indexing->arity : 0;
+  int new_arity = (to->kind & 1) && t->indexing ? t->indexing->arity : 0;
+  if (old_arity != new_arity) {
+    free_block(a.member_status);
+    free_block(a.saved_status);
+    free_block(a.cur_vals);
+    free_block(a.read_init);
+    if (a.saved_subs != scalar_subscrs) free_block(a.saved_subs);
+    a.member_status = a.saved_status = nullptr;
+    a.cur_vals = a.read_init = nullptr;
+    a.saved_subs = nullptr;
+  }
   b.member_status = a.member_status;
   b.saved_status = a.saved_status;
   b.cur_vals = a.cur_vals;
@@ -345,7 +384,8 @@ void dropsavechk(xnode* from, xnode* to) {
   // generation takes back the variable's own columns, not those from 0.
   b.member_count = a.member_count;
   b.first_col = a.first_col;
-  b.saved_count = a.member_count;
+  b.saved_count = old_arity == new_arity ? a.member_count : 0;
+  b.saved_redeclared = 1;
   a.saved_count = 0;
   a.member_status = a.saved_status = nullptr;
   a.cur_vals = a.read_init = nullptr;

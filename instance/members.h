@@ -116,6 +116,9 @@ struct cvgen {
   int32_t saved_count;  // members described by saved_subs (their values
                         // are still in cur_vals, their status bytes in
                         // saved_status) while a regeneration is pending
+  int32_t saved_redeclared;  // saved_subs came from the declaration this
+                             // one replaced: members it had that are not
+                             // generated again are not reported discarded
   // Variables: sized, the per-member arrays are made for member_class;
   // uniform, every member generated has the bounds lb_all and ub_all,
   // which lb and ub (null) then stand for (declared bounds that are the
@@ -212,7 +215,10 @@ void cv_release(convar* d);
 // the members by subscript.  Suffix values are laid out for the new members
 // (a new member gets the suffix's default); a member kept gets its old
 // value (and status bit GS_HASVAL) and its old GS_DROPPED state; a removed
-// member loses them.  state_count counts the members with GS_DROPPED.
+// member loses them; when a regeneration removed members, they are
+// reported with badsubs (up to option bad_subscripts of them; none when it
+// is 0) and a warning is counted, unless they came from a redeclaration.
+// state_count counts the members with GS_DROPPED.
 // Under CV_ALLDROPPED every member is dropped.  When a member went or the
 // count changed, d's value stamp (stamp2) rises to its input stamp.
 // empty: d is an indexed constraint without members (the problem is then

@@ -445,12 +445,13 @@ TEST_F(Gen, ColumnsStayInDeclarationOrder) {
   struct {
     const char* change;
     int32_t x_first, x_n, y_first, y_n, z_first;
+    bool discards;  // members lost: they are reported, else nothing is said
   } cases[] = {
-      {"let A := {1, 2, 3};", 0, 3, 3, 3, 6},         // an earlier one grows
-      {"let u := 2;", 0, 3, 3, 3, 6},                 // same count, in place
-      {"let A := {};", -1, 0, 0, 3, 3},               // one empties
-      {"let B := {'a', 'b', 'c', 'd'};", -1, 0, 0, 4, 4},  // the last grows
-      {"let A := {5}; let B := {'d'};", 0, 1, 1, 1, 2},
+      {"let A := {1, 2, 3};", 0, 3, 3, 3, 6, false},  // an earlier one grows
+      {"let u := 2;", 0, 3, 3, 3, 6, false},          // same count, in place
+      {"let A := {};", -1, 0, 0, 3, 3, true},         // one empties
+      {"let B := {'a', 'b', 'c', 'd'};", -1, 0, 0, 4, 4, false},  // last grows
+      {"let A := {5}; let B := {'d'};", 0, 1, 1, 1, 2, true},
   };
   var* x = static_cast<var*>(Symbol0("x")->binding);
   var* y = static_cast<var*>(Symbol0("y")->binding);
@@ -458,7 +459,10 @@ TEST_F(Gen, ColumnsStayInDeclarationOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
     test::outcome o = run(std::string(c.change) + cite);
-    EXPECT_EQ(o.err, "");
+    if (c.discards)
+      EXPECT_NE(o.err.find("invalid subscripts discarded"), std::string::npos);
+    else
+      EXPECT_EQ(o.err, "");
     EXPECT_EQ(x->gen.first_col, c.x_first);
     EXPECT_EQ(x->gen.member_count, c.x_n);
     EXPECT_EQ(y->gen.first_col, c.y_first);

@@ -187,7 +187,7 @@ TEST_F(Members, SavedForRegeneration) {
 }
 
 TEST_F(Members, ARedeclaredDeclarationKeepsItsValues) {
-  parse_text("var y; var w {1..2};");
+  parse_text("var y; var w {1..2}; var u {1..2};");
   var* y = var_named("y");
   give_member(y, 0);
   double* vals = vval_alloc(y);
@@ -207,6 +207,7 @@ TEST_F(Members, ARedeclaredDeclarationKeepsItsValues) {
   var* w = var_named("w");
   give_members(w, {1, 2}, 1);
   double* wvals = vval_alloc(w);
+  *fresh = *w;
   fresh->gen = cvgen{};
   dropsavechk(w, fresh);
   EXPECT_EQ(w->gen.cur_vals, nullptr);
@@ -214,6 +215,18 @@ TEST_F(Members, ARedeclaredDeclarationKeepsItsValues) {
   EXPECT_EQ(fresh->gen.saved_count, 2);
   ASSERT_NE(fresh->gen.saved_subs, nullptr);
   EXPECT_EQ(fresh->gen.saved_subs[1]->value, 2);
+  // Redeclared as a scalar: subscripts of another arity name no member, so
+  // nothing moves.
+  var* u = var_named("u");
+  give_members(u, {1, 2}, 1);
+  vval_alloc(u);
+  *fresh = *y;
+  fresh->gen = cvgen{};
+  dropsavechk(u, fresh);
+  EXPECT_EQ(u->gen.cur_vals, nullptr);
+  EXPECT_EQ(fresh->gen.cur_vals, nullptr);
+  EXPECT_EQ(fresh->gen.saved_subs, nullptr);
+  EXPECT_EQ(fresh->gen.saved_count, 0);
 }
 
 }  // namespace
