@@ -138,9 +138,24 @@ AC* Process(int r) {
   return ac;
 }
 
+// Set while output_time collects and presolves.  What they evaluate (a
+// variable's domain, say) may ask for the translated problem again, e.g.
+// through an objective's value; that request is refused instead of starting
+// the translation over inside itself without end.
+static bool translating;
+
 AC* output_time(AC* ac, int mode) {
   if (!ac) return nullptr;
   if (trans_state < 3) {
+    if (translating) {
+      serror("the problem's objectives and constraints have no value while "
+             "the problem is being collected.\n");
+      bailout();
+    }
+    struct translation {
+      translation() { translating = true; }
+      ~translation() { translating = false; }
+    } now;
     // The return code bits this translation adds, not the command's own.
     int rc0 = rc;
     if (trans_state == 0 || trans_state == 1) {
