@@ -19,6 +19,7 @@
 #include "instance/sufdecl.h"
 #include "session/batch.h"
 #include "session/loop.h"
+#include "session/sysdecls.h"
 #include "support/pool.h"
 
 namespace vexo {
@@ -182,6 +183,44 @@ void compile_aside() {
   dac_load(nums.data(), marks.data(), int32_t(nums.size()));
 }
 
+// Whether a declaration the command needs reads _SFUNCS: the set lists
+// the functions of the problem as collected, and generation cannot
+// collect from inside itself.
+bool reads_sfuncs() {
+  if (!Sd_SFUNCS) return false;
+  citing c;
+  for (int32_t i = 0; i < dac.n; ++i) c.cite(dac.bynum[dac.list[i]]);
+  c.close();
+  for (const xnode* d : c.decls)
+    if (d != Sd_SFUNCS)
+      for (int32_t i = 0; i < d->ndeps; ++i)
+        if (d->deps[i] == uint32_t(Sd_SFUNCS->num)) return true;
+  return false;
+}
+
+// Collects the problem before generation starts, with the command's
+// citations set aside: the declarations that read _SFUNCS are generated
+// afterwards, from the problem's marks.  A problem that itself reads them
+// sees them as they stood before.
+void collect_first() {
+  static bool busy;
+  if (busy) return;
+  busy = true;
+  struct unbusy {
+    ~unbusy() { busy = false; }
+  } guard;
+  std::vector<uint32_t> nums(dac.list, dac.list + dac.n);
+  std::vector<int32_t> marks;
+  for (uint32_t n : nums) marks.push_back(dac.mark[n]);
+  dac_clear();
+  struct reload {
+    std::vector<uint32_t>& nums;
+    std::vector<int32_t>& marks;
+    ~reload() { dac_load(nums.data(), marks.data(), int32_t(nums.size())); }
+  } back{nums, marks};
+  output_time(new_ac(), 3);
+}
+
 }  // namespace
 
 void alc_gen(AC* ac) {
@@ -197,6 +236,8 @@ void alc_gen(AC* ac) {
 AC* xcg(int flags, const xnode* spare) {
   gen_list_clear();
   if (!dac.bynum) return new_ac();
+  if (!flags && trans_state < 3 && !generating() && reads_sfuncs())
+    collect_first();
   // A problem made current since the last collection (its membership not
   // built yet) is not the one collected: the next command that reads the
   // problem collects again, building the membership first.
