@@ -167,12 +167,13 @@ uint32_t direction(const funcarg* d) { return static_cast<uint32_t>(d->dir) & 3;
 
 // The checking form's domains, one per position, before any argument is
 // evaluated (an output argument must not be): groups walked out over their
-// members; "..." gives its direction to the positions after.
+// members; "..." gives its direction to the positions after.  An exact
+// count needs one position more, to tell domains left over.
 void list_domains(arglgen* g, function* f, TVA* tva) {
   auto take = [g](funcarg* d, int, TVA*) { arr_push(g->doms, d); };
   int pos = 0;
-  g->dots = walk_domains(f->args, &pos, INT32_MAX, tva, take) ==
-            walk_end::DOTS;
+  int limit = f->nargs >= 0 ? f->nargs + 1 : INT32_MAX;
+  g->dots = walk_domains(f->args, &pos, limit, tva, take) == walk_end::DOTS;
   for (funcarg* d = f->args; d; d = d->next) {
     if (d->group) g->grouped = 1;
     if (d->s == dotdotdot && direction(d)) g->dflt = direction(d);

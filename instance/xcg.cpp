@@ -171,26 +171,31 @@ void mark_tsr(const std::vector<xnode*>& cited) {
   }
 }
 
-// Runs the pending compilations with the accumulator empty (compiling a
+// Runs work with the accumulator empty (compiling or generating a
 // declaration takes what it holds as that declaration's dependencies) and
-// puts the command's citations back afterwards.
-void compile_aside() {
+// puts the command's citations back afterwards (a failure abandons the
+// command, and its citations with it).
+template <class Work>
+void with_citations_aside(Work work) {
   std::vector<uint32_t> nums(dac.list, dac.list + dac.n);
   std::vector<int32_t> marks;
   for (uint32_t n : nums) marks.push_back(dac.mark[n]);
   dac_clear();
-  compile();
+  work();
   dac_load(nums.data(), marks.data(), int32_t(nums.size()));
 }
 
-// Whether a declaration the command needs reads _SFUNCS: the set lists
-// the functions of the problem as collected, and generation cannot
-// collect from inside itself.
-bool reads_sfuncs() {
-  if (!Sd_SFUNCS) return false;
-  citing c;
-  for (int32_t i = 0; i < dac.n; ++i) c.cite(dac.bynum[dac.list[i]]);
-  c.close();
+// Runs the pending compilations.
+void compile_aside() { with_citations_aside(compile); }
+
+// Whether a cited declaration (c closed) reads _SFUNCS: the set lists the
+// functions of the problem as collected, and generation cannot collect
+// from inside itself.
+bool reads_sfuncs(const citing& c) {
+  if (!Sd_SFUNCS || Sd_SFUNCS->num < 0 ||
+      size_t(Sd_SFUNCS->num) >= c.seen.size() ||
+      !c.seen[size_t(Sd_SFUNCS->num)])
+    return false;
   for (const xnode* d : c.decls)
     if (d != Sd_SFUNCS)
       for (int32_t i = 0; i < d->ndeps; ++i)
@@ -209,16 +214,7 @@ void collect_first() {
   struct unbusy {
     ~unbusy() { busy = false; }
   } guard;
-  std::vector<uint32_t> nums(dac.list, dac.list + dac.n);
-  std::vector<int32_t> marks;
-  for (uint32_t n : nums) marks.push_back(dac.mark[n]);
-  dac_clear();
-  struct reload {
-    std::vector<uint32_t>& nums;
-    std::vector<int32_t>& marks;
-    ~reload() { dac_load(nums.data(), marks.data(), int32_t(nums.size())); }
-  } back{nums, marks};
-  output_time(new_ac(), 3);
+  with_citations_aside([] { output_time(new_ac(), 3); });
 }
 
 }  // namespace
@@ -236,8 +232,6 @@ void alc_gen(AC* ac) {
 AC* xcg(int flags, const xnode* spare) {
   gen_list_clear();
   if (!dac.bynum) return new_ac();
-  if (!flags && trans_state < 3 && !generating() && reads_sfuncs())
-    collect_first();
   // A problem made current since the last collection (its membership not
   // built yet) is not the one collected: the next command that reads the
   // problem collects again, building the membership first.
@@ -248,6 +242,9 @@ AC* xcg(int flags, const xnode* spare) {
   // (req_collect), cite every declaration of the problem.
   if ((flags & 1) || req_collect) co_cite(&c);
   c.close();
+  // The closure stays as it is: collection changes no dependency.
+  if (!flags && trans_state < 3 && !generating() && reads_sfuncs(c))
+    collect_first();
 
   // Changes followed to their dependents, in declaration order.
   double top = 0;
