@@ -114,22 +114,21 @@ inline cstr* arg_value(expr* x, TVA* tva, double* v) {
 }
 
 // How a walk over argument domains ended: the domains ran out, "..."
-// stopped it, or the arguments ran out.
+// stopped it, or the positions ran out.
 enum class walk_end { DOMAINS, DOTS, ARGS };
 
-// The domains d against the arguments from *pos on (plain form): a
-// group's items once for each member of its indexing, with its dummies
-// bound.
-walk_end check_domains(arglgen* g, function* f, funcarg* d, int* pos,
-                       TVA* tva) {
-  arglist& al = g->al;
+// Walks the domains d over the positions from *pos up to n: a group's
+// items once for each member of its indexing, with its dummies bound;
+// visit(domain, position, context) for each position reached.  An
+// iteration left early is closed; an error abandons the command, whose
+// clean-up takes the contexts, as for iterated arguments.
+template <class Visit>
+walk_end walk_domains(funcarg* d, int* pos, int n, TVA* tva, Visit& visit) {
   for (; d; d = d->next) {
     if (d->s == dotdotdot) return walk_end::DOTS;
     if (d->group) {
-      // An iteration left early is closed; an error abandons the command,
-      // whose clean-up takes the contexts, as for iterated arguments.
       if (TVA* c = ss_begin(d->ix, tva)) do {
-          walk_end e = check_domains(g, f, d->group, pos, c);
+          walk_end e = walk_domains(d->group, pos, n, c, visit);
           if (e != walk_end::DOMAINS) {
             ss_end1(d->ix, c);
             return e;
@@ -137,17 +136,8 @@ walk_end check_domains(arglgen* g, function* f, funcarg* d, int* pos,
         } while (ss_continue(d->ix, c));
       continue;
     }
-    if (*pos >= al.n) {
-      if (!(f->fflags & 0x4000))
-        eerror(tva, "too few arguments (%d) for %s", al.n, fname(f));
-      return walk_end::ARGS;
-    }
-    int32_t t = al.at[(*pos)++];
-    if (!d->s) continue;
-    if (t >= 0)
-      in_domain(d->s, nullptr, al.ra[t], "", *pos, f, tva);
-    else
-      in_domain(d->s, g->strs.a[~t]->text(), 0, "", *pos, f, tva);
+    if (*pos >= n) return walk_end::ARGS;
+    visit(d, (*pos)++, tva);
   }
   return walk_end::DOMAINS;
 }
@@ -155,29 +145,47 @@ walk_end check_domains(arglgen* g, function* f, funcarg* d, int* pos,
 // The domain of each argument (plain form, functions from libraries):
 // the count of positions consumed, or -1 when "..." stopped the check.
 int arg_check1(arglgen* g, function* f, TVA* tva) {
+  arglist& al = g->al;
+  auto check = [&](funcarg* d, int p, TVA* c) {
+    if (!d->s) return;
+    int32_t t = al.at[p];
+    if (t >= 0)
+      in_domain(d->s, nullptr, al.ra[t], "", p + 1, f, c);
+    else
+      in_domain(d->s, g->strs.a[~t]->text(), 0, "", p + 1, f, c);
+  };
   int pos = 0;
-  return check_domains(g, f, f->args, &pos, tva) == walk_end::DOTS ? -1
-                                                                    : pos;
-}
-
-// Whether the domain list has "..." (or a group, which the checking
-// form's walk does not enter: the arguments from there on are unchecked).
-bool has_dots(const funcarg* d) {
-  for (; d; d = d->next)
-    if (d->s == dotdotdot || d->group) return true;
-  return false;
+  walk_end e = walk_domains(f->args, &pos, al.n, tva, check);
+  if (e == walk_end::ARGS && !(f->fflags & 0x4000))
+    eerror(tva, "too few arguments (%d) for %s", al.n, fname(f));
+  return e == walk_end::DOTS ? -1 : pos;
 }
 
 // The direction of a domain node as a flag word (1 input, 2 output, 3
 // both; 0 none).
 uint32_t direction(const funcarg* d) { return static_cast<uint32_t>(d->dir) & 3; }
 
+// The checking form's domains, one per position, before any argument is
+// evaluated (an output argument must not be): groups walked out over their
+// members; "..." gives its direction to the positions after.  An exact
+// count needs one position more, to tell domains left over.
+void list_domains(arglgen* g, function* f, TVA* tva) {
+  auto take = [g](funcarg* d, int, TVA*) { arr_push(g->doms, d); };
+  int pos = 0;
+  int limit = f->nargs >= 0 ? f->nargs + 1 : INT32_MAX;
+  g->dots = walk_domains(f->args, &pos, limit, tva, take) == walk_end::DOTS;
+  for (funcarg* d = f->args; d; d = d->next) {
+    if (d->group) g->grouped = 1;
+    if (d->s == dotdotdot && direction(d)) g->dflt = direction(d);
+  }
+}
+
 // One argument of the checking form: x in context tva, its domain node d
-// (null when the walk has ended).
+// (null past the domains).
 void argcheck1(arglgen* g, expr* x, funcarg* d, TVA* tva) {
   arglist& al = g->al;
   function* f = al.f;
-  uint32_t flag = d && direction(d) ? direction(d) : g->dflt;
+  uint32_t flag = !d ? g->dflt : direction(d) ? direction(d) : 1;
   int pos = g->types.n + 1;
   int32_t i = arr_push(g->nums, 0.);
   arr_push(g->strs, static_cast<cstr*>(nullptr));
@@ -200,7 +208,7 @@ void argcheck1(arglgen* g, expr* x, funcarg* d, TVA* tva) {
     ++al.nin;
     cstr* s = arg_value(x, tva, &g->nums.a[i]);
     g->strs.a[i] = s;
-    if (d && d->s && d->s != dotdotdot)
+    if (d && d->s && !g->grouped)
       in_domain(d->s, s ? s->text() : nullptr, g->nums.a[i], "", pos, f, tva);
     if (s) {
       flag |= 4;
@@ -214,30 +222,25 @@ void argcheck1(arglgen* g, expr* x, funcarg* d, TVA* tva) {
   arr_push(g->types, static_cast<int32_t>(flag));
 }
 
-// The values that output arguments returned, against their domains (the
-// walk again from the first domain): "Output value %s is outside the
-// domain of argument %d to %s".
-void check_outargs(funcarg* d, arglgen* g, function* f, TVA* tva) {
+// The checking form's values of the arguments whose flag word has bit (1
+// inputs, 2 outputs) against their domains, the groups' dummies bound;
+// what: the message's prefix ("" or "Output value ").
+void check_flagged(arglgen* g, uint32_t bit, const char* what, TVA* tva) {
   arglist& al = g->al;
-  for (g->pos = 0; d && g->pos < al.n; d = d->next) {
-    if (d->s == dotdotdot || d->group) return;  // (has_dots)
-    int i = g->pos++;
-    if (!(al.at[i] & 2) || !d->s) continue;
-    const char* s = al.sa ? al.sa[i] : nullptr;
-    in_domain(d->s, s, al.ra[i], "Output value ", i + 1, f, tva);
-  }
+  auto check = [&](funcarg* d, int p, TVA* c) {
+    if (!(uint32_t(al.at[p]) & bit) || !d->s) return;
+    const char* s = nullptr;
+    if (bit & 2)
+      s = al.sa ? al.sa[p] : nullptr;
+    else if (g->strs.a[p])
+      s = g->strs.a[p]->text();
+    in_domain(d->s, s, al.ra[p], what, p + 1, al.f, c);
+  };
+  int pos = 0;
+  walk_domains(al.f->args, &pos, al.n, tva, check);
 }
 
 }  // namespace
-
-void next_ad(arglgen* g, funcarg* d) {
-  g->ad = d ? d->next : nullptr;
-  if (g->ad && g->ad->s == dotdotdot) {
-    if (direction(g->ad)) g->dflt = direction(g->ad);
-    g->ad = nullptr;
-  }
-  if (g->ad && g->ad->group) g->ad = nullptr;  // not entered (has_dots)
-}
 
 void arglistevcheck(arglgen* g, expr* args, TVA* tva) {
   for (expr* a = args; a; a = a->next) {
@@ -251,10 +254,8 @@ void arglistevcheck(arglgen* g, expr* args, TVA* tva) {
       }
       continue;
     }
-    funcarg* d = g->ad;
-    if (d) ++g->pos;
-    argcheck1(g, a->R.e, d, tva);
-    if (d) next_ad(g, d);
+    int p = g->types.n;
+    argcheck1(g, a->R.e, p < g->doms.n ? g->doms.a[p] : nullptr, tva);
   }
 }
 
@@ -272,6 +273,7 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva) {
   arr_init(g->nums);
   arr_init(g->strs);
   arr_init(g->outs);
+  arr_init(g->doms);
   g->errno_ignore = 0;
   g->text_built = 0;
   g->cleanup = nullptr;
@@ -283,20 +285,15 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva) {
   g->al.TMI = &g->tmi;
   bool checking = (f->ftype & 16) && f->lib;
   g->mode = checking ? 0 : -1;
-  g->pos = 0;
-  g->ad = nullptr;
+  g->dots = g->grouped = 0;
   g->dflt = 1;
   if (checking) {
-    // The walk starts at the first domain; a leading "..." gives its
-    // direction to every argument.
-    funcarg* d = f->args;
-    if (d && d->s == dotdotdot) {
-      if (direction(d)) g->dflt = direction(d);
-    } else if (!(d && d->group)) {
-      g->ad = d;
-    }
+    list_domains(g, f, tva);
     arglistevcheck(g, args, tva);
     al.n = g->types.n;
+    al.at = g->types.a;
+    al.ra = g->nums.a;
+    if (g->grouped) check_flagged(g, 1, "", tva);
   } else {
     arglisteval(g, args, tva);
     al.n = g->types.n;
@@ -323,9 +320,9 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva) {
     if (checking) {
       // Domains left after the last argument; arguments left after the
       // last domain (without "...").
-      if (g->ad)
+      if (al.n < g->doms.n)
         eerror(tva, "too few arguments (%d) for %s", al.n, fname(f));
-      used = has_dots(f->args) ? -1 : g->pos;
+      used = g->dots ? -1 : g->doms.n;
     } else {
       used = arg_check1(g, f, tva);
     }
@@ -379,7 +376,9 @@ void arglzap(void* p) {
   if (g->text_built) del_mblk(g->text_built - 1, g->al.sa);
   g->text_built = 0;
   g->al.sa = nullptr;
-  if ((g->types.k & g->nums.k & g->strs.k & g->outs.k) < 0) return;
+  if ((g->types.k & g->nums.k & g->strs.k & g->outs.k & g->doms.k) < 0)
+    return;
+  arr_free(g->doms);
   arr_free(g->types);
   arr_free(g->nums);
   arr_free(g->strs);
@@ -405,7 +404,7 @@ void f_teardown(arglgen* g) {
   if (g->outs.n) {
     // The values output arguments returned: checked, then queued for their
     // targets (the texts copied before the call's memory goes).
-    if (al.f->args) check_outargs(al.f->args, g, al.f, al.tva);
+    check_flagged(g, 2, "Output value ", al.tva);
     for (int i = 0; i < g->outs.n; ++i) {
       outref& r = g->outs.a[i];
       r.o->v = al.ra[r.idx];
@@ -544,7 +543,7 @@ double call_plain(function* f, const double* x, int n, double* derivs,
   if (al.Errmsg || errno || g.tmi) {
     // The general ending (its errors, the memory released), with what
     // f_teardown and arglzap read set first.
-    g.types.k = g.nums.k = g.strs.k = g.outs.k = -1;
+    g.types.k = g.nums.k = g.strs.k = g.outs.k = g.doms.k = -1;
     g.strs.n = g.outs.n = 0;
     g.text_built = 0;
     g.errno_ignore = 1;

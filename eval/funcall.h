@@ -68,11 +68,13 @@ struct arglgen {
   int32_t mode;          // -1 plain form, 0 checking form (output
                          // arguments allowed: one numeric and one string
                          // slot per argument, type entries are flag words)
-  int32_t pos;           // checking form: arguments given domains so far
-  funcarg* ad;           // checking form: the domain of the next argument,
-                         // null when the walk has ended
-  uint32_t dflt;         // checking form: the flag word of arguments whose
-                         // domain gives none (1 input; "..." may set it)
+  argarray<funcarg*> doms;  // checking form: the domain of each position,
+                            // groups walked out, up to "..." or the end
+  int32_t dots;          // checking form: "..." ends the domains
+  int32_t grouped;       // checking form: the domains hold a group, whose
+                         // inputs are checked once every argument is in
+  uint32_t dflt;         // checking form: the flag word of arguments past
+                         // the domains (1 input; "..." may set another)
   argarray<outref> outs;  // checking form: the accepted output arguments
   int32_t errno_ignore;  // 1: errno after the call is not an error
   int32_t text_built;    // strs holds text pointers now (sa)
@@ -89,15 +91,13 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva);
 // member of their indexing).
 void arglisteval(arglgen* g, expr* args, TVA* tva);
 // The checking form of arglisteval, for functions allowed output
-// arguments: each argument takes its flag word from its domain (the walk,
-// next_ad): an output argument whose target outarg_OK accepts is queued
-// (refused: "Argument %d of %s cannot be written.\n" while outarg_warn is
-// above 0, which ends the command); an input argument is evaluated and
-// checked against its domain's set; an argument that is not input gets 0.
+// arguments: each argument takes its flag word from its domain (g->doms,
+// past them g->dflt): an output argument whose target outarg_OK accepts is
+// queued (refused: "Argument %d of %s cannot be written.\n" while
+// outarg_warn is above 0, which ends the command); an input argument is
+// evaluated and checked against its domain's set (domains in groups: by
+// f_setup once the list is in); an argument that is not input gets 0.
 void arglistevcheck(arglgen* g, expr* args, TVA* tva);
-// Moves the domain walk from d to the domain of the next argument; "..."
-// ends it, giving its direction (when it has one) to the arguments after.
-void next_ad(arglgen* g, funcarg* d);
 // Releases what f_setup took.
 void arglzap(void* g);
 // Ends a call: reports a function's error message ("error in function %s:

@@ -1262,8 +1262,9 @@ namespace {
 // and presolved, then its graphs are walked as the problem writer walks
 // them.  Collecting can generate _SFUNCS again; that inner generation
 // lists the marks as they stand instead of starting over.  Generation
-// cannot collect inside itself either: a declaration generated from
-// _SFUNCS gets the marks of the problem as last presolved.  Whether the
+// cannot collect inside itself either: xcg collects before a declaration
+// that reads _SFUNCS is generated, and only a problem that reads it
+// itself gets the marks of the problem as last presolved.  Whether the
 // marks are those of the problem as it stands.
 bool mark_problem_funcs() {
   static bool busy;

@@ -19,6 +19,7 @@
 #include "instance/sufdecl.h"
 #include "session/batch.h"
 #include "session/loop.h"
+#include "session/sysdecls.h"
 #include "support/pool.h"
 
 namespace vexo {
@@ -170,16 +171,50 @@ void mark_tsr(const std::vector<xnode*>& cited) {
   }
 }
 
-// Runs the pending compilations with the accumulator empty (compiling a
+// Runs work with the accumulator empty (compiling or generating a
 // declaration takes what it holds as that declaration's dependencies) and
-// puts the command's citations back afterwards.
-void compile_aside() {
+// puts the command's citations back afterwards (a failure abandons the
+// command, and its citations with it).
+template <class Work>
+void with_citations_aside(Work work) {
   std::vector<uint32_t> nums(dac.list, dac.list + dac.n);
   std::vector<int32_t> marks;
   for (uint32_t n : nums) marks.push_back(dac.mark[n]);
   dac_clear();
-  compile();
+  work();
   dac_load(nums.data(), marks.data(), int32_t(nums.size()));
+}
+
+// Runs the pending compilations.
+void compile_aside() { with_citations_aside(compile); }
+
+// Whether a cited declaration (c closed) reads _SFUNCS: the set lists the
+// functions of the problem as collected, and generation cannot collect
+// from inside itself.
+bool reads_sfuncs(const citing& c) {
+  if (!Sd_SFUNCS || Sd_SFUNCS->num < 0 ||
+      size_t(Sd_SFUNCS->num) >= c.seen.size() ||
+      !c.seen[size_t(Sd_SFUNCS->num)])
+    return false;
+  for (const xnode* d : c.decls)
+    if (d != Sd_SFUNCS)
+      for (int32_t i = 0; i < d->ndeps; ++i)
+        if (d->deps[i] == uint32_t(Sd_SFUNCS->num)) return true;
+  return false;
+}
+
+// Collects the problem before generation starts, with the command's
+// citations set aside: the declarations that read _SFUNCS are generated
+// afterwards, from the problem's marks.  A problem that itself reads them
+// sees them as they stood before.
+void collect_first() {
+  static bool busy;
+  if (busy) return;
+  busy = true;
+  struct unbusy {
+    ~unbusy() { busy = false; }
+  } guard;
+  with_citations_aside([] { output_time(new_ac(), 3); });
 }
 
 }  // namespace
@@ -207,6 +242,9 @@ AC* xcg(int flags, const xnode* spare) {
   // (req_collect), cite every declaration of the problem.
   if ((flags & 1) || req_collect) co_cite(&c);
   c.close();
+  // The closure stays as it is: collection changes no dependency.
+  if (!flags && trans_state < 3 && !generating() && reads_sfuncs(c))
+    collect_first();
 
   // Changes followed to their dependents, in declaration order.
   double top = 0;
