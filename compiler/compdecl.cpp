@@ -26,6 +26,7 @@
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
+#include "instance/members.h"
 #include "instance/names.h"
 #include "instance/problem.h"
 #include "instance/stamps.h"
@@ -164,7 +165,8 @@ void compile_obj(constr* o) {
   suffix_inits(o->sufinit);
   // The sense, without the state bits (the set-result mark of its
   // indexing among them).
-  uint64_t t = o->flags & ~uint64_t{0x30302280 | 16 | XF_SETRESULT};
+  uint64_t t =
+      o->flags & ~(uint64_t{0x30302280 | 16 | XF_SETRESULT} | CV_CHOSEN);
   if (t != CF_MINIMIZE && t != CF_MAXIMIZE)
     bug("unexpected ctype %d in compile_objectives", static_cast<int>(t));
   if (o->body) distrib(&o->body);
@@ -415,14 +417,26 @@ void compile_par(param* p, int sym) {
   }
 }
 
-void compile_argdom(function* f) {
-  for (funcarg* a = f->args; a; a = a->next) {
+namespace {
+
+// The sets of domains a, a group's within its indexing.
+void compile_domains(funcarg* a) {
+  for (; a; a = a->next) {
+    if (a->group) {
+      scope sc(a->ix, nullptr);
+      compile_domains(a->group);
+      continue;
+    }
     if (!a->s || a->s == dotdotdot) continue;
     eexpr* e = set_massage(&a->s);
     if (e->con < ccon) sforce(ccon, a->s);
     ++e->nuse;  // the calls' domain checks use the set
   }
 }
+
+}  // namespace
+
+void compile_argdom(function* f) { compile_domains(f->args); }
 
 bool compile_due;
 

@@ -18,21 +18,33 @@ namespace vexo {
 
 namespace {
 
-// Whether e is a reference to a param (numeric or symbolic); *whole is set
-// when it names an indexed param without subscripts.
-bool param_ref(const expr* e, bool* whole) {
+// Whether e is a reference a read may assign to: a param (numeric or
+// symbolic), a variable, a constraint (a complementarity constraint named
+// alone, or its right row's dual) or a suffix of an entity; let decides
+// what each takes.  *whole is set when it names an indexed entity
+// without subscripts.
+bool read_ref(const expr* e, bool* whole) {
   *whole = false;
   switch (opcode(e)) {
     case OPPARSUB:
     case OPSPARSUB:
     case OPSPARSUBSTR:
+    case OPPRIMALSUB:
+    case OPDUALSUB:
+    case OPDOTSUB:
+    case OPSUFSUB:
+    case OPSUF:
       return true;
     case OPPAR:
     case OPSPAR:
     case OPSPARSTR:
+    case OPPRIMAL:
+    case OPDUAL:
       *whole = (e->L.x->kind & 1) != 0;
       return true;
-    case OPXNODE:  // an indexed param named alone (frontend whole_entry)
+    case OPDOT:
+      return true;
+    case OPXNODE:  // an indexed entity named alone (frontend whole_entry)
       *whole = true;
       return true;
     default:
@@ -40,16 +52,16 @@ bool param_ref(const expr* e, bool* whole) {
   }
 }
 
-// Checks the plain items of a list (nested groups only where nest allows).
-bool items_ok(expr* items, bool nest) {
+// Checks the items of a list and of the groups nested in it.
+bool items_ok(expr* items) {
   for (expr* e = items; e; e = e->next) {
     if (opcode(e) != OPARG) return false;
     if (e->L.ss) {
-      if (!nest || !items_ok(e->R.e, false)) return false;
+      if (!items_ok(e->R.e)) return false;
       continue;
     }
     bool whole;
-    if (!e->R.e || !param_ref(e->R.e, &whole)) return false;
+    if (!e->R.e || !read_ref(e->R.e, &whole)) return false;
     if (whole) {
       error(0, "%s must be subscripted in read commands",
             e->R.e->L.x->name->name);
@@ -66,10 +78,10 @@ bool items_ok(expr* items, bool nest) {
 
 }  // namespace
 
-bool readadj(set_spec* ix, expr* items) {
+bool readadj(set_spec*, expr* items) {
   // A warning above has already been given.
   int w = warnings;
-  if (items_ok(items, !ix)) return true;
+  if (items_ok(items)) return true;
   if (warnings == w) error(0, "invalid read item(s)");
   return false;
 }

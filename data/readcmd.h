@@ -1,9 +1,10 @@
 // The read command: `read [indexing:] items [< file];` reads values in
 // order, from the file or from the input that follows the command, through
 // the data tokenizer (data/datatok.h), and assigns each to its item as let
-// does (session/let.h let_read).  An item is a param reference, numeric or
-// symbolic, subscripted when the param is indexed, or an indexing followed
-// by a parenthesised list of such references.
+// does (session/let.h let_read).  An item is a reference to a param
+// (numeric or symbolic), a variable, a constraint or a declared suffix of
+// an entity, subscripted when the entity is indexed, or an indexing
+// followed by a parenthesised list of items (nested to any depth).
 #ifndef VEXO_DATA_READCMD_H
 #define VEXO_DATA_READCMD_H
 
@@ -18,10 +19,10 @@ struct xrecomp;
 
 // Checks the items of a read command as the grammar built them (OPARG
 // entries: L the indexing or null, R the reference or the nested entries):
-// an indexed param without subscripts is the warning "%s must be
-// subscripted in read commands", a reference to anything else than a
-// param (an objective, an expression) "invalid read item(s)"; groups may
-// not nest.  False after such a warning: the command is not made.
+// an indexed entity without subscripts is the warning "%s must be
+// subscripted in read commands", a reference to anything else than an
+// assignable entity (an objective, an expression) "invalid read item(s)".
+// False after such a warning: the command is not made.
 bool readadj(set_spec* ix, expr* items);
 // The grammar action: checks the items and makes the command (kind 43).
 void readcmd(set_spec* ix, expr* items, redirect* r);

@@ -192,7 +192,7 @@ struct var_view {
 
 var_view view_of(var* v, int32_t k, int32_t c, AC* ac, TVA* tva) {
   if (trans_state > 2 && ac->var_status && ac->var_lb && c < ac->n_var)
-    return {ac->var_lb[c], ac->var_ub[c], var_value(v, k, tva, false)};
+    return {ac->var_lb[c], ac->var_ub[c], var_value(v, k, tva)};
   const cvgen& g = v->gen;
   return {var_lb0(g, k), var_ub0(g, k), member_value(v, k)};
 }
@@ -200,8 +200,10 @@ var_view view_of(var* v, int32_t k, int32_t c, AC* ac, TVA* tva) {
 // init0 and dinit0: the first initial value (a constraint's initial dual)
 // of slot s of d, as data gave it, else as declared (the generated value
 // of its `:=`), else 0.  Data values are kept by member (the members'
-// ordinals in xnode2::dindex are their indices).
+// ordinals in xnode2::dindex are their indices) until generation moves a
+// variable's into its read_init.
 double data_init(const convar* d, int32_t s) {
+  if (const double* r = d->gen.read_init; r && !std::isnan(r[s])) return r[s];
   int32_t k = (d->flags & CV_TWOSLOTS) ? s / 2 : s;
   if (d->vals && k < d->nvals && !(d->stat && (d->stat[k] & MS_NOVALUE)))
     return static_cast<const double*>(d->vals)[k];
@@ -275,7 +277,7 @@ double var_dotvalue(int code, var* v, int32_t k, TVA* tva) {
     case V_UB2:
       return coll && ac->var_ub_alt ? ac->var_ub_alt[c] : Infinity;
     case V_VAL:
-      return var_value(v, k, tva, false);
+      return var_value(v, k, tva);
     case V_RC:
       if (need_fd || !ac->var_rc) fixed_duals(ac, true);
       return ac->var_rc && c < ac->n_var ? ac->var_rc[c] : 0;
@@ -564,7 +566,7 @@ cstr* member_code_value(convar* d, int code, int32_t k, TVA* t, double* v) {
   if (code == -2) {
     auto* cd = static_cast<constr*>(d);
     if (kind == DK_VAR)
-      *v = var_value(static_cast<var*>(d), k, t, false);
+      *v = var_value(static_cast<var*>(d), k, t);
     else if (kind == DK_OBJ || con_logical(d) || cd->gen.logexpr)
       *v = co_val(cd, k, t);
     else if (d->flags & CF_COMPL)

@@ -113,32 +113,58 @@ inline cstr* arg_value(expr* x, TVA* tva, double* v) {
   return nullptr;
 }
 
+// How a walk over argument domains ended: the domains ran out, "..."
+// stopped it, or the arguments ran out.
+enum class walk_end { DOMAINS, DOTS, ARGS };
+
+// The domains d against the arguments from *pos on (plain form): a
+// group's items once for each member of its indexing, with its dummies
+// bound.
+walk_end check_domains(arglgen* g, function* f, funcarg* d, int* pos,
+                       TVA* tva) {
+  arglist& al = g->al;
+  for (; d; d = d->next) {
+    if (d->s == dotdotdot) return walk_end::DOTS;
+    if (d->group) {
+      // An iteration left early is closed; an error abandons the command,
+      // whose clean-up takes the contexts, as for iterated arguments.
+      if (TVA* c = ss_begin(d->ix, tva)) do {
+          walk_end e = check_domains(g, f, d->group, pos, c);
+          if (e != walk_end::DOMAINS) {
+            ss_end1(d->ix, c);
+            return e;
+          }
+        } while (ss_continue(d->ix, c));
+      continue;
+    }
+    if (*pos >= al.n) {
+      if (!(f->fflags & 0x4000))
+        eerror(tva, "too few arguments (%d) for %s", al.n, fname(f));
+      return walk_end::ARGS;
+    }
+    int32_t t = al.at[(*pos)++];
+    if (!d->s) continue;
+    if (t >= 0)
+      in_domain(d->s, nullptr, al.ra[t], "", *pos, f, tva);
+    else
+      in_domain(d->s, g->strs.a[~t]->text(), 0, "", *pos, f, tva);
+  }
+  return walk_end::DOMAINS;
+}
+
 // The domain of each argument (plain form, functions from libraries):
 // the count of positions consumed, or -1 when "..." stopped the check.
 int arg_check1(arglgen* g, function* f, TVA* tva) {
-  arglist& al = g->al;
   int pos = 0;
-  for (funcarg* d = f->args; d; d = d->next) {
-    if (d->s == dotdotdot) return -1;
-    if (pos >= al.n) {
-      if (!(f->fflags & 0x4000))
-        eerror(tva, "too few arguments (%d) for %s", al.n, fname(f));
-      return pos;
-    }
-    int32_t t = al.at[pos++];
-    if (!d->s) continue;
-    if (t >= 0)
-      in_domain(d->s, nullptr, al.ra[t], "", pos, f, tva);
-    else
-      in_domain(d->s, g->strs.a[~t]->text(), 0, "", pos, f, tva);
-  }
-  return pos;
+  return check_domains(g, f, f->args, &pos, tva) == walk_end::DOTS ? -1
+                                                                    : pos;
 }
 
-// Whether the domain list has "...".
+// Whether the domain list has "..." (or a group, which the checking
+// form's walk does not enter: the arguments from there on are unchecked).
 bool has_dots(const funcarg* d) {
   for (; d; d = d->next)
-    if (d->s == dotdotdot) return true;
+    if (d->s == dotdotdot || d->group) return true;
   return false;
 }
 
@@ -194,7 +220,7 @@ void argcheck1(arglgen* g, expr* x, funcarg* d, TVA* tva) {
 void check_outargs(funcarg* d, arglgen* g, function* f, TVA* tva) {
   arglist& al = g->al;
   for (g->pos = 0; d && g->pos < al.n; d = d->next) {
-    if (d->s == dotdotdot) return;
+    if (d->s == dotdotdot || d->group) return;  // (has_dots)
     int i = g->pos++;
     if (!(al.at[i] & 2) || !d->s) continue;
     const char* s = al.sa ? al.sa[i] : nullptr;
@@ -210,6 +236,7 @@ void next_ad(arglgen* g, funcarg* d) {
     if (direction(g->ad)) g->dflt = direction(g->ad);
     g->ad = nullptr;
   }
+  if (g->ad && g->ad->group) g->ad = nullptr;  // not entered (has_dots)
 }
 
 void arglistevcheck(arglgen* g, expr* args, TVA* tva) {
@@ -265,7 +292,7 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva) {
     funcarg* d = f->args;
     if (d && d->s == dotdotdot) {
       if (direction(d)) g->dflt = direction(d);
-    } else {
+    } else if (!(d && d->group)) {
       g->ad = d;
     }
     arglistevcheck(g, args, tva);
@@ -445,7 +472,7 @@ bool plain_checks_pass(const function* f, int n) {
   for (const funcarg* d = f->args; d; d = d->next) {
     if (d->s == dotdotdot) return true;
     if (pos >= n) return (f->fflags & 0x4000) != 0;
-    if (d->s) return false;
+    if (d->s || d->group) return false;
     ++pos;
   }
   return pos >= n || (f->fflags & 0x4000);

@@ -84,6 +84,11 @@ VexoLib No_Lib;
 VexoLib* curLib = &No_Lib;
 cbnode* Rss;  // seed callbacks, newest first
 bool funcadd_done;
+// The value of option vexo_funclibs the user gave (a copy), which stands
+// for the libraries found once libraries are loaded; null for none.
+const char* cs_vexo_funclibs;
+// Set while adjust_vexo_funclibs itself sets the option.
+bool adjusting_funclibs;
 
 // The loaded libraries in load order: full path and record.
 struct lib_entry {
@@ -597,6 +602,8 @@ void funclib_reset(int start) {
     drop_list(&No_Lib.reset);
     drop_list(&Rss);
     funcadd_done = false;
+    cs_vexo_funclibs = nullptr;
+    adjusting_funclibs = false;
     last_reseed = 0;
     fill_table(&AE0);
     No_Lib.ae = &AE0;
@@ -604,7 +611,9 @@ void funclib_reset(int start) {
     return;
   }
   // `reset`: the libraries' reset callbacks run, then each library
-  // registers its functions again in the new session's pools.
+  // registers its functions again in the new session's pools.  The
+  // user's vexo_funclibs lay in the memory reset frees.
+  cs_vexo_funclibs = nullptr;
   at_reset();
   drop_list(&Rss);
   fill_table(&AE0);
@@ -901,6 +910,17 @@ void pipe_stop(function* f);
 
 }  // namespace
 
+namespace {
+
+// Whether some domain, in a group or not, is an OUT or INOUT one.
+bool has_out_domain(const funcarg* a) {
+  for (; a; a = a->next)
+    if ((a->dir & 2) || has_out_domain(a->group)) return true;
+  return false;
+}
+
+}  // namespace
+
 function* funcdcl(symbol* name, cstr* alias, funcarg* args, int flags,
                   expr* pipe, expr* format) {
   if (pipe && Serving) {
@@ -908,8 +928,7 @@ function* funcdcl(symbol* name, cstr* alias, funcarg* args, int flags,
     return nullptr;
   }
   uint32_t attr = static_cast<uint32_t>(flags);
-  for (funcarg* a = args; a; a = a->next)
-    if (a->dir & 2) attr |= 16;
+  if (has_out_domain(args)) attr |= 16;
   if ((attr & 0x100) && (attr & 3)) {
     error(0, "symbolic functions may not be integer or binary");
     attr &= ~3u;
@@ -954,7 +973,9 @@ function* funcdcl(symbol* name, cstr* alias, funcarg* args, int flags,
   }
   int k = 0;
   for (funcarg* x = args; x; x = x->next, ++k) {
-    if (x->s == dotdotdot) {
+    // A group takes as many arguments as its indexing has members: from
+    // here on the count is a minimum.
+    if (x->s == dotdotdot || x->group) {
       int have = f->nargs < 0 ? -(f->nargs + 1) : f->nargs;
       if (have < k) f->nargs = -(k + 1);
       break;
@@ -1057,6 +1078,12 @@ const char* spipe(arglist* al) {
   char* req = format(al, &len, &k, f->fmt_text, " ", gfmt, print_info.prec);
   std::string line(req, len);
   del_mblk(k, req);
+  // A request is one line: a newline inside it would be read as a second
+  // request, and every reply after it would answer the call before.
+  size_t nl = line.find('\n');
+  if (nl != std::string::npos && nl + 1 != line.size())
+    eerror(tva, "pipe function %s: newline inside the request, which must "
+           "be one line", nm);
   if (line.empty() || line.back() != '\n') line += '\n';
   if (pipewrite(f->pfd, line.data(), line.size()) !=
       static_cast<ssize_t>(line.size()))
@@ -1279,7 +1306,25 @@ void gen_SFUNCS(set* s, TVA*) {
   adjust_vexo_funclibs();
 }
 
+void update_funclibs(const char* value, void* target) {
+  *static_cast<const char**>(target) = value;
+  if (adjusting_funclibs) return;
+  // The default "-" (and an empty value) overrides nothing.
+  cs_vexo_funclibs =
+      value && *value && std::strcmp(value, "-") != 0 ? tostring(value)
+                                                      : nullptr;
+}
+
 void adjust_vexo_funclibs() {
+  adjusting_funclibs = true;
+  struct done {
+    ~done() { adjusting_funclibs = false; }
+  } d;
+  if (!Libs.empty() && cs_vexo_funclibs) {
+    if (std::strcmp(vexo_funclibs, cs_vexo_funclibs) != 0)
+      cmd_option("vexo_funclibs", cs_vexo_funclibs);
+    return;
+  }
   static unsigned pass;
   ++pass;
   std::string out;

@@ -15,15 +15,20 @@ namespace vexo {
 struct cstr;
 struct expr;
 struct set;
+struct set_spec;
 struct symbol;
 struct TVA;
 
-// One item of a function's argument domains (a class-2 block): the
-// direction code and the set (null for "*", any).
+// One item of a function's argument domains (a block of the class of its
+// size): the direction code and the set (null for "*", any); or a group,
+// an indexing (ix) over further items (group), which take the next
+// arguments once for each member of the indexing.
 struct funcarg {
   funcarg* next;
   set* s;
   int32_t dir;
+  set_spec* ix;
+  funcarg* group;
 };
 
 struct function : xnode {
@@ -134,8 +139,12 @@ void func_reinit();
 // Clears every declared function's mark of use by the current problem.
 void zero_frefs();
 // Option vexo_funclibs: the libraries of the functions the current
-// problem calls (as last marked), in load order, or "-" for none.
+// problem calls (as last marked), in load order, or "-" for none; once
+// libraries are loaded, a value the user gave the option instead.
 void adjust_vexo_funclibs();
+// The option's update routine: a value set from outside
+// adjust_vexo_funclibs (other than "-" or empty) is kept as the user's.
+void update_funclibs(const char* value, void* target);
 
 // The seed of the random functions changed: the seed callbacks of the
 // libraries (AddRandinit) get it, newest first; last_reseed keeps it.

@@ -39,15 +39,15 @@ int32_t member_of(expr* e, TVA* tva) {
   return k;
 }
 
-eval_result text_of(var* v, int32_t k, TVA* tva, bool sub) {
+eval_result text_of(var* v, int32_t k, TVA* tva) {
   if (expr* r = rand_expr(v, k)) return {.cs = sprex2(r)};
-  return {.cs = new_cstring(gfmt(var_value(v, k, tva, sub), 0, nullptr))};
+  return {.cs = new_cstring(gfmt(var_value(v, k, tva), 0, nullptr))};
 }
 
-double number_of(expr* e, int32_t k, TVA* tva, bool sub) {
+double number_of(expr* e, int32_t k, TVA* tva) {
   var* v = var_of(e);
   if (expr* r = rand_expr(v, k)) cant_convert(e, randify1(r), tva);
-  return var_value(v, k, tva, sub);
+  return var_value(v, k, tva);
 }
 
 }  // namespace
@@ -56,33 +56,33 @@ eval_result f_OPSVEXOVAR(expr* e, TVA* tva) {
   var* v = var_of(e);
   if (expr* r = rand_expr(v, 0)) return {.d = eval_num(r, tva)};
   need_generated(v, tva);
-  return {.d = var_value(v, 0, tva, false)};
+  return {.d = var_value(v, 0, tva)};
 }
 
 eval_result f_OPSVEXOVARSUB(expr* e, TVA* tva) {
   int32_t k = member_of(e, tva);
   if (expr* r = rand_expr(var_of(e), k)) return {.d = eval_num(r, tva)};
-  return {.d = var_value(var_of(e), k, tva, true)};
+  return {.d = var_value(var_of(e), k, tva)};
 }
 
 eval_result f_OPRANDVAR(expr* e, TVA* tva) {
   var* v = var_of(e);
   need_generated(v, tva);
-  return text_of(v, 0, tva, false);
+  return text_of(v, 0, tva);
 }
 
 eval_result f_OPRANDVARSUB(expr* e, TVA* tva) {
   int32_t k = member_of(e, tva);
-  return text_of(var_of(e), k, tva, true);
+  return text_of(var_of(e), k, tva);
 }
 
 eval_result f_OPRANDVARNUM(expr* e, TVA* tva) {
   need_generated(var_of(e), tva);
-  return {.d = number_of(e, 0, tva, false)};
+  return {.d = number_of(e, 0, tva)};
 }
 
 eval_result f_OPRANDVARNUMSUB(expr* e, TVA* tva) {
-  return {.d = number_of(e, member_of(e, tva), tva, false)};
+  return {.d = number_of(e, member_of(e, tva), tva)};
 }
 
 }  // namespace vexo

@@ -118,6 +118,28 @@ double row_body(AC* ac, int32_t r, TVA* tva) {
   return v + body_by_column(ac, r, tva);
 }
 
+namespace {
+
+// Whether a linear term of lin or a piecewise-linear term of pl is on a
+// defined variable's column (var d = ... in the model): its value then
+// comes from its definition, which presolve keeps.
+bool uses_defined(const varref* lin, const plterm* pl, const AC* ac) {
+  if (!ac->var_names) return false;
+  auto defined = [&](int32_t c) {
+    if (c < 0 || c >= ac->n_var) return false;
+    const xnode* d = ac->var_names[c].decl();
+    return d && (d->kind & ~1u) == DK_VAR &&
+           static_cast<const var*>(d)->defcon;
+  };
+  for (const varref* r = lin; r; r = vnext(r))
+    if (defined(r->index)) return true;
+  for (const plterm* t = pl; t; t = t->next)
+    if (defined(t->index)) return true;
+  return false;
+}
+
+}  // namespace
+
 double co_val(constr* c, int32_t k, TVA* tva) {
   cvgen& g = c->gen;
   bool real = c->kind != 0;
@@ -143,6 +165,10 @@ double co_val(constr* c, int32_t k, TVA* tva) {
   } else {
     uint32_t kind = c->kind & ~1u;
     v = !g.consts ? 0 : kind == DK_OBJ ? g.consts[k] : -g.consts[k];
+    if (trans_state == 2 &&
+        uses_defined(g.lin ? g.lin[k] : nullptr, g.pl ? g.pl[k] : nullptr,
+                     ac))
+      if (AC* a = output_time(ac, 3)) ac = a;
     v = body_sum(v, g.nonlin ? g.nonlin[k] : nullptr, g.lin ? g.lin[k] : nullptr,
                  g.pl ? g.pl[k] : nullptr, ac, tva);
   }
@@ -236,7 +262,7 @@ double side_dual(double lb, double ub, double y, double sign, const AC* ac,
 
 double ludval(constr* c, int32_t k, TVA* tva, double sign) {
   AC* ac = tva->ac;
-  if (need_fd) fixed_duals(ac);
+  if (need_fd || !ac->con_duals) fixed_duals(ac);
   int32_t r = con_row(c, k, ac);
   if (r < 0 || !ac->con_duals || !ac->con_lb) return 0;
   return side_dual(ac->con_lb[r], ac->con_ub[r], ac->con_duals[r], sign, ac,
@@ -258,9 +284,12 @@ double ccslack(constr* c, int32_t k, TVA* tva) {
                      g.ub[r], br, old_complementarity_slack == 1);
 }
 
-double var_value(var* v, int32_t k, TVA* tva, bool sub) {
+double var_value(var* v, int32_t k, TVA* tva) {
   AC* ac = tva->ac;
-  if (sub && v->defcon && trans_state <= 2) output_time(ac, 3);
+  // A defined variable's value comes from its definition, which presolve
+  // keeps: a scalar one as well as a member.
+  if (v->defcon && trans_state <= 2)
+    if (AC* a = output_time(ac, 3)) ac = a;
   if (trans_state >= 2 && ac->var_status) {
     int32_t c = v->gen.first_col + k;
     if (c < ac->n_var)

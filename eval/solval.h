@@ -39,7 +39,9 @@ void solval_reset();
 // column value of the linear terms and the piecewise-linear terms at
 // their columns' values.  A part involving random values makes the value
 // NaN.  A real declaration keeps the value (GS_BODY) until its members
-// change; the problem is collected first when it changed since.
+// change; the problem is collected first when it changed since, and
+// presolved when a term is on a defined variable's column (its value
+// comes from its definition).
 double co_val(constr* c, int32_t k, TVA* tva);
 
 // The value of column i of ac: a stale defined column computed first
@@ -83,10 +85,10 @@ double ccslack(constr* c, int32_t k, TVA* tva);
 // collection its current value, else its initial value, else 0; once
 // collected, the column's value when the collected problem holds the
 // column (a stale defined column computed first, def_comp), else the same
-// as before collection.  sub: the subscripted reference, which brings a
-// defined variable's problem up to presolve first (translation state 2 or
-// below).
-double var_value(var* v, int32_t k, TVA* tva, bool sub);
+// as before collection.  A defined variable's problem is brought up to
+// presolve first (translation state 2 or below), so that its value follows
+// its definition.
+double var_value(var* v, int32_t k, TVA* tva);
 
 // The constraint map of c: per slot, the position of its member among the
 // members of c that are in the current problem, -1 for a member dropped or

@@ -500,6 +500,8 @@ dots:
 
 farg:
     sexpr               { $<fa>$ = new_farg($1, 0); }
+  | indexing '(' fargs ')'
+      { $<fa>$ = farg_group($1, reverse($<fa>3)); }
   | INOUT sexpr         { $<fa>$ = new_farg($2, static_cast<int>($1)); }
   | sexpr INOUT         { $<fa>$ = new_farg($1, static_cast<int>($2)); }
   | '*'                 { $<fa>$ = new_farg(nullptr, 8); }
@@ -1431,7 +1433,10 @@ ritem:
     expr %prec READPREC             { $$ = arg_entry(nullptr, $1); }
   | PARAMINAME                      { $$ = whole_entry($1); }
   | SPARAMINAME                     { $$ = whole_entry($1); }
+  | CVARI                           { $$ = whole_entry($1); }
+  | CCONI                           { $$ = whole_entry($1); }
   | indexing expr %prec READPREC    { $$ = item_ix($1, $2); }
+  | indexing '(' ritem_list ')'     { $$ = item_ix($1, reverse($3)); }
   ;
 
 // Display items: besides expressions, sets and whole entities (an indexed

@@ -825,10 +825,19 @@ expr* prob_undeclared(symbol* s) {
 }
 
 funcarg* new_farg(set* s, int dir) {
-  funcarg* a = static_cast<funcarg*>(new_mblk(2, 1));
+  funcarg* a = static_cast<funcarg*>(new_mblk(htcl(sizeof(funcarg)), 1));
   a->next = nullptr;
   a->s = s;
   a->dir = dir;
+  return a;
+}
+
+funcarg* farg_group(set_spec* ix, funcarg* items) {
+  funcarg* a = new_farg(nullptr, 0);
+  a->ix = ix;
+  a->group = items;
+  // The group's items are read: its dummies go out of scope.
+  end_context(ix, nullptr);
   return a;
 }
 

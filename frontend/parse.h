@@ -343,6 +343,8 @@ list* side_list(expr* e);
 // dir 8; or a direction word alone), pushed in front of a list.
 funcarg* new_farg(set* s, int dir);
 funcarg* push_farg(funcarg* list, funcarg* a);
+// A group of argument domains: ix over items (in order), as one item.
+funcarg* farg_group(set_spec* ix, funcarg* items);
 
 // The grammar's token source: the code of yylex, with yylval copied into
 // *value.

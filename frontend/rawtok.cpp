@@ -7,10 +7,12 @@
 
 #include <cstring>
 
+#include "data/readdata.h"
 #include "frontend/expr.h"
 #include "frontend/parse.h"
 #include "frontend/reader.h"
 #include "report/print.h"
+#include "session/cmdfiles.h"
 #include "session/cmdrec.h"
 #include "session/execute.h"
 #include "session/include.h"
@@ -171,8 +173,20 @@ int quoted(int q) {
   };
   int pending = -1;  // a character read ahead, to be treated as usual
   for (;;) {
-    int c = pending >= 0 ? pending : getch(2);
+    int c = pending >= 0 ? pending : getch(4);
     pending = -1;
+    if (c == 0 && !next0_inbuf) {
+      // The source ended inside the string.  A file read by `model` or
+      // `include` ends the string and its statement with it: read on into
+      // the includer, the string would swallow the next command.
+      if (nfs > 0 && !endjump && !inslev && !doing_read_cmd) {
+        *p = 0;
+        yylastc = nextc;
+        missing(q);
+        bailout();
+      }
+      c = next0(2);
+    }
     if (c == q) {
       // The end of the source right after a closing quote ends the string
       // quietly; only an open string at the end of input is an error.
@@ -395,7 +409,12 @@ int lex_error_pending;
 
 void yyerror(const char* msg) {
   lex_error_pending = 1;
-  if (yytokno > 0) {
+  if (gotbreak) {
+    // The interrupt ended the input inside a statement: the break is what
+    // happened, not a fault of the text.
+    break_notice();
+    mark_rc(2);
+  } else if (yytokno > 0) {
     errorstart("error_syntax");
     squawk(msg);
     errorend();

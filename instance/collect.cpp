@@ -1018,8 +1018,9 @@ struct filler {
 // What a numeric domain set holds: its pieces (points and closed
 // intervals, unsorted), its integer intervals apart (ends rounded inward),
 // and the members that cannot lie in a numeric domain.
+using dom_pieces = std::vector<std::pair<double, double>>;
 struct dom_parts {
-  std::vector<std::pair<double, double>> pieces, ints;
+  dom_pieces pieces, ints;
   int32_t infinities = 0, nonnumeric = 0;
   const symbol* first_nonnumeric = nullptr;
   void clear() {
@@ -1129,7 +1130,7 @@ bool reads_subscripts(const set* s, const set_spec* ss) {
 }
 
 // Sorted, with pieces that meet or overlap merged.
-void domain_sort(std::vector<std::pair<double, double>>& p) {
+void domain_sort(dom_pieces& p) {
   std::sort(p.begin(), p.end());
   size_t k = 0;
   for (size_t i = 0; i < p.size(); ++i) {
@@ -1141,19 +1142,56 @@ void domain_sort(std::vector<std::pair<double, double>>& p) {
   p.resize(k);
 }
 
+[[noreturn]] void no_intersection(TVA* tva) {
+  domain_error(tva, "\"in set\" intersect explicit bounds = {}\n");
+}
+
+bool has_domain(const var* v) {
+  return v->domain && !(v->flags & (VF_SYMBOLIC | VF_RANDOM));
+}
+
+// Calls f(i, pieces, integer) for each member i of v with the pieces of
+// its domain, checked (domain_settle) and sorted.  A domain that reads the
+// subscripts is evaluated for each member with its subscripts bound (a
+// member no longer in the indexing set is skipped); another once, in tva.
+template <class F>
+void domain_walk(var* v, TVA* tva, F f) {
+  const cvgen& g = v->gen;
+  int32_t n = g.member_count;
+  dom_parts d;
+  bool integer = false;
+  if ((v->kind & 1) && g.members && reads_subscripts(v->domain, v->indexing)) {
+    setmem** by_ord = set_ordidx(g.members, tva);
+    for (int32_t i = 0; i < n && i < g.members->nmem; ++i) {
+      setmem* m = by_ord[i];
+      if (!m) continue;
+      TVA* c = ss_begin1(v->indexing, tva, m->tup());
+      d.clear();
+      domain_pieces(v->domain, c, d);
+      ss_end1(v->indexing, c);
+      domain_settle(d, tva, &integer);
+      domain_sort(d.pieces);
+      f(i, d.pieces, integer);
+    }
+    return;
+  }
+  domain_pieces(v->domain, tva, d);
+  domain_settle(d, tva, &integer);
+  domain_sort(d.pieces);
+  for (int32_t i = 0; i < n; ++i) f(i, d.pieces, integer);
+}
+
 // Column c's domain: its bounds narrowed to the pieces that meet them,
 // and, with two pieces or more left, the pieces kept for presolve's
 // linearisation (instance/varref.h Inset).  With none left the bounds
 // cross, which presolve reports.
-void domain_member(AC* ac, int32_t c,
-                   const std::vector<std::pair<double, double>>& all,
-                   bool integer, TVA* tva) {
+void domain_member(AC* ac, int32_t c, const dom_pieces& all, bool integer,
+                   TVA* tva) {
   double lb = ac->var_lb[c], ub = ac->var_ub[c];
-  std::vector<std::pair<double, double>> p;
+  dom_pieces p;
   for (auto [lo, hi] : all)
     if (hi >= lb && lo <= ub) p.push_back({std::max(lo, lb), std::min(hi, ub)});
-  if (p.empty())
-    domain_error(tva, "\"in set\" intersect explicit bounds = {}\n");
+  if (p.empty()) no_intersection(tva);
   if (integer) ac->var_status[c] |= VF_INTEGER;
   ac->var_lb[c] = p.front().first;
   ac->var_ub[c] = p.back().second;
@@ -1172,6 +1210,21 @@ void domain_member(AC* ac, int32_t c,
   }
   ac->var_domain[c].ivals = d;
 }
+
+}  // namespace
+
+void domain_gen(var* v, TVA* tva) {
+  if (!has_domain(v)) return;
+  const cvgen& g = v->gen;
+  domain_walk(v, tva, [&](int32_t i, const dom_pieces& p, bool) {
+    double lb = var_lb0(g, i), ub = var_ub0(g, i);
+    for (auto [lo, hi] : p)
+      if (hi >= lb && lo <= ub) return;
+    no_intersection(tva);
+  });
+}
+
+namespace {
 
 void filler::variables(var* v) {
   cvgen& g = v->gen;
@@ -1208,36 +1261,14 @@ void filler::variables(var* v) {
     ac->var_status[c] = uint16_t(st);
     if ((v->kind & ~1u) == DK_SVAR) ac->sym_var_list[sym++] = c;
   }
-  if (v->domain && !(flags & VF_SYMBOLIC) && !rand) {
-    dom_parts d;
-    bool integer = false;
+  if (has_domain(v)) {
     // The domain is evaluated in the current context, or in one of its own
     // where collection runs outside any (a command at the top level).
     tva_hold own{nullptr};
     TVA* tva = cur_tva ? cur_tva : (own.t = new_tva());
-    if ((v->kind & 1) && g.members && reads_subscripts(v->domain, v->indexing)) {
-      // A domain that reads the subscripts: each member's, with its
-      // subscripts bound (a member no longer in the indexing set keeps its
-      // bounds; it is not sent).
-      setmem** by_ord = set_ordidx(g.members, tva);
-      for (int32_t i = 0; i < n && i < g.members->nmem; ++i) {
-        setmem* m = by_ord[i];
-        if (!m) continue;
-        TVA* c = ss_begin1(v->indexing, tva, m->tup());
-        d.clear();
-        domain_pieces(v->domain, c, d);
-        ss_end1(v->indexing, c);
-        domain_settle(d, tva, &integer);
-        domain_sort(d.pieces);
-        domain_member(ac, c0 + i, d.pieces, integer, tva);
-      }
-    } else {
-      domain_pieces(v->domain, tva, d);
-      domain_settle(d, tva, &integer);
-      domain_sort(d.pieces);
-      for (int32_t i = 0; i < n; ++i)
-        domain_member(ac, c0 + i, d.pieces, integer, tva);
-    }
+    domain_walk(v, tva, [&](int32_t i, const dom_pieces& p, bool integer) {
+      domain_member(ac, c0 + i, p, integer, tva);
+    });
   }
   // Columns that start at 0 need no array: it is made for the first
   // variable whose members have values (or random marks).

@@ -23,6 +23,8 @@
 namespace vexo {
 
 struct convar;
+struct var;
+struct TVA;
 
 struct AC;
 struct expr;
@@ -42,6 +44,16 @@ struct plterm;
 // the constraints' are, and the objective's where obj_taken allows.
 // Errors: those of generation (the command is abandoned).
 AC* collect(AC* ac);
+
+// The `in` domain of each generated member of numeric variable v (none
+// for a symbolic or random one), checked when v is generated, in tva:
+// members that cannot lie in a numeric domain ("\"in set\" contains ..."),
+// an empty domain ("Empty \"in set\""), too large an integer interval, and
+// a domain that misses the member's bounds ("\"in set\" intersect explicit
+// bounds = {}") abandon the command after the location.  A domain that
+// reads the subscripts is evaluated for each member, another once.
+// Collection builds the columns' domains by the same walk.
+void domain_gen(var* v, TVA* tva);
 
 // The merge step, run by generation once per call over the constraint and
 // objective declarations it generated (cells of decls: item.p the

@@ -24,6 +24,7 @@
 #include "instance/genmod.h"
 #include "instance/members.h"
 #include "instance/memberset.h"
+#include "instance/sufinit.h"
 #include "instance/varref.h"
 #include "support/format.h"
 #include "support/list.h"
@@ -323,7 +324,7 @@ void gen2constr(constr* c, int ctype, expr* body, TVA* ctx) {
   g.ub[s] = hi;
 }
 
-void gen1constr(constr* c, TVA* ctx, set_spec*, expr*) {
+void gen1constr(constr* c, TVA* ctx, set_spec*, expr* sufinit) {
   int32_t i = next_member(c);
   cvgen& g = c->gen;
   if (c->logbody) {
@@ -354,11 +355,12 @@ void gen1constr(constr* c, TVA* ctx, set_spec*, expr*) {
     if (!g.init_vals) g.init_vals = static_cast<double*>(gm_array(c, 8));
     g.init_vals[i] = y;
   }
+  if (sufinit) do_sufinit(c, i, sufinit, nullptr, ctx);
   g.member_count = i + 1;
   ++ctx->ac->n_con_gen;
 }
 
-void gen1obj(constr* o, TVA* ctx, set_spec*, expr*) {
+void gen1obj(constr* o, TVA* ctx, set_spec*, expr* sufinit) {
   int32_t i = next_member(o);
   cvgen& g = o->gen;
   if (o->body) {
@@ -369,6 +371,7 @@ void gen1obj(constr* o, TVA* ctx, set_spec*, expr*) {
     gm_i = 0;
     take_terms(o, i);
   }
+  if (sufinit) do_sufinit(o, i, sufinit, nullptr, ctx);
   g.member_count = i + 1;
   ++ctx->ac->n_obj_gen;
 }

@@ -33,7 +33,8 @@ int gen_obj(constr* o, TVA* tva);
 // One member of constraint c, with the context positioned on its
 // subscript: a logical constraint's instantiated expression, or its row
 // (two rows for a complementarity, gen2constr each), then its initial dual
-// (from `:=`, else `default`).  lookup and sufinit are not used yet.
+// (from `:=`, else `default`), then its suffix initialisations (sufinit,
+// do_sufinit).  lookup is not used.
 // Errors: those of gen2constr; "unexpected ctype %d in gen1constr" (after
 // the location) for a relation code the body builders never make
 // (ctype_known, frontend/conbody.h), abandoning the command.
@@ -48,7 +49,8 @@ void gen1constr(constr* c, TVA* ctx, set_spec* lookup, expr* sufinit);
 void gen2constr(constr* c, int ctype, expr* body, TVA* ctx);
 // One member of objective o: its constant and terms; a constant that is
 // not finite is "Inappropriate use of %g." and abandons the command.  An
-// objective without a body gets neither.
+// objective without a body gets neither.  Then its suffix initialisations
+// (sufinit, do_sufinit).
 void gen1obj(constr* o, TVA* ctx, set_spec* lookup, expr* sufinit);
 
 // Start-up and `reset`: no generation counted (cvgen::gen_seq).

@@ -33,6 +33,7 @@
 #include "instance/sufdecl.h"
 #include "instance/sufinit.h"
 #include "instance/sufstore.h"
+#include "session/environs.h"
 #include "session/batch.h"
 #include "session/located.h"
 #include "session/loop.h"
@@ -661,7 +662,6 @@ void suf5check(xnode2* d, suffix* sd, sufvals* v, TVA* tva) {
       do_sufcheck(sd->conditions, d, m->tup(), v->v[m->ord], tva, sd);
 }
 
-int gen_env(xnode*, TVA*) { return 0; }
 int pipe_start(function*) { return 0; }
 
 }  // namespace vexo

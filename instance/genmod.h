@@ -109,8 +109,6 @@ void suf5check(xnode2* d, suffix* s, sufvals* v, TVA* tva);
 // Each is called once per declaration to be generated and answers 1 when
 // it generated it, 0 when it left it ungenerated (its stamps stay as they
 // were, so that every later walk meets it again).
-// The members of an indexed environment (kind 23).  Least form: 0.
-int gen_env(xnode* e, TVA* tva);
 // The child process of a pipe function (kind 25 with a pipe command).
 // Least form: 0.
 int pipe_start(function* f);

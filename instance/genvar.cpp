@@ -18,6 +18,7 @@
 #include "frontend/expr.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
+#include "instance/collect.h"
 #include "instance/gencon.h"
 #include "instance/members.h"
 #include "instance/memberset.h"
@@ -238,6 +239,9 @@ int gen_var(var* v, TVA* tva) {
     g.members = nullptr;
     g.first_col = -1;
   }
+  // Each member's `in` domain, checked now rather than when the problem
+  // is collected.
+  domain_gen(v, tva);
   columns_end(v, ac, old_first, old_n);
   // Values and states kept from the last generation follow the members by
   // subscript; then what data gave by subscript joins them.  A symbolic

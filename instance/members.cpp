@@ -55,6 +55,11 @@ bool members_hold_values(const xnode* d) {
 }
 
 set* subscript_set(xnode2* d) {
+  // A variable being generated looks up its members generated so far: a
+  // definition may name earlier members of its own (x[i-1]).
+  if (cur_ac && cur_ac->gen_decl == d && is_convar(d) &&
+      (d->kind & ~1u) == DK_VAR)
+    return static_cast<convar*>(d)->gen.members;
   return members_hold_values(d) ? static_cast<convar*>(d)->gen.members
                                 : d->dindex;
 }
@@ -78,6 +83,20 @@ double* vval_alloc(convar* d) {
     std::memcpy(g.cur_vals, g.init_vals, size_t(slots(d)) * sizeof(double));
   if (!g.member_status) figalloc(d);
   return g.cur_vals;
+}
+
+double* read_init_alloc(convar* d) {
+  cvgen& g = d->gen;
+  free_block(g.read_init);
+  int k;
+  g.read_init = static_cast<double*>(slot_block(d, 8, &k));
+  std::fill_n(g.read_init, size_t(slots(d)), qNaN);
+  return g.read_init;
+}
+
+void read_init_drop(convar* d) {
+  free_block(d->gen.read_init);
+  d->gen.read_init = nullptr;
 }
 
 double member_value(const convar* v, int32_t i) {
@@ -250,8 +269,10 @@ void dropcheck(convar* d, int empty, TVA*) {
   uint8_t* old_status = g.saved_status ? g.saved_status : g.member_status;
   if (g.saved_status && g.member_status) free_block(g.member_status);
   double* old_vals = g.cur_vals;
+  double* old_read = g.read_init;
   g.saved_status = g.member_status = nullptr;
-  g.cur_vals = nullptr;
+  g.cur_vals = g.read_init = nullptr;
+  if (n > 0 && old_read) read_init_alloc(d);
   g.state_count = 0;
   if (n > 0 && (old_status || (d->flags & CV_ALLDROPPED))) figalloc(d);
   if (n > 0 && old_vals) vval_alloc(d);
@@ -266,6 +287,7 @@ void dropcheck(convar* d, int empty, TVA*) {
         g.cur_vals[b] = old_vals[a];
         g.member_status[b] |= GS_HASVAL;
       }
+      if (old_read) g.read_init[b] = old_read[a];
       // The member's state and whether a command set it follow it.
       if (uint8_t kept = st & uint8_t(int(GS_DROPPED) | int(PS_EXPLICIT)))
         g.member_status[b] |= kept;
@@ -274,8 +296,21 @@ void dropcheck(convar* d, int empty, TVA*) {
         (g.member_status[size_t(j) * size_t(step)] & GS_DROPPED))
       ++g.state_count;
   }
+  if ((d->flags & CV_CHOSEN) && n > 0) {
+    // Members new since the objective command chose one start dropped.
+    std::vector<char> kept(size_t(n), 0);
+    for (int32_t j : to)
+      if (j >= 0 && j < n) kept[size_t(j)] = 1;
+    if (!g.member_status) figalloc(d);
+    for (int32_t j = 0; j < n; ++j)
+      if (!kept[size_t(j)] && !(g.member_status[j] & GS_DROPPED)) {
+        g.member_status[j] |= uint8_t(int(GS_DROPPED) | int(PS_EXPLICIT));
+        ++g.state_count;
+      }
+  }
   free_block(old_status);
   free_block(old_vals);
+  free_block(old_read);
   if (g.saved_subs && g.saved_subs != scalar_subscrs) free_block(g.saved_subs);
   g.saved_subs = nullptr;
   g.saved_count = 0;
@@ -293,7 +328,7 @@ void dropcheck(convar* d, int empty, TVA*) {
 }
 
 void dropsavechk(xnode* from, xnode* to) {
-  uint32_t k = from->kind;
+  uint32_t k = from->kind & ~1u;
   if (k != DK_VAR && k != DK_CON && k != DK_OBJ) return;
   convar* f = static_cast<convar*>(from);
   cvgen& a = f->gen;
@@ -302,6 +337,7 @@ void dropsavechk(xnode* from, xnode* to) {
   b.member_status = a.member_status;
   b.saved_status = a.saved_status;
   b.cur_vals = a.cur_vals;
+  b.read_init = a.read_init;
   b.saved_subs = a.saved_subs;
   b.saved_subs_class = a.saved_subs_class;
   b.member_class = a.member_class;
@@ -312,7 +348,7 @@ void dropsavechk(xnode* from, xnode* to) {
   b.saved_count = a.member_count;
   a.saved_count = 0;
   a.member_status = a.saved_status = nullptr;
-  a.cur_vals = nullptr;
+  a.cur_vals = a.read_init = nullptr;
   a.saved_subs = nullptr;
 }
 

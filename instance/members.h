@@ -39,8 +39,13 @@ struct xnode2;
 enum : uint64_t {
   CV_TWOSLOTS = 8,      // two slots per member (complementarity)
   CV_NOSAVE = 4,        // current values are dropped, not saved
-  CV_ALLDROPPED = 0x2000  // the whole declaration is dropped or fixed:
-                          // every member starts with status 2
+  CV_ALLDROPPED = 0x2000,  // the whole declaration is dropped or fixed:
+                           // every member starts with status 2
+  // An indexed objective whose member the objective command chose: a
+  // member that a later generation adds starts dropped, so that the
+  // choice holds.  Cleared by the next objective command and by drop and
+  // restore of the declaration.
+  CV_CHOSEN = uint64_t{1} << 33
 };
 
 // Status bits of a member (member_status).
@@ -65,6 +70,9 @@ struct cvgen {
   uint8_t* member_status;  // a byte per slot, or null
   double* init_vals;       // declared initial values per slot, or null
   double* cur_vals;        // current values per slot, or null
+  double* read_init;       // a variable's initial values as data read
+                           // them, per slot (NaN where none was read), or
+                           // null; they follow the members by subscript
   uint8_t* rand_mark;      // random variables: nonzero for a member whose
                            // value is random (sent as NaN), or null
   expr** rand_exprs;       // random variables: per member its random
@@ -157,6 +165,11 @@ uint8_t* figalloc(convar* d);
 // member_status (figalloc) when it has none.  An existing cur_vals is
 // freed first.  Returns cur_vals.
 double* vval_alloc(convar* d);
+// Makes d's read_init, every slot NaN (none read).  An existing one is
+// freed first.  Returns it.
+double* read_init_alloc(convar* d);
+// Frees d's read_init (null afterwards).
+void read_init_drop(convar* d);
 // The stored value of member i of v (a variable's value, a constraint's
 // dual): its current value when its status has
 // GS_HASVAL, else its initial value, else 0.
@@ -177,11 +190,12 @@ bool dpov_any(const var* v);
 // subscripts of all its members in saved_subs.
 void savesol(convar* d);
 // Before a redeclaration copies the new record to over the old record
-// from (x_copy, frontend/decl.h), for a scalar variable, constraint or
-// objective (kinds 2, 8, 10): saves from's values (savesol) and moves its
+// from (x_copy, frontend/decl.h), for a variable, constraint or objective
+// (kinds 2, 3, 8, 9, 10, 11): saves from's values (savesol) and moves its
 // status bytes, saved status, current values, saved subscripts, class and
-// member count to `to`, clearing them in from; so the values survive the
-// copy.  Other kinds: nothing.
+// member count to `to`, clearing them in from; so the values and the drop
+// and fix state survive the copy, and the next generation gives them to
+// the members with the same subscripts (dropcheck).  Other kinds: nothing.
 void dropsavechk(xnode* from, xnode* to);
 
 // Before d's members are generated again (xreset): what carries the

@@ -22,6 +22,7 @@
 #include "instance/ac.h"
 #include "instance/members.h"
 #include "instance/stamps.h"
+#include "instance/sufinit.h"
 #include "instance/xcg.h"
 #include "session/cmdfiles.h"
 #include "session/environs.h"
@@ -326,7 +327,8 @@ void items_walk(expr* items, TVA* tva, const item_visitor& v) {
 namespace {
 
 // Builds pi's membership from p's items (the member tuple bound for an
-// indexed problem) and the entities declared while p was current.
+// indexed problem) and the entities declared while p was current, and
+// applies p's suffix initialisations (prob_sufinit).
 void pi_gen(problem* p, p_info* pi, TVA* tva) {
   begin_membership(pi);
   TVA* c = indexed(p) ? ss_begin1(p->indexing, tva, cur_prob_sub) : tva;
@@ -336,6 +338,8 @@ void pi_gen(problem* p, p_info* pi, TVA* tva) {
     if (!(d->flags & PF_NOPROB)) mark_member(pi, d, ord);
   };
   items_walk(p->items, c, v);
+  // Then its suffix initialisations, with the same dummies bound.
+  prob_sufinit(p, c);
   if (indexed(p)) ss_end1(p->indexing, c);
   for (expr* e = p->ents; e; e = e->next)
     whole_item(pi, static_cast<convar*>(e->L.e->L.x));
@@ -581,6 +585,12 @@ void prob_add(problem* p, xnode* d) {
   ent->next = p->ents;
   p->ents = ent;
   xrefer(d, static_cast<uint32_t>(p->num));
+  // A membership built before lacks d: the problem's stamp moves on so
+  // that the next command builds it again (a redeclared variable joins).
+  // Initial, which holds everything, needs no new one.
+  if (p == initial_prob || !p->pinfo) return;
+  p->stamp = std::max(p->stamp, nextgenlev);
+  if (p == cur_prob) prob_changed();
 }
 
 int badname_omit(expr** items, int flag) {

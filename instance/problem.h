@@ -117,7 +117,8 @@ extern int honor_explicit;
 // instance) lives with the parser's flags, frontend/keywords.h.
 
 // Pushes declaration d on the problem's entity list and records the
-// problem among d's referrers.
+// problem among d's referrers; a membership built before is built again
+// by the next command that needs it (the problem's stamp moves on).
 void prob_add(problem* p, xnode* d);
 // `problem NAME [alias] [ix] settings [: items];`: settings is a chain of
 // environment references (OPENV/OPENVSUB; the first counts, a further one

@@ -12,6 +12,7 @@
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
 #include "instance/members.h"
+#include "instance/problem.h"
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
 #include "instance/suftab.h"
@@ -38,22 +39,60 @@ void put_suffix(convar* d, suffix* s, int32_t j, double x, TVA* tva) {
   suf_put(d, s, j << d->sufs.suf_shift, x, tva ? tva->ac : nullptr);
 }
 
+// The value of suffix initialisation a (OP248: L the suffix, R the value).
+double sufinit_value(const expr* a, TVA* ctx) {
+  suffix* s = static_cast<suffix*>(a->L.x);
+  if (s->type_bits & SUF_SYMBOLIC) {
+    symval v = symbolic_value(a->R.e, ctx);
+    return suf2num(s, v.str, v.sym, ctx);
+  }
+  return eval_num(a->R.e, ctx);
+}
+
 }  // namespace
 
 void do_sufinit(xnode* d, int32_t member, expr* clauses, set_spec**,
                 TVA* ctx) {
-  for (expr* a = clauses; a; a = a->next) {
-    suffix* s = static_cast<suffix*>(a->L.x);
-    double x;
-    if (s->type_bits & SUF_SYMBOLIC) {
-      symval v = symbolic_value(a->R.e, ctx);
-      x = suf2num(s, v.str, v.sym, ctx);
-    } else {
-      x = eval_num(a->R.e, ctx);
+  if ((d->kind & ~1u) == DK_PROB) {
+    // A problem keeps its values by its data index, as let stores them.
+    auto* p = static_cast<xnode2*>(d);
+    for (expr* a = clauses; a; a = a->next) {
+      double x = sufinit_value(a, ctx);
+      if (x == 0) continue;
+      suffix* s = static_cast<suffix*>(a->L.x);
+      *static_cast<double*>(val_cell(p, 3 + s->classnum, member)) = x;
+      if (sufvals* v = sufv_find(p, s->classnum)) {
+        v->changed = nextgenlev;
+        v->checked = 0;
+      }
     }
-    if (x != 0)
-      pending().push_back({static_cast<convar*>(d), member, s, x});
+    return;
   }
+  for (expr* a = clauses; a; a = a->next) {
+    double x = sufinit_value(a, ctx);
+    if (x != 0)
+      pending().push_back(
+          {static_cast<convar*>(d), member, static_cast<suffix*>(a->L.x), x});
+  }
+}
+
+void prob_sufinit(problem* p, TVA* ctx) {
+  if (!p->sufinits) return;
+  int32_t m;
+  if (p->kind == DK_PROBI) {
+    // The current member's place in the data index (made current, it was
+    // added there).
+    if (!cur_prob_sub || !p->dindex) return;
+    m = int32_t(set_lookup(p->dindex, cur_prob_sub));
+    if (m < 0) m = val_add(p, cur_prob_sub);
+  } else {
+    // Values given since (let, data) stand.
+    if (p->sufv) return;
+    m = p->nvals ? 0 : val_add(p, nullptr);
+  }
+  tva_hold own{nullptr};
+  if (!ctx) ctx = own.t = new_tva();
+  do_sufinit(p, m, p->sufinits, nullptr, ctx);
 }
 
 void sufinit_flush(convar* d, TVA* tva) {
@@ -89,6 +128,11 @@ void copy_sufs(xnode* ent, TVA* tva) {
       if (!g.cur_vals) vval_alloc(d);
       g.cur_vals[size_t(j) * size_t(step)] = vals[i];
       g.member_status[size_t(j) * size_t(step)] |= GS_HASVAL;
+      // A variable keeps what data gave as its initial value (x.init0).
+      if ((d->kind & ~1u) == DK_VAR) {
+        if (!g.read_init) read_init_alloc(d);
+        g.read_init[j] = vals[i];
+      }
     }
     for (sufvals* s = static_cast<sufvals*>(d->sufv); s; s = s->next)
       if (s->v)

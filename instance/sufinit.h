@@ -12,6 +12,7 @@ namespace vexo {
 struct TVA;
 struct convar;
 struct expr;
+struct problem;
 struct set_spec;
 struct xnode;
 
@@ -20,10 +21,16 @@ struct xnode;
 // symbolic suffix's value is the number its table gives the name
 // (suf2num, whose errors end the command).  A value of 0 stores nothing.
 // The values are stored by sufinit_flush once d's members are complete
-// (values kept from before then stand where they belong).  ss: unused
-// (problems number their suffix members by a set of their own).
+// (values kept from before then stand where they belong); a problem's are
+// stored at once in its data index, member `member` of it.  ss: unused.
 void do_sufinit(xnode* d, int32_t member, expr* clauses, set_spec** ss,
                 TVA* ctx);
+// The suffix initialisations of problem p for its current member: of an
+// indexed problem, the member the current subscript names (evaluated each
+// time it is brought up to date); of a scalar one, only while it has no
+// suffix values (let and data keep theirs).  In ctx, or in a context of
+// its own when ctx is null.  Errors as do_sufinit's.
+void prob_sufinit(problem* p, TVA* ctx);
 // Stores the values do_sufinit evaluated for d's members (suffix value
 // records made as needed, other members keeping the suffix's default) and
 // forgets any evaluated for another declaration whose generation was

@@ -28,12 +28,14 @@
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "instance/ac.h"
+#include "instance/members.h"
 #include "instance/names.h"
 #include "instance/varref.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "session/opttable.h"
 #include "solver/solread.h"
+#include "solver/solve.h"
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/message.h"
@@ -792,7 +794,25 @@ void reduced_costs_forget(AC* ac) {
   }
 }
 
+// A problem collected again since its solve (an option changed, say)
+// holds no duals of its own, though the declarations keep those the solve
+// gave and collection copied them into con_init_dual: the rows kept take
+// them, once the problem is presolved again, and the removed rows' are
+// recovered anew.
+static void duals_from_members(AC*& ac) {
+  if (!ac || ac->con_duals || !(havesol & 2) || ac->n_con <= 0) return;
+  if (trans_state < 3) ac = get_ts3(ac);
+  if (ac->con_duals || !ac->con_init_dual) return;
+  ac->con_duals = static_cast<double*>(new_mblk(ac->con_class, 1));
+  for (int32_t r = 0; r < ac->n_con; ++r)
+    ac->con_duals[r] = !ac->con_pos || ac->con_pos[r] < ac->n_con_sent
+                           ? ac->con_init_dual[r]
+                           : 0;
+  need_fd = 1;
+}
+
 void fixed_duals(AC* ac, bool rc) {
+  duals_from_members(ac);
   abs_bt[1] = abs_bt[2] = rel_bt[1] = rel_bt[2] = 0;
   // Without a solution there is nothing to recover from yet: the
   // recovery stays due.

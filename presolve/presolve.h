@@ -263,8 +263,10 @@ void presolve_reset();
 // rel_boundtol) of it; abs_bt[1], rel_bt[1] keep the largest distance
 // accepted, abs_bt[2], rel_bt[2] the smallest refused.  Gradients are
 // linear: with a nonlinear objective in use, or a nonlinear kept row with
-// a nonzero dual, the removed rows keep the duals they have.  Never
-// raises an error.  With rc, also each column's reduced cost (the
+// a nonzero dual, the removed rows keep the duals they have.  A problem
+// collected again since the solve takes the kept rows' duals from the
+// declarations, presolved first (get_ts3: the only error it can raise).
+// With rc, also each column's reduced cost (the
 // gradient of the Lagrangian, every row's dual counted) in var_rc.
 void fixed_duals(AC* ac, bool rc = false);
 // Forgets the reduced costs (var_rc) of an earlier solution.

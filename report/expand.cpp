@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -371,23 +372,45 @@ double row_ub(const AC* ac, int32_t i) {
   return solver_view && ac->con_ub_sent ? ac->con_ub_sent[i] : ac->con_ub[i];
 }
 
-// Heading and body of row i (objectives are rows n_con and up).
-void expand1(const AC* ac, int32_t i) {
-  bool obj = i >= ac->n_con;
-  int32_t j = i - ac->n_con;
-  const xname* nm = obj ? &ac->obj_names[j] : &ac->con_names[i];
-  const char* kw =
-      obj ? (ac->obj_sense && ac->obj_sense[j] ? "maximize " : "minimize ") : "subject to ";
-  Fprintf(df, "%s%s:", kw, xwho(nm));
-  if (!solver_view && presolve_removed_row(ac, i))
-    Fprintf(df, "  # Eliminated by presolve.");
+// A row as the command writes it: a row of the collected problem, or a
+// member of a constraint or objective that the problem leaves out.
+struct row_view {
+  bool obj = false;
+  const expr* nonlin = nullptr;  // the nonlinear parts, chained
+  std::vector<std::pair<int32_t, const plterm*>> pls;
+  std::vector<varref> lin;  // ascending column
+  double k = 0;             // an objective's constant
+  double lb = -INFINITY, ub = INFINITY;
+};
+
+row_view view_of(const AC* ac, int32_t i) {
+  row_view v;
+  v.obj = i >= ac->n_con;
+  v.nonlin = row_nonlin(ac, i);
+  v.pls = row_pls(ac, i);
+  v.lin = vsort(ac, i);
+  if (v.obj) {
+    v.k = ac->obj_const ? ac->obj_const[i - ac->n_con] : 0;
+  } else {
+    v.lb = row_lb(ac, i);
+    v.ub = row_ub(ac, i);
+  }
+  return v;
+}
+
+// The heading: "subject to", "minimize" or "maximize", the name, ":" and
+// the note that applies.
+void banner(const char* kw, const char* name, const char* note) {
+  Fprintf(df, "%s%s:%s", kw, name, note ? note : "");
+}
+
+// The body of a row and its relation, from a new line after a tab.
+void body_out(const AC* ac, const row_view& v) {
   col = 0;
-  double lb = obj ? -INFINITY : row_lb(ac, i);
-  double ub = obj ? INFINITY : row_ub(ac, i);
-  bool range = std::isfinite(lb) && std::isfinite(ub) && lb < ub;
+  bool range = std::isfinite(v.lb) && std::isfinite(v.ub) && v.lb < v.ub;
   bool first = true;
   if (range) {
-    body_start(num(lb));
+    body_start(num(v.lb));
     put(" <= ");
   }
   // The first term is written without a sign word.
@@ -399,56 +422,138 @@ void expand1(const AC* ac, int32_t i) {
     }
     first = false;
   };
-  const expr* nl = row_nonlin(ac, i);
-  for (; nl; nl = nl->next) {
+  for (const expr* nl = v.nonlin; nl; nl = nl->next) {
     sep(" + ");
     eput(ac, nl, 0);
   }
-  for (auto [col, t] : row_pls(ac, i)) {
+  for (auto [col, t] : v.pls) {
     sep(" + ");
     plput(ac, t, col);
   }
-  for (const varref& v : vsort(ac, i)) {
-    double c = v.coef;
+  for (const varref& t : v.lin) {
+    double c = t.coef;
     if (c == 0) continue;
-    std::string name = var_name(ac, v.index);
-    std::string term;
+    std::string name = var_name(ac, t.index);
     if (first) {
-      term = c == 1 ? name : c == -1 ? "-" + name : num(c) + "*" + name;
       sep("");
-      put(term);
+      put(c == 1 ? name : c == -1 ? "-" + name : num(c) + "*" + name);
       continue;
     }
     put(c < 0 ? " - " : " + ");
     double a = std::fabs(c);
     put(a == 1 ? name : num(a) + "*" + name);
   }
-  double k = obj && ac->obj_const ? ac->obj_const[j] : 0;
   if (first) {
     sep("");
-    put(k ? num(k) : "0");
-  } else if (k) {
-    put(k < 0 ? " - " : " + ");
-    put(num(std::fabs(k)));
+    put(v.k ? num(v.k) : "0");
+  } else if (v.k) {
+    put(v.k < 0 ? " - " : " + ");
+    put(num(std::fabs(v.k)));
   }
-  if (!obj) {
-    if (range) {
-      put(" <= ");
-      put(num(ub));
-    } else if (lb == ub) {
-      put(" = ");
-      put(num(ub));
-    } else if (std::isfinite(ub)) {
-      put(" <= ");
-      put(num(ub));
-    } else if (std::isfinite(lb)) {
-      put(" >= ");
-      put(num(lb));
-    } else {
-      put(" /* = free row */");
-    }
+  if (v.obj) return;
+  if (range) {
+    put(" <= ");
+    put(num(v.ub));
+  } else if (v.lb == v.ub) {
+    put(" = ");
+    put(num(v.ub));
+  } else if (std::isfinite(v.ub)) {
+    put(" <= ");
+    put(num(v.ub));
+  } else if (std::isfinite(v.lb)) {
+    put(" >= ");
+    put(num(v.lb));
+  } else {
+    put(" /* = free row */");
+  }
+}
+
+// Row i of a complementarity pair: 1 its first, 2 its second row, else 0.
+int pair_side(const AC* ac, int32_t i) {
+  return i < ac->n_con && ac->n_compl && ac->cpair ? ac->cpair[i] : 0;
+}
+
+// Heading and body of row i (objectives are rows n_con and up).  The
+// first row of a complementarity pair brings its second: one heading, the
+// two sides joined by "complements".
+void expand1(const AC* ac, int32_t i) {
+  bool obj = i >= ac->n_con;
+  int32_t j = i - ac->n_con;
+  const xname* nm = obj ? &ac->obj_names[j] : &ac->con_names[i];
+  const char* kw = !obj ? "subject to "
+                   : ac->obj_sense && ac->obj_sense[j] ? "maximize "
+                                                       : "minimize ";
+  const char* note = !solver_view && presolve_removed_row(ac, i)
+                         ? "  # Eliminated by presolve."
+                         : nullptr;
+  bool paired = pair_side(ac, i) == 1 && i + 1 < ac->n_con;
+  if (paired) {
+    xname whole(const_cast<xnode*>(nm->decl()),
+                const_cast<setmem*>(nm->subs()), nullptr);
+    banner(kw, xwho(&whole), note);
+  } else {
+    banner(kw, xwho(nm), note);
+  }
+  body_out(ac, view_of(ac, i));
+  if (paired) {
+    Fprintf(df, "\n     complements");
+    body_out(ac, view_of(ac, i + 1));
   }
   Fprintf(df, ";\n\n");
+}
+
+// A member of a constraint or objective outside the problem (dropped, or
+// left out by the objective command): its heading with the note
+// "  # Dropped." and the body its generation left.
+void dropped_out(const AC* ac, const convar* d, int32_t k, setmem* sub) {
+  const cvgen& g = d->gen;
+  bool obj = (d->kind & ~1u) == DK_OBJ;
+  const char* kw = !obj ? "subject to "
+                   : (d->flags & 7) == CF_MAXIMIZE ? "maximize "
+                                                    : "minimize ";
+  xname nm(const_cast<convar*>(d), sub, nullptr);
+  banner(kw, xwho(&nm), "  # Dropped.");
+  auto side = [&](int32_t s) {
+    row_view v;
+    v.obj = obj;
+    v.nonlin = g.nonlin ? g.nonlin[s] : nullptr;
+    for (const plterm* t = g.pl ? g.pl[s] : nullptr; t; t = t->next)
+      v.pls.push_back({t->index, t});
+    for (const varref* t = g.lin ? g.lin[s] : nullptr; t; t = vnext(t))
+      if (t->index >= 0 && t->index < ac->n_var) v.lin.push_back(*t);
+    std::stable_sort(v.lin.begin(), v.lin.end(),
+                     [](const varref& a, const varref& b) {
+                       return a.index < b.index;
+                     });
+    if (obj) {
+      v.k = g.consts ? g.consts[s] : 0;
+    } else {
+      v.lb = g.lb ? g.lb[s] : g.consts ? g.consts[s] : 0;
+      v.ub = g.ub ? g.ub[s] : g.consts ? g.consts[s] : 0;
+    }
+    return v;
+  };
+  bool two = d->flags & CV_TWOSLOTS;
+  body_out(ac, side(two ? 2 * k : k));
+  if (two) {
+    Fprintf(df, "\n     complements");
+    body_out(ac, side(2 * k + 1));
+  }
+  Fprintf(df, ";\n\n");
+}
+
+// Whether d is an algebraic constraint or an objective (rows the command
+// writes with bodies of terms).
+bool has_rows(const convar* d) {
+  uint32_t k = d->kind & ~1u;
+  return (k == DK_CON || k == DK_OBJ) && !d->gen.logexpr;
+}
+
+// Whether member k of d is outside the problem.
+bool member_dropped(const convar* d, int32_t k) {
+  if (d->flags & CV_ALLDROPPED) return true;
+  int32_t s = (d->flags & CV_TWOSLOTS) ? 2 * k : k;
+  return d->gen.member_status && (d->gen.member_status[s] & GS_DROPPED);
 }
 
 // ---- Variables --------------------------------------------------------------
@@ -599,9 +704,18 @@ int int_part(const std::string& s) {
   return int(p == std::string::npos ? s.size() : p);
 }
 
+// Whether column j is a member of a variable that the fix command holds.
+bool fixed_member(const AC* ac, int32_t j) {
+  auto* d = static_cast<const convar*>(ac->var_names[j].decl());
+  if (!d || (d->kind & ~1u) != DK_VAR) return false;
+  int32_t i = j - d->gen.first_col;
+  return i >= 0 && i < d->gen.member_count && member_dropped(d, i);
+}
+
 void varexpand(const AC* ac, const std::vector<colent>& col_list, int32_t j) {
   Fprintf(df, "Coefficients of %s:", var_name(ac, j));
-  if (ac->var_status && (ac->var_status[j] & 0x84) == 0x84)
+  if ((ac->var_status && (ac->var_status[j] & 0x84) == 0x84) ||
+      fixed_member(ac, j))
     Fprintf(df, "  # Fixed.");
   else if (ac->var_status && (ac->var_status[j] & DV_DEFINED))
     Fprintf(df, "  # Defined variable.");
@@ -687,12 +801,42 @@ void solexpand1(const AC* ac, int32_t i) {
   }
 }
 
-// One row in the command's form.
+// One row in the command's form.  The second row of a complementarity
+// pair comes with the first (expand1).
 void row_out(const AC* ac, int32_t i, bool numeric) {
   if (numeric)
     solexpand1(ac, i);
-  else
+  else if (pair_side(ac, i) != 2)
     expand1(ac, i);
+}
+
+// The rows of d (row numbers as row_out takes them, in the problem's
+// order, which is member order), with the members outside the problem
+// (dropped, or objectives other than the one chosen) in their places
+// among them: these, in the model's view only (the solver sees none of
+// them), with the heading note "  # Dropped.".
+void rows_with_dropped(const AC* ac, const convar* d,
+                       const std::vector<int32_t>& rows, bool numeric) {
+  size_t next = 0;
+  auto subs_of = [&](int32_t i) {
+    return i >= ac->n_con ? ac->obj_names[i - ac->n_con].subs()
+                          : ac->con_names[i].subs();
+  };
+  if (!solver_view && !numeric && has_rows(d)) {
+    const cvgen& g = d->gen;
+    setmem* m = g.members ? g.members->first : nullptr;
+    for (int32_t k = 0; k < g.member_count; ++k) {
+      setmem* sub = m;
+      if (m) m = snext(m);
+      if (member_dropped(d, k)) {
+        dropped_out(ac, d, k, sub);
+        continue;
+      }
+      for (; next < rows.size() && subs_of(rows[next]) == sub; ++next)
+        row_out(ac, rows[next], numeric);
+    }
+  }
+  for (; next < rows.size(); ++next) row_out(ac, rows[next], numeric);
 }
 
 // ---- Arguments --------------------------------------------------------------
@@ -708,23 +852,65 @@ void expand_entity(const AC* ac, const xnode* d,
         varexpand(ac, cols->of(j), j);
         any = true;
       }
-  } else if (d->kind == DK_OBJ || d->kind == DK_OBJI) {
-    for (int32_t j = 0; j < ac->n_obj; ++j)
-      if (ac->obj_names[j].decl() == d) {
-        row_out(ac, ac->n_con + j, numeric);
-        any = seen = true;
-      }
   } else {
-    for (int32_t i = 0; i < ac->n_con; ++i)
-      if (ac->con_names[i].decl() == d && !is_logical(ac, i)) {
-        seen = true;
-        if (!sent_row(ac, i)) continue;
-        row_out(ac, i, numeric);
-        any = true;
-      }
+    std::vector<int32_t> rows;
+    if (d->kind == DK_OBJ || d->kind == DK_OBJI) {
+      for (int32_t j = 0; j < ac->n_obj; ++j)
+        if (ac->obj_names[j].decl() == d) {
+          rows.push_back(ac->n_con + j);
+          any = seen = true;
+        }
+    } else {
+      for (int32_t i = 0; i < ac->n_con; ++i)
+        if (ac->con_names[i].decl() == d && !is_logical(ac, i)) {
+          seen = true;
+          if (!sent_row(ac, i)) continue;
+          rows.push_back(i);
+          any = true;
+        }
+    }
+    rows_with_dropped(ac, static_cast<const convar*>(d), rows, numeric);
   }
   if (seen && !any)
     Fprintf(df, "# Presolve completely eliminated %s.\n", d->name->name);
+}
+
+// Whether some constraint or objective has members outside the problem.
+bool any_dropped() {
+  for (xnode* x = decls; x; x = x->next) {
+    uint32_t k = x->kind & ~1u;
+    if (k != DK_CON && k != DK_OBJ) continue;
+    auto* d = static_cast<const convar*>(x);
+    if (has_rows(d) && ((d->flags & CV_ALLDROPPED) || d->gen.state_count > 0))
+      return true;
+  }
+  return false;
+}
+
+// expand without arguments when members are left out: the objectives,
+// then the constraints, each declaration's rows with its left-out members
+// in their places (rows_with_dropped); rows of no declaration so walked
+// (none, as collection makes them) follow in the problem's order.
+void all_with_dropped(const AC* ac) {
+  std::unordered_map<const xnode*, std::vector<int32_t>> rows;
+  std::vector<char> done(size_t(ac->n_con + ac->n_obj), 0);
+  for (int32_t j = 0; j < ac->n_obj; ++j)
+    rows[ac->obj_names[j].decl()].push_back(ac->n_con + j);
+  for (int32_t i = 0; i < ac->n_con; ++i)
+    if (!is_logical(ac, i)) rows[ac->con_names[i].decl()].push_back(i);
+  for (uint32_t kind : {DK_OBJ, DK_CON})
+    for (xnode* x = decls; x; x = x->next) {
+      if ((x->kind & ~1u) != kind) continue;
+      auto* d = static_cast<const convar*>(x);
+      if (!has_rows(d)) continue;
+      std::vector<int32_t>& r = rows[x];
+      rows_with_dropped(ac, d, r, false);
+      for (int32_t i : r) done[size_t(i)] = 1;
+    }
+  for (int32_t j = 0; j < ac->n_obj; ++j)
+    if (!done[size_t(ac->n_con + j)]) row_out(ac, ac->n_con + j, false);
+  for (int32_t i = 0; i < ac->n_con; ++i)
+    if (!is_logical(ac, i) && !done[size_t(i)]) row_out(ac, i, false);
 }
 
 // Member ord of d (-1: not generated): its row or column, found by its
@@ -732,6 +918,16 @@ void expand_entity(const AC* ac, const xnode* d,
 void expand_member(const AC* ac, const convar* d, int64_t ord,
                    lazy_cols* cols, bool numeric) {
   if (ord < 0) return;
+  if (has_rows(d) && ord < d->gen.member_count &&
+      member_dropped(d, int32_t(ord))) {
+    if (solver_view || numeric) return;
+    setmem* sub = nullptr;
+    if (d->gen.members) {
+      sub = d->gen.members->first;
+      for (int64_t k = 0; k < ord && sub; ++k) sub = snext(sub);
+    }
+    return dropped_out(ac, d, int32_t(ord), sub);
+  }
   auto is_member = [&](const xname& nm) {
     if (nm.decl() != d) return false;
     if (!(d->kind & 1) || !nm.subs()) return ord == 0;
@@ -792,7 +988,9 @@ void expand_cmd(int variant, expr* items, redirect* r, xrecomp* xr) {
   dispfile(r, xr);
   Nv = ac->n_var;
   rows_found = 0;
-  if (!items) {
+  if (!items && !solver_view && any_dropped()) {
+    all_with_dropped(ac);
+  } else if (!items) {
     for (int32_t j = 0; j < ac->n_obj; ++j)
       row_out(ac, ac->n_con + j, numeric);
     if (solver_view && ac->con_order_sent) {

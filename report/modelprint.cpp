@@ -429,13 +429,15 @@ static void print_suffix(suffix* s) {
 }
 
 // The argument domains of a function; "..." for a variable-length tail.
-static void print_argdom(funcarg* a) {
-  if (a && a->s == dotdotdot && !a->next && !a->dir) return;  // any
+static void print_domains(funcarg* a) {
   put("(");
   for (funcarg* x = a; x; x = x->next) {
     if (x != a) put(", ");
     int dir = x->dir >= 1 && x->dir <= 3 ? x->dir : 0;
-    if (x->s == dotdotdot) {
+    if (x->group) {
+      pr_set_spec(x->ix);
+      print_domains(x->group);
+    } else if (x->s == dotdotdot) {
       if (dir)
         putf("%s ...", argdir_word[dir]);
       else
@@ -452,7 +454,9 @@ static void print_argdom(funcarg* a) {
 
 static void print_function(function* f) {
   head("function", f);
-  print_argdom(f->args);
+  funcarg* a = f->args;
+  if (!(a && a->s == dotdotdot && !a->next && !a->dir))  // any
+    print_domains(a);
   if (f->fflags & 65536) put(" random");
   type_words(f->fflags);
   if (f->pipe) {

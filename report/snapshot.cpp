@@ -46,6 +46,12 @@ std::vector<xnode*> snapshot_decls() {
     for (int32_t i = 0; i < xclass[c].n; ++i)
       if (xnode* d = xclass[c].a[i]; d && d->num >= N_System_Pars)
         ds.push_back(d);
+  // Indexed environments are declared before the options section makes
+  // their members current (a plain one is declared by its environ
+  // command there).
+  for (int32_t i = 0; i < xclass[XC_ENVS].n; ++i)
+    if (xnode* d = xclass[XC_ENVS].a[i]; d && d->kind == DK_ENVI)
+      ds.push_back(d);
   std::sort(ds.begin(), ds.end(),
             [](const xnode* a, const xnode* b) { return a->num < b->num; });
   return ds;

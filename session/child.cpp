@@ -7,6 +7,7 @@
 #include "session/child.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "compiler/recomp.h"
@@ -74,15 +76,13 @@ static void catch_signal(int sig, void (*h)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
-static void catchalarm(int) {
-  alarmseen = alarmseen + 1;
-  int seen = alarmseen;
+static void catchalarm(int);
+
+// The escalation against a running child, one stage per event: SIGINT,
+// then (two seconds later) SIGQUIT, then SIGKILL; seen counts the events.
+static void escalate(int seen) {
   pid_t c = child;
   if (seen == 1) {
-    gotbreak = 2;
-    // The session ends with 3 once the running command (and child) let
-    // it reach a safe point.
-    post_time_limit();
     if (c) kill(c, SIGINT);
   } else if (seen == 2) {
     if (c) kill(c, SIGQUIT);
@@ -98,15 +98,33 @@ static void catchalarm(int) {
   }
 }
 
+static void catchalarm(int) {
+  alarmseen = alarmseen + 1;
+  if (alarmseen == 1) {
+    gotbreak = 2;
+    // The session ends with 3 once the running command (and child) let
+    // it reach a safe point.
+    post_time_limit();
+  }
+  escalate(alarmseen);
+}
+
 static void sigcatch(int sig) {
   pid_t c = child;
   if (sig == SIGHUP || sig == SIGTERM) post_exit(sig);
   if (c) kill(c, sig);
   if (sig == SIGINT) {
-    if (c && childint == c)
-      catchalarm(SIGALRM);
-    else
+    if (c && childint == c) {
+      // A second interrupt for the same child: the session is to end with
+      // 3, as at the time limit, and the child is pressed to end by the
+      // same escalation; but no time limit is named, since none was
+      // reached (the -x option may not even be given).
+      alarmseen = alarmseen + 1;
+      if (alarmseen == 1) post_exit(3);
+      escalate(alarmseen);
+    } else {
       childint = c;
+    }
   }
 }
 
@@ -177,25 +195,62 @@ static bool find_program(const char* name, std::string* path) {
   _exit(4);
 }
 
-// Forwarding of the four signals while the child runs.
+// The signals forwarded to a child while it runs.
+static constexpr int forwarded[4] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+signal_hold::signal_hold() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : forwarded) sigaddset(&set, sig);
+  sigaddset(&set, SIGALRM);
+  pthread_sigmask(SIG_BLOCK, &set, &old);
+}
+
+signal_hold::~signal_hold() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+
+pid_t fork_held(const signal_hold& hold) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    // The session's handlers would only set flags in this copy of the
+    // session: a signal that arrives before the exec is to act on the
+    // child.  Dispositions that are ignored stay so.
+    static constexpr int caught[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
+                                     SIGABRT, SIGPIPE, SIGFPE,  SIGALRM};
+    for (int sig : caught) {
+      struct sigaction old;
+      if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+        signal(sig, SIG_DFL);
+    }
+    pthread_sigmask(SIG_SETMASK, &hold.old, nullptr);
+  }
+  return pid;
+}
+
+// Forwarding of the four signals while the child runs: installed and
+// taken down with the signals held, so that none arrives between the
+// session's handlers and these (or after the child is gone, at a handler
+// that would forward it to no one).
 struct forwarding {
   struct sigaction saved[4];
-  static constexpr int sigs[4] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
   bool hup;
-  forwarding() {
+  explicit forwarding(pid_t pid) {
     struct sigaction old;
     hup = !(sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN);
+    child = pid;
     for (int i = 0; i < 4; ++i) {
       if (i == 0 && !hup) continue;
       struct sigaction sa = {};
       sa.sa_handler = sigcatch;
       sigemptyset(&sa.sa_mask);
-      sigaction(sigs[i], &sa, &saved[i]);
+      sigaction(forwarded[i], &sa, &saved[i]);
     }
   }
   ~forwarding() {
+    signal_hold hold;
     for (int i = 0; i < 4; ++i)
-      if (i || hup) sigaction(sigs[i], &saved[i], nullptr);
+      if (i || hup) sigaction(forwarded[i], &saved[i], nullptr);
+    child = 0;
+    childint = 0;
   }
 };
 
@@ -230,10 +285,20 @@ int run(const char* prog, char** argv, int ecmax, int eignore, FILE* redir,
   flush_outputs();
   fflush(Stderr);
   if (redir) fflush(redir);
+  // From the last look at the signals to the forwarding handlers, the
+  // signals are held: one that arrives meanwhile waits for the handlers
+  // and reaches the child, and none is taken by a handler that would only
+  // note it while the child runs on.
+  std::optional<signal_hold> hold(std::in_place);
+  if (signal_pending() || gotbreak) {
+    hold.reset();
+    signal_point();
+    return RUN_BROKEN;
+  }
   int fds[2] = {-1, -1};
   if (!redir && capture && pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
   errno = 0;
-  pid_t pid = fork();
+  pid_t pid = fork_held(*hold);
   if (pid == 0) {
     if (redir) {
       dup2(fileno(redir), 1);
@@ -247,8 +312,8 @@ int run(const char* prog, char** argv, int ecmax, int eignore, FILE* redir,
   int status = 0;
   bool wait_failed = pid < 0;
   if (pid > 0) {
-    child = pid;
-    forwarding fw;
+    forwarding fw(pid);
+    hold.reset();
     if (fds[0] >= 0) {
       close(fds[1]);
       copy_output(fds[0], block);
@@ -261,9 +326,8 @@ int run(const char* prog, char** argv, int ecmax, int eignore, FILE* redir,
         break;
       }
     }
-    child = 0;
-    childint = 0;
   }
+  hold.reset();
   if (fds[0] >= 0) close(fds[0]);
   if (fds[1] >= 0 && pid <= 0) close(fds[1]);
   cputimes(1, cpu);
@@ -401,6 +465,10 @@ static int frontend_run(char** argv, const char* envfile, int redir_find,
 
 int run1(const char* prog, char** argv, const char* envfile, redirect* r,
          xrecomp* xr, int which, param** times) {
+  // What a signal recorded during the work before the run (generation,
+  // presolve, the write) is acted on before any child starts.
+  signal_point();
+  if (gotbreak) return RUN_BROKEN;
   if (r) dispfile(r, xr);
   FILE* redir = r && df != stdout ? df : nullptr;
   int redir_find = redir ? r->find : -1;
@@ -520,7 +588,8 @@ int pipestart(const char* cmd, int pair[2], int* pid) {
   }
   flush_outputs();
   fflush(Stderr);
-  pid_t p = fork();
+  signal_hold hold;
+  pid_t p = fork_held(hold);
   if (p < 0) {
     close(to[0]);
     close(to[1]);

@@ -24,6 +24,27 @@ char** child_env();
 extern volatile std::sig_atomic_t child;
 extern volatile std::sig_atomic_t childint;
 
+// Holds (blocks) SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGALRM for its
+// extent, in the calling thread; the mask before is restored at its end.
+// A signal sent meanwhile waits and is delivered then.
+struct signal_hold {
+  sigset_t old;
+  signal_hold();
+  ~signal_hold();
+  signal_hold(const signal_hold&) = delete;
+  signal_hold& operator=(const signal_hold&) = delete;
+};
+// fork() under a hold: the child gets the default action for every signal
+// the session catches (ignored ones stay ignored) and then the mask from
+// before the hold, so that a signal sent to it before its exec acts on it
+// and is not noted by a copy of the session's handlers.  The parent stays
+// held.  Async-signal-safe calls only in the child.
+pid_t fork_held(const signal_hold& hold);
+
+// run and run1 with a break or an end of the session pending: no child
+// was started (the end, if any, was acted on).
+constexpr int RUN_BROKEN = -2;
+
 // Runs prog (a name without "/" is searched along option PATH) with the
 // null-ended argv, whose slot argv[-1] is free (a script that the system
 // cannot execute runs under /bin/sh from there), and the environment env.
@@ -33,15 +54,21 @@ extern volatile std::sig_atomic_t childint;
 // child only.  A status above ecmax (absolute value) sets gotbreak, with
 // the hint naming optname when gotbreak was 0 and ecmax positive; an exit
 // code above eignore is reported.  cpu receives the children's system and
-// user seconds.  Returns the raw wait status, or 383 when prog is not
-// found ("Cannot find \"%s\"").
+// user seconds.  Returns the raw wait status, 383 when prog is not
+// found ("Cannot find \"%s\""), or RUN_BROKEN.  While the child runs,
+// SIGHUP (unless ignored at start), SIGINT, SIGQUIT and SIGTERM are
+// forwarded to it; SIGHUP and SIGTERM also end the session afterwards, and
+// a second SIGINT ends it with 3 (without the time limit's message) after
+// pressing the child with SIGINT, SIGQUIT and SIGKILL two seconds apart.
 int run(const char* prog, char** argv, int ecmax, int eignore, FILE* redir,
         bool capture, const char* block, double cpu[2], char** env,
         const char* optname);
 // The run of a solver (which 1) or shell command (which 0): the exported
 // environment written to envfile first when not empty, the output of r
 // (evaluated with xr) opened, run, the eight time params of times
-// updated.  Returns the raw wait status.
+// updated.  Returns the raw wait status (or the front end's exit code),
+// or RUN_BROKEN when an interrupt was pending (nothing run, nothing
+// written).
 int run1(const char* prog, char** argv, const char* envfile, redirect* r,
          xrecomp* xr, int which, param** times);
 

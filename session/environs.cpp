@@ -1,6 +1,7 @@
 // Named environments, the environ command and the option files.
 #include "session/environs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "report/prset.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"
+#include "session/located.h"
 #include "session/let.h"
 #include "session/optcmd.h"
 #include "session/options.h"
@@ -467,6 +469,13 @@ void environ_cmd(set_spec* ix, symbol* target, expr* sub, symbol* source,
   xenvir* y = source ? env_named(source, source_sub) : nullptr;
   if (!x || (source && !y)) return;
   if (ix && !xr) bug("environ over an indexing without a recompilation record");
+  // Indexed environments are brought up to date first (their members
+  // follow their indexings, which are then compiled).
+  if (!xr && (x->members || (y && y->members))) {
+    if (x->members) dep_note(x->num);
+    if (y && y->members) dep_note(y->num);
+    if (!xcg(0)) return;
+  }
   // The subscripts, compiled within the indexing when there is one (with
   // no record to release into, constant subscripts only).
   sub_slots tsub(xr ? sub : nullptr), ssub(xr ? source_sub : nullptr);
@@ -529,7 +538,74 @@ void environ_cmd(set_spec* ix, symbol* target, expr* sub, symbol* source,
   }
 }
 
+// ---------------------------------------------------------------------------
+// Regeneration
+
+// Drops the members of x marked in gone: the survivors keep their order
+// and are numbered again from 0, the slots follow, and each dropped
+// member's values lose a holder.  When the current environment was a
+// dropped member, Current becomes the current environment (the values in
+// force stay).
+static void esubfix(xenvir* x, const std::vector<uint8_t>& gone) {
+  bool cur_gone = false;
+  set* kept = set_enum(new_enum(), x->members->arity);
+  int32_t n = 0;
+  for (setmem* m = x->members->first; m; m = snext(m)) {
+    if (m->ord < 0) continue;
+    envir* v = x->slots[m->ord];
+    if (gone[size_t(m->ord)]) {
+      if (cur_xenv == x && cur_xenv_sub &&
+          std::equal(cur_xenv_sub, cur_xenv_sub + x->members->arity,
+                     m->tup()))
+        cur_gone = true;
+      envir_release(v);
+      continue;
+    }
+    set_addmem(kept, m->tup());
+    x->slots[n++] = v;
+  }
+  sdelete(x->members);
+  x->members = kept;
+  if (cur_gone) {
+    cur_xenv = Current_x;
+    cur_xenv_sub = nullptr;
+    cur_envp = Current_slot;
+  }
+}
+
+// The subscript check of indexed environment x: members no longer in its
+// indexing are reported (badsubs, up to option bad_subscripts of them),
+// count a warning and are dropped (esubfix).
+static void envgen(xenvir* x, TVA* tva) {
+  if (!x->members || x->members->nmem <= 0) return;
+  std::vector<uint8_t> gone(size_t(x->members->nmem), 0);
+  set* bad = nullptr;
+  for (setmem* m = x->members->first; m; m = snext(m)) {
+    if (m->ord < 0 || set_in(x->indexing, m->tup(), tva) != NOT_MEMBER)
+      continue;
+    gone[size_t(m->ord)] = 1;
+    if (!bad) bad = set_enum(new_enum(), x->members->arity);
+    set_addmem(bad, m->tup());
+  }
+  if (!bad) return;
+  badsubs(tva, x, bad->first, bad->nmem);
+  sdelete(bad);
+  warninc(0);
+  esubfix(x, gone);
+}
+
+int gen_env(xnode* d, TVA* tva) {
+  envgen(static_cast<xenvir*>(d), tva);
+  return 1;
+}
+
 void cur_environ(redirect* r, xrecomp* xr) {
+  // The current member of an indexed environment is brought up to date
+  // first: it may no longer be a member.
+  if (cur_xenv->members) {
+    dep_note(cur_xenv->num);
+    if (!xcg(0)) return;
+  }
   dispfile(r, xr);
   Fprintf(df, "environ %s%s;\n", cur_xenv->name->name,
           slist1(cur_xenv, cur_xenv_sub));

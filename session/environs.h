@@ -18,6 +18,7 @@
 
 namespace vexo {
 
+struct TVA;
 struct xrecomp;
 
 struct envir;
@@ -48,6 +49,13 @@ extern envir** Current_slot;
 // The environment last made current and its subscript (null when plain).
 extern xenvir* cur_xenv;
 extern symbol** cur_xenv_sub;
+
+// Generation of indexed environment e (kind 23, instance/genmod.h calls
+// it when its indexing changed): members no longer in the indexing are
+// reported as discarded subscripts and dropped with their values; when
+// the current environment was one of them, Current becomes current.
+// Returns 1 (generated).
+int gen_env(xnode* e, TVA* tva);
 
 // Start-up and reset: Current and Initial sharing one empty envir,
 // Initial current.

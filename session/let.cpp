@@ -29,6 +29,7 @@
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/strexpr.h"
+#include "frontend/suffix.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
 #include "instance/genmod.h"
@@ -480,25 +481,37 @@ void each_member(set_spec* ix, int num, expr** pv, expr** psub, xrecomp* xr,
   assign_each(ix, h, ch, assign);
 }
 
+// The member of the variable, constraint or objective d that the
+// compiled subscript sub (null for a scalar) names in context c.  An
+// ungenerated declaration and a subscript outside its members abandon the
+// command.
+int32_t generated_member(convar* d, expr* sub, TVA* c) {
+  uint32_t kind = d->kind & ~1u;
+  if (d->ninst < 0)
+    badthing(c,
+             kind == DK_VAR   ? "ungenerated variable"
+             : kind == DK_OBJ ? "ungenerated objective"
+                              : "ungenerated constraint",
+             d, nullptr);
+  if (!sub) return 0;
+  int32_t i = static_cast<int32_t>(eval(sub, c).i);
+  if (i < 0) badsub2(sub, d, c);
+  return i;
+}
+
 // let on a variable's primal value, a constraint's dual value, a logical
-// constraint's or an objective's current value.
-void let_current(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
+// constraint's or an objective's current value.  target is the entity's
+// reference (L the declaration, R the subscript); a complementarity
+// constraint keeps two duals per member, its left row's (side 0, the
+// constraint's own dual) and its right row's (side 1, .Rdual).
+void let_current(set_spec* ix, expr* target, expr** pv, xrecomp* xr,
+                 int side = 0) {
   auto* d = static_cast<convar*>(target->L.x);
   expr** psub = (d->kind & 1) ? &target->R.e : nullptr;
+  const bool two = d->flags & CV_TWOSLOTS;
   current_changes ch;
   each_member(ix, d->num, pv, psub, xr, ch, [&](TVA* c) {
-    uint32_t kind = d->kind & ~1u;
-    if (d->ninst < 0)
-      badthing(c,
-               kind == DK_VAR   ? "ungenerated variable"
-               : kind == DK_OBJ ? "ungenerated objective"
-                                : "ungenerated constraint",
-               d, nullptr);
-    int32_t i = 0;
-    if (psub) {
-      i = static_cast<int32_t>(eval(*psub, c).i);
-      if (i < 0) badsub2(*psub, d, c);
-    }
+    int32_t i = generated_member(d, psub ? *psub : nullptr, c);
     // A random variable given a distribution keeps it, drawn at each
     // use; a dropped member comes back with it.
     if ((d->flags & XF_RANDOM) && has_flag(*pv, EF_RANDOM)) {
@@ -514,7 +527,7 @@ void let_current(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
       return;
     }
     double v = eval_num(*pv, c);
-    store_current(d, i, v, ch.of(d));
+    store_current(d, two ? 2 * i + side : i, v, ch.of(d));
   });
 }
 
@@ -606,19 +619,7 @@ suffix_slot suffix_entity(expr* ent, expr* psub, TVA* c, symbol** tuple) {
     if (!psub) return {d, d->nvals ? 0 : addnow(d, nullptr)};
     return {d, letsub(psub, d, c, 0, tuple)};
   }
-  auto* cv = static_cast<convar*>(d);
-  if (cv->ninst < 0)
-    badthing(c,
-             (d->kind & ~1u) == DK_VAR   ? "ungenerated variable"
-             : (d->kind & ~1u) == DK_OBJ ? "ungenerated objective"
-                                         : "ungenerated constraint",
-             d, nullptr);
-  int32_t i = 0;
-  if (psub) {
-    i = static_cast<int32_t>(eval(psub, c).i);
-    if (i < 0) badsub2(psub, d, c);
-  }
-  return {d, i};
+  return {d, generated_member(static_cast<convar*>(d), psub, c)};
 }
 
 // Stores x as the member's value of s; true when it changed.  Generated
@@ -652,9 +653,7 @@ bool store_suffix(const suffix_slot& t, suffix* s, double x) {
 void let_suffix(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
   expr* ent = target->R.e;
   if (is_rdual(target->L.x)) {
-    error(0, "let is not implemented yet for %s.Rdual",
-          ent->L.x->name->name);
-    end_all_contexts();
+    let_current(ix, ent, pv, xr, 1);
     return;
   }
   auto* s = static_cast<suffix*>(target->L.x);
@@ -766,11 +765,32 @@ void let(set_spec* ix, expr* target, void* value, int is_set, xrecomp* xr) {
       else
         let_current(ix, target, static_cast<expr**>(value), xr);
       return;
-    case T_COMPL:
-      error(0, "let is not implemented yet for complementarity constraint %s",
-            target->L.e->L.x->name->name);
-      end_all_contexts();
+    case T_COMPL: {
+      // Named alone, a complementarity constraint is its slack; what let
+      // gives it is its dual, as for any constraint: the left row's.
+      expr* ent = target->L.e;
+      if (!ix && ungenerated(T_CON, ent->L.x)) {
+        error(0, "Cannot assign a value to ungenerated %s %s.",
+              kind_word(T_CON), ent->L.x->name->name);
+        end_all_contexts();
+        return;
+      }
+      // The inner reference holds the suffix code where a subscript
+      // would stand: it lends its place for the assignment, and the
+      // subscript (compiled there) goes back to the outer node.
+      struct lend {
+        expr* ent;
+        expr* target;
+        decltype(ent->R) code = ent->R;
+        lend(expr* e, expr* t) : ent(e), target(t) { ent->R = target->R; }
+        ~lend() {
+          target->R = ent->R;
+          ent->R = code;
+        }
+      } l{ent, target};
+      let_current(ix, ent, static_cast<expr**>(value), xr);
       return;
+    }
     case T_SYNONYM:
       if (opcode(target) == OPSYNSUB) {
         let_synonym(ix, target, static_cast<expr**>(value), xr);
@@ -866,56 +886,203 @@ void let(set_spec* ix, expr* target, void* value, int is_set, xrecomp* xr) {
   if (!ix && !is_set && xr) hold_compiled(xr);
 }
 
-void let_read(set_spec* ix, expr* items, int all, xrecomp* xr) {
-  struct target {
-    param* d;
-    expr** psub;
-    bool sym;
-    let_changes ch;
-  };
-  std::vector<target> ts;
-  for (expr* e = items; e; e = all ? e->next : nullptr) {
-    expr* t = e->R.e;
-    target_kind k = classify(t);
-    if (k != T_PARAM && k != T_SPARAM) {
-      error(0, "invalid read item(s)");
-      bailout();
-    }
-    if (!allowed(k, t)) bailout();
-    target x;
-    x.d = static_cast<param*>(t->L.x);
+namespace {
+
+// One item of a read command: a target, or an indexing over nested items.
+struct read_item {
+  set_spec* ix = nullptr;  // a group: its indexing, and its items in kids
+  std::vector<read_item> kids;
+  target_kind k = T_OTHER;
+  xnode2* d = nullptr;    // the target's declaration
+  expr** psub = nullptr;  // its subscript, or null
+  expr* ent = nullptr;    // a suffix's entity reference
+  suffix* s = nullptr;    // a declared suffix, or null
+  int side = 0;           // a complementarity constraint's row
+  let_changes ch;         // params
+};
+
+// What a read item names: a param (numeric or symbolic), a variable
+// (its value), a constraint (its dual: a complementarity constraint's
+// left row's, or its right row's with .Rdual) or a declared suffix of an
+// entity; anything else is "invalid read item(s)".
+read_item read_target(expr* t) {
+  read_item x;
+  // As an expression, a read item names a declared suffix as its value
+  // (L the entity with the suffix in R, R the subscript), and the dual of
+  // a complementarity constraint's side by its built-in suffix code.
+  int opc = opcode(t);
+  if (opc == OPSUF || opc == OPSUFSUB) {
+    x.k = T_SUFFIX;
+    x.ent = t->L.e;
+    x.s = static_cast<suffix*>(t->L.e->R.p);
+    x.d = static_cast<xnode2*>(x.ent->L.x);
     x.psub = (x.d->kind & 1) ? &t->R.e : nullptr;
-    x.sym = k == T_SPARAM;
-    x.ch.d = x.d;
-    ts.push_back(x);
+    return x;
   }
+  constexpr int DUAL_CODE = 36;  // .dual among the constraint codes
+  if ((opc == OPDOT || opc == OPDOTSUB) &&
+      (t->L.e->R.i == DUAL_CODE + SUF_LSHIFT ||
+       t->L.e->R.i == DUAL_CODE + SUF_RSHIFT) &&
+      (t->L.e->L.x->flags & CV_TWOSLOTS)) {
+    x.k = T_CON;
+    x.side = t->L.e->R.i == DUAL_CODE + SUF_RSHIFT;
+    x.d = static_cast<xnode2*>(t->L.e->L.x);
+    x.psub = (x.d->kind & 1) ? &t->R.e : nullptr;
+    return x;
+  }
+  x.k = classify(t);
+  bool symvar = opcode(t) == OPSYMVVAL || opcode(t) == OPSYMVVALSUB;
+  switch (x.k) {
+    case T_PARAM:
+    case T_SPARAM:
+    case T_VAR:
+    case T_CON:
+      if (symvar) break;
+      x.d = static_cast<xnode2*>(t->L.x);
+      x.psub = (x.d->kind & 1) ? &t->R.e : nullptr;
+      x.ch.d = x.d;
+      return x;
+    case T_COMPL:
+      // The constraint's reference is its slack: the dual reference
+      // inside names it, the subscript stands on the outer node.
+      x.k = T_CON;
+      x.d = static_cast<xnode2*>(t->L.e->L.x);
+      x.psub = (x.d->kind & 1) ? &t->R.e : nullptr;
+      return x;
+    case T_SUFFIX:
+      if (opcode(t) != OPPARSUB) break;  // the numeric form only
+      x.ent = t->R.e;
+      if (is_rdual(t->L.x)) {
+        x.k = T_CON;
+        x.side = 1;
+        x.d = static_cast<xnode2*>(x.ent->L.x);
+        x.psub = (x.d->kind & 1) ? &x.ent->R.e : nullptr;
+        return x;
+      }
+      if (opcode(x.ent) == OPSYNSUB) break;
+      x.s = static_cast<suffix*>(t->L.x);
+      x.d = static_cast<xnode2*>(x.ent->L.x);
+      x.psub = (x.d->kind & 1) ? &x.ent->R.e : nullptr;
+      return x;
+    default:
+      break;
+  }
+  error(0, "invalid read item(s)");
+  bailout();
+}
+
+// The items of a chain of OPARG entries (only the first unless all).
+void read_items(expr* items, int all, std::vector<read_item>& out) {
+  for (expr* e = items; e; e = all ? e->next : nullptr) {
+    if (e->L.ss) {
+      read_item g;
+      g.ix = e->L.ss;
+      read_items(e->R.e, 1, g.kids);
+      out.push_back(std::move(g));
+      continue;
+    }
+    read_item x = read_target(e->R.e);
+    if (!allowed(x.k, e->R.e)) bailout();
+    if (x.d) dep_note(x.d->num);
+    out.push_back(std::move(x));
+  }
+}
+
+// Compiles the subscripts of the items, each group's within its indexing.
+void read_compile(std::vector<read_item>& items) {
+  for (read_item& x : items) {
+    if (x.ix) {
+      ss_setup(x.ix, nullptr);
+      read_compile(x.kids);
+      ss_teardown(x.ix);
+    } else if (x.psub) {
+      mri(x.psub, 1);
+    }
+  }
+}
+
+// Sole param target among items, which process1 may leave as it is.
+xnode2* sole_param(const std::vector<read_item>& items) {
+  if (items.size() != 1 || items[0].ix) return nullptr;
+  const read_item& x = items[0];
+  return x.k == T_PARAM || x.k == T_SPARAM ? x.d : nullptr;
+}
+
+struct read_run {
+  current_changes cur;  // variables and constraints
+  bool suf_any = false;
+  std::vector<read_item>* top;
+  symbol* tuple[TUPMAX];
+
+  void record(std::vector<read_item>& items) {
+    for (read_item& x : items) {
+      if (x.ix)
+        record(x.kids);
+      else
+        x.ch.record();
+    }
+  }
+  void record() {
+    record(*top);
+    cur.record();
+    if (suf_any) rc &= ~3;
+  }
+
+  // Reads a value for each target in turn, a group's for each member of
+  // its indexing.
+  void run(std::vector<read_item>& items, TVA* c) {
+    for (read_item& x : items) {
+      if (x.ix) {
+        if (TVA* m = ss_begin(x.ix, c)) {
+          do run(x.kids, m);
+          while (ss_continue(x.ix, m));
+        }
+        continue;
+      }
+      expr* sub = x.psub ? *x.psub : nullptr;
+      read_value v = read_next(x.k == T_SPARAM);
+      switch (x.k) {
+        case T_PARAM:
+          if (sub) letsub(sub, x.d, c, 1, tuple);
+          store_num(static_cast<param*>(x.d), sub, tuple, v.num, x.ch);
+          break;
+        case T_SPARAM:
+          if (sub) letsub(sub, x.d, c, 1, tuple);
+          store_sym(static_cast<param*>(x.d), sub, tuple, v.sym, x.ch);
+          break;
+        case T_SUFFIX: {
+          suffix_slot t = suffix_entity(x.ent, sub, c, tuple);
+          if (store_suffix(t, x.s, v.num)) suf_any = true;
+          break;
+        }
+        default: {
+          auto* d = static_cast<convar*>(x.d);
+          int32_t i = generated_member(d, sub, c);
+          if (d->flags & CV_TWOSLOTS) i = 2 * i + x.side;
+          store_current(d, i, v.num, cur.of(d));
+          break;
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void let_read(set_spec* ix, expr* items, int all, xrecomp* xr) {
+  std::vector<read_item> ts;
+  read_items(items, all, ts);
   print_cmd_scope printing;
-  if (process1(nullptr, ts.size() == 1 ? ts[0].d : nullptr)) bailout();
+  if (process1(nullptr, sole_param(ts))) bailout();
   compile_start();
   if (ix) ss_setup(ix, nullptr);
-  for (target& x : ts)
-    if (x.psub) mri(x.psub, 1);
+  read_compile(ts);
   if (ix) ss_teardown(ix);
   tva_hold h{compile_end(xr)};
-  struct all_changes {
-    std::vector<target>* ts;
-    void record() {
-      for (target& x : *ts) x.ch.record();
-    }
-  } ch{&ts};
-  symbol* tuple[TUPMAX];
-  auto assign = [&](TVA* c) {
-    for (target& x : ts) {
-      expr* sub = x.psub ? *x.psub : nullptr;
-      read_value v = read_next(x.sym);
-      if (sub) letsub(sub, x.d, c, 1, tuple);
-      if (x.sym)
-        store_sym(x.d, sub, tuple, v.sym, x.ch);
-      else
-        store_num(x.d, sub, tuple, v.num, x.ch);
-    }
-  };
-  assign_each(ix, h, ch, assign);
+  read_run r;
+  r.top = &ts;
+  auto assign = [&](TVA* c) { r.run(ts, c); };
+  assign_each(ix, h, r, assign);
 }
 
 void check_outargs(xnode* x, Outarg* chain, TVA* tva) {
@@ -1148,6 +1315,8 @@ void forget_current(convar* d) {
     if (is_var) var_init_set(ac, j, v);
     if (!is_var && ac->con_init_dual) ac->con_init_dual[j] = v;
   }
+  // What data gave goes with the data.
+  if (is_var) read_init_drop(d);
   ts_update(d, 1);
   zap_cvals();
 }
@@ -1274,6 +1443,7 @@ void membership_changed() {
 // changed.
 bool whole_decl(convar* d, bool restore) {
   d->flags |= PF_EXPLICIT2;
+  d->flags &= ~CV_CHOSEN;
   ++n_explicit;
   cvgen& g = d->gen;
   int32_t n = slot_count(d);
@@ -1328,6 +1498,7 @@ bool dropadd1(bool restore, set_spec* ix, expr* target, expr** value,
     if (!restore) refuse("Can't fix defined variable %s", d->name->name);
     return false;
   }
+  d->flags &= ~CV_CHOSEN;
   bool has_value = value && *value;
   // An indexed declaration named without a subscript means all of it.
   expr** psub = (d->kind & 1) && target->R.e ? &target->R.e : nullptr;
@@ -1471,7 +1642,7 @@ void objective(convar* chosen, expr* sub, xrecomp* xr) {
     if (d != chosen && !(d->flags & CV_ALLDROPPED) &&
         (g.state_count < n || n == 0))
       d->flags |= PF_EXPLICIT2;
-    d->flags |= CV_ALLDROPPED;
+    d->flags = (d->flags | CV_ALLDROPPED) & ~CV_CHOSEN;
     g.state_count = n;
     if (d == chosen && indexed && !g.member_status) figalloc(d);
     if (g.member_status)
@@ -1483,7 +1654,8 @@ void objective(convar* chosen, expr* sub, xrecomp* xr) {
   g.state_count = std::max(g.state_count - 1, 0);
   chosen->flags &= ~CV_ALLDROPPED;
   bool by_member = indexed && count(chosen) > 1;
-  chosen->flags |= by_member ? PF_EXPLICIT1 : PF_EXPLICIT2;
+  chosen->flags |= by_member ? uint64_t(PF_EXPLICIT1) | CV_CHOSEN
+                             : uint64_t(PF_EXPLICIT2);
   // Every member of the chosen declaration was set explicitly (one in,
   // the others out), and the change counts as drop's does: a membership
   // built again (a deletion, a data change) keeps the choice.

@@ -192,6 +192,8 @@ void signal_catch() {
   catch_one(SIGPIPE, pipecatch);
 }
 
+bool signal_pending() { return pending_code || xlimit_pending; }
+
 void signal_point() {
   if (xlimit_pending && !pending_code) {
     // The -x limit: bail_quit says so and ends the session with 3.

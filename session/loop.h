@@ -106,6 +106,9 @@ void signal_catch();
 // floating-point exception reports "floating point exception." and aborts
 // the command.  Returns otherwise.
 void signal_point();
+// Whether the session is to end at the next signal_point (a termination,
+// a second interrupt or the -x limit recorded).
+bool signal_pending();
 // Record from a signal handler that the session is to end at the next
 // safe point, and wake a blocked read (async-signal-safe): post_exit with
 // the signal's number as a termination would; post_time_limit with 3 and

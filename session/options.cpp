@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/funclib.h"
 #include "eval/set.h"
 #include "frontend/paramdcl.h"
 #include "session/envfile.h"
@@ -516,7 +517,7 @@ static void env_save() {
 // Text cells point into the option's string: they follow the new one.
 // (vexo_include has no cell: the input stack keeps a copy of the path.)
 static bool points_into_text(opt_handler h) {
-  return h == update_char || h == update_logfile;
+  return h == update_char || h == update_logfile || h == update_funclibs;
 }
 
 static void env_restore() {
@@ -575,7 +576,8 @@ void options_start() {
   // texts, which are gone: a new session starts them at their defaults
   // (static texts) until the table sets them again.
   for (const opt_row& r : estuff)
-    if (r.handler == update_char && r.target)
+    if ((r.handler == update_char || r.handler == update_funclibs) &&
+        r.target)
       *static_cast<const char**>(r.target) = r.dflt;
   // The option files' names point into the texts of the last session's
   // table: none until envinit sets them again.

@@ -588,7 +588,7 @@ opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
         &old_complementarity_slack),
     ROW("libmap_32_64", "1", update_int, &libmap_32_64),
     ROW("cmdtrace", "0", update_int, &cmdtrace),
-    ROWV("vexo_funclibs", "-", update_char, &vexo_funclibs, nullptr, 1),
+    ROWV("vexo_funclibs", "-", update_funclibs, &vexo_funclibs, nullptr, 1),
     ROW("table_debug", "", update_int, &table_debug),
     ROW("table_debug_template", "%.dbtab", update_tabdb, &table_debug_template),
     ROW("load_funcdcl", "0", update_int, &load_funcdcl),

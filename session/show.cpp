@@ -137,11 +137,17 @@ void dropshow1(FILE* f, const convar* d, const char* on, const char* off,
 // listings; false when generation failed.
 bool listing_current(int cls) {
   if (need_prob & 1) get_prob();
+  // The indexed declarations listed member by member are brought up to
+  // date (a redeclared one holds no members until then).
+  bool any = false;
   for (int32_t i = 0; i < xclass[cls].n; ++i) {
     auto* d = static_cast<convar*>(xclass[cls].a[i]);
-    if ((d->kind & 1) && !(d->flags & CV_ALLDROPPED)) return xcg(0);
+    if ((d->kind & 1) && !(d->flags & CV_ALLDROPPED)) {
+      dep_note(d->num);
+      any = true;
+    }
   }
-  return true;
+  return !any || xcg(0);
 }
 
 // The declaration a name denotes when show prints it: a declaration of a

@@ -1,8 +1,10 @@
 // Start-up and exit: the program's frame around the session loop.
 #include "session/startup.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -344,7 +346,22 @@ void ppinit(char** argv, int first) {
   nextfile(0, 0);
 }
 
+// Descriptors 0-2 closed at start are opened on /dev/null, so that no pipe
+// or file made later takes one of them: the wake pipe on descriptor 0 would
+// make the reader wait on it for ever.
+static void reserve_std_fds() {
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int n = open("/dev/null", O_RDWR);
+    if (n >= 0 && n != fd) {
+      dup2(n, fd);
+      close(n);
+    }
+  }
+}
+
 void process_setup(const char* argv0) {
+  reserve_std_fds();
   stack_setup();
   stdOut = stdout;
   fpinit_ZEF();
@@ -378,6 +395,13 @@ int run_session(int argc, char** argv, int catch_signals) {
     start_session(argc, argv);
     if (catch_signals) signal_catch();
     int r = session_loop();
+    // An interrupt that ended the input files is reported, and the batch
+    // end (which would collect and write the problem) does not run.
+    signal_point();
+    if (gotbreak) {
+      break_notice();
+      myexit(rc | 2);
+    }
     if (r == 3 || (blockmode & 3)) myexit(rc);
     try {
       Process(r);
@@ -392,6 +416,9 @@ int run_session(int argc, char** argv, int catch_signals) {
   }
   // Also when start-up itself ended the session.
   Dw_max = INT_MAX;
+  // The children of pipe functions end with the session, as at `reset`:
+  // one left running would hold the session's output open.
+  func_reinit();
   reset_environ();
   bool lost = stdout_lost();
   fflush(Stderr);

@@ -9,7 +9,9 @@
 
 #include "compiler/compdecl.h"
 #include "compiler/recomp.h"
+#include "eval/evalerr.h"
 #include "eval/funclib.h"
+#include "eval/set.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
@@ -228,11 +230,12 @@ void delx(xnode* d, int unlink) {
   if (d->xr.state & XR_GENERATED) xreset(d);
   // Its compiled nodes may be shared with other declarations' (a set
   // such as 1..2 in two indexings): they are compiled again, the
-  // problems too, whose indexings commands evaluate without generating
-  // them.
+  // problems and environments too, whose indexings commands evaluate
+  // without generating them.
   uncompile(d);
-  for (int32_t i = 0; i < xclass[XC_PROBS].n; ++i)
-    if (xnode* p = xclass[XC_PROBS].a[i]; p && p != d) uncompile(p);
+  for (int c : {XC_PROBS, XC_ENVS})
+    for (int32_t i = 0; i < xclass[c].n; ++i)
+      if (xnode* p = xclass[c].a[i]; p && p != d) uncompile(p);
   sud_del(d);
   for (int32_t i = 0; i < d->ndeps; ++i)
     if (xnode* x = live(d->deps[i]); x && x != d) unxrefer(x, d->num);
@@ -416,6 +419,15 @@ void show_env_and_options_snapshot(FILE* f) {
   const xclass_rec& envs = xclass[XC_ENVS];
   for (int32_t i = 2; i < envs.n; ++i) {
     auto* x = static_cast<xenvir*>(envs.a[i]);
+    if (x->kind == DK_ENVI && x->members) {
+      // Each member made so far, in member order.
+      for (setmem* m = x->members->first; m; m = snext(m)) {
+        if (m->ord < 0 || !x->slots[m->ord]) continue;
+        Fprintf(f, "environ %s%s;\n", x->name->name, slist1(x, m->tup()));
+        changed_options(f, x->slots[m->ord]);
+      }
+      continue;
+    }
     if (x->kind != DK_ENV || !x->e) continue;
     Fprintf(f, "environ %s;\n", x->name->name);
     changed_options(f, x->e);

@@ -946,6 +946,15 @@ FILE* nl_fopen(const char* name) {
   return fp;
 }
 
+void nl_nonzeros_check(int64_t nzc) {
+  if (nzc <= std::numeric_limits<int32_t>::max()) return;
+  error(0,
+        "The problem has %lld Jacobian nonzeros; an nl file holds at most "
+        "2147483647.",
+        static_cast<long long>(nzc));
+  bailout();
+}
+
 void outmps(AC* ac) {
   permute_caution(ac);
   // What the graphs use (functions, defined variables) is found first:
@@ -964,13 +973,7 @@ void outmps(AC* ac) {
   int64_t nzc;
   coef_codes cc;
   jacsort* J = col1count(ac, &nzc, &cc);
-  if (!J) {
-    error(0,
-          "The problem has %lld Jacobian nonzeros; an nl file holds at most "
-          "2147483647.",
-          static_cast<long long>(nzc));
-    bailout();
-  }
+  nl_nonzeros_check(nzc);
 
   int lens[2];
   aux_before(ac, stub, lens);

@@ -133,6 +133,9 @@ void jac_forget(AC* ac);
 // since the counts of the file's segments are 32-bit.  Sets n_dig
 // (solver/output.h) to the count of dual initial guesses written.
 void outmps(AC* ac);
+// Refuses (error, bailout) a Jacobian of nzc nonzeros that an nl file
+// cannot hold: 2^31 or more, its counts and column totals being 32-bit.
+void nl_nonzeros_check(int64_t nzc);
 // The problem's name for a file of this stub: its base name without its
 // last extension, "Unnamed!" when that is empty; cut to size - 1 bytes.
 void prob_name(const char* stub, char* out, size_t size);

@@ -297,6 +297,8 @@ void defined_stale(AC* ac) {
 }
 
 void zap_cvals() {
+  // Defined variables are computed from the columns as the bodies are.
+  if (cur_ac) defined_stale(cur_ac);
   for (int k : {XC_CONS, XC_OBJS, XC_LOGCONS}) {
     for (int32_t i = 0; i < xclass[k].n; ++i) {
       cvgen& g = static_cast<convar*>(xclass[k].a[i])->gen;

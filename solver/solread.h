@@ -37,7 +37,8 @@ int copy_dpov(AC* ac, int primal);
 // current values; returns how many changed.
 int copy_unsent_duals(AC* ac);
 
-// Marks the cached constraint-body values stale.
+// Marks the cached constraint-body values stale, and the defined
+// variables' values of cur_ac (defined_stale): column values changed.
 void zap_cvals();
 
 // Marks the defined variables' stored values stale: they are computed

@@ -296,11 +296,27 @@ static std::string objective_text(AC* ac) {
   return std::string(";\nobjective ") + xwho(&n) + " = " + buf;
 }
 
+// The columns sent that belong to random variables.
+static int32_t random_columns_sent(const AC* ac) {
+  int32_t n = 0;
+  for (int32_t p = 0; p < ac->n_var_sent; ++p) {
+    int32_t j = ac->var_order ? ac->var_order[p] : p;
+    const xnode* d = j < ac->n_var ? ac->var_names[j].decl() : nullptr;
+    if (d && (d->flags & VF_RANDOM)) ++n;
+  }
+  return n;
+}
+
 const char* no_vars(AC* ac) {
   settled_msg.clear();
   settled_code = 0;
-  if (ac->n_var_sent > 0) return nullptr;
+  // A random variable is no decision variable: a problem with rows that
+  // would send only random ones has nothing for a solver to decide.
   bool rows = ac->n_con + ac->n_obj > 0;
+  int32_t rand_sent =
+      rows && ac->n_rand_var > 0 ? random_columns_sent(ac) : 0;
+  if (ac->n_var_sent - rand_sent > 0) return nullptr;
+  bool decision = ac->n_rand_var > 0;
   const char* msg;
   int code = 0;
   if (infeasible) {
@@ -314,13 +330,15 @@ const char* no_vars(AC* ac) {
     msg = ac->n_con > 0 && ac->n_con == ac->n_defvar
               ? "No variables used after elimination of defined variables"
               : "No variables used";
-  } else if (rows && ac->n_var > 0 && ac->n_var_fixcmd == ac->n_var) {
-    msg = "All variables fixed";
+  } else if (rows && ac->n_var > ac->n_rand_var &&
+             ac->n_var_fixcmd == ac->n_var - ac->n_rand_var) {
+    msg = decision ? "All decision variables fixed" : "All variables fixed";
     code = 99;
   } else if (rows && ac->n_var_fixused > 0 &&
-             ac->n_var_fixused == ac->n_var_used) {
+             ac->n_var_fixused == ac->n_var_used - rand_sent) {
     // The variables left out are used nowhere.
-    msg = "All relevant variables fixed";
+    msg = decision ? "All relevant decision variables fixed"
+                   : "All relevant variables fixed";
     code = 99;
   } else if (rows) {
     // Presolve removed every variable.
@@ -381,6 +399,15 @@ void refuse(const char* cmdname, const char* reason) {
 
 // Commands typed at the top level of an interactive session.
 bool typed_interactively() { return interactive && reading_stdin(); }
+
+// show_files set for one write, put back however the write ends.
+struct show_files_hold {
+  int saved = show_files;
+  explicit show_files_hold(int flags) { show_files = flags; }
+  ~show_files_hold() { show_files = saved; }
+  show_files_hold(const show_files_hold&) = delete;
+  show_files_hold& operator=(const show_files_hold&) = delete;
+};
 
 // "No .nl file written" when flags ask for it; the problem is settled.
 int settled_write(int flags) {
@@ -453,6 +480,8 @@ int write_cmd1(int flags, const char* text, int cmd) {
       if (text) setoption("outopt", text);
       stub_kind = 0;
       stub_text = outopt;
+      // The write's flags say whether each file written is named.
+      show_files_hold hold{flags};
       output_time(ac, 5);
       return trans_state == 3 ? 1 : 0;
     }
@@ -467,16 +496,13 @@ int write_cmd1(int flags, const char* text, int cmd) {
     if (aux) setoption("auxfiles", aux);
     make_solve_stub();
     setoption("outopt", stub_text.c_str());
-    int saved_flags = show_files;
-    if (stub_kind == 1) show_files |= 4;
     try {
+      show_files_hold hold{flags | (stub_kind == 1 ? 4 : 0)};
       output_time(ac, 5);
     } catch (...) {
-      show_files = saved_flags;
       setoption("outopt", saved_outopt.c_str());
       throw;
     }
-    show_files = saved_flags;
     if (aux) setoption("auxfiles", saved_aux.c_str());
     if (trans_state == 3) {
       setoption("outopt", saved_outopt.c_str());
@@ -622,7 +648,10 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
   // A front end that runs the solver gets the options in "<stub>.env".
   std::string envfile = guisolve ? stub + ".env" : "";
   int code = run1(solver, args + 1, envfile.c_str(), r, xr, 1, Time_params);
-  if (code) {
+  if (code == RUN_BROKEN) {
+    // An interrupt during the work before the run: no solver started; the
+    // command loop reports the break.
+  } else if (code) {
     set_sysparam(solve_exitcode, code);
     set_result(999);
   } else {
@@ -684,7 +713,7 @@ void shell_cmd(expr** pe, redirect* r, xrecomp* xr) {
   }
   int status = run1(sh, args + 1, shell_env_file ? shell_env_file : "", r, xr,
                     0, Time_params + T_SHELL);
-  set_sysparam(shell_exitcode, status);
+  if (status != RUN_BROKEN) set_sysparam(shell_exitcode, status);
   zap_cstr(&text);
 }
 

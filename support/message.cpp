@@ -151,6 +151,10 @@ void bailout() {
 void bail1out() {
   set_gen_abandon();
   restart_block();
+  // A break pending when the command fails (a solution that could not be
+  // read sets one) is served here as at a command's end: left pending, the
+  // reader would take it for an interrupt and drop the input read ahead.
+  if (gotbreak) break_notice();
   if (doing_read_cmd) read_end();
   if (!stepping) {
     end_include(0);

@@ -68,12 +68,12 @@ char* msgBf(const char* fmt, ...);
 // evaluation contexts, pending table output arguments and generation state
 // are cleaned up first (bail_unwind, eval/iterate.h); then bail1out.
 [[noreturn]] void bailout();
-// Aborts the current command: returns to the block that was current, ends
-// a `read` (read_end), abandons includes (or ends the session through
-// myexit when bail_quit says so), runs the command's clean-ups
-// (cmd_cleanup), has the reader inject ";;;" (yy_special 2) and throws
-// command_abort.  The injection comes before what the scanner read ahead
-// of the parser (abandon_rest, frontend/rawtok.h).
+// Aborts the current command: returns to the block that was current, serves
+// a pending break (break_notice), ends a `read` (read_end), abandons
+// includes (or ends the session through myexit when bail_quit says so),
+// runs the command's clean-ups (cmd_cleanup), has the reader inject ";;;"
+// (yy_special 2) and throws command_abort.  The injection comes before what
+// the scanner read ahead of the parser (abandon_rest, frontend/rawtok.h).
 [[noreturn]] void bail1out();
 // Ends the session with code (throws session_exit); in block mode first
 // sends the "exit" block (modes 1 and 2) holding the code twice.

@@ -33,7 +33,8 @@ int progopen(const char* name, void**) {
   // Both ends close-on-exec: the read end stays out of later children, and
   // dup2 gives the child a standard output without the flag.
   if (pipe2(pfd, O_CLOEXEC)) return -1;
-  pid_t pid = fork();
+  signal_hold hold;
+  pid_t pid = fork_held(hold);
   if (pid == 0) {
     // Child: only async-signal-safe calls from here on.
     stack_limit_child();

@@ -172,9 +172,9 @@ TEST_F(Solval, VariableValuesBeforeAndAfterCollection) {
   x->gen.cur_vals[1] = 5;
   x->gen.member_status[1] |= GS_HASVAL;
   // Nothing collected: the current value, else the initial one, else 0.
-  EXPECT_EQ(var_value(x, 0, tva, false), 2);
-  EXPECT_EQ(var_value(x, 1, tva, true), 5);
-  EXPECT_EQ(var_value(x, 2, tva, false), 0);
+  EXPECT_EQ(var_value(x, 0, tva), 2);
+  EXPECT_EQ(var_value(x, 1, tva), 5);
+  EXPECT_EQ(var_value(x, 2, tva), 0);
   // Collected (columns 0..3 of 6): the column's value; a member beyond the
   // collected columns keeps the rule above.
   double cols[4] = {7, 8, 9, 10};
@@ -183,11 +183,11 @@ TEST_F(Solval, VariableValuesBeforeAndAfterCollection) {
   ac->var_status = status;
   ac->n_var = 4;
   set_trans_state(3);
-  EXPECT_EQ(var_value(x, 0, tva, false), 7);
-  EXPECT_EQ(var_value(x, 1, tva, true), 8);
+  EXPECT_EQ(var_value(x, 0, tva), 7);
+  EXPECT_EQ(var_value(x, 1, tva), 8);
   x->gen.first_col = 2;
-  EXPECT_EQ(var_value(x, 1, tva, false), 10);
-  EXPECT_EQ(var_value(x, 2, tva, false), 0);
+  EXPECT_EQ(var_value(x, 1, tva), 10);
+  EXPECT_EQ(var_value(x, 2, tva), 0);
 }
 
 TEST_F(Solval, BodiesAreComputedOnceUntilTheirMembersChange) {

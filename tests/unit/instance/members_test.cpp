@@ -186,7 +186,7 @@ TEST_F(Members, SavedForRegeneration) {
   EXPECT_EQ(z->gen.saved_subs, nullptr);
 }
 
-TEST_F(Members, ARedeclaredScalarKeepsItsValues) {
+TEST_F(Members, ARedeclaredDeclarationKeepsItsValues) {
   parse_text("var y; var w {1..2};");
   var* y = var_named("y");
   give_member(y, 0);
@@ -202,12 +202,18 @@ TEST_F(Members, ARedeclaredScalarKeepsItsValues) {
   EXPECT_EQ(fresh->gen.member_count, 1);
   EXPECT_EQ(y->gen.cur_vals, nullptr);
   EXPECT_EQ(y->gen.member_status, nullptr);
-  // Indexed declarations keep theirs otherwise.
+  // An indexed one's move too, with its members' subscripts, by which
+  // the next generation gives them back.
   var* w = var_named("w");
   give_members(w, {1, 2}, 1);
-  vval_alloc(w);
+  double* wvals = vval_alloc(w);
+  fresh->gen = cvgen{};
   dropsavechk(w, fresh);
-  EXPECT_NE(w->gen.cur_vals, nullptr);
+  EXPECT_EQ(w->gen.cur_vals, nullptr);
+  EXPECT_EQ(fresh->gen.cur_vals, wvals);
+  EXPECT_EQ(fresh->gen.saved_count, 2);
+  ASSERT_NE(fresh->gen.saved_subs, nullptr);
+  EXPECT_EQ(fresh->gen.saved_subs[1]->value, 2);
 }
 
 }  // namespace

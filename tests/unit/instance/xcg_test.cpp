@@ -271,8 +271,10 @@ TEST_F(KeepCurrent, AMembershipChangeKeepsTheGeneration) {
   test::outcome o = typed(
       "set S default {1, 3}; problem p: x, o, {i in S} r[i];\n"
       "expand r;\n");
+  // The member the problem leaves out is shown, noted as dropped.
   EXPECT_EQ(o.out,
             "subject to r[1]:\n\tx[1] <= 5;\n\n"
+            "subject to r[2]:  # Dropped.\n\tx[1] + x[2] <= 5;\n\n"
             "subject to r[3]:\n\tx[2] + x[3] <= 5;\n\n");
   auto* r = static_cast<convar*>(Symbol0("r")->binding);
   int32_t seq = r->gen.gen_seq;
@@ -281,7 +283,10 @@ TEST_F(KeepCurrent, AMembershipChangeKeepsTheGeneration) {
   EXPECT_NE(need_prob, 0);
   o = typed("expand r;\n");
   EXPECT_EQ(generated(o.err), "p ");  // r is not generated again
-  EXPECT_EQ(o.out, "subject to r[2]:\n\tx[1] + x[2] <= 5;\n\n");
+  EXPECT_EQ(o.out,
+            "subject to r[1]:  # Dropped.\n\tx[1] <= 5;\n\n"
+            "subject to r[2]:\n\tx[1] + x[2] <= 5;\n\n"
+            "subject to r[3]:  # Dropped.\n\tx[2] + x[3] <= 5;\n\n");
   EXPECT_EQ(r->gen.gen_seq, seq);
   EXPECT_EQ(cur_ac->n_con, 1);
 }

@@ -5,6 +5,7 @@
 // puts it at <build>/vexo and the test at <build>/tests/).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@ struct step {
   bool busy = false;  // first wait until the program runs a long loop,
                       // which follows the first output it writes
   bool opening = false;  // first wait until it is blocked opening a file
+  const char* ready = nullptr;  // first wait until this file (in the
+                                // program's folder) has something in it
 };
 
 struct result {
@@ -98,6 +101,10 @@ result run_vexo(std::vector<std::string> args,
     }
     if (s.opening) {
       EXPECT_TRUE(vexo::test::wait_opening(pid)) << "never opening";
+    }
+    if (s.ready) {
+      EXPECT_TRUE(vexo::test::wait_file_nonempty(dir + "/" + s.ready))
+          << s.ready << " never written";
     }
     if (s.sig) vexo::test::send_signal(pid, s.sig);
     if (s.input) {
@@ -162,6 +169,53 @@ std::string run_env(const std::vector<std::string>& env,
   ss << f.rdbuf();
   remove_tree(dir);
   return ss.str();
+}
+
+// Runs vexo with args and standard input closed (or, with closed false,
+// from /dev/null); output goes to a file.  A run that has not ended after
+// 60 s is killed and counts as code -1 with out "hung".
+result run_stdin_closed(std::vector<std::string> args, bool closed) {
+  result res;
+  std::string prog = vexo_path();
+  char tmpl[] = "/tmp/vexo_closedXXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string outfile = dir + "/out";
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    dup2(o, 2);
+    close(o);
+    close(0);
+    if (!closed && open("/dev/null", O_RDONLY) != 0) _exit(122);
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("vexo"));
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(prog.c_str(), argv.data());
+    _exit(121);
+  }
+  int status = 0;
+  pid_t w = 0;
+  for (int i = 0; i < 6000 && w == 0; ++i) {
+    w = waitpid(pid, &status, WNOHANG);
+    if (w == 0) usleep(10000);
+  }
+  if (w == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    res.out = "hung";
+  } else {
+    res.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream f(outfile, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    res.out = ss.str();
+  }
+  remove_tree(dir);
+  return res;
 }
 
 class Driver : public ::testing::Test {
@@ -315,6 +369,86 @@ TEST_F(Driver, OutputToAClosedPipeEndsTheSession) {
   std::stringstream ss;
   ss << f.rdbuf();
   EXPECT_EQ(ss.str(), "\n\n*** Unexpected SIGPIPE received. ***\n\n");
+  remove_tree(dir);
+}
+
+TEST_F(Driver, ClosedStandardInputReadsAsEmpty) {
+  // No pipe or file made at start-up takes descriptor 0: the session sees
+  // an empty input, as from /dev/null, instead of waiting on its own pipe.
+  for (auto args : {std::vector<std::string>{}, {"-vi1"}, {"-b"}}) {
+    result closed = run_stdin_closed(args, true);
+    result empty = run_stdin_closed(args, false);
+    EXPECT_NE(closed.out, "hung") << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(closed.code, empty.code) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(closed.out, empty.out) << (args.empty() ? "" : args[0]);
+  }
+}
+
+TEST_F(Driver, SecondInterruptForADeafSolverNamesNoTimeLimit) {
+  // The solver ignores SIGINT: the second interrupt ends the session with
+  // 3 after SIGQUIT ends the solver, and no time limit that was never
+  // given is named.
+  char tmpl[] = "/tmp/vexo_deafXXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string solver = dir + "/deaf";
+  std::ofstream(solver) << "#!/bin/sh\ntrap '' INT\necho up > started\n"
+                           "exec sleep 60\n";
+  chmod(solver.c_str(), 0700);
+  std::string input = "var x >= 0; minimize o: x; s.t. c: x >= 1;\n"
+                      "option solver '" + solver + "';\nsolve;\n"
+                      "print 'not reached';\n";
+  result res = run_vexo({"-vi1"}, {{0, input.c_str()},
+                                   {SIGINT, nullptr, false, false, "started"},
+                                   {SIGINT, nullptr}});
+  EXPECT_EQ(res.signal, 0);
+  EXPECT_EQ(res.code, 3);
+  EXPECT_EQ(res.out.find("-x"), std::string::npos) << res.out;
+  EXPECT_EQ(res.out.find("not reached"), std::string::npos) << res.out;
+  EXPECT_TRUE(res.tmp_empty);
+  remove_tree(dir);
+}
+
+TEST_F(Driver, PipeFunctionChildEndsWithTheSession) {
+  // The child reads to the end of its input and then waits on: it must
+  // not outlive the session holding its output open, or a reader of that
+  // output would wait for ever.
+  char tmpl[] = "/tmp/vexo_pipechildXXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string run = dir + "/p.run";
+  std::ofstream(run) << "function f pipe 'while read a; do echo 7; done; "
+                        "exec sleep 100';\nprint f(1);\n";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  std::string prog = vexo_path();
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    close(out[1]);
+    execl(prog.c_str(), "vexo", run.c_str(), static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  close(out[1]);
+  std::string got;
+  bool ended = false;
+  // Up to 60 s for the end of the output (the child would hold it 100 s).
+  for (int i = 0; i < 600 && !ended; ++i) {
+    struct pollfd p = {out[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[256];
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0)
+      ended = true;
+    else
+      got.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(ended) << "the output stayed open";
+  EXPECT_EQ(got, "7\n");
   remove_tree(dir);
 }
 

@@ -461,6 +461,20 @@ TEST_F(NlWrite, DispatchMessages) {
   EXPECT_TRUE(r.aborted || r.exited);
 }
 
+// The file's counts are 32-bit: 2^31 - 1 Jacobian nonzeros still go,
+// 2^31 is refused with the count named.
+TEST_F(NlWrite, NonzeroLimit) {
+  auto ok = test::run_captured([] { nl_nonzeros_check(2147483647); });
+  EXPECT_FALSE(ok.aborted || ok.exited);
+  EXPECT_EQ(ok.err, "");
+  auto r = test::run_captured([] { nl_nonzeros_check(int64_t(1) << 31); });
+  EXPECT_TRUE(r.aborted || r.exited);
+  EXPECT_NE(r.err.find("The problem has 2147483648 Jacobian nonzeros; an nl "
+                       "file holds at most 2147483647."),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(NlWrite, PermutationCaution) {
   AC* ac = collect_plain(test::lp_problem());
   ac->nl_flags = 2;
