@@ -25,6 +25,7 @@
 #include "report/prex.h"
 #include "report/prset.h"
 #include "session/cmdrec.h"
+#include "session/loop.h"
 #include "support/format.h"
 #include "support/list.h"
 #include "support/message.h"
@@ -213,8 +214,18 @@ void Table::operator delete(void* p) { xmem_free(XM_TABLE, p); }
 
 Table::Table(symbol* nm, set_spec* ix) {
   std::memset(static_cast<void*>(this), 0, sizeof *this);
+  // A dummy's name is refused, as for any other declaration, and the
+  // compound command is abandoned first: the loop's dummies live in its
+  // command memory, and the table must not keep one as the binding to
+  // give the name back.
+  uint32_t k = nm->binding ? bound_kind(nm->binding) : 0;
+  bool dummy = k == DUMMY_KIND || k == LOOPDUMMY_KIND;
+  if (dummy) {
+    error(0, "%s is already defined", nm->name);
+    cmd_reset2();
+  }
   xrecomp_constr(this, nm, nullptr, ix, DK_TABLE, 1);
-  tab_errs = 0;
+  tab_errs = dummy;
 }
 
 void Table::addtdir(int d) { tdir = d; }
