@@ -2,6 +2,7 @@
 #include "solvers/solfile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,6 +31,21 @@ bool write_sol(const char* path, const nl_header& h, const std::string& message,
   // The file is written under a fresh name beside path, made exclusively
   // (mode 0600), and renamed over path at the end: a link planted at path
   // is replaced, never followed, and no file but this one is written.
+  //
+  // The signals that end the driver (the translator passes on a hangup or
+  // a termination) wait while the fresh file exists, so that it is never
+  // left behind under its temporary name; they act once it is renamed or
+  // removed.
+  struct held_signals {
+    sigset_t was;
+    held_signals() {
+      sigset_t s;
+      sigemptyset(&s);
+      for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&s, sig);
+      sigprocmask(SIG_BLOCK, &s, &was);
+    }
+    ~held_signals() { sigprocmask(SIG_SETMASK, &was, nullptr); }
+  } held;
   std::string tmp = std::string(path) + ".XXXXXX";
   int fd = mkstemp(tmp.data());
   if (fd < 0) return false;
