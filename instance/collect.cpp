@@ -1160,7 +1160,9 @@ void domain_walk(var* v, TVA* tva, F f) {
   int32_t n = g.member_count;
   dom_parts d;
   bool integer = false;
-  if ((v->kind & 1) && g.members && reads_subscripts(v->domain, v->indexing)) {
+  if ((v->kind & 1) && reads_subscripts(v->domain, v->indexing)) {
+    // No member (an empty indexing): no subscripts to evaluate it with.
+    if (!g.members) return;
     setmem** by_ord = set_ordidx(g.members, tva);
     for (int32_t i = 0; i < n && i < g.members->nmem; ++i) {
       setmem* m = by_ord[i];
