@@ -51,8 +51,12 @@ int main() {
       code = 1;
       continue;
     }
-    std::printf("  |I| = %5ld (%9ld members): display %.2f ms\n", n, n * n,
-                (t[1] - t[0]) * 1e3);
+    // The display's time is the difference of two whole sessions, so a
+    // difference near zero is within the sessions' own noise.
+    std::printf(
+        "  |I| = %5ld (%9ld members): session %.2f ms, with display %.2f ms,"
+        " display %.2f ms\n",
+        n, n * n, t[0] * 1e3, t[1] * 1e3, (t[1] - t[0]) * 1e3);
   }
   std::remove(path.c_str());
   rmdir(dir);

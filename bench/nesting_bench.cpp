@@ -7,6 +7,7 @@
 // total, against the stack that start-up provides (STACK_WANTED,
 // support/machine.h).  Build it in the sanitizer build too
 // (-DVEXO_BENCH=ON) for the larger frames there.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,9 +96,18 @@ int main() {
     TVA* t = compile_end(nullptr);
     std::fprintf(stderr, "%g\n", eval_num(e, t));
   });
+  // The printed sum (MAX_NESTING terms) goes to /dev/null: only the
+  // stack it takes is of interest.
   measure("printing of a sum (prex)", sum_chain, [](expr* e) {
+    std::fflush(stdout);
+    int saved = dup(1), null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
     prex(e);
     pbi_flush();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(null);
+    close(saved);
   });
   measure("deletion of a sum (edelete)", sum_chain, edelete);
   measure("deletion of unions (sdelete)", union_chain, sdelete);
