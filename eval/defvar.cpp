@@ -16,6 +16,7 @@
 #include "instance/names.h"
 #include "instance/varref.h"
 #include "session/batch.h"
+#include "session/pipeline.h"
 #include "support/machine.h"
 #include "support/message.h"
 #include "support/pool.h"
@@ -185,9 +186,7 @@ void dv_cdef(AC* ac) {
 }
 
 double def_comp(AC* ac, int32_t i, TVA* tva) {
-  if (trans_state < 3) {
-    if (AC* a = output_time(ac, 3)) ac = a;
-  }
+  if (AC* a = bring_to(stage::PRESOLVED, ac)) ac = a;
   uint16_t* st = ac->var_status;
   uint32_t was = st[i];
   st[i] &= ~uint32_t(DV_STALE);

@@ -26,6 +26,7 @@
 #include "presolve/presolve.h"
 #include "report/dotnames.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
 #include "support/format.h"
@@ -101,7 +102,8 @@ int32_t through(const int32_t* order, int32_t j) {
 
 int synkind(const symbol* syn, expr* subs, TVA* tva, int32_t* index) {
   AC* ac = tva->ac;
-  if (trans_state <= 2 || !ac) ac = get_ts3(ac ? ac : cur_ac);
+  if (pipeline.trans_state <= stage::COLLECTED || !ac)
+    ac = get_ts3(ac ? ac : cur_ac);
   const kw_row* row = static_cast<const kw_row*>(syn->binding);
   int k = row ? int(row->value) : -1;
   int32_t n = ac ? syn_count(ac, k) : -1;
@@ -191,7 +193,8 @@ struct var_view {
 };
 
 var_view view_of(var* v, int32_t k, int32_t c, AC* ac, TVA* tva) {
-  if (trans_state > 2 && ac->var_status && ac->var_lb && c < ac->n_var)
+  if (pipeline.trans_state > stage::COLLECTED && ac->var_status && ac->var_lb &&
+      c < ac->n_var)
     return {ac->var_lb[c], ac->var_ub[c], var_value(v, k, tva)};
   const cvgen& g = v->gen;
   return {var_lb0(g, k), var_ub0(g, k), member_value(v, k)};
@@ -256,7 +259,7 @@ double var_dotvalue(int code, var* v, int32_t k, TVA* tva) {
       return v->flags & (VF_INTEGER | VF_BINARY) ? 1 : 0;
     case V_INT:
       if (relax_integrality) return 0;
-      if (trans_state > 1)
+      if (pipeline.trans_state > stage::CHANGED)
         return ac->var_status && c < ac->n_var && (ac->var_status[c] & 3);
       if (!(v->flags & (VF_INTEGER | VF_BINARY))) return 0;
       return sufvalue(v, relax_suf, k, tva) > 0 ? 0 : 1;
@@ -279,7 +282,7 @@ double var_dotvalue(int code, var* v, int32_t k, TVA* tva) {
     case V_VAL:
       return var_value(v, k, tva);
     case V_RC:
-      if (need_fd || !ac->var_rc) fixed_duals(ac, true);
+      if (pipeline.need_fd || !ac->var_rc) fixed_duals(ac, true);
       return ac->var_rc && c < ac->n_var ? ac->var_rc[c] : 0;
     case V_LRC:
       return lurcval(c, ac, tva, 1);
@@ -304,7 +307,7 @@ double var_dotvalue(int code, var* v, int32_t k, TVA* tva) {
     case V_DUAL: {
       int32_t r = defining_row(ac, c);
       if (r < 0) return 0;
-      if (need_fd || !ac->con_duals) fixed_duals(ac);
+      if (pipeline.need_fd || !ac->con_duals) fixed_duals(ac);
       return ac->con_duals && r < ac->n_con ? ac->con_duals[r] : 0;
     }
     case V_NO:
@@ -392,7 +395,7 @@ double con_dotvalue(con_code code, constr* c, int32_t s, int32_t k,
       return 0;
     case C_DUAL:
       if (out) return 0;
-      if (need_fd) fixed_duals(ac);
+      if (pipeline.need_fd) fixed_duals(ac);
       return ac->con_duals && r < ac->n_con ? ac->con_duals[r]
                                             : member_value(c, s);
     case C_LDUAL:
@@ -661,7 +664,9 @@ const xname* syn_names(const AC* ac, int k) {
 namespace {
 
 // The collected problem the synonyms read (synkind brought it up to date).
-AC* syn_ac(TVA* tva) { return tva->ac && trans_state > 2 ? tva->ac : cur_ac; }
+AC* syn_ac(TVA* tva) {
+  return tva->ac && pipeline.trans_state > stage::COLLECTED ? tva->ac : cur_ac;
+}
 
 // Entry j of synonym kind k: its declaration (null for an entity presolve
 // added) and member; side 1 for the right row of a complementarity
@@ -752,7 +757,7 @@ double anon_dotvalue(int code, int k, int32_t j, AC* ac, TVA* tva) {
     return v;
   switch (code - CON_FIRST) {
     case C_DUAL:
-      if (need_fd) fixed_duals(ac);
+      if (pipeline.need_fd) fixed_duals(ac);
       return ac->con_duals ? ac->con_duals[j] : 0;
     case C_NO:
       return j + 1;
@@ -835,7 +840,7 @@ double syn_value(AC* ac, int k, int32_t j, TVA* tva) {
     case 0:
       return column_value(ac, j, tva);
     case 2:
-      if (need_fd && ac->con_pos && ac->con_pos[j] >= ac->n_con_sent)
+      if (pipeline.need_fd && ac->con_pos && ac->con_pos[j] >= ac->n_con_sent)
         fixed_duals(ac);
       if (ac->con_duals) return ac->con_duals[j];
       // A problem collected again since the solve keeps no duals: the

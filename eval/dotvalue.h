@@ -38,7 +38,7 @@ struct xnode2;
 
 // The kind of synonym syn subscripted by the list subs and, through
 // *index, the entity's number in the collected problem's numbering
-// (columns; rows; objectives from 0); the problem is brought to state 3
+// (columns; rows; objectives from 0); the problem is brought to stage PRESOLVED
 // first.  Kinds 6 and above come back less 6.  Errors (the command is
 // abandoned): a subscript that is text, not an integer or outside
 // 1 .. count: "Can't evaluate _var[0]:\n\tsubscript not in 1 .. 3" ([%Q]

@@ -34,6 +34,7 @@
 #include "session/optcmd.h"
 #include "session/options.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
 #include "solver/nlexpr.h"
@@ -1270,8 +1271,9 @@ bool mark_problem_funcs() {
   static bool busy;
   if (busy) return true;
   if (generating()) {
-    if (trans_state < 3) return false;
-    if (trans_state != 5 && cur_ac) graph_setup(cur_ac);
+    if (pipeline.trans_state < stage::PRESOLVED) return false;
+    if (pipeline.trans_state != stage::SETTLED && cur_ac)
+      graph_setup(cur_ac);
     else zero_frefs();
     return true;
   }
@@ -1280,7 +1282,9 @@ bool mark_problem_funcs() {
     ~unbusy() { busy = false; }
   } guard;
   AC* ac = output_time(new_ac(), 3);
-  if (ac && trans_state >= 3 && trans_state != 5) graph_setup(ac);
+  if (ac && pipeline.trans_state >= stage::PRESOLVED &&
+      pipeline.trans_state != stage::SETTLED)
+    graph_setup(ac);
   else zero_frefs();  // nothing collected, or no variables: nothing sent
   return true;
 }

@@ -17,6 +17,7 @@
 #include "instance/collect.h"
 #include "instance/members.h"
 #include "presolve/presolve.h"
+#include "session/pipeline.h"
 #include "solver/nlwrite.h"
 #include "session/opttable.h"
 #include "session/batch.h"
@@ -67,7 +68,7 @@ namespace {
 double body_sum(double v, expr* nonlin, varref* lin, plterm* pl, AC* ac,
                 TVA* tva) {
   if (nonlin) {
-    if (trans_state <= 2) output_time(ac, 3);
+    bring_to(stage::PRESOLVED, ac);
     for (expr* e = nonlin; e; e = e->next) {
       v += part_value(e, ac, tva);
       if (!std::isfinite(v)) return v;
@@ -149,8 +150,8 @@ double co_val(constr* c, int32_t k, TVA* tva) {
       return g.body_cache[k];
   }
   AC* ac = tva->ac;
-  if (trans_state == 1)
-    if (AC* a = output_time(ac, 2)) ac = a;
+  if (pipeline.trans_state == stage::CHANGED)
+    if (AC* a = bring_to(stage::COLLECTED, ac)) ac = a;
   double v;
   if (g.logexpr) {
     expr* e = g.logexpr[k];
@@ -165,10 +166,9 @@ double co_val(constr* c, int32_t k, TVA* tva) {
   } else {
     uint32_t kind = c->kind & ~1u;
     v = !g.consts ? 0 : kind == DK_OBJ ? g.consts[k] : -g.consts[k];
-    if (trans_state == 2 &&
-        uses_defined(g.lin ? g.lin[k] : nullptr, g.pl ? g.pl[k] : nullptr,
-                     ac))
-      if (AC* a = output_time(ac, 3)) ac = a;
+    if (pipeline.trans_state == stage::COLLECTED &&
+        uses_defined(g.lin ? g.lin[k] : nullptr, g.pl ? g.pl[k] : nullptr, ac))
+      if (AC* a = bring_to(stage::PRESOLVED, ac)) ac = a;
     v = body_sum(v, g.nonlin ? g.nonlin[k] : nullptr, g.lin ? g.lin[k] : nullptr,
                  g.pl ? g.pl[k] : nullptr, ac, tva);
   }
@@ -220,7 +220,7 @@ double con_dual(constr* c, int32_t k, TVA* tva) {
   if (c->gen.rows_moved) return member_value(c, k);
   int32_t r = con_row(c, k, ac);
   if (r < 0) bug("cmap botch in f_OPDUALSUB");
-  if (need_fd && ac->con_pos && ac->con_pos[r] >= ac->n_con_sent)
+  if (pipeline.need_fd && ac->con_pos && ac->con_pos[r] >= ac->n_con_sent)
     fixed_duals(ac);
   // A problem collected again since the solve keeps no duals: the stored
   // ones serve, as for c.dual.
@@ -262,7 +262,7 @@ double side_dual(double lb, double ub, double y, double sign, const AC* ac,
 
 double ludval(constr* c, int32_t k, TVA* tva, double sign) {
   AC* ac = tva->ac;
-  if (need_fd || !ac->con_duals) fixed_duals(ac);
+  if (pipeline.need_fd || !ac->con_duals) fixed_duals(ac);
   int32_t r = con_row(c, k, ac);
   if (r < 0 || !ac->con_duals || !ac->con_lb) return 0;
   return side_dual(ac->con_lb[r], ac->con_ub[r], ac->con_duals[r], sign, ac,
@@ -270,7 +270,7 @@ double ludval(constr* c, int32_t k, TVA* tva, double sign) {
 }
 
 double lurcval(int32_t i, AC* ac, TVA* tva, double sign) {
-  if (need_fd || !ac->var_rc) fixed_duals(ac, true);
+  if (pipeline.need_fd || !ac->var_rc) fixed_duals(ac, true);
   if (!ac->var_rc || !ac->var_lb || i >= ac->n_var) return 0;
   return side_dual(ac->var_lb[i], ac->var_ub[i], ac->var_rc[i], sign, ac,
                    [&] { return column_value(ac, i, tva); });
@@ -288,13 +288,11 @@ double var_value(var* v, int32_t k, TVA* tva) {
   AC* ac = tva->ac;
   // A defined variable's value comes from its definition, which presolve
   // keeps: a scalar one as well as a member.
-  if (v->defcon && trans_state <= 2)
-    if (AC* a = output_time(ac, 3)) ac = a;
-  if (trans_state >= 2 && ac->var_status) {
+  if (v->defcon)
+    if (AC* a = bring_to(stage::PRESOLVED, ac)) ac = a;
+  if (pipeline.trans_state >= stage::COLLECTED && ac->var_status) {
     int32_t c = v->gen.first_col + k;
-    if (c < ac->n_var)
-      return ac->var_status[c] & DV_STALE ? def_comp(ac, c, tva)
-                                          : var_init_at(ac, c);
+    if (c < ac->n_var) return column_value(ac, c, tva);
   }
   return member_value(v, k);
 }

@@ -86,7 +86,7 @@ double ccslack(constr* c, int32_t k, TVA* tva);
 // collected, the column's value when the collected problem holds the
 // column (a stale defined column computed first, def_comp), else the same
 // as before collection.  A defined variable's problem is brought up to
-// presolve first (translation state 2 or below), so that its value follows
+// presolve first (below stage PRESOLVED), so that its value follows
 // its definition.
 double var_value(var* v, int32_t k, TVA* tva);
 

@@ -16,6 +16,7 @@
 #include "instance/xcg.h"
 #include "report/print.h"
 #include "session/cmdrec.h"
+#include "session/pipeline.h"
 #include "session/xref.h"
 #include "session/located.h"
 #include "session/loop.h"
@@ -54,7 +55,6 @@ xnode* old_obj = &no_redecl;
 xnode* rec_xnode;
 int recursive;
 double nextgenlev = 2.0;
-int trans_state;
 xnode* lastrev;
 const char* dseen;
 xnode* dxseen;
@@ -102,7 +102,6 @@ void decl_reset() {
   rec_xnode = nullptr;
   recursive = 0;
   nextgenlev = 2.0;
-  trans_state = 0;
   lastrev = nullptr;
   dseen = nullptr;
   dxseen = nullptr;
@@ -601,23 +600,12 @@ bool decl_rev_passed(const xnode* x) {
   return true;
 }
 
-int set_trans_state(int s) {
-  if (s != trans_state) {
-    trans_state = s;
-    if (double* c = sysparam_cell(static_cast<param*>(Pd_trans_state))) {
-      *c = s;
-      Pd_trans_state->stamp = nextgenlev;
-    }
-  }
-  return s;
-}
-
 void raise_nextgenlev(double top) {
   if (top >= nextgenlev) nextgenlev = top + 1;
 }
 
 void tc_zap() {
-  if (trans_state) set_trans_state(0);
+  set_trans_state(stage::NOTHING);
   drop_tsr();
 }
 

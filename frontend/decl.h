@@ -199,7 +199,6 @@ extern double nextgenlev;  // next generation stamp; 2.0 at start-up
 // Raises nextgenlev past top (it never goes down): what is generated from
 // now on is newer than anything stamped top.
 void raise_nextgenlev(double top);
-extern int trans_state;    // translation state of the problem (0..5)
 extern xnode* lastrev;     // last declaration seen by decl_rev
 // The first item of the statement that needs generated or solved values,
 // the declaration (or &variable_arg) that needed it, and an optional
@@ -305,11 +304,8 @@ void decl_rev();
 // Whether decl_rev has already passed declaration x (its terms, when it
 // is redeclared, must then be put in clause order by the redeclaration).
 bool decl_rev_passed(const xnode* x);
-// Sets the translation state; a change is mirrored into the system param
-// _trans_state (its value and stamp nextgenlev).  Returns s.
-int set_trans_state(int s);
-// Sets the translation state to 0 when it is not, and frees the marks of
-// the last check (tsr, instance/xcg.h).
+// Sets the translation stage to NOTHING (session/pipeline.h) and frees
+// the marks of the last check (tsr, instance/xcg.h).
 void tc_zap();
 
 // The printed name of a declaration ("check" for checks).

@@ -18,6 +18,7 @@
 #include "instance/problem.h"
 #include "session/located.h"
 #include "session/loop.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "support/list.h"
 #include "support/message.h"
@@ -128,16 +129,16 @@ expr* synscript(uint32_t op, symbol* sym, expr* subs) {
 
 expr* synonym(symbol* sym) {
   note_dseen(sym->name, nullptr);
-  note_problem_ref(trans_state > 2);
-  if (trans_state <= 2) request_collect(2);
+  note_problem_ref(pipeline.trans_state > stage::COLLECTED);
+  if (pipeline.trans_state <= stage::COLLECTED) request_collect(2);
   return new_expr(opword(OPSYN, EF_NUMERIC), sym, sym->binding);
 }
 
 expr* syn_item(symbol* sym) {
   // The array covers the whole current problem, as its count does.
   note_dseen(sym->name, nullptr);
-  note_problem_ref(trans_state > 2);
-  if (trans_state <= 2) request_collect(2);
+  note_problem_ref(pipeline.trans_state > stage::COLLECTED);
+  if (pipeline.trans_state <= stage::COLLECTED) request_collect(2);
   return new_expr(opword(OP257, 0), sym, int32_t(0));
 }
 

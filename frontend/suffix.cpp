@@ -21,6 +21,7 @@
 #include "session/cmdrec.h"
 #include "session/located.h"
 #include "session/loop.h"
+#include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "support/format.h"
 #include "support/machine.h"
@@ -170,7 +171,7 @@ static void seen(xnode* d, const sfxent* entry) {
 void dac_adj1(xnode* d, int flags, const sfxent* entry) {
   if (flags & DG_SOLVED) {
     seen(d, entry);
-    if (cmdstate || trans_state < 3) request_collect(2);
+    if (cmdstate || pipeline.trans_state < stage::PRESOLVED) request_collect(2);
   } else if ((flags & DG_DEFVAR) && is_defvar(d)) {
     seen(d, entry);
   }
@@ -193,12 +194,12 @@ void dac_adj1(xnode* d, int flags, const sfxent* entry) {
 void dv_check(xnode* d) {
   if (!is_defvar(d)) return;
   dac_adj(d);
-  if (trans_state <= 2) request_collect(2);
+  if (pipeline.trans_state <= stage::COLLECTED) request_collect(2);
 }
 
 void dvo_check(xnode* d) {
   dac_adj(d);
-  if (req_collect & 2) return;
+  if (pipeline.req_collect & 2) return;
   for (int i = 0; i < d->ndeps; i++) {
     xnode* x = dac.bynum ? dac.bynum[d->deps[i]] : nullptr;
     if (x && is_defvar(x)) {
@@ -375,7 +376,8 @@ static expr* synthingdot(expr* e, const char* name) {
   const sfxent* ent = lookup(&t, cc, name, &code);
   if (ent) {
     request_collect(static_cast<int>(ent->req));
-    if ((dotgl[code] & DG_SOLVED) && trans_state <= 2) request_collect(2);
+    if ((dotgl[code] & DG_SOLVED) && pipeline.trans_state <= stage::COLLECTED)
+      request_collect(2);
     note_problem_ref(true);
     if (dotgl[code] & DG_SYM) return dotnode(e, OPSYNDOTSYM, 16, code);
     return dotnode(e, OPSYNDOT, 2, code);
@@ -455,7 +457,7 @@ static expr* thingdot1(expr* e, const char* name) {
         dac_adj1(d, DG_VARUSE | DG_SOLVED, sfxlook(&ostuff, name));
         e->opword = opword(indexed ? OPOBJVALSUB : OPOBJVAL, EF_NUMERIC);
         if (!indexed) e->R = nullptr;
-        if (trans_state <= 1) request_collect(2);
+        if (pipeline.trans_state <= stage::CHANGED) request_collect(2);
         return e;
       }
       break;
@@ -476,7 +478,8 @@ static expr* thingdot1(expr* e, const char* name) {
     request_collect(static_cast<int>(ent->req));
     int fl = dotgl[code];
     dac_adj1(d, fl, ent);
-    if ((fl & DG_SOLVED) && trans_state <= 2) request_collect(2);
+    if ((fl & DG_SOLVED) && pipeline.trans_state <= stage::COLLECTED)
+      request_collect(2);
     if (fl & DG_SYM) {
       return dotnode(e, indexed ? OPDOTSUBSYM : OPDOTSYM, EF_STRING,
                      static_cast<int32_t>(code));
@@ -626,7 +629,7 @@ static expr* expr0dot1(expr* e, expr* subs, bool display) {
       case DK_VARI:
         if (display && (d->flags & 32)) {
           dac_adj(d);
-          if (trans_state < 3) request_collect(2);
+          if (pipeline.trans_state < stage::PRESOLVED) request_collect(2);
         }
         [[fallthrough]];
       case DK_CONI:

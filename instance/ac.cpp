@@ -15,6 +15,7 @@
 #include "instance/synset.h"
 #include "instance/stamps.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "solver/nlwrite.h"
 #include "support/list.h"
 #include "support/message.h"
@@ -113,7 +114,7 @@ bool ac_count(const AC* ac, int pos, double* value) {
 
 eval_result f_OPSYN(expr* e, TVA* tva) {
   AC* ac = tva->ac;
-  if (trans_state < 3) ac = get_ts3(ac);
+  if (pipeline.trans_state < stage::PRESOLVED) ac = get_ts3(ac);
   double v = 0;
   const kw_row* row = static_cast<const kw_row*>(e->R.p);
   if (ac && row && !ac_count(ac, int(row->value), &v))

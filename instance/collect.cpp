@@ -36,6 +36,7 @@
 #include "session/infiles.h"
 #include "session/loop.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "support/message.h"
 #include "support/format.h"
@@ -1645,7 +1646,7 @@ AC* collect(AC* ac) {
   changes_collected();
   dvals_collected();
   varref_kill0 = 1;
-  if (need_prob) get_prob();
+  if (pipeline.need_prob) get_prob();
   AC* x = xcg(1);
   if (!x) return nullptr;
   ac = x;
@@ -1686,7 +1687,7 @@ AC* collect(AC* ac) {
   if (!at_eof && take == TAKE_NONE)
     last_collection() = {ac, presolve_count, cur_prob, std::move(src),
                          ac->jac_nonzeros, ac->grad_nonzeros};
-  set_trans_state(2);
+  set_trans_state(stage::COLLECTED);
   report_times("collect");
   return ac;
 }

@@ -38,6 +38,7 @@
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "support/block.h"
 #include "support/format.h"
@@ -556,13 +557,13 @@ AC* genmod(int flags, int* nvars_out) {
   }
   // Also after an interrupt: what was generated is numbered consistently.
   Renumber(ac);
-  if (show_stats > 3 && trans_state <= 1)
+  if (show_stats > 3 && pipeline.trans_state <= stage::CHANGED)
     Fprintf(Stderr, "%d variables, %d constraints, %d objectives\n",
             ac->n_var_gen, ac->n_con_gen, ac->n_obj_gen);
   del_tva(tva);
   gen_tva = nullptr;
   ac->gen_decl = nullptr;
-  if (ac->n_con_gen + ac->n_obj_gen > rows0) set_trans_state(1);
+  if (ac->n_con_gen + ac->n_obj_gen > rows0) set_trans_state(stage::CHANGED);
   report_times("genmod");
   return result;
 }

@@ -19,6 +19,7 @@
 #include "instance/xcg.h"
 #include "session/batch.h"
 #include "session/located.h"
+#include "session/pipeline.h"
 #include "support/message.h"
 #include "support/pool.h"
 #include "support/symbol.h"
@@ -174,7 +175,7 @@ void cv_release(convar* d) {
     // they go, it is collected again before anything reads it (a random
     // variable is generated afresh by every command that cites it, with
     // nothing else changed).
-    if (trans_state > 1 && g.first_col >= 0) set_trans_state(1);
+    if (g.first_col >= 0) drop_to(stage::CHANGED);
     // Suffix values stay laid out for these members until dropcheck.
     sufstore& st = d->sufs;
     if (st.suf_vals && !st.suf_subs && m->nmem > 0)
@@ -347,7 +348,7 @@ void dropcheck(convar* d, int empty, TVA* tva) {
   if (d->flags & CV_ALLDROPPED) {
     g.state_count = n;
   } else if (empty) {
-    set_trans_state(1);
+    set_trans_state(stage::CHANGED);
   }
 }
 
@@ -393,7 +394,7 @@ void dropsavechk(xnode* from, xnode* to) {
 }
 
 AC* get_ts3(AC* ac) {
-  if (trans_state < 1) ac = xcg(1);
+  if (pipeline.trans_state < stage::CHANGED) ac = xcg(1);
   if (ac) ac = output_time(ac, 3);
   if (!ac) bailout();
   return ac;

@@ -224,9 +224,9 @@ void cv_release(convar* d);
 // empty: d is an indexed constraint without members (the problem is then
 // to be collected again).
 void dropcheck(convar* d, int empty, TVA* tva);
-// The collected problem brought to state 3 (collected and presolved): below
-// state 1 the problem is generated first.  When either step yields no
-// problem, the command is abandoned (bailout).
+// The collected problem brought to stage PRESOLVED: with nothing
+// generated (stage NOTHING) the problem is generated first.  When either step
+// yields no problem, the command is abandoned (bailout).
 AC* get_ts3(AC* ac);
 
 }  // namespace vexo

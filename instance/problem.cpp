@@ -29,6 +29,7 @@
 #include "session/let.h"
 #include "session/loop.h"
 #include "session/located.h"
+#include "session/pipeline.h"
 #include "support/format.h"
 #include "support/list.h"
 #include "support/message.h"
@@ -274,7 +275,10 @@ void synonym_item(const item_visitor& v, expr* item, TVA* tva) {
   int32_t i;
   if (opcode(item) == OPSYNSUB) {
     int kk = synkind(item->L.sym, item->R.e, tva, &i);
-    synonym_member(v, tva->ac && trans_state > 2 ? tva->ac : cur_ac, kk, i);
+    synonym_member(
+        v,
+        tva->ac && pipeline.trans_state > stage::COLLECTED ? tva->ac : cur_ac,
+        kk, i);
     return;
   }
   const kw_row* row = static_cast<const kw_row*>(item->L.sym->binding);
@@ -449,11 +453,11 @@ void apply_membership(const p_info* pi) {
     if (d->flags & PF_NOPROB) return;
     apply_one(d, find_entry(pi, d), &ch);
   });
-  if (trans_state > 1) {
+  if (pipeline.trans_state > stage::CHANGED) {
     if (ch.rows)
       reset_ts();
     else if (ch.vars)
-      set_trans_state(1);
+      set_trans_state(stage::CHANGED);
   }
 }
 
@@ -671,10 +675,10 @@ problem* new_problem(symbol* name, cstr* alias, set_spec* ix, expr* settings,
   set_current_sub(nullptr, 0);
   cur_pinfo = nullptr;
   if (ixd) {
-    need_prob = 3;
+    pipeline.need_prob = 3;
     r->members = set_enum(new_enum(), ix->arity);
   } else {
-    need_prob = 1;
+    pipeline.need_prob = 1;
     grow_pinfo(r, 0);
     establish_env(r, nullptr);
   }
@@ -692,7 +696,7 @@ void save_cur_prob(problem* np) {
   if (!old) return;
   // The problem collected was the old member's: what reads the collected
   // problem (counts, names, dot values) collects the new one's first.
-  if (trans_state > 1) set_trans_state(1);
+  drop_to(stage::CHANGED);
   if (old != np) {
     set_prob_bits(old, false);
     set_prob_bits(np, true);
@@ -709,7 +713,7 @@ void save_cur_prob(problem* np) {
   }
   if (old == Current_prob || !pi) return;
   keep_env(pi);
-  if (cur_pinfo || (need_prob && !held)) return;
+  if (cur_pinfo || (pipeline.need_prob && !held)) return;
   free_membership(pi);
   store_explicit(pi);
 }
@@ -729,7 +733,7 @@ void adj_cur_prob(problem* p, symbol** tuple) {
   set_current_sub(tuple, arity(p));
   cur_pinfo = nullptr;
   establish_env(p, &p->pinfo[ord]);
-  need_prob = 1;
+  pipeline.need_prob = 1;
 }
 
 symbol** probsub(problem* p, expr* sub, xrecomp* xr, symbol** tuple) {
@@ -763,7 +767,7 @@ void problem_cmd(problem* p, expr* sub, xrecomp* xr) {
     save_cur_prob(p);
     set_current_sub(nullptr, 0);
     cur_pinfo = nullptr;
-    need_prob = indexed(p) ? 3 : 1;
+    pipeline.need_prob = indexed(p) ? 3 : 1;
     // A scalar problem's member, or the first member chosen of an indexed
     // one, keeps the environment it was left with.
     p_info* pi = p->pinfo && (!indexed(p) || p->members->nmem) ? p->pinfo
@@ -839,7 +843,7 @@ void probadj1(problem* p, xnode* d) {
       }
     }
   }
-  need_prob |= 1;
+  pipeline.need_prob |= 1;
 }
 
 void reset_prob(problem* p, expr* sub, xrecomp* xr) {
@@ -850,7 +854,7 @@ void reset_prob(problem* p, expr* sub, xrecomp* xr) {
     if (pi == cur_pinfo || pi == current_info()) {
       cur_pinfo = nullptr;
       n_explicit = 0;
-      need_prob |= 1;
+      pipeline.need_prob |= 1;
     }
   };
   if (!indexed(p)) {
@@ -875,8 +879,8 @@ void no_prob_sub() {
 }
 
 void get_prob() {
-  if (need_prob & 2) no_prob_sub();
-  need_prob = 0;
+  if (pipeline.need_prob & 2) no_prob_sub();
+  pipeline.need_prob = 0;
   problem* p = cur_prob;
   if (!p || p == Current_prob) return;
   // What the items use is brought up to date (and the items compiled).
@@ -886,7 +890,7 @@ void get_prob() {
   dep_note(p->num);
   {
     struct held_aside {
-      int bits = req_collect;
+      int bits = pipeline.req_collect;
       held_aside() { clear_req_collect(); }
       ~held_aside() { request_collect(bits); }
     } asked;
@@ -948,7 +952,7 @@ void prob_subfix(problem* p, int n, const uint8_t* removed) {
     if (symbol* cur = Symbol0("Current")) cur->binding = Current_prob;
     set_current_sub(nullptr, 0);
     cur_pinfo = nullptr;
-    need_prob = 0;
+    pipeline.need_prob = 0;
   }
 }
 
@@ -979,28 +983,25 @@ void sysdecl_problems() {
   Symbol("Current", 0)->binding = cur_prob;
 }
 
-int need_prob;
-int would_need_prob;
-
-void prob_changed() { need_prob |= 1; }
+void prob_changed() { pipeline.need_prob |= 1; }
 
 void note_prob_use(int bits) {
-  if (need_prob) need_prob |= bits & 4;
+  if (pipeline.need_prob) pipeline.need_prob |= bits & 4;
 }
 
 int take_prob_needs(int req) {
-  int flags = ((req | would_need_prob) & 3) | (need_prob & 4);
-  would_need_prob = 0;
-  need_prob &= ~4;
+  int flags = ((req | pipeline.would_need_prob) & 3) | (pipeline.need_prob & 4);
+  pipeline.would_need_prob = 0;
+  pipeline.need_prob &= ~4;
   return flags;
 }
 
 void note_problem_ref(bool mark) {
-  would_need_prob = 4;
+  pipeline.would_need_prob = 4;
   if (mark) note_prob_use(4);
 }
 
-void forget_prob_needs() { need_prob = would_need_prob = 0; }
+void forget_prob_needs() { pipeline.need_prob = pipeline.would_need_prob = 0; }
 
 void problem_reset() {
   cur_prob = initial_prob = Current_prob = nullptr;
@@ -1008,7 +1009,6 @@ void problem_reset() {
   cur_prob_subk = 0;
   cur_pinfo = nullptr;
   n_explicit = honor_explicit = 0;
-  forget_prob_needs();
 }
 
 }  // namespace vexo

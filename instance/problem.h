@@ -174,13 +174,12 @@ void zap_pinfo(p_info* pi);
 // the size class of that many bytes into *k; 1 for complementarity.
 int get_k_n0(const convar* d, int32_t* k, int32_t* n);
 
-// Problem-need flags of the instance generator, cleared by forget_prob_needs
+// Problem-need flags of the instance generator (fields of the pipeline's
+// record, session/pipeline.h), cleared by forget_prob_needs
 // (at start-up once the system problems are declared, and at reset):
 // need_prob bit 1, a declaration of the problem changed since it was
 // collected; bit 4, the statement being read refers to the problem (only
 // noted while bit 1 is set); would_need_prob 4, the statement refers to it.
-extern int need_prob;
-extern int would_need_prob;
 // A declaration of the collected problem changed (instance/stamps.cpp).
 void prob_changed();
 // The statement (or the command about to run, session/execute.cpp, with

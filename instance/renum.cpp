@@ -10,6 +10,7 @@
 #include "instance/ac.h"
 #include "instance/members.h"
 #include "instance/varref.h"
+#include "session/pipeline.h"
 #include "support/pool.h"
 
 namespace vexo {
@@ -187,7 +188,7 @@ void Renumber(AC* ac) {
     if (xnode* d = vars.a[i]; d && static_cast<var*>(d)->defcon)
       ApplyVperm(static_cast<var*>(d)->defcon, perm.data(), n);
   // What was collected numbered the columns otherwise.
-  if (trans_state > 1) set_trans_state(1);
+  drop_to(stage::CHANGED);
 }
 
 void ApplyVperm(convar* c, const int32_t* perm, int32_t n) {

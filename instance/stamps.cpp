@@ -12,6 +12,7 @@
 #include "instance/ac.h"
 #include "instance/varref.h"
 #include "instance/xcg.h"
+#include "session/pipeline.h"
 
 namespace vexo {
 
@@ -52,13 +53,13 @@ void ts_update(xnode* d, int k) {
     d->stamp = nextgenlev;
     if (d->flags & XF_INPROB) {
       prob_changed();
-      if (trans_state > 1) set_trans_state(1);
+      drop_to(stage::CHANGED);
       return;
     }
   } else if (is_convar(d)) {
     static_cast<convar*>(d)->stamp2 = nextgenlev;
   }
-  if (trans_state > 1 && marked(int64_t{d->num} + k)) set_trans_state(1);
+  if (marked(int64_t{d->num} + k)) drop_to(stage::CHANGED);
 }
 
 void solution_values(convar* d) { d->stamp2 = nextgenlev; }

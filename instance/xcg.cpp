@@ -19,6 +19,7 @@
 #include "instance/sufdecl.h"
 #include "session/batch.h"
 #include "session/loop.h"
+#include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "support/pool.h"
 
@@ -87,7 +88,7 @@ bool left_out(const xnode* d, uint32_t kind) {
 void co_cite(citing* c) {
   // The current problem's membership first (an indexed problem without a
   // chosen member ends the command here).
-  if (need_prob) get_prob();
+  if (pipeline.need_prob) get_prob();
   for (int32_t i = 0; i < xclass[XC_ALLVARS].n; ++i)
     c->cite(xclass[XC_ALLVARS].a[i]);
   for (const cite_pair& p : co_pairs)
@@ -235,15 +236,16 @@ AC* xcg(int flags, const xnode* spare) {
   // A problem made current since the last collection (its membership not
   // built yet) is not the one collected: the next command that reads the
   // problem collects again, building the membership first.
-  if (need_prob == 1 && trans_state > 1) set_trans_state(1);
+  if (pipeline.need_prob == 1) drop_to(stage::CHANGED);
   citing c;
   for (int32_t i = 0; i < dac.n; ++i) c.cite(dac.bynum[dac.list[i]]);
   // The full check: collection, and a command that asked for the problem
   // (req_collect), cite every declaration of the problem.
-  if ((flags & 1) || req_collect) co_cite(&c);
+  if ((flags & 1) || pipeline.req_collect) co_cite(&c);
   c.close();
   // The closure stays as it is: collection changes no dependency.
-  if (!flags && trans_state < 3 && !generating() && reads_sfuncs(c))
+  if (!flags && pipeline.trans_state < stage::PRESOLVED && !generating() &&
+      reads_sfuncs(c))
     collect_first();
 
   // Changes followed to their dependents, in declaration order.
@@ -277,8 +279,8 @@ AC* xcg(int flags, const xnode* spare) {
   // A command that needs the problem as it stands (bit 2 of req_collect:
   // collected values, dot values of the solver's view) gets it collected
   // and brought as far as it can go before it runs.
-  if (!flags && ac && (req_collect & 2) && trans_state < 3)
-    ac = output_time(ac, 3);
+  if (!flags && ac && (pipeline.req_collect & 2))
+    ac = bring_to(stage::PRESOLVED, ac);
   return ac;
 }
 

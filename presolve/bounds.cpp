@@ -8,6 +8,7 @@
 #include "presolve/presolve.h"
 #include "presolve/psmsg.h"
 #include "session/located.h"
+#include "session/pipeline.h"
 #include "support/format.h"
 #include "support/message.h"
 
@@ -39,7 +40,7 @@ void bound_check(double* lb, double* ub, int32_t n, const xname* names,
     if (d > preeps) {
       ++bad_bounds;
       preeps2 = std::min(preeps2, d);
-      infeasible = 1;
+      pipeline.infeasible = 1;
       bound_gap_report("inconsistent bounds for %s %s:\n\tlower bound = %g > "
                  "upper bound = %g",
                  kind, names ? who(&names[i]) : "?", lb[i], ub[i], d);
@@ -62,7 +63,7 @@ static void unpair(Presolve* P, int32_t row) {
 }
 
 void badcon(Presolve* P, int32_t row, int stop, const char* why) {
-  infeasible = 1;
+  pipeline.infeasible = 1;
   AC* ac = P->ac;
   if (warnings < warnmax) {
     bool con = row < P->ncons;

@@ -17,6 +17,7 @@
 #include "presolve/presolve.h"
 #include "presolve/psmsg.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "support/machine.h"
 #include "support/pool.h"
 #include "support/symbol.h"
@@ -539,7 +540,7 @@ void compl_count(AC* ac) {
              c);
   if (e > 0) ps_warning(" including %d equations", e);
   ps_warning("\n\t%d variables\n", ac->n_var_sent);
-  if (compl_warn & 2) infeasible |= 2;
+  if (compl_warn & 2) pipeline.infeasible |= 2;
 }
 
 }  // namespace vexo

@@ -34,6 +34,7 @@
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "solver/solread.h"
 #include "solver/solve.h"
 #include "support/format.h"
@@ -801,14 +802,14 @@ void reduced_costs_forget(AC* ac) {
 // recovered anew.
 static void duals_from_members(AC*& ac) {
   if (!ac || ac->con_duals || !(havesol & 2) || ac->n_con <= 0) return;
-  if (trans_state < 3) ac = get_ts3(ac);
+  if (pipeline.trans_state < stage::PRESOLVED) ac = get_ts3(ac);
   if (ac->con_duals || !ac->con_init_dual) return;
   ac->con_duals = static_cast<double*>(new_mblk(ac->con_class, 1));
   for (int32_t r = 0; r < ac->n_con; ++r)
     ac->con_duals[r] = !ac->con_pos || ac->con_pos[r] < ac->n_con_sent
                            ? ac->con_init_dual[r]
                            : 0;
-  need_fd = 1;
+  pipeline.need_fd = 1;
 }
 
 void fixed_duals(AC* ac, bool rc) {
@@ -819,7 +820,7 @@ void fixed_duals(AC* ac, bool rc) {
   if (!ac || !ac->con_duals) return;
   // The reduced costs need the whole gradient, removed rows or not.
   if (!ac->col_terms || (!rc && fd_removed.empty() && fd_comp.empty())) {
-    need_fd = 0;
+    pipeline.need_fd = 0;
     return;
   }
   int32_t nv = ac->n_var, nc = ac->n_con;
@@ -829,7 +830,7 @@ void fixed_duals(AC* ac, bool rc) {
   };
   int32_t obj = ac->obj_no >= 0 && ac->obj_no < ac->n_obj ? ac->obj_no : -1;
   if (!ac->var_status) {
-    need_fd = 0;
+    pipeline.need_fd = 0;
     return;
   }
   const double* x = var_init_make(ac);
@@ -1060,7 +1061,7 @@ void fixed_duals(AC* ac, bool rc) {
       ac->con_duals[r] = comp_dual[k];
       sent_written |= kept(r);
     }
-  need_fd = 0;
+  pipeline.need_fd = 0;
   // What is left of the gradient is each column's reduced cost.
   if (rc) {
     if (!ac->var_rc)
@@ -1076,7 +1077,7 @@ void fixed_duals(AC* ac, bool rc) {
 }
 
 void boundstats(AC* ac) {
-  if (need_fd) {
+  if (pipeline.need_fd) {
     fixed_duals(ac);
     if (show_boundtol) return;
   } else if (!fd_ran || fd_removed.empty()) {

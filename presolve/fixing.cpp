@@ -17,6 +17,7 @@
 #include "presolve/rounding.h"
 #include "report/prex.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/pool.h"
@@ -152,7 +153,7 @@ int fixvar(Presolve* P, int32_t j, double v, double other) {
     double d = v - other;
     if (d > preeps) {
       preeps2 = std::min(preeps2, d);
-      infeasible = 1;
+      pipeline.infeasible = 1;
       bound_gap_report("presolve, %s %s:\n\timpossible deduced bounds: "
                        "lower = %g, upper = %g",
                        "variable", vname(P, j), v, other, d);
@@ -402,7 +403,7 @@ void del_plt(Presolve* P, plterm* t, int release) {
 
 double pf_adj(Presolve* P, int32_t j, double v) {
   if (project_fixed_vars & 2) {
-    infeasible = 1;
+    pipeline.infeasible = 1;
     double old = var_init_at(P->ac, j);
     const char* head = "presolve: changing value of fixed variable";
     const char* name = vname(P, j);

@@ -20,6 +20,7 @@
 #include "presolve/psmsg.h"
 #include "presolve/rounding.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "support/coefcodes.h"
 #include "support/format.h"
 #include "support/machine.h"
@@ -543,7 +544,7 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   // The body's whole range past the row bound: the row cannot hold.
   double act = lower ? P->actlb[i] : P->actub[i];
   if (!ninf && (lower ? act > rb + preeps : act < rb - preeps)) {
-    infeasible = 1;
+    pipeline.infeasible = 1;
     ps_report(lower ? "presolve: constraint %s cannot hold:\n\tbody >= %g "
                       "cannot be <= %g; difference = %g\n"
                     : "presolve: constraint %s cannot hold:\n\tbody <= %g "

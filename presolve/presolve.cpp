@@ -31,6 +31,7 @@
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "solver/nlwrite.h"
 #include "solver/solread.h"
@@ -54,7 +55,6 @@ double neg_cdt;
 double preeps1, preeps2, inteps1, inteps2, vbmin, vbmax;
 double vb_tol, vb_Ltol, vb_Utol;
 int nbud;
-int infeasible;
 int warnmax, complained;
 FILE* plogfile;
 int presolve_sug, presolve_req;
@@ -63,7 +63,6 @@ int pl_lin_req;
 double abs_bt[3];
 double rel_bt[3];
 int bigM_used;
-int need_fd;
 
 // ln 1.1, computed on first use.
 static double log1_1;
@@ -73,9 +72,9 @@ void presolve_reset() {
   presolve_req = presolve_sug = pl_lin_req = 0;
   ifixeps = ipreeps = iinteps = NO_TOL;
   vb_tol = vb_Ltol = vb_Utol = 0;
-  infeasible = bad_bounds = 0;
+  bad_bounds = 0;
   complained = 0;
-  bigM_used = need_fd = 0;
+  bigM_used = 0;
   ps_warnings = nullptr;  // lay in memory `reset` freed
   gen_names_reset();
   pl_range_reset();
@@ -180,7 +179,7 @@ static void reset_state(int level) {
   vbmin = 0;
   vbmax = Infinity;
   nbud = 0;
-  infeasible = 0;
+  pipeline.infeasible = 0;
   complained = 0;
   warnmax = warnings + presolve_warnings;
   use_lnl = 0;
@@ -361,7 +360,7 @@ static void set_param(param* p, double v) {
 
 // Hints for tolerances that might have avoided the infeasibility.
 static void hints(double fix_hi) {
-  if (!infeasible || show_stats || presolve_warnings < 0) return;
+  if (!pipeline.infeasible || show_stats || presolve_warnings < 0) return;
   const char* fmt = "Setting $presolve_%s >= %.3g might help.\n";
   if (inteps2 <= presolve_intepsmax) ps_warning(fmt, "inteps", 1.2 * inteps2);
   if (presolve_eps >= presolve_fixeps) {
@@ -430,7 +429,7 @@ static void final_counts(Presolve* P, int level) {
 // alone.
 static void check_emptied_rows(Presolve* P) {
   AC* ac = P->ac;
-  if (ac->n_var_sent > 0 || infeasible || !P->rstat) return;
+  if (ac->n_var_sent > 0 || pipeline.infeasible || !P->rstat) return;
   std::vector<char> used(size_t(std::max(P->ncons, 0)), 0);
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (P->vstat && (P->vstat[j] & VS_FIXED)) continue;
@@ -630,7 +629,7 @@ void presolve(AC* ac, int level) {
   // the variables presolve fixed now have theirs, and a problem it
   // settles has no solver's solution to clear them.
   zap_cvals();
-  need_fd = ac->n_con_sent < ac->n_con - ac->n_logical;
+  pipeline.need_fd = ac->n_con_sent < ac->n_con - ac->n_logical;
 }
 
 }  // namespace vexo

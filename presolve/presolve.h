@@ -13,11 +13,10 @@
 // the AC (var_order, var_pos, the sending shapes, the sent counts and
 // bounds) and in the built-in params _presolve_*.
 //
-// Written outside presolve/, by design: infeasible by the write and solve
-// commands (solver/solve.cpp), which clear it as option infeas_clear
-// says; need_fd by them too (a problem presolve settled has duals to
-// recover) and by the option handlers (session/opttable.cpp), which also
-// write abs_bt and rel_bt.
+// Written outside presolve/, by design: abs_bt and rel_bt by the option
+// handlers (session/opttable.cpp).  The verdicts presolve leaves for the
+// write and solve commands (infeasible, need_fd) are fields of the
+// pipeline's record (session/pipeline.h).
 #ifndef VEXO_PRESOLVE_PRESOLVE_H
 #define VEXO_PRESOLVE_PRESOLVE_H
 
@@ -212,7 +211,7 @@ enum : uint32_t {
 // Presolves the collected problem ac at level (option presolve): checks
 // and rounds bounds, orders and counts what is sent, sets the built-in
 // params _presolve_*.  The caller (output_time) then records translation
-// state 3.  Infeasibility is reported (buffered messages) and left in
+// stage PRESOLVED.  Infeasibility is reported (buffered messages) and left in
 // `infeasible`; the command is abandoned only for complementarity
 // conditions with infinite bounds; the error path frees the scratch and
 // prints the messages (pstempzap).
@@ -235,7 +234,6 @@ extern double neg_cdt;
 extern double preeps1, preeps2, inteps1, inteps2, vbmin, vbmax;
 extern double vb_tol, vb_Ltol, vb_Utol;  // for the dual recovery
 extern int nbud;
-extern int infeasible;  // the last presolve found no feasible point
 extern int warnmax;     // messages are made while warnings < warnmax
 extern int complained;  // messages suppressed
 extern FILE* plogfile;  // the presolve log, or null
@@ -250,8 +248,6 @@ extern double rel_bt[3];
 // Set when presolve linearised with big-M constraints (option pl_bigM then
 // changes the problem).
 extern int bigM_used;
-// Nonzero while the duals of constraints presolve removed are stale.
-extern int need_fd;
 
 // Start-up and `reset`: no presolve has run.
 void presolve_reset();

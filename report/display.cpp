@@ -41,6 +41,7 @@
 #include "session/cmdrec.h"
 #include "session/loop.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "support/format.h"
 #include "support/message.h"
@@ -1797,7 +1798,8 @@ void display_cmd(int mode, set_spec* ix, expr* items, redirect* r,
   st.t = compile_end(xr);
   // Variables' values are those of the current problem, collected and
   // presolved first.
-  if (solver_items && !badx && trans_state <= 2) st.t->ac = get_ts3(st.t->ac);
+  if (solver_items && !badx && pipeline.trans_state <= stage::COLLECTED)
+    st.t->ac = get_ts3(st.t->ac);
   if (!badx && Idde2 == mode && groups.size() > 1) {
     restrict_error(int(groups.size()));
     ++badx;

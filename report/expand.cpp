@@ -28,6 +28,7 @@
 #include "session/execute.h"
 #include "session/infiles.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "solver/nlexpr.h"
 #include "support/format.h"
 #include "support/message.h"
@@ -279,11 +280,12 @@ bool sent_row(const AC* ac, int32_t i) {
 // Whether presolve ran and left column j or row i out of what it sends
 // (the model's view notes them).
 bool presolve_removed_var(const AC* ac, int32_t j) {
-  return trans_state >= 3 && ac->var_pos && ac->var_pos[j] >= ac->n_var_sent;
+  return pipeline.trans_state >= stage::PRESOLVED && ac->var_pos &&
+         ac->var_pos[j] >= ac->n_var_sent;
 }
 bool presolve_removed_row(const AC* ac, int32_t i) {
-  return trans_state >= 3 && i < ac->n_con && ac->con_pos &&
-         ac->con_pos[i] >= ac->n_con_sent;
+  return pipeline.trans_state >= stage::PRESOLVED && i < ac->n_con &&
+         ac->con_pos && ac->con_pos[i] >= ac->n_con_sent;
 }
 
 // Gathers every row's terms from the column lists, once per command.
@@ -315,7 +317,8 @@ int64_t row_member(const AC* ac, int32_t i, const convar** d) {
 // it (no presolve since, the members' lists not taken over), so that the
 // row's columns are those of its member.  False when that does not hold.
 bool row_from_member(const AC* ac, int32_t i, std::vector<varref>* t) {
-  if (trans_state != 2 || at_eof || ac->n_defvar || !ac->col_terms)
+  if (pipeline.trans_state != stage::COLLECTED || at_eof || ac->n_defvar ||
+      !ac->col_terms)
     return false;
   const convar* d = nullptr;
   int64_t k = row_member(ac, i, &d);
@@ -980,10 +983,8 @@ void expand_cmd(int variant, expr* items, redirect* r, xrecomp* xr) {
   AC* ac = new_ac();
   solver_view = variant != 0;
   bool numeric = variant == 2;
-  if (trans_state < (solver_view ? 3 : 2)) {
-    ac = output_time(ac, solver_view ? 3 : 2);
-    if (!ac) return;
-  }
+  ac = bring_to(solver_view ? stage::PRESOLVED : stage::COLLECTED, ac);
+  if (!ac) return;
   if (solver_view) set_lubs(ac);
   dispfile(r, xr);
   Nv = ac->n_var;

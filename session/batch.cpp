@@ -29,6 +29,7 @@
 #include "session/loop.h"
 #include "session/options.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "solver/output.h"
 #include "solver/solve.h"
@@ -97,7 +98,7 @@ AC* Process(int r) {
   else if (r == 1)
     report_times("parse");
   parse_time = 0;
-  if (trans_state == 0 && at_eof && Print_all) {
+  if (pipeline.trans_state == stage::NOTHING && at_eof && Print_all) {
     // The listings the command line asked for instead of a problem file.
     df = stdOut;
     decl_rev();
@@ -146,7 +147,7 @@ static bool translating;
 
 AC* output_time(AC* ac, int mode) {
   if (!ac) return nullptr;
-  if (trans_state < 3) {
+  if (pipeline.trans_state < stage::PRESOLVED) {
     if (translating) {
       serror("the problem's objectives and constraints have no value while "
              "the problem is being collected.\n");
@@ -158,10 +159,11 @@ AC* output_time(AC* ac, int mode) {
     } now;
     // The return code bits this translation adds, not the command's own.
     int rc0 = rc;
-    if (trans_state == 0 || trans_state == 1) {
+    if (pipeline.trans_state == stage::NOTHING ||
+        pipeline.trans_state == stage::CHANGED) {
       if (!(ac = collect(ac))) return nullptr;
       if (mode == 2) return ac;
-    } else if (trans_state == 2 && mode == 2) {
+    } else if (pipeline.trans_state == stage::COLLECTED && mode == 2) {
       return ac;
     }
     try {
@@ -171,15 +173,15 @@ AC* output_time(AC* ac, int mode) {
       // added columns and their names): abandoned part way, the record no
       // longer holds the problem as collected, and the next command that
       // needs it collects it again.
-      set_trans_state(1);
+      set_trans_state(stage::CHANGED);
       throw;
     }
     trans_rc = rc & ~rc0;
     report_times("presolve");
-    set_trans_state(3);
+    set_trans_state(stage::PRESOLVED);
   }
   if (const char* msg = no_vars(ac)) {
-    set_trans_state(5);
+    set_trans_state(stage::SETTLED);
     if (mode > 2 && !pr_cmd && solver_msg > 0) {
       Printf("%s\n", msg);
       std::fflush(stdout);
@@ -192,7 +194,7 @@ AC* output_time(AC* ac, int mode) {
     // The suffix values a batch write sends are checked first; the write
     // command checks them itself.
     if (mode == 4 && sufcheck(ac)) return nullptr;
-    if (output(ac)) set_trans_state(4);
+    if (output(ac)) set_trans_state(stage::WRITTEN);
     report_times("output");
     report_total();
   }

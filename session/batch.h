@@ -23,10 +23,10 @@ AC* Process(int r);
 void report_times(const char* phase);
 // Brings the collected problem ac to mode 2 (collected), 3 (presolved) or
 // 4 and above (problem file written); returns it, or null when a step
-// failed.  Below translation state 2 the problem is collected (collect,
+// failed.  Below stage COLLECTED the problem is collected (collect,
 // instance/collect.h), below 3 presolved (presolve/presolve.h) at the
 // level of option presolve.  A problem settled without a solver (no_vars,
-// solver/solve.h) goes to state 5 and is not written; from mode 3 on its
+// solver/solve.h) goes to stage SETTLED and is not written; from mode 3 on its
 // message is printed when option solver_msg is positive.  Each presolve
 // leaves in trans_rc the return code bits that the translation added.
 AC* output_time(AC* ac, int mode);

@@ -34,6 +34,7 @@
 #include "session/infiles.h"
 #include "session/loop.h"
 #include "session/optcmd.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "support/format.h"
 #include "support/list.h"
@@ -103,8 +104,8 @@ static cmd_fields* new_record(size_t size, const char* fmt, int nfield,
     c->cmdthread = last_thread;
     last_thread = c;
   }
-  c->cflags = take_prob_needs(req_collect);
-  req_collect = 0;
+  c->cflags = take_prob_needs(pipeline.req_collect);
+  pipeline.req_collect = 0;
   statement_end();
   if (!first_cmd) first_cmd = c;
   return c;

@@ -52,6 +52,7 @@
 #include "session/loop.h"
 #include "session/optcmd.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/show.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
@@ -298,7 +299,8 @@ void run_one(cmd_fields* c) {
   if (cmdtrace) cmdstring(c, 2);
   if (kind <= CK_EXIT) {
     depsetup(c->deps, c->ndep);
-    if (trans_state <= 2) req_collect = c->cflags & 3;
+    if (pipeline.trans_state <= stage::COLLECTED)
+      pipeline.req_collect = c->cflags & 3;
     note_prob_use(c->cflags);
   }
   if (blockmode) blockstart(cmdname[kind - CMD_KIND_MIN]);

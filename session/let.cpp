@@ -48,6 +48,7 @@
 #include "session/environs.h"
 #include "session/loop.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "solver/solread.h"
 #include "solver/solve.h"
@@ -571,7 +572,7 @@ void let_synonym(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
     refuse("Assignments to %s are not possible.", syn->name);
     return;
   }
-  if (trans_state <= 1 && !get_ts3(cur_ac)) bailout();
+  if (pipeline.trans_state <= stage::CHANGED && !get_ts3(cur_ac)) bailout();
   current_changes ch;
   each_member(ix, -1, pv, &target->R.e->L.e, xr, ch, [&](TVA* c) {
     int32_t j;
@@ -633,7 +634,7 @@ bool store_suffix(const suffix_slot& t, suffix* s, double x) {
     // Presolve derives the rows' stages from stage: the problem is
     // made again (collected and presolved) before it is next written, as
     // after a change of an option presolve reads.
-    if (s == stage_suf && trans_state > 1) set_trans_state(1);
+    if (s == stage_suf) drop_to(stage::CHANGED);
     return true;
   }
   double* cell =
@@ -721,9 +722,7 @@ void mustsub(symbol* name, int k) {
 
 void fel_clear() { lev0_clear(); }
 
-void reset_ts() {
-  if (trans_state > 1) set_trans_state(1);
-}
+void reset_ts() { drop_to(stage::CHANGED); }
 
 void do_reset_ts(void*) { reset_ts(); }
 
@@ -1339,8 +1338,8 @@ void ru_one(int action, xnode* d, bool loud) {
       d->xr.stamp = -1.0;
       ts_update(d, 0);
     }
-    if (trans_state > 1 && Pd_trans_state && old >= Pd_trans_state->stamp - 1)
-      set_trans_state(1);
+    if (Pd_trans_state && old >= Pd_trans_state->stamp - 1)
+      drop_to(stage::CHANGED);
     return;
   }
   xnode2* x = static_cast<xnode2*>(d);
@@ -1436,7 +1435,7 @@ void membership_changed() {
     zap_pinfo(cur_pinfo);
     cur_pinfo = nullptr;
   }
-  if (trans_state > 1) set_trans_state(1);
+  drop_to(stage::CHANGED);
 }
 
 // The whole of d dropped or fixed (restore: put back); true when anything
@@ -1573,7 +1572,7 @@ bool dropadd1(bool restore, set_spec* ix, expr* target, expr** value,
 
 void dropadd(int k, set_spec* ix, expr* target, expr** value, int fix,
              xrecomp* xr) {
-  if (need_prob & 1) get_prob();
+  if (pipeline.need_prob & 1) get_prob();
   bool changed = false;
   if (target) {
     changed = dropadd1(k != 0, ix, target, value, fix != 0, xr);
@@ -1597,7 +1596,7 @@ void dropadd(int k, set_spec* ix, expr* target, expr** value, int fix,
 }
 
 void objective(convar* chosen, expr* sub, xrecomp* xr) {
-  if (need_prob & 1) get_prob();
+  if (pipeline.need_prob & 1) get_prob();
   bool indexed = chosen->kind & 1;
   int32_t pick = 0;
   if (sub) {

@@ -26,6 +26,7 @@
 #include "session/infiles.h"
 #include "session/located.h"
 #include "session/optcmd.h"
+#include "session/pipeline.h"
 #include "session/rawio.h"
 #include "session/opttable.h"
 #include "session/startup.h"
@@ -76,13 +77,12 @@ void forget_break(std::sig_atomic_t brk) {
 }
 
 cmd_fields* curcmd;
-int req_collect;
 char* yylastc_saved;
 volatile std::sig_atomic_t spjb;
 volatile std::sig_atomic_t pipe_broken;
 
-void request_collect(int bits) { req_collect |= bits; }
-void clear_req_collect() { req_collect = 0; }
+void request_collect(int bits) { pipeline.req_collect |= bits; }
+void clear_req_collect() { pipeline.req_collect = 0; }
 
 // ---------------------------------------------------------------------------
 // Signals
@@ -373,9 +373,9 @@ static void cmd_forget() {
   log_what = &log_model;
   curcmd = nullptr;
   cmdnum = 0;
-  if (req_collect) {
-    req_collect = 0;
-    if (trans_state) set_trans_state(1);
+  if (pipeline.req_collect) {
+    pipeline.req_collect = 0;
+    drop_to(stage::CHANGED);
   }
 }
 
@@ -427,7 +427,7 @@ bool poll_step() {
 void recover() {
   end_all_contexts();
   cmd_loopreset();
-  req_collect = 0;
+  pipeline.req_collect = 0;
   prompt_afresh();
   if (interactive) rc = 0;
   parse_time = 1;
@@ -462,7 +462,6 @@ void loop_start() {
   log_what = &log_model;
   parse_time = 0;
   gotbreak = 0;
-  req_collect = 0;
   yylastc_saved = nullptr;
   spjb = 0;
   pipe_broken = 0;

@@ -66,8 +66,6 @@ void resume_warning_exit(int saved);
 // of _cmdno.
 struct cmd_fields;
 extern cmd_fields* curcmd;
-// The current command asked for collection of the problem.
-extern int req_collect;
 // The statement being read asks for collection (bits joined to
 // req_collect; the builders of references, frontend/refs.cpp, suffix.cpp).
 void request_collect(int bits);

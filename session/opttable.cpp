@@ -29,6 +29,7 @@
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/optcmd.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
 #include "support/filename.h"
@@ -195,7 +196,7 @@ static int prec_value(const char* value, int neg) {
 }
 
 // The problem must be translated again.
-static void mark_changed() { set_trans_state(1); }
+static void mark_changed() { set_trans_state(stage::CHANGED); }
 
 // ---------------------------------------------------------------------------
 // Handlers
@@ -305,14 +306,15 @@ void seed_set(const char* value, void* target) {
 void update_inteps(const char* value, void* target) {
   double* c = static_cast<double*>(target);
   double x = num_prefix(value, "0");
-  if (x != *c && trans_state > 1) mark_changed();
+  if (x != *c && pipeline.trans_state > stage::CHANGED) mark_changed();
   *c = x;
 }
 
 void update_bigM(const char* value, void* target) {
   double* c = static_cast<double*>(target);
   double x = num_prefix(value, "0");
-  if (x != *c && bigM_used && trans_state > 2) mark_changed();
+  if (x != *c && bigM_used && pipeline.trans_state > stage::COLLECTED)
+    mark_changed();
   *c = x;
 }
 
@@ -320,27 +322,30 @@ void update_boundtol(const char* value, void* target) {
   double* bt = static_cast<double*>(target);  // value, lower, upper mark
   double x = num_prefix(value, "0");
   bt[0] = x;
-  if (trans_state > 2 && ((x >= bt[2] && bt[2] > 0) || x < bt[1])) need_fd = 1;
+  if (pipeline.trans_state > stage::COLLECTED &&
+      ((x >= bt[2] && bt[2] > 0) || x < bt[1]))
+    pipeline.need_fd = 1;
 }
 
 void update_presolve(const char* value, void* target) {
   int* c = static_cast<int*>(target);
   int n = int_value(value);
-  if (n != *c && trans_state > 1) mark_changed();
+  if (n != *c && pipeline.trans_state > stage::CHANGED) mark_changed();
   *c = n;
 }
 
 void update_nl_permute(const char* value, void* target) {
   int* c = static_cast<int*>(target);
   int n = int_value(value);
-  if (((n ^ *c) & 7) && trans_state > 1) mark_changed();
+  if (((n ^ *c) & 7) && pipeline.trans_state > stage::CHANGED) mark_changed();
   *c = n;
 }
 
 void update_assoc(const char* value, void* target) {
   int* a = static_cast<int*>(target);  // value and the two masks
   int n = int_value(value);
-  if (n != a[0] && trans_state > 1 && ((n & ~a[1]) || (a[2] & ~n)))
+  if (n != a[0] && pipeline.trans_state > stage::CHANGED &&
+      ((n & ~a[1]) || (a[2] & ~n)))
     mark_changed();
   a[0] = n;
 }
@@ -348,7 +353,7 @@ void update_assoc(const char* value, void* target) {
 void update_solveout(const char* value, void* target) {
   int* c = static_cast<int*>(target);
   int n = int_value(value);
-  if (n != *c && trans_state > 1) {
+  if (n != *c && pipeline.trans_state > stage::CHANGED) {
     mark_changed();
     new_solveout = n;
     // Constraints that define variables are generated anew.
@@ -362,7 +367,7 @@ void update_solveout(const char* value, void* target) {
 
 void update_vb(const char* value, void* target) {
   *static_cast<int*>(target) = int_value(value);
-  if (trans_state > 2) set_lubs(cur_ac);
+  if (pipeline.trans_state > stage::COLLECTED) set_lubs(cur_ac);
 }
 
 void update_ig(const char* value, void* target) {
@@ -375,13 +380,13 @@ void update_ig(const char* value, void* target) {
 void update_boundstats(const char* value, void* target) {
   int n = int_value(value);
   *static_cast<int*>(target) = n;
-  if (n == 1 && trans_state > 2) boundstats(cur_ac);
+  if (n == 1 && pipeline.trans_state > stage::COLLECTED) boundstats(cur_ac);
 }
 
 void update_show_stats(const char* value, void* target) {
   int n = int_value(value);
   *static_cast<int*>(target) = n;
-  if ((n & 3) && trans_state > 2) statshow(cur_ac);
+  if ((n & 3) && pipeline.trans_state > stage::COLLECTED) statshow(cur_ac);
 }
 
 void update_telltimes(const char* value, void* target) {

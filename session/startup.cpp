@@ -64,6 +64,7 @@
 #include "session/envfile.h"
 #include "session/environs.h"
 #include "session/execute.h"
+#include "session/pipeline.h"
 #include "session/xref.h"
 #include "session/include.h"
 #include "session/infiles.h"
@@ -255,6 +256,7 @@ void init_modules(int start) {
   expr_reset();
   dummy_reset();
   decl_reset();
+  pipeline_reset();
   xcg_reset();
   paramdcl_reset();
   rawtok_reset();

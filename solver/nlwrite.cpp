@@ -19,6 +19,7 @@
 #include "instance/sufstore.h"
 #include "presolve/presolve.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "solver/auxfiles.h"
 #include "solver/mpswrite.h"
@@ -42,7 +43,6 @@ item_writer apr = aprintf;
 void (*nput)(nlfile* f, double x) = anput;
 const char* (*Xwho)(const xname* n) = Xwho0;
 const char* oput_fmt = "o%d\t#%s\n";
-int restart;
 
 // ---- The buffer.
 
@@ -352,7 +352,7 @@ static guesses dual_guesses(const AC* ac) {
 int digcount(AC* ac) {
   // No solution can be held until solution files are read: the initial
   // guesses are always the declared ones.
-  restart = 0;
+  pipeline.restart = 0;
   return dual_initial_guesses ? igcount(dual_guesses(ac)) : 0;
 }
 
@@ -1036,7 +1036,7 @@ void outmps(AC* ac) {
   nput = text ? anput : bnput;
   Xwho = text && nl_comments ? xwho : Xwho0;
   oput_fmt = "o%d\t#%s\n";
-  restart = 0;
+  pipeline.restart = 0;
 
   nlfile f;
   nl_open_buf(&f, fp);

@@ -70,10 +70,6 @@ extern void (*nput)(nlfile* f, double x);    // anput or bnput
 extern const char* (*Xwho)(const xname* n);  // xwho with comments, else
                                              // Xwho0
 extern const char* oput_fmt;                 // "o%d\t#%s\n"
-// 1 when a solution is at hand and option reset_initial_guesses is 0:
-// the initial guesses are the values last held.  Set by outmps and
-// digcount.
-extern int restart;
 
 // The linear terms of the sent rows in writer order (col1sort): the
 // column lists of the collected problem taken apart once per problem and

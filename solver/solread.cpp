@@ -27,6 +27,7 @@
 #include "session/loop.h"
 #include "session/options.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "solver/nlwrite.h"
 #include "solver/solve.h"
@@ -104,7 +105,7 @@ bool apply_options(const sol_data& d, AC* ac) {
   if (d.has_droptol && d.droptol != constraint_drop_tol) {
     char b[32];
     Snprintf(b, sizeof b, "%.g", d.droptol);
-    if (trans_state > 1) set_trans_state(1);
+    drop_to(stage::CHANGED);
     set_echo("constraint_drop_tol", b);
   }
   if (echoed(d, 1) != w[1]) set_echo_lu("presolve", (unsigned long)d.opts[1]);
@@ -128,7 +129,7 @@ bool apply_options(const sol_data& d, AC* ac) {
     set_echo_lu("nl_permute", (unsigned long)((echoed(d, 7) & 15) - 1));
   if (echoed(d, 2) != w[2])
     set_echo_lu("var_bounds", echoed(d, 2) == 2 ? 2ul : 1ul);
-  if (trans_state <= 2 && !output_time(ac, 3)) return false;
+  if (!bring_to(stage::PRESOLVED, ac)) return false;
   return true;
 }
 
@@ -363,7 +364,7 @@ double counter(param* p) {
 }  // namespace
 
 int read_soln(char* stub, char* end_of_stub, redirect*) {
-  if (need_prob) get_prob();
+  if (pipeline.need_prob) get_prob();
   name_error_block("error_soln");
   set_result(-1);
   set_sparam(solve_message, "?");
@@ -375,7 +376,7 @@ int read_soln(char* stub, char* end_of_stub, redirect*) {
   } u{end_of_stub};
   if (end_of_stub) std::strcpy(end_of_stub, ".sol");
   AC* ac = new_ac();
-  if (trans_state <= 2 && !output_time(ac, 3)) return SOL_PRESOLVE_FAILED;
+  if (!bring_to(stage::PRESOLVED, ac)) return SOL_PRESOLVE_FAILED;
   if (settled_message()) {
     known_result();
     return 0;

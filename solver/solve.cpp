@@ -44,6 +44,7 @@
 #include "session/optcmd.h"
 #include "session/options.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
 #include "solver/nlwrite.h"
@@ -307,7 +308,7 @@ const char* no_vars(AC* ac) {
   bool decision = ac->n_rand_var > 0;
   const char* msg;
   int code = 0;
-  if (infeasible) {
+  if (pipeline.infeasible) {
     msg = "Infeasible constraints determined by presolve";
     code = 299;
   } else if (xclass[XC_ALLVARS].n == 0) {
@@ -340,16 +341,16 @@ const char* no_vars(AC* ac) {
   settled_msg = msg;
   // The defined variables follow the columns presolve settled, as they
   // follow a solver's.
-  if (trans_state != 5) defined_stale(ac);
+  if (pipeline.trans_state != stage::SETTLED) defined_stale(ac);
   if (code == 99 && ac->n_obj == 1 && !at_eof) settled_msg += objective_text(ac);
   settled_msg += ".";
   settled_code = code;
-  // A problem settled before (state 5: no change since) keeps its solution
+  // A problem settled before (SETTLED: no change since) keeps its solution
   // and recovered duals; only the first settling makes them.
-  if ((code == 99 || code == 299) && trans_state != 5) {
+  if ((code == 99 || code == 299) && pipeline.trans_state != stage::SETTLED) {
     if (code == 99) {
       // No solver gives duals: every row's is recovered from zeros.
-      need_fd = 1;
+      pipeline.need_fd = 1;
       reduced_costs_forget(ac);
       if (ac->n_con > 0) {
         if (!ac->con_duals)
@@ -369,8 +370,9 @@ namespace {
 
 // The reason presolve gives for an infeasible problem.
 const char* infeasible_reason() {
-  return infeasible == 1 ? "presolve finds no feasible solution possible"
-                         : "presolve finds a nonsquare complementarity system";
+  return pipeline.infeasible == 1
+             ? "presolve finds no feasible solution possible"
+             : "presolve finds a nonsquare complementarity system";
 }
 
 // Why the translation may not be sent, or null: errors while collecting
@@ -408,48 +410,50 @@ int settled_write(int flags) {
 int write_cmd1(int flags, const char* text, int cmd) {
   name_error_block("error_write");
   queue_checks();
-  if (need_prob) get_prob();
+  if (pipeline.need_prob) get_prob();
   if (rc <= 3) clear_rc();
   const char* cmdname = cmd ? "write" : "solve";
   int fail = 2;
   if (xcg(0) && !rc) {
     AC* ac = new_ac();
-    int entry_state = trans_state;
-    // Below state 3 presolve runs afresh, and its verdict (infeasible,
+    stage entry_state = pipeline.trans_state;
+    // Below PRESOLVED presolve runs afresh, and its verdict (infeasible,
     // bad_bounds) replaces what an earlier presolve found: an option
     // such as presolve or presolve_eps changed since takes effect.
-    if (trans_state < 3 && !(ac = output_time(ac, 3))) goto failed;
+    if (!(ac = bring_to(stage::PRESOLVED, ac))) goto failed;
     changes_sent();
     // A settled problem has no file to write; a solve publishes its known
     // result.  A write of one settled as infeasible says so each time.
-    if (trans_state == 5 && (!infeasible || (flags & 1)))
+    if (pipeline.trans_state == stage::SETTLED &&
+        (!pipeline.infeasible || (flags & 1)))
       return settled_write(flags);
     // An infeasible problem is not sent; the outcome says why.
     const char* why = nullptr;
     if ((infeas_clear & 3) == 3) {
-      infeasible = 0;
-    } else if (infeasible) {
+      pipeline.infeasible = 0;
+    } else if (pipeline.infeasible) {
       why = infeasible_reason();
       settled_msg = why;
       settled_code = 299;
       known_result();
-      if (infeas_clear & 2) infeasible = 0;
+      if (infeas_clear & 2) pipeline.infeasible = 0;
       // Typed at the terminal, the problem goes to the solver all the
       // same; one settled without variables has nothing to go.
-      if ((infeas_clear & 1) && trans_state != 5 && typed_interactively()) {
-        infeasible = 0;
+      if ((infeas_clear & 1) && pipeline.trans_state != stage::SETTLED &&
+          typed_interactively()) {
+        pipeline.infeasible = 0;
         why = nullptr;
       }
     }
     if (const char* reason = translation_verdict(why)) {
-      if (reason != why || !(flags & 1) || entry_state < 3) {
+      if (reason != why || !(flags & 1) || entry_state < stage::PRESOLVED) {
         refuse(cmdname, reason);
       } else {
         Printf("%s\n", reason);
       }
       return 1;
     }
-    if (trans_state == 5) return settled_write(flags);
+    if (pipeline.trans_state == stage::SETTLED) return settled_write(flags);
     char bbuf[160];
     if (bad_bounds) {
       std::snprintf(bbuf, sizeof bbuf,
@@ -471,7 +475,7 @@ int write_cmd1(int flags, const char* text, int cmd) {
       // The write's flags say whether each file written is named.
       show_files_hold hold{flags};
       output_time(ac, 5);
-      return trans_state == 3 ? 1 : 0;
+      return pipeline.trans_state == stage::PRESOLVED ? 1 : 0;
     }
     if (!*solver) {
       serror("No solver specified:  option solver is ''.\n");
@@ -492,7 +496,7 @@ int write_cmd1(int flags, const char* text, int cmd) {
       throw;
     }
     if (aux) setoption("auxfiles", saved_aux.c_str());
-    if (trans_state == 3) {
+    if (pipeline.trans_state == stage::PRESOLVED) {
       setoption("outopt", saved_outopt.c_str());
       return 1;
     }
@@ -525,7 +529,7 @@ void write_cmd(expr** pe, xrecomp* xr) {
 }
 
 int must_write() {
-  if (trans_state != 4) return 1;
+  if (pipeline.trans_state != stage::WRITTEN) return 1;
   // Only an nl file written last can be handed to a solver: after an MPS
   // file (or MPS text) the problem is written again.
   if (stub_text.empty() || (stub_text[0] != 'g' && stub_text[0] != 'b'))
@@ -578,7 +582,7 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
     else
       objective(static_cast<convar*>(d), subscript, xr);
   }
-  if (need_prob) get_prob();
+  if (pipeline.need_prob) get_prob();
   set_result(-1);
   set_sparam(solve_message, "?");
   // However the command ends, the problem keeps what it published.
@@ -587,8 +591,9 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
   } keep;
   time_limit_check("solve");
   dispfile(r, xr);
-  bool reuse = trans_state == 4 && !must_write();
-  if (trans_state == 4 && !reuse) set_trans_state(3);
+  bool reuse = pipeline.trans_state == stage::WRITTEN && !must_write();
+  if (pipeline.trans_state == stage::WRITTEN && !reuse)
+    set_trans_state(stage::PRESOLVED);
   if (*debug_stub && !reuse) {
     ++ndebug;
     std::string sol = std::string(debug_stub) + "_" + std::to_string(ndebug) +
@@ -599,7 +604,7 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
       return;
     }
   }
-  int was5 = trans_state == 5;
+  int was5 = pipeline.trans_state == stage::SETTLED;
   // A command abandoned on the way (a failed write or read among the ways)
   // takes the solve's temporary files with it, as its end does below.
   struct zap_on_abort {
@@ -610,7 +615,7 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
     }
   } zap;
   if (!reuse && write_cmd1(1, nullptr, 0)) return;
-  if (trans_state == 5) {
+  if (pipeline.trans_state == stage::SETTLED) {
     known_result();
     if (solver_msg > 0 && was5) Printf("%s\n", settled_msg.c_str());
     return;
@@ -629,7 +634,7 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
   // The solver reads the stub without its format letter.
   std::string stub = stub_text.substr(1);
   if (stub_kind == 1) std::remove((stub + ".sol").c_str());
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   static char vexo_flag[] = "-VEXO";
   char* args[5] = {nullptr, const_cast<char*>(solver), stub.data(), vexo_flag,
                    nullptr};
@@ -663,22 +668,23 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
 
 void solution(expr** pe, xrecomp* xr) {
   queue_checks();
-  if (trans_state == 0) {
+  if (pipeline.trans_state == stage::NOTHING) {
     Process(3);
   } else if (!xcg(0)) {
     return;
   }
-  if (trans_state < 3 && !output_time(new_ac(), 3)) return;
+  if (pipeline.trans_state < stage::PRESOLVED && !output_time(new_ac(), 3))
+    return;
   // Values read into a translation that went wrong would mislead.
   if (const char* reason = translation_verdict(nullptr)) {
     refuse("solution", reason);
     return;
   }
-  if (trans_state == 5) return;
+  if (pipeline.trans_state == stage::SETTLED) return;
   cstr* name = rdfname(pe, xr);
   read_named(name->text());
   zap_cstr(&name);
-  if (trans_state == 4 && havesol) {
+  if (pipeline.trans_state == stage::WRITTEN && havesol) {
     var_changes += havesol & 1;
     con_changes += (havesol >> 1) & 1;
   }

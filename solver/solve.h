@@ -54,7 +54,7 @@ void write_cmd(expr** pe, xrecomp* xr);
 // "solve", 1 for "write" (messages name it).  Returns 0 when the problem
 // was written, or settled without a file; nonzero otherwise, with bit 2 of
 // the return code set, except that a failed write of the text "0" clears
-// the return code and returns 0.  Below translation state 3 the problem
+// the return code and returns 0.  Below stage PRESOLVED the problem
 // is presolved again first, so options changed since take effect.  A
 // problem presolve found infeasible (the outcome 299 is published), with
 // inconsistent bounds, or whose translation reported errors (trans_rc,
@@ -93,7 +93,7 @@ void fflush_stdout();
 // problem, kept with its result code (99 when presolve determined the
 // solution, which counts as a new primal solution; 299 infeasible; else 0).
 // The solution numbers and the duals to recover are set when the problem
-// is settled, not again while it stays settled (trans_state 5).
+// is settled, not again while it stays settled (stage SETTLED).
 const char* no_vars(AC* ac);
 // The message and code of a problem settled without a solver, or null.
 const char* settled_message();

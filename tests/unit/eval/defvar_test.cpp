@@ -8,6 +8,7 @@
 #include "eval/eval_fixture.h"
 #include "frontend/decl.h"
 #include "instance/varref.h"
+#include "session/pipeline.h"
 #include "support/pool.h"
 
 namespace vexo {
@@ -17,7 +18,7 @@ class Defined : public test::EvalTest {
  protected:
   void SetUp() override {
     EvalTest::SetUp();
-    trans_state = 3;
+    pipeline.trans_state = stage::PRESOLVED;
     ac = tva->ac;
     ac->n_var = 4;
     ac->var_class = htcl(8 * 4);
@@ -59,7 +60,7 @@ class Defined : public test::EvalTest {
     del_mblk(ac->var_class, ac->var_init_val);
     del_mblk(elem_class(ac->var_class, 2), ac->var_status);
     std::memset(ac, 0, sizeof(AC));
-    trans_state = 0;
+    pipeline.trans_state = stage::NOTHING;
     EvalTest::TearDown();
   }
   static expr* col(int32_t c) {

@@ -25,6 +25,7 @@
 #include "session/include.h"
 #include "session/options_fixture.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "support/machine.h"
 #include "support/pool.h"
 #include "support/text.h"
@@ -91,10 +92,10 @@ class Synonyms : public Printing<test::RefsTest> {
       ac->var_pos[order[i]] = i;
     }
     static_cast<convar*>(y)->gen.first_col = 1;
-    trans_state = 3;
+    pipeline.trans_state = stage::PRESOLVED;
   }
   void TearDown() override {
-    trans_state = 0;
+    pipeline.trans_state = stage::NOTHING;
     del_mblk(ac->var_class, ac->var_init_val);
     del_mblk(elem_class(ac->var_class, 2), ac->var_status);
     del_mblk(elem_class(ac->var_class, 4), ac->var_order);
@@ -174,7 +175,7 @@ class Dots : public Printing<test::InstanceTest> {
     ac = tva->ac;
   }
   void TearDown() override {
-    set_trans_state(0);
+    set_trans_state(stage::NOTHING);
     std::memset(ac, 0, sizeof(AC));  // the tests' arrays are their own
     del_tva(tva);
     test::stop_options();
@@ -214,7 +215,7 @@ TEST_F(Dots, BoundsFollowPresolveAndDeclaredOnesStay) {
   ac->dv_cmap = dv_cmap;
   ac->n_var = 3;
   ac->n_var_sent = 1;
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   const double after[] = {1, 4, 0, 10, 2, 1, 1, 2, 1, 1};
   for (size_t i = 0; i < std::size(codes); ++i)
     EXPECT_EQ(dot(codes[i], 0), after[i]) << codes[i];
@@ -250,7 +251,7 @@ TEST_F(Dots, ConstraintRowsInAndOutOfTheProblem) {
   ac->con_duals = duals;
   ac->con_pos = pos;
   ac->n_con = ac->n_con_sent = 2;
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   // Codes: lb 24, ub 25, lbs 26, body 32, slack 33, lslack 34, uslack 35,
   // dual 36, no 41, sno 42, astatus_num 43.
   const int codes[] = {24, 25, 26, 32, 33, 34, 35, 36, 41, 42, 43};
@@ -300,7 +301,7 @@ TEST_F(Dots, LogicalConstraintValueIsItsTruth) {
   c->gen.logexpr = static_cast<expr**>(new_mblk(c->gen.member_class, 1));
   c->gen.logexpr[0] = new_expr(opword(LT, EF_NUMERIC), new_num(1), new_num(2));
   c->gen.logexpr[1] = new_expr(opword(LT, EF_NUMERIC), new_num(3), new_num(2));
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   EXPECT_EQ(dotvalue(106, c, 0, tva), 1);
   EXPECT_EQ(dotvalue(107, c, 1, tva), 0);
   ldelete(c->gen.logexpr[0]);
@@ -329,7 +330,7 @@ TEST_F(Dots, VariableCodesOfTheSolution) {
   ac->n_con = 1;
   ac->n_var_sent = 1;
   ac->n_subst_var = 1;
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   // Codes: domain 1, int 2, rc 12, lrc 13, urc 14, init 15, init0 16,
   // dual 20, astatus_num 43, status_num 44.
   const int codes[] = {1, 2, 12, 13, 14, 15, 16, 20, 43, 44};
@@ -388,7 +389,7 @@ TEST_F(Dots, ComplementarityRowsBySide) {
   double duals[5] = {0, 0, 0, 6, 8};
   ac->con_duals = duals;
   ac->n_con = 5;
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   // Codes: Llb 47, Rub 71, Lbody 55, Rbody 78, Ldual 59, Rdual 82, Lno 64,
   // Rno 87, slack 93, astatus_num 43.
   const int codes[] = {47, 71, 55, 78, 59, 82, 64, 87, 93, 43};

@@ -15,6 +15,7 @@
 #include "instance/instance_fixture.h"
 #include "instance/members.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "support/list.h"
 #include "support/machine.h"
 #include "support/pool.h"
@@ -50,7 +51,7 @@ class Solval : public InstanceTest {
     ac = tva->ac;
   }
   void TearDown() override {
-    set_trans_state(0);
+    set_trans_state(stage::NOTHING);
     for (list* l = ac->cmap_decls; l; l = l->next) {
       cvgen& g = static_cast<convar*>(l->item.p)->gen;
       del_mblk(blkclass(g.cmap), g.cmap);
@@ -182,7 +183,7 @@ TEST_F(Solval, VariableValuesBeforeAndAfterCollection) {
   ac->var_init_val = cols;
   ac->var_status = status;
   ac->n_var = 4;
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   EXPECT_EQ(var_value(x, 0, tva), 7);
   EXPECT_EQ(var_value(x, 1, tva), 8);
   x->gen.first_col = 2;
@@ -196,7 +197,7 @@ TEST_F(Solval, BodiesAreComputedOnceUntilTheirMembersChange) {
   ac->var_init_val = cols;
   ac->var_status = status;
   ac->n_var = 3;
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   // c[1]: x1 + 2*x2 (+ 0); c[2]: Infinity + x3 - 5, the linear part not
   // added to the infinite sum; o: 4 + 3*x1.
   varref* l0 = new_varref(new_varref(nullptr, 1, 2), 0, 1);
@@ -254,7 +255,7 @@ TEST_F(Solval, BoundDualsTakeTheActiveSide) {
   c->gen.consts = static_cast<double*>(new_mblk(c->gen.member_class, 1));
   c->gen.consts[3] = -2;
   c->gen.consts[4] = -9;
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   const double lower[5] = {2, 0, 4, 1.5, 0}, upper[5] = {0, -1, 0, 0, 1.5};
   for (int k = 0; k < 5; ++k) {
     EXPECT_EQ(ludval(c, k, tva, 1), lower[k]) << k;
@@ -280,7 +281,7 @@ TEST_F(Solval, ComplementaritySlackReadsBothRows) {
   d->gen.lb[0] = 1, d->gen.ub[0] = 5, d->gen.consts[0] = -2;
   d->gen.lb[1] = 6, d->gen.ub[1] = 9, d->gen.consts[1] = -7;
   d->flags = (d->flags & ~uint64_t(0xb)) | 10;
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   EXPECT_EQ(ccslack(d, 0, tva), 1);
   old_complementarity_slack = 1;
   EXPECT_EQ(ccslack(d, 0, tva), -7);

@@ -8,6 +8,7 @@
 #include "frontend/suffix.h"
 #include "instance/problem.h"
 #include "session/loop.h"
+#include "session/pipeline.h"
 
 namespace vexo {
 namespace {
@@ -133,21 +134,23 @@ TEST_F(Builders, LtinsertPrefixesText) {
 // suffixes set).
 TEST_F(Builders, SynonymArrayNeedsTheProblem) {
   symbol* sym = Symbol("_var", 0);
-  int saved = trans_state;
-  for (int ts : {2, 3}) {
-    req_collect = 0;
-    need_prob = 1;
-    would_need_prob = 0;
-    trans_state = ts;
+  stage saved = pipeline.trans_state;
+  for (stage ts : {stage::COLLECTED, stage::PRESOLVED}) {
+    pipeline.req_collect = 0;
+    pipeline.need_prob = 1;
+    pipeline.would_need_prob = 0;
+    pipeline.trans_state = ts;
     expr* e = synonym(sym);
     EXPECT_EQ(e->opword, opword(OPSYN, EF_NUMERIC));
-    EXPECT_EQ(would_need_prob, 4);
-    EXPECT_EQ(req_collect, ts == 2 ? 2 : 0) << ts;
-    EXPECT_EQ(need_prob, ts == 2 ? 1 : 5) << ts;
+    EXPECT_EQ(pipeline.would_need_prob, 4);
+    EXPECT_EQ(pipeline.req_collect, ts == stage::COLLECTED ? 2 : 0)
+        << static_cast<int>(ts);
+    EXPECT_EQ(pipeline.need_prob, ts == stage::COLLECTED ? 1 : 5)
+        << static_cast<int>(ts);
   }
-  req_collect = 0;
-  need_prob = would_need_prob = 0;
-  trans_state = saved;
+  pipeline.req_collect = 0;
+  pipeline.need_prob = pipeline.would_need_prob = 0;
+  pipeline.trans_state = saved;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "session/cmdrec.h"
 #include "session/execute.h"
 #include "session/loop.h"
+#include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "support/format.h"
 #include "support/list.h"
@@ -53,7 +54,7 @@ class Suffix : public ::testing::Test {
     // The declarations of these tests only.
     decl_reset();
     dot_names = set_enum(new_enum(), 1);  // no suffix declared
-    trans_state = 3;
+    pipeline.trans_state = stage::PRESOLVED;
     y = chain(make("y", DK_VAR));
     p = chain(make("p", DK_PARAM));
     Solution_Count = chain(make("_Solution_Count", DK_PARAM));
@@ -92,8 +93,8 @@ class Suffix : public ::testing::Test {
   }
   static void clear() {
     dep_reset();
-    req_collect = 0;
-    need_prob = would_need_prob = 0;
+    pipeline.req_collect = 0;
+    pipeline.need_prob = pipeline.would_need_prob = 0;
     dseen = nullptr;
     dxseen = nullptr;
   }
@@ -234,9 +235,9 @@ TEST_F(Suffix, EveryCellOfTheTable) {
         EXPECT_EQ(e->opword, opword(OPXNODE, 0));
         EXPECT_EQ(e->R.i, code);
       }
-      EXPECT_EQ(req_collect, r.req);
+      EXPECT_EQ(pipeline.req_collect, r.req);
       if (col == SYN) {  // synonyms touch only the problem flags
-        EXPECT_EQ(would_need_prob, 4);
+        EXPECT_EQ(pipeline.would_need_prob, 4);
         EXPECT_EQ(dac.n, 0);
         continue;
       }
@@ -258,16 +259,16 @@ TEST_F(Suffix, EveryCellOfTheTable) {
 }
 
 TEST_F(Suffix, SolvedValuesAskForCollectionBeforeTheProblemIsGenerated) {
-  trans_state = 2;
+  pipeline.trans_state = stage::COLLECTED;
   thingdot(ref(CON), S("lb"));  // flags 0
-  EXPECT_EQ(req_collect, 0);
+  EXPECT_EQ(pipeline.req_collect, 0);
   thingdot(ref(CON), S("ldual"));  // flags 4
-  EXPECT_EQ(req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, 2);
   clear();
-  trans_state = 3;
+  pipeline.trans_state = stage::PRESOLVED;
   cmdstate = 1;
   thingdot(ref(CON), S("ldual"));
-  EXPECT_EQ(req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, 2);
 }
 
 TEST_F(Suffix, ComplementaritySides) {
@@ -435,13 +436,13 @@ TEST_F(Suffix, SubscriptedDisplayForms) {
   EXPECT_EQ(mark(xi->num), 1);
   // In a display list the defined variable's values are needed.
   clear();
-  trans_state = 2;
+  pipeline.trans_state = stage::COLLECTED;
   r = dexpr0dot(dthingdot(xi, S("ub")), new_num(1));
   EXPECT_EQ(r->opword, opword(OP251, 0));
   EXPECT_EQ(r->L.p, nullptr);
   EXPECT_EQ(r->R.e->opword, opword(OPDOTSUB, EF_NUMERIC));
   EXPECT_EQ(mark(xi->num + 1), 1);
-  EXPECT_EQ(req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, 2);
   // Complementarity sides come back through their names.
   r = expr0dot(dthingdot(ci, S("Rslack")), new_num(1));
   EXPECT_EQ(r->L.e->R.i, 79);
@@ -455,27 +456,27 @@ TEST_F(Suffix, SubscriptedDisplayForms) {
 }
 
 TEST_F(Suffix, DefinedVariableChecks) {
-  trans_state = 2;
+  pipeline.trans_state = stage::COLLECTED;
   dv_check(x);  // not a defined variable: nothing
   EXPECT_EQ(dac.n, 0);
-  EXPECT_EQ(req_collect, 0);
+  EXPECT_EQ(pipeline.req_collect, 0);
   y->flags |= 32;
   dac_add(y->num);
   dv_check(y);
   EXPECT_EQ(mark(y->num), 0);
   EXPECT_EQ(mark(y->num + 1), 1);
-  EXPECT_EQ(req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, 2);
   // dvo_check: c refers to the defined variable y.
   clear();
-  trans_state = 3;
+  pipeline.trans_state = stage::PRESOLVED;
   dac_add(c->num);
   dvo_check(c);
   EXPECT_EQ(mark(c->num + 1), 1);
-  EXPECT_EQ(req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, 2);
   clear();
   y->flags &= ~uint64_t{32};
   dvo_check(c);
-  EXPECT_EQ(req_collect, 0);
+  EXPECT_EQ(pipeline.req_collect, 0);
 }
 
 TEST_F(Suffix, TallyRemovalKeepsTheListDense) {

@@ -12,6 +12,7 @@
 #include "instance/names.h"
 #include "instance/stamps.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "support/pool.h"
 #include "test_util.h"
@@ -25,7 +26,7 @@ class Collected : public InstanceTest {
  protected:
   void TearDown() override {
     pass_lub1 = 1;
-    set_trans_state(0);
+    set_trans_state(stage::NOTHING);
     InstanceTest::TearDown();
   }
 
@@ -118,7 +119,7 @@ TEST_F(Collected, CountParamsReadTheCountsTheirNamesSay) {
   ac->n_log_alg_con = 2;
   ac->n_nlv_sent = 9;
   ac->n_con_added = 11;  // read by none of them
-  set_trans_state(3);    // presolved: read as they stand
+  set_trans_state(stage::PRESOLVED);  // presolved: read as they stand
   test::outcome o;
   parse_input(
       "printf \"%d %.0f %d %d %d %d %d\\n\", _nvars, _snzcons, _snlogcons, "

@@ -20,6 +20,7 @@
 #include "instance/names.h"
 #include "session/infiles.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "solver/nl_fixture.h"
 #include "solver/nlwrite.h"
 #include "solver/output.h"
@@ -248,7 +249,7 @@ TEST_F(Collect, RowsNamesAndCounts) {
 
   AC* ac = collect(new_ac());
   ASSERT_NE(ac, nullptr);
-  EXPECT_EQ(trans_state, 2);
+  EXPECT_EQ(pipeline.trans_state, stage::COLLECTED);
   EXPECT_EQ(ac->n_var, 2);
   EXPECT_EQ(ac->n_con, 3);
   EXPECT_EQ(ac->n_alg_con, 3);
@@ -444,7 +445,7 @@ TEST_F(Collect, WriterSendsTheCollectedRecord) {
   s.nonzeros = ac->jac_nonzeros;
   ac->shape_alt = s;
   set_lubs(ac);
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
 
   outopt = "gfoo";
   test::outcome o = test::run_captured([&] { output(ac); });

@@ -14,6 +14,7 @@
 #include "instance/problem.h"
 #include "instance/stamps.h"
 #include "instance/xcg.h"
+#include "session/pipeline.h"
 #include "support/pool.h"
 #include "support/symbol.h"
 
@@ -25,7 +26,7 @@ using test::InstanceTest;
 class Members : public InstanceTest {
  protected:
   void TearDown() override {
-    set_trans_state(0);
+    set_trans_state(stage::NOTHING);
     InstanceTest::TearDown();
   }
   static double* doubles(std::initializer_list<double> v) {
@@ -132,24 +133,25 @@ TEST_F(Members, ChangesLowerTheStateOnlyWhereTheyBear) {
   q->flags |= XF_INPROB;
   struct {
     xnode* d;
-    int state_after;
+    stage state_after;
     int need_prob;
-  } cases[] = {{p, 1, 0}, {q, 1, 1}, {r, 3, 0}};
+  } cases[] = {
+      {p, stage::CHANGED, 0}, {q, stage::CHANGED, 1}, {r, stage::PRESOLVED, 0}};
   for (auto& c : cases) {
-    set_trans_state(3);
-    need_prob = 0;
+    set_trans_state(stage::PRESOLVED);
+    pipeline.need_prob = 0;
     double lev = nextgenlev;
     ts_update(c.d, 0);
     EXPECT_EQ(c.d->stamp, lev);
-    EXPECT_EQ(trans_state, c.state_after) << xnode_name(c.d);
-    EXPECT_EQ(need_prob & 1, c.need_prob) << xnode_name(c.d);
+    EXPECT_EQ(pipeline.trans_state, c.state_after) << xnode_name(c.d);
+    EXPECT_EQ(pipeline.need_prob & 1, c.need_prob) << xnode_name(c.d);
   }
   // A variable's values: its second stamp.
   var* x = var_named("x");
-  set_trans_state(2);
+  set_trans_state(stage::COLLECTED);
   ts_update(x, 1);
   EXPECT_EQ(x->stamp2, nextgenlev);
-  EXPECT_EQ(trans_state, 2);
+  EXPECT_EQ(pipeline.trans_state, stage::COLLECTED);
 }
 
 TEST_F(Members, SavedForRegeneration) {

@@ -5,6 +5,7 @@
 #include "frontend/decl_fixture.h"
 #include "instance/instance_fixture.h"
 #include "instance/members.h"
+#include "session/pipeline.h"
 
 namespace vexo {
 namespace {
@@ -18,7 +19,7 @@ TEST_F(Problem, NewestIsCurrentAndCollectsEntities) {
   EXPECT_EQ(Symbol("P", 0)->binding, p);
   // The placeholder's name stands for the current problem.
   EXPECT_EQ(Symbol("Current", 0)->binding, p);
-  EXPECT_EQ(need_prob, 1);
+  EXPECT_EQ(pipeline.need_prob, 1);
   var* x = new var(Symbol("x", 1), nullptr, nullptr, 0);
   x = x->finish_dcl(0);
   ASSERT_NE(p->ents, nullptr);
@@ -67,7 +68,7 @@ TEST_F(Membership, ItemsNameMembersOrWholeDeclarations) {
                 row{"r", "ioi"}}) {
     enter(r.prob);
     EXPECT_EQ(states(), r.want) << r.prob;
-    EXPECT_EQ(need_prob, 0);
+    EXPECT_EQ(pipeline.need_prob, 0);
   }
   EXPECT_EQ(c->gen.state_count, 1);
   EXPECT_FALSE(c->flags & CV_ALLDROPPED);
@@ -126,7 +127,7 @@ TEST_F(Membership, ResetProblemFreesTheMembership) {
   reset_prob(nullptr, nullptr, nullptr);
   EXPECT_EQ(r->pinfo->decls, nullptr);
   EXPECT_EQ(cur_pinfo, nullptr);
-  EXPECT_EQ(need_prob, 1);
+  EXPECT_EQ(pipeline.need_prob, 1);
   get_prob();
   EXPECT_EQ(states(), "ioi");
 }
@@ -135,7 +136,7 @@ TEST_F(Membership, IndexedProblemNeedsAMember) {
   parse_text("problem t{j in 1..2}: {i in 1..3: i != j} (c[i]);\n");
   problem* t = static_cast<problem*>(decl("t"));
   EXPECT_EQ(cur_prob, t);
-  EXPECT_EQ(need_prob, 3);
+  EXPECT_EQ(pipeline.need_prob, 3);
   test::outcome o = test::run_captured([] { get_prob(); });
   EXPECT_NE(o.err.find("problem t[...] command needed"), std::string::npos);
   for (double j : {2.0, 1.0}) {
@@ -150,7 +151,7 @@ TEST_F(Membership, IndexedProblemNeedsAMember) {
   prob_subfix(t, 1, removed);
   EXPECT_EQ(t->members->nmem, 1);
   EXPECT_EQ(cur_prob, Current_prob);
-  EXPECT_EQ(need_prob, 0);
+  EXPECT_EQ(pipeline.need_prob, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "presolve/presolve.h"
 #include "report/prex.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "test_util.h"
 
@@ -32,7 +33,7 @@ class Stats : public test::InstanceTest {
   void TearDown() override {
     show_stats = 0;
     presolve_sug = 0;
-    set_trans_state(0);
+    set_trans_state(stage::NOTHING);
     InstanceTest::TearDown();
   }
   // The linear program as presolve sends it unchanged: two
@@ -178,10 +179,10 @@ TEST_F(Stats, ToleranceHints) {
 // Setting show_stats once a problem was sent shows its statistics.
 TEST_F(Stats, SettingTheOptionShowsTheLastProblem) {
   lp();
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   auto r = test::run_captured([] { update_show_stats("1", &show_stats); });
   EXPECT_EQ(r.out.substr(0, 25), "\n2 variables, all linear\n");
-  set_trans_state(2);
+  set_trans_state(stage::COLLECTED);
   r = test::run_captured([] { update_show_stats("1", &show_stats); });
   EXPECT_EQ(r.out, "");
 }

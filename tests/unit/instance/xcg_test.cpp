@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/decl.h"
+#include "frontend/paramdcl.h"
 #include "frontend/frontend_fixture.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
@@ -20,6 +21,8 @@
 #include "instance/varref.h"
 #include "report/prex.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
+#include "session/sysdecls.h"
 #include "support/format.h"
 #include "support/symbol.h"
 #include "test_util.h"
@@ -73,7 +76,33 @@ TEST_F(KeepCurrent, ASecondCommandWithNoChangeDoesNothing) {
   EXPECT_EQ(xcg(0), ac);
   EXPECT_EQ(cur_ac, ac);
   EXPECT_TRUE(marked());  // not collected again
-  EXPECT_EQ(trans_state, 2);
+  EXPECT_EQ(pipeline.trans_state, stage::COLLECTED);
+}
+
+// The pipeline's stage moves forward only by bring_to and back only by
+// drop_to; each move shows in _trans_state.  A problem already at the
+// stage asked for is handed back as it is, not collected again.
+TEST_F(KeepCurrent, BringToAndDropToMoveTheStageOneWay) {
+  AC* ac = cur_ac;
+  mark();
+  auto shown = [] {
+    return *sysparam_cell(static_cast<param*>(Pd_trans_state));
+  };
+  EXPECT_EQ(bring_to(stage::COLLECTED, ac), ac);
+  EXPECT_TRUE(marked());
+  drop_to(stage::PRESOLVED);  // not raised
+  EXPECT_EQ(pipeline.trans_state, stage::COLLECTED);
+  EXPECT_EQ(bring_to(stage::PRESOLVED, ac), ac);
+  EXPECT_EQ(pipeline.trans_state, stage::PRESOLVED);
+  EXPECT_EQ(shown(), 3);
+  EXPECT_EQ(Pd_trans_state->stamp, nextgenlev);
+  EXPECT_EQ(bring_to(stage::COLLECTED, ac), ac);  // not lowered
+  EXPECT_EQ(pipeline.trans_state, stage::PRESOLVED);
+  drop_to(stage::CHANGED);
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(bring_to(stage::COLLECTED, ac), ac);
+  EXPECT_EQ(pipeline.trans_state, stage::COLLECTED);
+  EXPECT_EQ(shown(), 2);
 }
 
 // Rows are r[1..3] (0..2), then the objective (3); columns x[1..3].
@@ -279,8 +308,8 @@ TEST_F(KeepCurrent, AMembershipChangeKeepsTheGeneration) {
   auto* r = static_cast<convar*>(Symbol0("r")->binding);
   int32_t seq = r->gen.gen_seq;
   o = typed("let S := {2};\n");
-  EXPECT_EQ(trans_state, 1);
-  EXPECT_NE(need_prob, 0);
+  EXPECT_EQ(pipeline.trans_state, stage::CHANGED);
+  EXPECT_NE(pipeline.need_prob, 0);
   o = typed("expand r;\n");
   EXPECT_EQ(generated(o.err), "p ");  // r is not generated again
   EXPECT_EQ(o.out,

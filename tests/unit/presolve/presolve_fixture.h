@@ -14,6 +14,7 @@
 #include "presolve/presolve.h"
 #include "presolve/psmsg.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "solver/nl_fixture.h"
 #include "solver/output.h"
@@ -64,7 +65,7 @@ class PresolveTest : public NlTest {
       ac->col_terms = transpose(&ac->row_terms, ac->row_class,
                                 col_terms_class(ac), ac->n_con + ac->n_obj);
     ac->var_lb_sent = ac->var_ub_sent = nullptr;
-    set_trans_state(2);
+    set_trans_state(stage::COLLECTED);
     return ac;
   }
 

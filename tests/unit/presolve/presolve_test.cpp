@@ -16,6 +16,7 @@
 #include "presolve/rounding.h"
 #include "session/located.h"
 #include "session/loop.h"
+#include "session/pipeline.h"
 #include "solver/output.h"
 #include "support/block.h"
 #include "support/message.h"
@@ -153,11 +154,11 @@ TEST_F(Frame, IntegerBoundsThatCrossAreReportedUnlessRelaxed) {
           "\timpossible deduced bounds: lower = 1, upper = 0\n";
       EXPECT_EQ(r.err, msg);
       EXPECT_EQ(messages(), msg);
-      EXPECT_EQ(infeasible, 1);
+      EXPECT_EQ(pipeline.infeasible, 1);
       EXPECT_EQ(param_value(Pd_ps_intepsmax), 0.3);
     } else {
       EXPECT_EQ(r.err, "");
-      EXPECT_EQ(infeasible, 0);
+      EXPECT_EQ(pipeline.infeasible, 0);
       EXPECT_EQ(ac->var_lb_sent[0], 0.3);
       EXPECT_EQ(ac->var_ub_sent[0], 0.7);
       EXPECT_EQ(ac->var_status[0] & 3, 0u);
@@ -281,7 +282,7 @@ TEST_F(Frame, ALogicalConstraintKnownFalseIsReportedAndSentLast) {
   EXPECT_EQ(r.err,
             "presolve, constraint c1:\n\tLogical constraint is always "
             "false.\n");
-  EXPECT_EQ(infeasible, 1);
+  EXPECT_EQ(pipeline.infeasible, 1);
   EXPECT_EQ(ac->n_con_sent, 1);
   EXPECT_EQ(ac->n_logical_sent, 1);
   EXPECT_EQ(ac->con_order_sent[0], 1);

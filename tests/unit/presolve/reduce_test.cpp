@@ -18,6 +18,7 @@
 #include "presolve/presolve_fixture.h"
 #include "presolve/propagate.h"
 #include "report/prex.h"
+#include "session/pipeline.h"
 #include "solver/output.h"
 #include "support/pool.h"
 #include "test_util.h"
@@ -61,7 +62,7 @@ TEST_F(Reduce, ASingletonRowBecomesABoundAndLeaves) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ac->n_con_sent, 0);
     EXPECT_EQ(ac->var_lb_sent[0], 2);
-    EXPECT_EQ(need_fd, 1);
+    EXPECT_EQ(pipeline.need_fd, 1);
     EXPECT_EQ(param_value(Pd_presolve_req), 1) << level;
     std::string f = written(ac, "foo");
     EXPECT_EQ(line(f, 1), " 1 0 1 0 0") << level;
@@ -302,7 +303,7 @@ TEST_F(Reduce, ImpossibleDeducedBoundsAreReported) {
     auto r = run(ac, 10);
     ASSERT_FALSE(r.aborted);
     EXPECT_EQ(r.err, c.msg);
-    EXPECT_EQ(infeasible, 1);
+    EXPECT_EQ(pipeline.infeasible, 1);
   }
 }
 
@@ -645,7 +646,7 @@ class Duals : public test::PresolveTest {
     ac->con_duals = static_cast<double*>(new_mblk(ac->row_class, 1));
     ac->var_init_val[0] = v;
     ac->obj_no = 0;
-    need_fd = 1;
+    pipeline.need_fd = 1;
     return ac;
   }
 };
@@ -675,7 +676,7 @@ TEST_F(Duals, ASingletonRowGetsTheDualOfTheBoundItSet) {
     auto r = test::run_captured([&] { fixed_duals(ac); });
     EXPECT_EQ(ac->con_duals[0], c.dual) << c.x << " " << c.abs_tol;
     EXPECT_EQ(r.out, c.report) << c.x << " " << c.abs_tol;
-    EXPECT_EQ(need_fd, 0);
+    EXPECT_EQ(pipeline.need_fd, 0);
     // A second run gives the same.
     ac->con_duals[0] = -1;
     show_boundtol = 0;
@@ -699,7 +700,7 @@ TEST_F(Duals, AForcingRowTakesTheDualOfTheBoundsItDeduces) {
   ASSERT_EQ(ac->n_con_sent, 0);
   ac->con_duals = static_cast<double*>(new_mblk(ac->row_class, 1));
   ac->obj_no = 0;
-  need_fd = 1;
+  pipeline.need_fd = 1;
   auto r = test::run_captured([&] { fixed_duals(ac); });
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ac->con_duals[0], 1);
@@ -737,12 +738,12 @@ TEST_F(Duals, TheListedTermsGiveTheDualsOfTheColumns) {
   const double at[] = {4, 1, 1, 3, 1};
   std::copy(at, at + 5, ac->var_init_val);
   ac->obj_no = 0;
-  need_fd = 1;
+  pipeline.need_fd = 1;
   fixed_duals(ac);
   std::vector<double> listed(ac->con_duals, ac->con_duals + 6);
   EXPECT_EQ(listed, (std::vector<double>{-2.5, 0.25, 2.5, -0.5, 1.5, 0}));
   ac->n_subst_var = 1;
-  need_fd = 1;
+  pipeline.need_fd = 1;
   fixed_duals(ac);
   ac->n_subst_var = 0;
   for (int r = 0; r < 6; ++r)
@@ -776,7 +777,7 @@ TEST_F(Duals, OppositeCandidatesWarnAndKeepThePositiveOne) {
   ac->con_duals = static_cast<double*>(new_mblk(ac->row_class, 1));
   ac->var_init_val[0] = ac->var_init_val[1] = 1;
   ac->obj_no = 0;
-  need_fd = 1;
+  pipeline.need_fd = 1;
   auto r = test::run_captured([&] { fixed_duals(ac); });
   EXPECT_EQ(r.err, "Bug? Case 3 in fixed_duals()\n");
   EXPECT_FALSE(r.aborted);

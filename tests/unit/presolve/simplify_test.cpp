@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
-
 #include "compiler/tva.h"
+
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
 #include "eval/eval_fixture.h"
@@ -21,6 +22,7 @@
 #include "presolve/psmsg.h"
 #include "presolve/simplify.h"
 #include "presolve/solveout.h"
+#include "session/pipeline.h"
 #include "support/pool.h"
 #include "test_util.h"
 
@@ -262,8 +264,8 @@ TEST_F(Simplify, ADivisionByZeroIsReportedOncePerRow) {
   EXPECT_EQ(text(part), "(((x0^2)+x1)/0)");
   std::string m = ps_warnings ? ps_warnings->text() : "";
   EXPECT_EQ(m, "presolve, constraint c:\n\tdivision by zero.\n");
-  EXPECT_EQ(infeasible, 1);
-  infeasible = 0;
+  EXPECT_EQ(pipeline.infeasible, 1);
+  pipeline.infeasible = 0;
   ps_warnings_drop();
 }
 

@@ -25,6 +25,7 @@
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "session/startup.h"
 #include "support/filename.h"
 #include "support/message.h"
@@ -57,7 +58,7 @@ class Options : public ::testing::Test {
     Cautions = 1;
     eexit = eexit_save = 0;
     warn_exit = 0;
-    trans_state = 0;
+    pipeline.trans_state = stage::NOTHING;
   }
   static bool in_env_db(const std::string& text) {
     for (int i = 0; i < env_n; ++i)
@@ -263,19 +264,19 @@ TEST_F(Options, TableDebugTemplateNeedsOnePercent) {
 // Changes of presolve options mark a generated problem changed.
 TEST_F(Options, PresolveOptionsMarkTheProblemChanged) {
   start();
-  trans_state = 3;
+  pipeline.trans_state = stage::PRESOLVED;
   set("presolve", "10");  // unchanged
-  EXPECT_EQ(trans_state, 3);
+  EXPECT_EQ(pipeline.trans_state, stage::PRESOLVED);
   set("presolve", "0");
-  EXPECT_EQ(trans_state, 1);
-  trans_state = 3;
+  EXPECT_EQ(pipeline.trans_state, stage::CHANGED);
+  pipeline.trans_state = stage::PRESOLVED;
   set("presolve_inteps", "1e-5");
-  EXPECT_EQ(trans_state, 1);
-  trans_state = 2;
+  EXPECT_EQ(pipeline.trans_state, stage::CHANGED);
+  pipeline.trans_state = stage::COLLECTED;
   set("nl_permute", "11");  // the same low three bits
-  EXPECT_EQ(trans_state, 2);
+  EXPECT_EQ(pipeline.trans_state, stage::COLLECTED);
   set("nl_permute", "2");
-  EXPECT_EQ(trans_state, 1);
+  EXPECT_EQ(pipeline.trans_state, stage::CHANGED);
 }
 
 TEST_F(Options, SettingCallsTheHandlerEachTime) {

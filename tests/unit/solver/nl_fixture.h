@@ -18,6 +18,7 @@
 #include "instance/names.h"
 #include "presolve/presolve.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
 #include "support/machine.h"
 #include "support/pool.h"
 #include "support/symbol.h"
@@ -69,7 +70,7 @@ class NlTest : public InstanceTest {
     output_prec = 0;
     outopt = "";
     pass_lub1 = 1;
-    set_trans_state(0);
+    set_trans_state(stage::NOTHING);
     InstanceTest::TearDown();
   }
 
@@ -171,7 +172,7 @@ class NlTest : public InstanceTest {
     // block sized for its rows) are not this one's.
     ac->con_pos = nullptr;
     set_lubs(ac);
-    set_trans_state(3);
+    set_trans_state(stage::PRESOLVED);
     return ac;
   }
 

@@ -3,19 +3,20 @@
 // guesses, expression graphs, the dispatch on outopt, and a round trip
 // through the default solver's reader.
 #include "session/loop.h"
+
+#include "session/pipeline.h"
+
 #include "solver/nlwrite.h"
 #include "support/coefcodes.h"
-
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
 #include <string>
 #include <utility>
 #include <vector>
-
 #include "frontend/expr.h"
 #include "frontend/strexpr.h"
 #include "instance/members.h"
@@ -677,22 +678,22 @@ TEST_F(NlWrite, WriteCommandPath) {
   collect_plain(test::lp_problem());
   // What generation would have done: everything cited is up to date.
   test::run_captured([] { xcg(0); });
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   // (The fixture builds no option table, so outopt is set directly.)
   outopt = "gcmd";
   auto r = test::run_captured([] { EXPECT_EQ(write_cmd1(0, nullptr, 1), 0); });
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(trans_state, 4);
+  EXPECT_EQ(pipeline.trans_state, stage::WRITTEN);
   EXPECT_EQ(slurp("cmd.nl").substr(0, 23), "g3 0 1 0\t# problem cmd\n");
   // outopt 0: nothing written, the return code cleared.
-  set_trans_state(3);
+  set_trans_state(stage::PRESOLVED);
   rc = 2;
   outopt = "0";
   r = test::run_captured([] { EXPECT_EQ(write_cmd1(0, nullptr, 1), 1); });
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(trans_state, 3);
+  EXPECT_EQ(pipeline.trans_state, stage::PRESOLVED);
   // A problem settled without a solver: nothing to write.
-  set_trans_state(5);
+  set_trans_state(stage::SETTLED);
   outopt = "gnone";
   r = test::run_captured([] { EXPECT_EQ(write_cmd1(2, nullptr, 1), 0); });
   EXPECT_EQ(r.out, "No .nl file written:  no variables used.\n");

@@ -1,0 +1,70 @@
+// The problem pipeline: how far the current problem has been carried (its
+// translation stage) and what the statement being read or the command
+// being run needs of it.  One record, owned here: its stage moves through
+// set_trans_state (mirrored into _trans_state), bring_to and drop_to; the
+// flags are raised and cleared by the stages' own modules as they run.
+//
+// Written outside session/, by design: pipeline, whose flags belong to the
+// steps of the pipeline: the problem builders (instance/problem.cpp) keep
+// need_prob and would_need_prob, presolve (presolve/) sets infeasible and
+// need_fd, the write and solve commands (solver/solve.cpp) clear them as
+// option infeas_clear says, the duals' recovery (presolve/duals.cpp)
+// clears need_fd, and the problem writer (solver/nlwrite.cpp) sets restart.
+#ifndef VEXO_SESSION_PIPELINE_H
+#define VEXO_SESSION_PIPELINE_H
+
+namespace vexo {
+
+struct AC;
+
+// The translation stages in the order a problem is carried through them.
+// A data change lowers the stage (drop_to), each command raises it only as
+// far as it needs (bring_to).  The value is what _trans_state shows.
+enum class stage : int {
+  NOTHING = 0,    // nothing generated
+  CHANGED = 1,    // generated, changed since the last collection
+  COLLECTED = 2,  // collected (instance/collect.h)
+  PRESOLVED = 3,  // presolved (presolve/presolve.h)
+  WRITTEN = 4,    // problem file written for a solver
+  SETTLED = 5,    // settled without a solver (no_vars, solver/solve.h)
+};
+
+struct problem_pipeline {
+  stage trans_state;  // set through set_trans_state only
+  // Bit 1: a declaration of the problem changed since it was collected;
+  // bit 2: an indexed problem's members must be looked at again; bit 4:
+  // the statement being read refers to the problem (only noted while bit 1
+  // is set).  Kept by instance/problem.cpp.
+  int need_prob;
+  int would_need_prob;  // 4: the statement being read refers to the problem
+  // What the current command asks before it runs (session/loop.h,
+  // request_collect): bit 1, the problem must be collected again; bit 2,
+  // its values come from a solve, so it is collected first.
+  int req_collect;
+  int need_fd;  // the duals of rows presolve removed are stale
+  // Set by presolve: 1 no feasible solution, 2 or 3 a complementarity
+  // system that is not square.
+  int infeasible;
+  // 1 when a solution is at hand and option reset_initial_guesses is 0:
+  // the initial guesses written are the values last held (the writer).
+  int restart;
+};
+extern problem_pipeline pipeline;
+
+// Start-up and `reset`: nothing generated, no flag raised.
+void pipeline_reset();
+// Sets the translation stage; a change is mirrored into the system param
+// _trans_state (its value and stamp nextgenlev).  Returns s.
+stage set_trans_state(stage s);
+// The problem is past s (a change invalidated what was built on it): it
+// goes back to s.  A problem below s stays where it is.
+void drop_to(stage s);
+// Carries the problem ac on to stage `to` (COLLECTED or PRESOLVED) when it
+// is below it, through output_time (session/batch.h), which collects and
+// presolves; at `to` or beyond ac is returned as it is.  Null when a step
+// yields no problem.  Can raise an error (collection, presolve).
+AC* bring_to(stage to, AC* ac);
+
+}  // namespace vexo
+
+#endif  // VEXO_SESSION_PIPELINE_H
