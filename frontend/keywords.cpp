@@ -3,7 +3,6 @@
 #include "frontend/keywords.h"
 
 #include <functional>
-#include <iterator>
 #include <string_view>
 
 #include "eval/builtin.h"
@@ -249,7 +248,7 @@ const reserved_row reserved_info[N_RESERVED] = {
     {TK_WITHIN, 0},        // within
 };
 
-const char* const stmt_names[N_STMT] = {
+constexpr const char* const stmt_names[N_STMT] = {
 #define T(name, code)
 #define W(word, token, state, remap) word,
 #define K(number, name, text, handler)
@@ -270,17 +269,8 @@ const stmt_row stmt_info[N_STMT] = {
 
 // The words in byte order, as the table keeps them.
 static constexpr bool stmt_words_sorted() {
-  constexpr std::string_view words[] = {
-#define T(name, code)
-#define W(word, token, state, remap) word,
-#define K(number, name, text, handler)
-#include "frontend/commands.def"
-#undef T
-#undef W
-#undef K
-  };
-  for (size_t i = 1; i < std::size(words); i++)
-    if (!(words[i - 1] < words[i])) return false;
+  for (int i = 1; i < N_STMT; i++)
+    if (!(std::string_view(stmt_names[i - 1]) < stmt_names[i])) return false;
   return true;
 }
 static_assert(stmt_words_sorted(), "statement words in byte order, once each");
