@@ -3,6 +3,7 @@
 #include "frontend/keywords.h"
 
 #include <functional>
+#include <string_view>
 
 #include "eval/builtin.h"
 #include "eval/dispatch.h"
@@ -11,6 +12,7 @@
 #include "eval/setclass.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
+#include "frontend/lexer.h"
 #include "instance/problem.h"
 #include "session/sysdecls.h"
 #include "support/machine.h"
@@ -246,103 +248,32 @@ const reserved_row reserved_info[N_RESERVED] = {
     {TK_WITHIN, 0},        // within
 };
 
-const char* const stmt_names[N_STMT] = {
-    "_display",  "_readtable", "_solexpand", "_writetable", "add",
-    "arc",       "break",      "call",       "cd",          "check",
-    "close",     "commands",   "cont",       "continue",    "csvdisplay",
-    "data",      "delete",     "diff",       "display",     "drop",
-    "else",      "environ",    "exit",       "expand",      "fix",
-    "for",       "foreach",    "function",   "help",        "if",
-    "let",       "load",       "maximize",   "minimize",    "model",
-    "next",      "node",       "objective",  "option",      "options",
-    "param",     "print",      "printf",     "problem",     "purge",
-    "q",         "quit",       "read",       "redeclare",   "reload",
-    "remove",    "repeat",     "reset",      "restore",     "set",
-    "shell",     "show",       "skip",       "sleep",       "snapshot",
-    "solexpand", "solution",   "solve",      "sovle",       "step",
-    "suffix",    "table",      "unfix",      "unload",      "until",
-    "update",    "var",        "version",    "what",        "while",
-    "write",     "xref",
+constexpr const char* const stmt_names[N_STMT] = {
+#define T(name, code)
+#define W(word, token, state, remap) word,
+#define K(number, name, text, handler)
+#include "frontend/commands.def"
+#undef T
+#undef W
+#undef K
 };
 const stmt_row stmt_info[N_STMT] = {
-    {TK_UDISPLAY, 6, 1},     // _display
-    {TK_UREADTABLE, 6, 1},   // _readtable
-    {TK_USOLEXPAND, 6, 0},   // _solexpand
-    {TK_UWRITETABLE, 6, 1},  // _writetable
-    {TK_ADD, 6, 1},          // add
-    {TK_ARC, 3, 0},          // arc
-    {TK_BREAK, 10, 0},       // break
-    {TK_CALL, 6, 1},         // call
-    {TK_CD, 8, 1},           // cd
-    {TK_CHECK, 6, 0},        // check
-    {TK_CLOSE, 8, 1},        // close
-    {TK_COMMANDS, 8, 0},     // commands
-    {TK_CONT, -2, 0},        // cont
-    {TK_CONTINUE, 10, 0},    // continue
-    {TK_CSVDISPLAY, 6, 1},   // csvdisplay
-    {TK_DATA, 8, 0},         // data
-    {TK_DELETE, 10, 0},      // delete
-    {TK_DIFF_CMD, 3, 0},     // diff
-    {TK_DISPLAY, 6, 1},      // display
-    {TK_DROP, 6, 1},         // drop
-    {TK_ELSE, 6, 0},         // else
-    {TK_ENVIRON, 11, 0},     // environ
-    {TK_EXIT, 6, 1},         // exit
-    {TK_EXPAND, 6, 0},       // expand
-    {TK_FIX, 6, 1},          // fix
-    {TK_FOR, 3, 1},          // for
-    {TK_FOR, 3, 1},          // foreach
-    {TK_FUNCTION, 3, 0},     // function
-    {TK_HELP, 11, 0},        // help
-    {TK_IF, 6, 1},           // if
-    {TK_LET, 6, 1},          // let
-    {TK_LOAD, 8, 0},         // load
-    {TK_MAXIMIZE, 3, 0},     // maximize
-    {TK_MINIMIZE, 3, 0},     // minimize
-    {TK_MODEL, 8, 0},        // model
-    {TK_STEP_NEXT, -2, 0},   // next
-    {TK_NODE, 3, 0},         // node
-    {TK_OBJECTIVE, 10, 0},   // objective
-    {TK_OPTION, 11, 1},      // option
-    {TK_OPTION, 11, 1},      // options
-    {TK_PARAM, 3, 0},        // param
-    {TK_PRINT, 6, 1},        // print
-    {TK_PRINTF, 6, 1},       // printf
-    {TK_PROBLEM, 4, 0},      // problem
-    {TK_PURGE, 10, 0},       // purge
-    {TK_QUIT, 3, 0},         // q
-    {TK_QUIT, 3, 0},         // quit
-    {TK_READ, 6, 1},         // read
-    {TK_REDECLARE, -1, 0},   // redeclare
-    {TK_RELOAD, 8, 0},       // reload
-    {TK_REMOVE, 8, 0},       // remove
-    {TK_REPEAT, 6, 1},       // repeat
-    {TK_RESET, -1, 0},       // reset
-    {TK_ADD, 6, 1},          // restore
-    {TK_SET, 3, 0},          // set
-    {TK_SHELL, 3, 1},        // shell
-    {TK_SHOW, 10, 0},        // show
-    {TK_SKIP, -2, 0},        // skip
-    {TK_SLEEP, 6, 1},        // sleep
-    {TK_SNAPSHOT, 6, 1},     // snapshot
-    {TK_SOLEXPAND, 6, 0},    // solexpand
-    {TK_SOLUTION, 8, 0},     // solution
-    {TK_SOLVE, 10, 0},       // solve
-    {TK_SOLVE, 10, 0},       // sovle
-    {TK_STEP, -2, 0},        // step
-    {TK_SUFFIX, 10, 0},      // suffix
-    {TK_TABLE, 10, 1},       // table
-    {TK_UNFIX, 6, 1},        // unfix
-    {TK_UNLOAD, 8, 0},       // unload
-    {TK_STMT_UNTIL, 6, 1},   // until
-    {TK_UPDATE, -1, 0},      // update
-    {TK_VAR, 3, 0},          // var
-    {TK_VERSION, 3, 0},      // version
-    {TK_WHAT, 3, 0},         // what
-    {TK_STMT_WHILE, 6, 1},   // while
-    {TK_WRITE, 13, 1},       // write
-    {TK_XREF, 10, 0},        // xref
+#define T(name, code)
+#define W(word, token, state, remap) {TK_##token, state, remap},
+#define K(number, name, text, handler)
+#include "frontend/commands.def"
+#undef T
+#undef W
+#undef K
 };
+
+// The words in byte order, as the table keeps them.
+static constexpr bool stmt_words_sorted() {
+  for (int i = 1; i < N_STMT; i++)
+    if (!(std::string_view(stmt_names[i - 1]) < stmt_names[i])) return false;
+  return true;
+}
+static_assert(stmt_words_sorted(), "statement words in byte order, once each");
 
 const char* const sysdotvalue_names[N_SYSDOT] = {
     "astatus", "body",   "derstage", "dinit",   "dinit0", "dual",   "init",

@@ -47,7 +47,15 @@ constexpr int N_INIT_TAB = 82;
 constexpr int N_SYSSET_TAB = 15;
 constexpr int N_KEYWORDS = 53;
 constexpr int N_RESERVED = 35;
-constexpr int N_STMT = 77;
+constexpr int N_STMT = 0
+#define T(name, code)
+#define W(word, token, state, remap) +1
+#define K(number, name, text, handler)
+#include "frontend/commands.def"
+#undef T
+#undef W
+#undef K
+    ;
 constexpr int N_SYSDOT = 38;
 constexpr int N_AVAILSET = 5;
 
@@ -81,9 +89,10 @@ constexpr uint32_t RESERVED_UNLESS_DECLARED = 0x8000;
 extern const char* const reserved_names[N_RESERVED];
 extern const reserved_row reserved_info[N_RESERVED];
 
-// Statement words.  state: the lexer state after the word (-2 a
-// single-stepping word, -1 a prefix word); remap 0 selects the model remap
-// table for the rest of the statement, 1 the command one.
+// Statement words, the W rows of frontend/commands.def in their order.
+// state: the lexer state after the word (-2 a single-stepping word, -1 a
+// prefix word); remap 0 selects the model remap table for the rest of the
+// statement, 1 the command one.
 struct stmt_row {
   uint32_t code;
   int32_t state;

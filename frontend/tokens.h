@@ -2,7 +2,8 @@
 // character code; named tokens have codes from 57344 (0xE000) upward.  The
 // numbers are fixed: the grammar declares its terminals with these very
 // codes (%token NAME number), the keyword tables bind words to them, and a
-// name bound to a keyword row carries the code as its binding kind.
+// name bound to a keyword row carries the code as its binding kind.  The
+// tokens of the statement words are rows of frontend/commands.def.
 #ifndef VEXO_FRONTEND_TOKENS_H
 #define VEXO_FRONTEND_TOKENS_H
 
@@ -13,21 +14,11 @@ namespace vexo {
 constexpr uint32_t TK_BASE = 57344;  // the first named-token code
 
 enum : uint32_t {
-  // Declaration and statement words.
-  TK_SET = 57346,
-  TK_PARAM = 57347,  // `param`, also the keyword `par`
-  TK_CHECK = 57348,
-  TK_VAR = 57349,
   TK_SUBJECT_TO = 57350,  // "subject to", "s.t." and their forms
-  TK_MAXIMIZE = 57351,
-  TK_MINIMIZE = 57352,
-  TK_FUNCTION = 57353,
-  TK_SLEEP = 57354,
   // Operators and keywords of expressions.
   TK_AND = 57355,  // `and`, "&&"
   TK_OR = 57356,   // `or`, two vertical bars
   TK_XOR = 57357,
-  TK_ARC = 57358,
   TK_NOBIND = 57359,      // name bound to kind 40
   TK_BUILTINSET = 57360,  // name of a built-in set (kind 41)
   TK_ERRFILL = 57361,     // filler after a reserved or defined name
@@ -52,7 +43,6 @@ enum : uint32_t {
   TK_NET_OUT = 57380,
   TK_NEXT = 57381,
   TK_NEXTW = 57382,
-  TK_NODE = 57383,
   TK_OBJ = 57384,
   TK_ORD = 57385,
   TK_ORD0 = 57386,
@@ -107,7 +97,6 @@ enum : uint32_t {
   TK_INOUT = 57434,     // `IN`, `OUT`, `INOUT` (direction in the value)
   TK_DIMEN = 57435,     // `dimen`, `dimension`
   TK_DEFAULT = 57436,
-  TK_DATA = 57437,
   TK_LTLT = 57438,  // "<<"
   TK_GTGT = 57439,  // ">>"
   TK_SUM = 57440,
@@ -115,80 +104,29 @@ enum : uint32_t {
   TK_UNION = 57442,
   TK_FUNCNAME = 57443,  // declared function (kind 25)
   TK_KIND27 = 57444,
-  TK_ENVIRON = 57445,
-  TK_OPTION = 57446,  // `option`, `options`
   TK_SETOF = 57447,
   TK_ASSIGN = 57448,  // ":="
-  // Commands.
-  TK_ADD = 57449,  // `add`, `restore`
-  TK_CLOSE = 57450,
-  TK_COMMANDS = 57451,
-  TK_DELETE = 57452,
-  TK_DIFF_CMD = 57453,  // `diff` at a statement start
-  TK_DISPLAY = 57454,
-  TK_DROP = 57455,
-  TK_FIX = 57456,
-  TK_LET = 57457,
-  TK_MODEL = 57458,
-  TK_PRINT = 57459,
-  TK_PRINTF = 57460,
-  TK_QUIT = 57461,  // `quit`, `q`
-  TK_READ = 57462,
-  TK_SHELL = 57463,
-  TK_SHOW = 57464,
-  TK_SNAPSHOT = 57465,
-  TK_SOLVE = 57466,  // `solve`, `sovle`
-  TK_UNFIX = 57467,
-  TK_VERSION = 57468,
-  TK_WHAT = 57469,
-  TK_WRITE = 57470,
-  TK_SOLUTION = 57471,
+  // Words, names and operators inside statements.
   TK_WORD = 57472,     // option value, or a name after "$"
   TK_OPTNAME = 57473,  // option name or pattern
   TK_FILENAME = 57474,
-  TK_RESET = 57475,
   TK_ALIAS = 57476,
   TK_DIV = 57477,
   TK_IMPLIES = 57478,     // "==>"
   TK_REVIMPLIES = 57479,  // "<=="
   TK_IFF = 57480,         // "<==>"
-  TK_IF = 57481,
   TK_THEN = 57482,
-  TK_ELSE = 57483,
   TK_LESS = 57485,
   TK_MOD = 57487,
   TK_NOT = 57489,  // `not`, "!"
-  TK_OBJECTIVE = 57490,
-  TK_UPDATE = 57491,
-  TK_HELP = 57492,
   TK_PLAINNAME = 57493,  // name in plain-name mode
   TK_KIND31 = 57494,
   TK_KIND30 = 57495,
-  TK_REDECLARE = 57496,
-  TK_FOR = 57497,  // `for`, `foreach`
-  TK_REPEAT = 57498,
-  TK_PURGE = 57499,
   TK_STMT_LBRACE = 57500,  // "{" at a statement start
   TK_STMT_RBRACE = 57501,  // "}" closing a statement-level block
-  TK_BREAK = 57502,
-  TK_CONTINUE = 57503,
   TK_UNTIL = 57504,       // inside a statement
   TK_WHILE = 57505,       // inside a statement
-  TK_STMT_UNTIL = 57506,  // at a statement start
-  TK_STMT_WHILE = 57507,  // at a statement start
-  TK_CONT = 57508,        // single-stepping words
-  TK_STEP_NEXT = 57509,
-  TK_SKIP = 57510,
-  TK_STEP = 57511,
   TK_ALL = 57512,
-  TK_CD = 57513,
-  TK_PROBLEM = 57514,
-  TK_EXPAND = 57515,
-  TK_XREF = 57516,
-  TK_SOLEXPAND = 57517,
-  TK_UDISPLAY = 57518,  // `_display`
-  TK_CSVDISPLAY = 57519,
-  TK_SUFFIX = 57520,  // `suffix`; also a declared suffix's name
   TK_PROBNAME = 57521,
   TK_PROBINAME = 57522,
   TK_COUNTPARAM = 57523,    // _nvars and the other count params (kind 35)
@@ -196,20 +134,12 @@ enum : uint32_t {
   TK_SYNNAME = 57525,       // _varname, _conname, ... (kind 37)
   TK_SYSSET = 57526,        // _VARS, _CONS, ... (kind 38)
   TK_STMT_NEWNAME = 57527,  // undeclared name at a statement start
-  TK_CALL = 57528,
   TK_COMPLEMENTS = 57529,
-  TK_EXIT = 57530,
   TK_LOCAL = 57531,
-  TK_USOLEXPAND = 57532,  // `_solexpand`
   TK_DVARSET = 57533,
   TK_DVARSETI = 57534,
   TK_CVARSET = 57535,
   TK_CVARSETI = 57536,
-  TK_TABLE = 57537,
-  TK_LOAD = 57538,
-  TK_RELOAD = 57539,
-  TK_REMOVE = 57540,
-  TK_UNLOAD = 57541,
   TK_ALLDIFF = 57542,
   TK_ALLDISJOINT = 57543,
   TK_ALLDISTINCT = 57544,
@@ -219,10 +149,16 @@ enum : uint32_t {
   TK_COUNT = 57548,
   TK_CONTAINS = 57549,
   TK_NUMBEROF = 57550,
-  TK_UREADTABLE = 57551,   // `_readtable`
-  TK_UWRITETABLE = 57552,  // `_writetable`
   TK_SAMPLE = 57553,
-  TK_KIND42 = 57554
+  TK_KIND42 = 57554,
+  // The statement words' tokens.
+#define T(name, code) TK_##name = code,
+#define W(word, token, state, remap)
+#define K(number, name, text, handler)
+#include "frontend/commands.def"
+#undef T
+#undef W
+#undef K
 };
 
 }  // namespace vexo

@@ -36,73 +36,16 @@ struct set;
 struct set_spec;
 struct symbol;
 
-// Command kinds: 26..90 (the names are cmdname's, session/execute.h).
+// Command kinds: the K rows of frontend/commands.def, 26..90 (their names
+// are cmdname's, session/execute.h).
 enum : int {
-  CK_CLOSE = 26,
-  CK_OBJECTIVE_SET = 27,
-  CK_OPTION = 28,
-  CK_SHELL = 29,
-  CK_SHOW = 30,
-  CK_SOLUTION = 31,
-  CK_SOLVE = 32,
-  CK_WRITE = 33,
-  CK_DISPLAY = 34,
-  CK_DROP = 35,
-  CK_RESTORE = 36,
-  CK_FIX = 37,
-  CK_UNFIX = 38,
-  CK_LOOP_FOR = 39,
-  CK_LET = 40,
-  CK_PRINT = 41,
-  CK_PRINTF = 42,
-  CK_READ = 43,
-  CK_LOOP_REPEAT = 44,
-  CK_RESET_PROBLEM = 45,
-  CK_EXPAND = 46,
-  CK_COMMANDS = 47,
-  CK_DATA = 48,
-  CK_FIXDROP = 49,
-  CK_OBJECTIVE = 50,
-  CK_ENVIRON_SET = 51,
-  CK_CALL = 52,
-  CK_CD = 53,
-  CK_ENVIRON = 54,
-  CK_PROBLEM_SET = 55,
-  CK_PROBLEM = 56,
-  CK_XREF = 57,
-  CK_IF = 58,
-  CK_READ_TABLE = 59,
-  CK_WRITE_TABLE = 60,
-  CK_LOAD = 61,
-  CK_RELOAD = 62,
-  CK_UNLOAD = 63,
-  CK_REMOVE = 64,
-  CK_SLEEP = 65,
-  CK_EXIT = 66,
-  CK_THEN = 67,        // if whose then-statement is being read
-  CK_ELSE_CHECK = 68,  // if waiting to see whether else follows
-  CK_ELSE = 69,        // if whose else-statement is being read
-  CK_ENDIF = 70,       // end of the then- and else-chains of an if
-  CK_RBRACE = 71,      // open brace that is the body of a compound
-  CK_REPEAT_END = 72,  // repeat waiting for a trailing while or until
-  CK_BREAK = 73,
-  CK_CONTINUE = 74,
-  CK_LOOPEND = 75,  // end of a loop body
-  CK_EMPTY = 76,    // statement-end mark: makes no record
-  CK_OPTION_RESET = 77,
-  CK_BREAKPOINT = 78,
-  CK_RESET_DATA = 79,
-  CK_UPDATE_DATA = 80,
-  CK_BRACES = 81,  // brace group
-  CK_DELETE = 82,
-  CK_PURGE = 83,
-  CK_BREAK_ALL = 84,
-  CK_BREAK_COMMANDS = 85,
-  CK_CHECK = 86,
-  CK_RESET_FUNCTION = 87,
-  CK_RESET_SUFFIX = 88,
-  CK_RESET_CHECK = 89,
-  CK_SNAPSHOT = 90
+#define T(name, code)
+#define W(word, token, state, remap)
+#define K(number, name, text, handler) CK_##name = number,
+#include "frontend/commands.def"
+#undef T
+#undef W
+#undef K
 };
 
 // A command's output redirection ("> f" mode 0, ">> f" mode 1) or input

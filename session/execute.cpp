@@ -69,71 +69,15 @@ namespace vexo {
 int cmdnum;
 int single_step;
 
-const char* const cmdname[N_CMD_KINDS] = {"close",
-                                          "objective",
-                                          "option",
-                                          "shell",
-                                          "show",
-                                          "solution",
-                                          "solve",
-                                          "write",
-                                          "display",
-                                          "drop",
-                                          "restore",
-                                          "fix",
-                                          "unfix",
-                                          "for",
-                                          "let",
-                                          "print",
-                                          "printf",
-                                          "read",
-                                          "repeat",
-                                          "reset_problem",
-                                          "expand",
-                                          "commands",
-                                          "data",
-                                          "drop_or_restore_all",
-                                          "objective_show",
-                                          "environ",
-                                          "call",
-                                          "cd",
-                                          "environ",
-                                          "problem",
-                                          "problem",
-                                          "xref",
-                                          "if",
-                                          "read_table",
-                                          "write_table",
-                                          "load",
-                                          "reload",
-                                          "unload",
-                                          "remove",
-                                          "sleep",
-                                          "exit",
-                                          "then",
-                                          "else_check",
-                                          "else",
-                                          "endif",
-                                          "rbrace",
-                                          "repeat_end",
-                                          "break",
-                                          "continue",
-                                          "loopend",
-                                          "semicolon",
-                                          "option_reset",
-                                          "breakpoint",
-                                          "reset data",
-                                          "update data",
-                                          "{...}",
-                                          "delete",
-                                          "purge",
-                                          "break_all",
-                                          "break_commands",
-                                          "check",
-                                          "reset_function",
-                                          "reset_suffix",
-                                          "reset_check",
-                                          "snapshot"};
+const char* const cmdname[N_CMD_KINDS] = {
+#define T(name, code)
+#define W(word, token, state, remap)
+#define K(number, name, text, handler) text,
+#include "frontend/commands.def"
+#undef T
+#undef W
+#undef K
+};
 
 double ncmds;
 FILE* exec_listing;
@@ -638,72 +582,35 @@ void printf_run(cmd_fields* c) {
 
 // The handler of each kind.
 const cmd_handler cmdtab[N_CMD_KINDS] = {
-    close_run,            // 26 close
-    objective_run,        // 27 objective
-    option_run,           // 28 option
-    shell_run,           // 29 shell
-    show_run,             // 30 show
-    solution_run,        // 31 solution
-    solve_run,           // 32 solve
-    write_run,            // 33 write
-    display_run,          // 34 display
-    dropadd_run,          // 35 drop
-    dropadd_run,          // 36 restore
-    dropadd_run,          // 37 fix
-    dropadd_run,          // 38 unfix
-    for_cmd,              // 39 for
-    let_cmd,              // 40 let
-    print_run,            // 41 print
-    printf_run,           // 42 printf
-    read_run,             // 43 read
-    repeat_cmd,           // 44 repeat
-    reset_prob_run,       // 45 reset_problem
-    expand_run,           // 46 expand
-    commands_run,         // 47 commands
-    data_run,             // 48 data
-    fixdrop_show_run,     // 49 drop_or_restore_all
-    objective_show_run,   // 50 objective_show
-    environ_run,          // 51 environ
-    call_cmd,             // 52 call
-    cd_run,              // 53 cd
-    cur_environ_run,      // 54 environ
-    problem_run,          // 55 problem
-    curprob_run,          // 56 problem
-    xref_run,             // 57 xref
-    if_run,               // 58 if
-    table_rw_cmd,         // 59 read_table
-    table_rw_cmd,         // 60 write_table
-    lib_run,              // 61 load
-    lib_run,              // 62 reload
-    lib_run,              // 63 unload
-    remove_run,           // 64 remove
-    sleep_cmd,            // 65 sleep
-    exit_cmd,             // 66 exit
-    bad_kind,             // 67 then
-    bad_kind,             // 68 else_check
-    bad_kind,             // 69 else
-    endif_cmd,            // 70 endif
-    bad_kind,             // 71 rbrace
-    bad_kind,             // 72 repeat_end
-    break_cmd,            // 73 break
-    continue_cmd,         // 74 continue
-    continue_cmd,         // 75 loopend
-    bad_kind,             // 76 semicolon
-    option_reset_run,     // 77 option_reset
-    bad_kind,             // 78 breakpoint
-    ru_cmd,               // 79 reset data
-    ru_cmd,               // 80 update data
-    braces_cmd,           // 81 {...}
-    delete_run,           // 82 delete
-    delete_run,           // 83 purge
-    break_all_cmd,        // 84 break_all
-    break_all_cmd,        // 85 break_commands
-    check_run,            // 86 check
-    reset_function_run,   // 87 reset_function
-    reset_suffix_run,     // 88 reset_suffix
-    reset_check_run,     // 89 reset_check
-    snapshot_run,         // 90 snapshot
+#define T(name, code)
+#define W(word, token, state, remap)
+#define K(number, name, text, handler) handler,
+#include "frontend/commands.def"
+#undef T
+#undef W
+#undef K
 };
+
+namespace {
+
+// Each kind's row is its number's place in the tables above.
+constexpr bool kinds_in_order() {
+  constexpr int numbers[] = {
+#define T(name, code)
+#define W(word, token, state, remap)
+#define K(number, name, text, handler) number,
+#include "frontend/commands.def"
+#undef T
+#undef W
+#undef K
+  };
+  for (int k = 0; k < N_CMD_KINDS; ++k)
+    if (numbers[k] != CMD_KIND_MIN + k) return false;
+  return true;
+}
+static_assert(kinds_in_order(), "command kind rows: number = 26 + row");
+
+}  // namespace
 
 void execute(cmd_fields* first) {
   if (cmd_discard) return;

@@ -22,10 +22,19 @@ struct redirect;
 struct symbol;
 struct xrecomp;
 
-// Command kinds run by execute: 26 to 90.
+// Command kinds run by execute: the K rows of frontend/commands.def,
+// numbered from 26 (checked where the tables are made).
 constexpr int CMD_KIND_MIN = 26;
-constexpr int CMD_KIND_MAX = 90;
-constexpr int N_CMD_KINDS = CMD_KIND_MAX - CMD_KIND_MIN + 1;
+constexpr int N_CMD_KINDS = 0
+#define T(name, code)
+#define W(word, token, state, remap)
+#define K(number, name, text, handler) +1
+#include "frontend/commands.def"
+#undef T
+#undef W
+#undef K
+    ;
+constexpr int CMD_KIND_MAX = CMD_KIND_MIN + N_CMD_KINDS - 1;
 // The command names by kind (cmdname[kind - CMD_KIND_MIN]): they name the
 // command in error positions (cmdwhere) and its output block in block
 // mode.

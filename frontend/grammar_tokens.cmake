@@ -1,0 +1,25 @@
+# Writes the grammar bison reads: IN with its marker line replaced by the
+# %token declarations of the T rows of DEF (frontend/commands.def), all on
+# that one line, so that every other line keeps its number.  The build runs
+# it: cmake -DIN=<grammar> -DDEF=<table> -DOUT=<output> -P grammar_tokens.cmake
+set(marker "/* %token rows of frontend/commands.def */")
+file(READ "${IN}" grammar)
+file(READ "${DEF}" table)
+string(REGEX MATCHALL "(^|\n)T\\(" starts "${table}")
+string(REGEX MATCHALL "(^|\n)T\\([A-Z_0-9]+, [0-9]+\\)" rows "${table}")
+list(LENGTH starts n_starts)
+list(LENGTH rows n_rows)
+if(NOT n_starts EQUAL n_rows)
+  message(FATAL_ERROR "${DEF}: a T row is not T(NAME, code)")
+endif()
+set(decl "%token")
+foreach(row ${rows})
+  string(REGEX MATCH "T\\(([A-Z_0-9]+), ([0-9]+)\\)" row "${row}")
+  string(APPEND decl " ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+endforeach()
+string(FIND "${grammar}" "${marker}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${IN}: no line \"${marker}\"")
+endif()
+string(REPLACE "${marker}" "${decl}" grammar "${grammar}")
+file(WRITE "${OUT}" "${grammar}")
