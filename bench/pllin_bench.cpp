@@ -4,9 +4,9 @@
 // file.  Each size runs twice, alternately, by processor time (the least
 // of three rounds): with option pl_linearize 0 and relax_integrality 2
 // (nothing linearised: generation, collection, presolve and writing), and
-// with the defaults.  Printed are both times, the share the linearisation
-// adds, and how the times grow when n doubles (all arrays grow once, so
-// about twice).
+// with the defaults.  Printed are both times, their ratio, the share the
+// linearisation adds, and how the times grow when n doubles (all arrays
+// grow once, so about twice).
 #include <cstdio>
 #include <string>
 
@@ -51,9 +51,10 @@ int main() {
   for (int s = 0; s < 3; ++s) {
     int n = 25000 << s;
     best_of(n, &plain[s], &lin[s]);
-    std::printf("n = %6d: plain %.3f s, linearised %.3f s, linearisation "
-                "%.0f%% of the plain run\n",
-                n, plain[s], lin[s], 100 * (lin[s] - plain[s]) / plain[s]);
+    std::printf("n = %6d: plain %.3f s, linearised %.3f s, linearised / "
+                "plain %.2f (linearisation %.0f%% of the plain run)\n",
+                n, plain[s], lin[s], lin[s] / plain[s],
+                100 * (lin[s] - plain[s]) / plain[s]);
   }
   for (int s = 1; s < 3; ++s)
     std::printf("doubling n to %d: plain x %.2f, linearised x %.2f\n",

@@ -702,42 +702,75 @@ static void kseg(nlfile* f, const AC* ac, jacsort* J, bool text) {
 // "sos" (members' set values, then those of the rows that pick one member)
 // and "sosref" (members' reference values), entries in writer order.  A
 // problem whose integrality is relaxed has no use for them.
+// The entries of a list of set members (or rows) that are sent, by their
+// sending positions: the list itself when all its entries are sent and
+// their positions never go down (members are made in column order, which
+// the writer's order mostly keeps), else a sorted copy of those sent.
+namespace {
+struct sos_sent {
+  using entry = std::pair<int32_t, const sos_entry*>;
+  const sos_entry* e;
+  const int32_t* pos;  // null: the index is the position
+  int32_t m;           // entries in the list itself, when in order
+  std::vector<entry> v;
+
+  sos_sent(const sos_entry* list, int32_t n, const int32_t* p,
+           int32_t n_sent)
+      : e(list), pos(p), m(n) {
+    int32_t last = -1;
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t q = at(i);
+      if (q < last || q >= n_sent) {
+        copy(n, n_sent);
+        return;
+      }
+      last = q;
+    }
+  }
+  int32_t size() const { return m >= 0 ? m : int32_t(v.size()); }
+  // The position and the entry of the i-th sent.
+  int32_t position(int32_t i) const { return m >= 0 ? at(i) : v[size_t(i)].first; }
+  const sos_entry& operator[](int32_t i) const {
+    return m >= 0 ? e[i] : *v[size_t(i)].second;
+  }
+
+ private:
+  int32_t at(int32_t i) const { return pos ? pos[e[i].index] : e[i].index; }
+  void copy(int32_t n, int32_t n_sent) {
+    v.reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t q = at(i);
+      if (q >= 0 && q < n_sent) v.push_back({q, &e[i]});
+    }
+    m = -1;
+    std::sort(v.begin(), v.end(), [](const entry& a, const entry& b) {
+      return a.first < b.first;
+    });
+  }
+};
+}  // namespace
+
 static void sos_segs(nlfile* f, const AC* ac, bool text) {
   if (!ac->n_sos_cols || relax_integrality > 1) return;
-  using entry = std::pair<int32_t, const sos_entry*>;
-  auto sent = [](const sos_entry* e, int32_t m, const int32_t* pos,
-                 int32_t n_sent) {
-    std::vector<entry> v;
-    v.reserve(size_t(m));
-    for (int32_t i = 0; i < m; ++i) {
-      int32_t p = pos ? pos[e[i].index] : e[i].index;
-      if (p >= 0 && p < n_sent) v.push_back({p, &e[i]});
-    }
-    // Members are made in column order, which the writer's order mostly
-    // keeps.
-    auto before = [](const entry& a, const entry& b) {
-      return a.first < b.first;
-    };
-    if (!std::is_sorted(v.begin(), v.end(), before))
-      std::sort(v.begin(), v.end(), before);
-    return v;
-  };
-  std::vector<entry> cols =
-      sent(ac->sos_cols, ac->n_sos_cols, ac->var_pos, ac->n_var_sent);
-  std::vector<entry> rows =
-      sent(ac->sos_rows, ac->n_sos_rows, ac->con_pos, ac->n_con_sent);
-  if (cols.empty()) return;
+  const sos_sent cols(ac->sos_cols, ac->n_sos_cols, ac->var_pos,
+                      ac->n_var_sent);
+  const sos_sent rows(ac->sos_rows, ac->n_sos_rows, ac->con_pos,
+                      ac->n_con_sent);
+  int32_t nc = cols.size(), nr = rows.size();
+  if (!nc) return;
   // One format for both forms: the binary writer takes a leading letter
   // and conversions only.
-  apr(f, "S%d %d %s\n", 0, int(cols.size()), "sos");
-  for (const entry& e : cols) apr(f, "%d %d\n", e.first, e.second->set);
-  if (!rows.empty()) {
-    apr(f, "S%d %d %s\n", 1, int(rows.size()), "sos");
-    for (const entry& e : rows) apr(f, "%d %d\n", e.first, e.second->set);
+  apr(f, "S%d %d %s\n", 0, int(nc), "sos");
+  for (int32_t i = 0; i < nc; ++i)
+    apr(f, "%d %d\n", cols.position(i), cols[i].set);
+  if (nr) {
+    apr(f, "S%d %d %s\n", 1, int(nr), "sos");
+    for (int32_t i = 0; i < nr; ++i)
+      apr(f, "%d %d\n", rows.position(i), rows[i].set);
   }
-  apr(f, "S%d %d %s\n", 4, int(cols.size()), "sosref");
-  for (const entry& e : cols)
-    apr(f, text ? "%d %g\n" : "%d %g", e.first, e.second->ref);
+  apr(f, "S%d %d %s\n", 4, int(nc), "sosref");
+  for (int32_t i = 0; i < nc; ++i)
+    apr(f, text ? "%d %g\n" : "%d %g", cols.position(i), cols[i].ref);
 }
 
 // The entries of a variable suffix past the decision variables: those of

@@ -123,6 +123,14 @@ bool apply_options(const sol_data& d, AC* ac) {
     int64_t x = echoed(d, 9);
     set_echo_lu("substout", (unsigned long)((x & 3) + (x & 8 ? 4 : 0)));
   }
+  // Word 9's 4 says that linear eliminations were off (linelim bit 0
+  // clear) while definitions stood.  A solver that sets or clears it asks
+  // for linelim's bit 0 the other way, which matters only where something
+  // was eliminated or linelim is 0.
+  bool lin_off = (echoed(d, 9) & 4) != 0;
+  if (lin_off != ((w[9] & 4) != 0) && lin_off == ((linelim & 1) != 0) &&
+      (ac->n_subst_var || !linelim))
+    set_echo_lu("linelim", linelim & 1 ? 0ul : 1ul);
   if (d.nopts > 5 && (echoed(d, 6) & 3) != (w[6] & 3))
     set_echo_lu("relax_integrality", (unsigned long)(echoed(d, 6) & 3));
   if ((echoed(d, 7) & 15) != (w[7] & 15) && (echoed(d, 7) & 15) >= 1)
