@@ -698,15 +698,11 @@ static void kseg(nlfile* f, const AC* ac, jacsort* J, bool text) {
 
 // ---- Suffixes.
 
-// The special ordered sets of presolve's linearisations, as the suffixes
-// "sos" (members' set values, then those of the rows that pick one member)
-// and "sosref" (members' reference values), entries in writer order.  A
-// problem whose integrality is relaxed has no use for them.
+namespace {
 // The entries of a list of set members (or rows) that are sent, by their
 // sending positions: the list itself when all its entries are sent and
 // their positions never go down (members are made in column order, which
 // the writer's order mostly keeps), else a sorted copy of those sent.
-namespace {
 struct sos_sent {
   using entry = std::pair<int32_t, const sos_entry*>;
   const sos_entry* e;
@@ -717,7 +713,7 @@ struct sos_sent {
   sos_sent(const sos_entry* list, int32_t n, const int32_t* p,
            int32_t n_sent)
       : e(list), pos(p), m(n) {
-    int32_t last = -1;
+    int32_t last = 0;  // also: a position below 0 is not sent
     for (int32_t i = 0; i < n; ++i) {
       int32_t q = at(i);
       if (q < last || q >= n_sent) {
@@ -729,7 +725,9 @@ struct sos_sent {
   }
   int32_t size() const { return m >= 0 ? m : int32_t(v.size()); }
   // The position and the entry of the i-th sent.
-  int32_t position(int32_t i) const { return m >= 0 ? at(i) : v[size_t(i)].first; }
+  int32_t position(int32_t i) const {
+    return m >= 0 ? at(i) : v[size_t(i)].first;
+  }
   const sos_entry& operator[](int32_t i) const {
     return m >= 0 ? e[i] : *v[size_t(i)].second;
   }
@@ -750,6 +748,10 @@ struct sos_sent {
 };
 }  // namespace
 
+// The special ordered sets of presolve's linearisations, as the suffixes
+// "sos" (members' set values, then those of the rows that pick one member)
+// and "sosref" (members' reference values), entries in writer order.  A
+// problem whose integrality is relaxed has no use for them.
 static void sos_segs(nlfile* f, const AC* ac, bool text) {
   if (!ac->n_sos_cols || relax_integrality > 1) return;
   const sos_sent cols(ac->sos_cols, ac->n_sos_cols, ac->var_pos,
