@@ -7,30 +7,26 @@
 #include "compiler/tva.h"
 #include "data/values.h"
 #include "eval/dispatch.h"
-#include "eval/indexing.h"
 #include "eval/dotvalue.h"
 #include "eval/entref.h"
+#include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/paramref.h"
 #include "eval/set.h"
 #include "eval/setops.h"
-#include "eval/solval.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
-#include "instance/members.h"
 #include "instance/sufinit.h"
 #include "instance/synset.h"
 #include "session/loop.h"
 #include "session/opttable.h"
-#include "support/format.h"
 #include "support/message.h"
 #include "support/quote.h"
 #include "support/symbol.h"
-#include "support/text.h"
 #include "support/utf8.h"
 
 namespace vexo {
@@ -40,7 +36,7 @@ int symlen(const symbol* s) {
                       : qutflen(s->name);
 }
 
-// ---- The entries' store ---------------------------------------------------------
+// ---- The entries' store -----------------------------------------------------
 
 void* disp_store::take(size_t n) {
   n = (n + alignof(void*) - 1) & ~(alignof(void*) - 1);
@@ -73,7 +69,7 @@ bool same_subscripts(const disp_entry* a, const disp_entry* b, int arity) {
   return std::equal(a->tup, a->tup + arity, b->tup);
 }
 
-// ---- Values into entries ---------------------------------------------------------
+// ---- Values into entries ----------------------------------------------------
 
 namespace {
 
@@ -150,7 +146,7 @@ void add_value(disp_column& c, disp_entry& d, expr* x, TVA* t,
     add_sym(c, d, eval_sym(x, t), f);
 }
 
-// ---- Items ------------------------------------------------------------------------
+// ---- Items ------------------------------------------------------------------
 
 bool is_indexed_list(const expr* e) { return opcode(e) == OPARG && e->L.ss; }
 
@@ -173,7 +169,7 @@ bool is_synonym_item(const expr* e) {
   return opcode(e) == OP256 || opcode(e) == OP257;
 }
 
-// ---- Ordering ---------------------------------------------------------------------
+// ---- Ordering ---------------------------------------------------------------
 
 namespace {
 
@@ -234,8 +230,8 @@ void num4sort(disp_column& c, const std::vector<set*>& ord) {
   for (disp_entry& d : c.e) {
     d.ordn = nullptr;
     if (!any) continue;
-    auto o = static_cast<int64_t*>(
-        c.store.take(sizeof(int64_t) * size_t(c.arity)));
+    auto o =
+        static_cast<int64_t*>(c.store.take(sizeof(int64_t) * size_t(c.arity)));
     std::fill(o, o + c.arity, -1);
     for (size_t k = 0; k < n; ++k)
       if (ord[k]) o[k] = set_lookup(ord[k], &d.tup[k]);
@@ -261,7 +257,7 @@ std::vector<int> all_positions(int n) {
   return p;
 }
 
-// ---- Columns ----------------------------------------------------------------------
+// ---- Columns ----------------------------------------------------------------
 
 namespace {
 
@@ -426,8 +422,7 @@ void finish_col(disp_column& c) {
 }  // namespace
 
 disp_column build_column(const disp_item& it, int k, const std::string& name,
-                         TVA* t, const num_format& f,
-                         std::vector<set*>* ordp) {
+                         TVA* t, const num_format& f, std::vector<set*>* ordp) {
   disp_column c;
   c.name = name;
   int code;
@@ -453,7 +448,7 @@ disp_column build_column(const disp_item& it, int k, const std::string& name,
   return c;
 }
 
-// ---- A param's column streamed ------------------------------------------------------
+// ---- A param's column streamed ----------------------------------------------
 
 namespace {
 

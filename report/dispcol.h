@@ -56,7 +56,7 @@ struct disp_entry {
   symbol** tup = nullptr;  // the column's arity subscripts
   const char* text = "";
   const int64_t* ordn = nullptr;  // ordinals at ordered positions, or -1
-  int32_t split = -1;  // position of the first "." (or the end); -1: string
+  int32_t split = -1;    // position of the first "." (or the end); -1: string
   int32_t len : 31 = 0;  // of text
   uint32_t nz : 1 = 0;
 };
@@ -99,8 +99,8 @@ void add_value(disp_column& c, disp_entry& d, expr* x, TVA* t,
 enum disp_group_kind { G_SCALAR, G_1D, G_2D, G_MANY, G_SET, G_SETS };
 
 struct disp_item {
-  expr* e;           // the item (compiled in place)
-  std::string text;  // its text ("$k" for dummies of indexings)
+  expr* e;                         // the item (compiled in place)
+  std::string text;                // its text ("$k" for dummies of indexings)
   std::vector<std::string> texts;  // an indexed list: one per expression
   int arity;
 };
@@ -183,8 +183,7 @@ class param_stream {
 // given) receives the sets that order the column's positions.  An
 // interrupt (gotbreak) leaves the column short.
 disp_column build_column(const disp_item& it, int k, const std::string& name,
-                         TVA* t, const num_format& f,
-                         std::vector<set*>* ordp);
+                         TVA* t, const num_format& f, std::vector<set*>* ordp);
 
 }  // namespace vexo
 

@@ -9,13 +9,9 @@
 
 #include "compiler/compile.h"
 #include "compiler/tva.h"
-#include "eval/dispatch.h"
-#include "compiler/tva.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
-#include "eval/setops.h"
-#include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
@@ -31,6 +27,7 @@
 #include "session/cmdfiles.h"
 #include "session/loop.h"
 #include "session/opttable.h"
+#include "session/startup.h"
 #include "support/format.h"
 #include "support/message.h"
 #include "support/symbol.h"
@@ -49,8 +46,8 @@ int no_values(const char* name, int* badx) {
 }
 
 bool is_param_decl(const xnode* d) {
-  return d->kind == DK_PARAM || d->kind == DK_PARAMI ||
-         d->kind == DK_SPARAM || d->kind == DK_SPARAMI;
+  return d->kind == DK_PARAM || d->kind == DK_PARAMI || d->kind == DK_SPARAM ||
+         d->kind == DK_SPARAMI;
 }
 
 // Whether d (a param or an indexed set) has a default or a defining
@@ -272,8 +269,8 @@ disp_item group_item(expr* x, int a, int text_width, charblk** cb) {
 // items with no values left out; a run of items of the same arity together
 // (scalars, one item of one or more subscripts, or several side by side).
 std::vector<disp_group> make_groups(const std::vector<expr*>& its,
-                                    const std::vector<int>& ar,
-                                    int text_width, charblk** cb) {
+                                    const std::vector<int>& ar, int text_width,
+                                    charblk** cb) {
   std::vector<disp_group> groups;
   for (size_t i = 0; i < its.size();) {
     expr* e = its[i];
@@ -304,6 +301,22 @@ std::vector<disp_group> make_groups(const std::vector<expr*>& its,
     groups.push_back(std::move(g));
   }
   return groups;
+}
+
+// Shows the groups once per member of the command's indexing ix, from
+// context t; a computed file name r (null: none) is opened for each.
+void show_per_member(disp_job& j, std::vector<disp_group>& groups, set_spec* ix,
+                     TVA* t, redirect* r, int list_positions) {
+  TVA* c = ss_begin(ix, t);
+  if (!c) return;
+  do {
+    if (r) dispfile_member(r, c);
+    show_groups(j, groups, ix, c, list_positions);
+    if (gotbreak) {
+      ss_end1(ix, c);
+      break;
+    }
+  } while (ss_continue(ix, c));
 }
 
 }  // namespace
@@ -350,15 +363,8 @@ void display_cmd(int mode, set_spec* ix, expr* items, redirect* r,
   if (badx) return;
   if (!ix) {
     show_groups(job, groups, nullptr, st.t, list_positions);
-  } else if (TVA* c = ss_begin(ix, st.t)) {
-    do {
-      if (each) dispfile_member(r, c);
-      show_groups(job, groups, ix, c, list_positions);
-      if (gotbreak) {
-        ss_end1(ix, c);
-        break;
-      }
-    } while (ss_continue(ix, c));
+  } else {
+    show_per_member(job, groups, ix, st.t, each ? r : nullptr, list_positions);
   }
   item_written(display_stream());
 }

@@ -3,11 +3,13 @@
 // classified into groups (scalars, one-dimensional, many-dimensional,
 // several items side by side, sets, indexed collections of sets),
 // compiled once and printed once, or once per member of the command's
-// indexing, to the command's output (df).  The rooms: report/dispcol.h
-// builds the columns of values, report/displayout.h lays them out,
-// report/dispwrite.h holds the job record and the writing they share.  Numbers go through the command's
-// number format, align on their first "." and count widths in UTF-8
-// characters; values of magnitude below display_eps show as 0.
+// indexing, to the command's output (df).  Numbers go through the
+// command's number format, align on their first "." and count widths in
+// UTF-8 characters; values of magnitude below display_eps show as 0.
+//
+// The rooms: report/dispcol.h builds the columns of values,
+// report/displayout.h lays them out, report/dispwrite.h holds the job
+// record that one command passes along and the writing they share.
 #ifndef VEXO_REPORT_DISPLAY_H
 #define VEXO_REPORT_DISPLAY_H
 

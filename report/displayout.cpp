@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/tva.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
@@ -14,14 +13,12 @@
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
-#include "instance/members.h"
 #include "report/prex.h"
 #include "session/loop.h"
 #include "session/opttable.h"
 #include "support/format.h"
 #include "support/quote.h"
 #include "support/symbol.h"
-#include "support/text.h"
 #include "support/utf8.h"
 
 namespace vexo {
@@ -49,7 +46,7 @@ std::vector<disp_entry*> entries(disp_column& c) {
   return v;
 }
 
-// ---- Scalars --------------------------------------------------------------------
+// ---- Scalars ----------------------------------------------------------------
 
 // "name = value", or the value on a line of its own when the two do not
 // fit display_width (a string by its first line).
@@ -114,7 +111,7 @@ void disp_scalar(disp_job& j, disp_group& g, TVA* t) {
   }
 }
 
-// ---- One dimension ------------------------------------------------------------
+// ---- One dimension ----------------------------------------------------------
 
 namespace {
 
@@ -248,7 +245,7 @@ void disp_1d(disp_job& j, disp_item& it, TVA* t) {
          [&](int i) -> const disp_entry& { return *v[size_t(i)]; });
 }
 
-// ---- Sets -----------------------------------------------------------------------
+// ---- Sets -------------------------------------------------------------------
 
 namespace {
 
@@ -349,7 +346,7 @@ void disp_sets(disp_job& j, disp_item& it, TVA* t) {
   }
 }
 
-// ---- Two or more dimensions: a list ----------------------------------------------
+// ---- Two or more dimensions: a list -----------------------------------------
 
 namespace {
 
@@ -384,7 +381,7 @@ void list_2d(disp_job& j, disp_column& c, std::vector<disp_entry*>& v,
   Fprintf(j.out, ";\n");
 }
 
-// ---- Two or more dimensions: slices -----------------------------------------------
+// ---- Two or more dimensions: slices -----------------------------------------
 
 // The distinct values of position k among v, in display order.
 std::vector<symbol*> distinct(const std::vector<disp_entry*>& v, int k) {
@@ -523,8 +520,8 @@ void slice_chunk_rows(disp_job& j, const std::vector<slice_col*>& ch,
 
 // Writes the live columns from j0 on as one chunk that fits
 // display_width (row labels of width Rw); returns where the next begins.
-size_t slice_chunk(disp_job& j, const std::vector<slice_col*>& live,
-                   size_t j0, const std::vector<symbol*>& rows, int Rw) {
+size_t slice_chunk(disp_job& j, const std::vector<slice_col*>& live, size_t j0,
+                   const std::vector<symbol*>& rows, int Rw) {
   int R = Rw;
   int left = display_width - (live[j0]->w.T + gutter_width + R);
   bool narrow = left <= 0;
@@ -668,8 +665,7 @@ slice_plan plan_slices(const std::vector<disp_entry*>& v, int arity) {
 // The slices of v in turn after the item's name; a slice that
 // omit_zero_rows or omit_zero_cols empties is left out.
 void write_slices(disp_job& j, const std::string& name,
-                  std::vector<disp_entry*>& v, const slice_plan& p,
-                  int arity) {
+                  std::vector<disp_entry*>& v, const slice_plan& p, int arity) {
   std::vector<int> pos = p.spos;
   pos.push_back(p.r);
   pos.push_back(p.c);
@@ -719,7 +715,7 @@ void disp_2d(disp_job& j, disp_item& it, TVA* t) {
   write_slices(j, c.name, v, plan_slices(v, arity), arity);
 }
 
-// ---- Several items side by side -------------------------------------------------
+// ---- Several items side by side ---------------------------------------------
 
 namespace {
 
@@ -750,8 +746,7 @@ bool many_columns(disp_job& j, disp_group& g, TVA* t,
 
 // The rows: one entry for each distinct tuple of the columns, in display
 // order.
-std::vector<disp_entry*> union_rows(std::vector<disp_column>& cols,
-                                    int arity) {
+std::vector<disp_entry*> union_rows(std::vector<disp_column>& cols, int arity) {
   std::vector<disp_entry*> all;
   size_t nall = 0;
   for (disp_column& c : cols) nall += c.e.size();
@@ -853,9 +848,9 @@ void many_chunk_heading(disp_job& j, const std::vector<disp_column>& cols,
 // Writes columns from j0 on, as many as fit display_width (at least one),
 // after the subscripts (widths pw, ending at column sub); returns where
 // the next chunk begins.
-size_t many_chunk(disp_job& j, const std::vector<disp_column>& cols,
-                  size_t j0, const std::vector<disp_entry*>& rows,
-                  cell_grid& cells, const std::vector<int>& pw, int sub) {
+size_t many_chunk(disp_job& j, const std::vector<disp_column>& cols, size_t j0,
+                  const std::vector<disp_entry*>& rows, cell_grid& cells,
+                  const std::vector<int>& pw, int sub) {
   size_t nc = cols.size(), j1 = j0;
   // The values start gutter_width blanks after the subscripts (as in a
   // two-dimensional table), and a chunk's width is counted from there.

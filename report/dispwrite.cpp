@@ -9,7 +9,6 @@
 #include "support/message.h"
 #include "support/quote.h"
 #include "support/symbol.h"
-#include "support/text.h"
 #include "support/utf8.h"
 
 namespace vexo {
@@ -32,7 +31,7 @@ void put_label(disp_job& j, const symbol* s, int w) {
 
 const char* field_end(bool last) { return last ? "\n" : ","; }
 
-// ---- Item texts ---------------------------------------------------------------
+// ---- Item texts -------------------------------------------------------------
 
 std::string dollarfix(const disp_job& j, const char* s, int* w) {
   const std::vector<std::string>& texts = j.dollar_texts;
@@ -78,7 +77,7 @@ std::string dollarfix(const disp_job& j, const char* s, int* w) {
   return r;
 }
 
-// ---- Header rows of the machine-readable forms ---------------------------------
+// ---- Header rows of the machine-readable forms ------------------------------
 
 void table_start(disp_job& j, int nindex, int nexpr, int nrows) {
   if (j.form == DISP_LISTED) {
@@ -139,7 +138,7 @@ void put_names(disp_job& j, const std::vector<std::string>& names) {
   }
 }
 
-// ---- Values and subscripts ----------------------------------------------------
+// ---- Values and subscripts --------------------------------------------------
 
 int put_aligned(disp_job& j, const disp_entry& d, int cur, int target) {
   if (d.split < 0) {
@@ -152,11 +151,11 @@ int put_aligned(disp_job& j, const disp_entry& d, int cur, int target) {
 }
 
 int put_table_cell(disp_job& j, const disp_entry* d, int cur, int start,
-             const value_widths& w, int extra) {
+                   const value_widths& w, int extra) {
   int half = extra / 2;
   if (!d) {
-    int at = !w.S && w.A > 0 ? start + half + w.B
-                             : start + (w.T + extra - 1) / 2;
+    int at =
+        !w.S && w.A > 0 ? start + half + w.B : start + (w.T + extra - 1) / 2;
     blanks(j, at - cur);
     Fprintf(j.out, ".");
     return std::max(cur, at) + 1;
@@ -190,7 +189,7 @@ int put_subscripts(disp_job& j, symbol* const* tup,
   return cur;
 }
 
-// ---- Set members ----------------------------------------------------------------
+// ---- Set members ------------------------------------------------------------
 
 int put_member(disp_job& j, bool newline, int pad, symbol* const* tup,
                int arity) {
@@ -218,7 +217,7 @@ int member_width(symbol* const* tup, int arity) {
   return w;
 }
 
-// ---- Column headings ------------------------------------------------------------
+// ---- Column headings --------------------------------------------------------
 
 int centre(int start, int f, int w) {
   int slack = f - w;

@@ -88,7 +88,7 @@ int put_aligned(disp_job& j, const disp_entry& d, int cur, int target);
 // field's start, a number aligned on its split point; returns the column
 // after it.
 int put_table_cell(disp_job& j, const disp_entry* d, int cur, int start,
-             const value_widths& w, int extra);
+                   const value_widths& w, int extra);
 
 // Per subscript position, the widest member of the rows' tuples.
 std::vector<int> subscript_widths(const std::vector<disp_entry*>& rows,
