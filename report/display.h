@@ -3,9 +3,13 @@
 // classified into groups (scalars, one-dimensional, many-dimensional,
 // several items side by side, sets, indexed collections of sets),
 // compiled once and printed once, or once per member of the command's
-// indexing, to the command's output (df).  Numbers go through the command's
-// number format, align on their first "." and count widths in UTF-8
-// characters; values of magnitude below display_eps show as 0.
+// indexing, to the command's output (df).  Numbers go through the
+// command's number format, align on their first "." and count widths in
+// UTF-8 characters; values of magnitude below display_eps show as 0.
+//
+// The rooms: report/dispcol.h builds the columns of values,
+// report/displayout.h lays them out, report/dispwrite.h holds the job
+// record that one command passes along and the writing they share.
 #ifndef VEXO_REPORT_DISPLAY_H
 #define VEXO_REPORT_DISPLAY_H
 
@@ -16,7 +20,6 @@ namespace vexo {
 struct expr;
 struct redirect;
 struct set_spec;
-struct symbol;
 struct xnode;
 struct xrecomp;
 
@@ -37,14 +40,6 @@ void display_cmd(int mode, set_spec* ix, expr* items, redirect* r,
 // error of kind 0, counted in *badx.  A numeric variable, whose values may
 // come from a solution, counts 1 in *solver_items (when given).
 int darity(xnode* d, int* badx, int* solver_items = nullptr);
-
-// The display width of a member: a number's text length, a string's
-// quoted width (%q).
-int symlen(const symbol* s);
-
-// Start-up and `reset`: the generated csvdisplay column names and the
-// translation table of "$n" texts forgotten.
-void disp_reinit();
 
 }  // namespace vexo
 

@@ -50,7 +50,6 @@
 #include "instance/suftab.h"
 #include "instance/xcg.h"
 #include "report/dataprint.h"
-#include "report/display.h"
 #include "report/expand.h"
 #include "report/indextab.h"
 #include "report/prex.h"
@@ -303,7 +302,6 @@ void init_modules(int start) {
   dataprint_reset();
   prex_reset();
   print_reset();
-  disp_reinit();
   expand_reinit();
   show_reinit();
   table_reset();
@@ -521,9 +519,7 @@ const kept_state kept_by_reset[] = {
      "free lists and work storage, kept for reuse",
      1},
     {"(anonymous namespace)::flow_target,(anonymous namespace)::chain_first,"
-     "(anonymous namespace)::out,(anonymous namespace)::Dw,"
-     "(anonymous namespace)::disp1,item_warnings,show_opprint,line,line_k,sabuf0,sabuf,"
-     "sabufend,sacl",
+     "item_warnings,show_opprint,line,line_k,sabuf0,sabuf,sabufend,sacl",
      "the last command's state, which each command sets afresh, and the "
      "printers' buffers made at first use",
      1},

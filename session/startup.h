@@ -84,7 +84,7 @@ void ppinit(char** argv, int first);
 // state that lives in or points into the recorded pools, and its counts);
 // `<module>_start` sets what a new session starts with and `reset` keeps
 // by design.  Routines whose names the design fixes keep them: parse_init,
-// file_init, eehashtab_init, cmd_reinit, disp_reinit and show_reinit.
+// file_init, eehashtab_init, cmd_reinit and show_reinit.
 //
 // With start only (kept by `reset`, which runs as a command inside the
 // parser and reads on from the input it came from, with the command line,
@@ -168,7 +168,6 @@ void ppinit(char** argv, int first);
 //                                     disp_width too)
 //   report/print     print_reset      printf's format, the refusal count,
 //                                     the display flags
-//   report/display   disp_reinit      the display module's pools
 //   session/show     show_reinit      the show command's class records
 // State that survives even a new session, set once per process: Stderr,
 // stdOut, apid, the machine constants (Mach), the lexer's character tables
