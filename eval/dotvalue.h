@@ -80,8 +80,10 @@ syn_shown syn_display(AC* ac, int k, int32_t pos, int code, TVA* tva);
 // of a value synonym array shows it (a variable's value, a constraint's
 // dual, a logical constraint's or objective's body, a complementarity
 // constraint's slack, a complementing variable's solver column); and its
-// name as name array `syn` (the array's synonym code) gives it, null when
-// the collected problem keeps no names of that kind.
+// name as name array `syn` (the array's synonym code) gives it: for kind
+// 1 (symbolic-variable members, in the order collection listed them) the
+// name of the member's column.  Null when the collected problem keeps no
+// names of that kind.
 double syn_value(AC* ac, int k, int32_t j, TVA* tva);
 cstr* syn_name(AC* ac, int k, int32_t j, int syn);
 
