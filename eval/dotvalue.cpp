@@ -636,14 +636,6 @@ cstr* sdotvalue(int code, xnode2* d, int32_t k, TVA* tva) {
   bug("unexpected case %d in sdotvalue", code);
 }
 
-const char* cdotvalue(int code, xnode2* d, int32_t k, TVA* tva,
-                      charblk** cb) {
-  cstr* s = sdotvalue(code, d, k, tva);
-  const char* t = cblcopy(cb, s->text());
-  zap_cstr(&s);
-  return t;
-}
-
 const xname* syn_names(const AC* ac, int k) {
   switch (k) {
     case 0:

@@ -101,9 +101,6 @@ double dotvalue(int code, xnode2* d, int32_t k, TVA* tva);
 // ("?" when missing); one reference for the caller.  Any other code is a
 // bug ("unexpected case %d in sdotvalue").
 cstr* sdotvalue(int code, xnode2* d, int32_t k, TVA* tva);
-// The text of sdotvalue copied into the caller's block chain *cb.
-const char* cdotvalue(int code, xnode2* d, int32_t k, TVA* tva,
-                      charblk** cb);
 // Member k's value of declared suffix s: 0 when d has no values of s or
 // none for k.  Values changed since their last check are checked against
 // the suffix's conditions first (which may abandon the command).

@@ -725,8 +725,6 @@ void reset_ts() {
   if (trans_state > 1) set_trans_state(1);
 }
 
-void do_reset_ts(void*) { reset_ts(); }
-
 void let(set_spec* ix, expr* target, void* value, int is_set, xrecomp* xr) {
   // The declarations the command cites brought up to date first; a target
   // that holds data only is left as it is, so that a value which failed
