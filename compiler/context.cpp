@@ -330,8 +330,6 @@ static void mand_args(expr* args) {
     if (a->opword != opword(OP258) && !a->L.p) mand_node(a->R.e);
 }
 
-void lmandate(expr* l) { mand_list(l); }
-
 namespace {
 // mandate's walk over the operands of a node.
 struct mandate_walk : walker_defaults {

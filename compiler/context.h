@@ -93,7 +93,6 @@ void mandate(eexpr* r);
 void smandate(set* s);
 // A set stored at its own level although it is used inside it.
 void sforce(context_rec* c, set* s);
-void lmandate(expr* list);
 
 // Pushes negation inwards in a logical expression at *pe (negate
 // nonzero: the expression is negated) and returns the new expression.

@@ -886,18 +886,6 @@ int argmassage(int add, eacc* acc, expr* args, double* stamp, int mode) {
   return all;
 }
 
-double arg_massage(expr* args, eacc* acc) {
-  *acc = eacc{};
-  e_nomatch = nullptr;
-  double stamp = 0;
-  argmassage(0, acc, args, &stamp, 0);
-  return stamp;
-}
-
-eexpr* opdot_massage(expr* e, expr**, double stamp, int64_t seed, int rec) {
-  return dot_common(e, stamp, static_cast<uint64_t>(seed), 1, rec, nullptr);
-}
-
 eexpr* opdotsub_massage(expr* e, expr**, double stamp, int rec) {
   eexpr* sr = massage(&e->R.e);
   uint64_t lev = 1;

@@ -52,13 +52,9 @@ eexpr* lmassage(expr** pl, double* stamp);
 // mode 16: output arguments get private records.  Returns 1 when every
 // argument's record existed before, else 0.
 int argmassage(int add, eacc* acc, expr* args, double* stamp, int mode);
-// argmassage from a clear accumulator; returns the newest stamp.
-double arg_massage(expr* args, eacc* acc);
-// The dot forms (a suffix or attribute of an entity), once their operands
-// are known: where is the node's slot, seed the hash of the subscript (0
-// without), rec nonzero when the entity is being compiled recursively.
-eexpr* opdot_massage(expr* e, expr** where, double stamp, int64_t seed,
-                     int rec);
+// The subscripted dot form (a suffix or attribute of an entity member),
+// once its operands are known: where is the node's slot, rec nonzero when
+// the entity is being compiled recursively.
 eexpr* opdotsub_massage(expr* e, expr** where, double stamp, int rec);
 
 // Start-up and `reset`: no draws counted, no recursive compilation under

@@ -467,25 +467,6 @@ int merge_file(TableInfo* ti, const char* fname) {
 
 }  // namespace
 
-int permute(int n, int m, int* res, char** tnames, char** fnames) {
-  std::vector<int> ti(static_cast<size_t>(n)), fi(static_cast<size_t>(m));
-  std::iota(ti.begin(), ti.end(), 0);
-  std::iota(fi.begin(), fi.end(), 0);
-  auto by = [](char** v) {
-    return [v](int a, int b) { return std::strcmp(v[a], v[b]) < 0; };
-  };
-  std::sort(ti.begin(), ti.end(), by(tnames));
-  std::sort(fi.begin(), fi.end(), by(fnames));
-  int j = 0;
-  for (int i = 0; i < n; ++i) {
-    const char* t = tnames[ti[size_t(i)]];
-    while (j < m && std::strcmp(fnames[fi[size_t(j)]], t) < 0) ++j;
-    if (j >= m || std::strcmp(fnames[fi[size_t(j)]], t)) return i + 1;
-    res[ti[size_t(i)]] = fi[size_t(j)];
-  }
-  return 0;
-}
-
 extern "C" int Read_vexo_tab1(VexoExports*, TableInfo* ti, const char* fname) {
   Tinfo T;
   T.ti = ti;

@@ -58,11 +58,6 @@ struct file_piece {
 // limit).
 const char* write_pieces(FILE* f, const std::vector<file_piece>& pieces);
 
-// Matches n table column names among m file column names: res[i] gets
-// the file position of table name i.  Returns 0, or the 1-based position
-// (in sorted order) of the first table name not found.
-int permute(int n, int m, int* res, char** tnames, char** fnames);
-
 }  // namespace vexo
 
 #endif  // VEXO_DATA_TABFILE_H

@@ -635,8 +635,6 @@ int arrowlist(const char* arrow) {
   return 0;
 }
 
-set* table_set_spec(set_spec* ix) { return ix; }
-
 void tabredecl_start(symbol* name) { redecl_of_class(XC_TABLES, name); }
 
 void table_reset() {

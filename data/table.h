@@ -116,8 +116,6 @@ pvinfo* add_coldesc(pvinfo* group, pvinfo* item);
 // The arrow between the key set and the key columns ("<-", "->", "<->"):
 // 1, 2 or 3; any other text is reported and gives 0.
 int arrowlist(const char* arrow);
-// An indexing used as the key set.
-set* table_set_spec(set_spec* ix);
 // `redeclare table NAME`.
 void tabredecl_start(symbol* name);
 // Start-up and reset: the free list of column items emptied.

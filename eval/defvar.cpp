@@ -294,8 +294,6 @@ setmem* symvar_member(var* v, int32_t k) {
 
 }  // namespace
 
-symbol* symvarval(var* v, int32_t k) { return symvar_member(v, k)->tup()[0]; }
-
 // ---- Evaluators -----------------------------------------------------------
 
 eval_result f_OPVARVAL1(expr* e, TVA* tva) {

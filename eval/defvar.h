@@ -62,12 +62,6 @@ const xname* take_defxn();
 // Builds ac's dv_cmap from dv_col: the column of body k maps to k + 1.
 void dv_cdef(AC* ac);
 
-// The member of the domain of symbolic variable v that member k's value
-// (its ordinal: the current value, else the initial one; the first member
-// without either) selects.  A value outside the domain is a bug: "Out of
-// range val_num = %d for %s" ends the session.
-symbol* symvarval(var* v, int32_t k);
-
 // Column values inside defined-variable bodies (bound by dvopgen; L the
 // column).  A stale column is computed first (def_comp).
 // f_OPVARVAL1 -> number: the column's value.

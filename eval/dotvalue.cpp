@@ -639,14 +639,6 @@ cstr* sdotvalue(int code, xnode2* d, int32_t k, TVA* tva) {
   bug("unexpected case %d in sdotvalue", code);
 }
 
-const char* cdotvalue(int code, xnode2* d, int32_t k, TVA* tva,
-                      charblk** cb) {
-  cstr* s = sdotvalue(code, d, k, tva);
-  const char* t = cblcopy(cb, s->text());
-  zap_cstr(&s);
-  return t;
-}
-
 const xname* syn_names(const AC* ac, int k) {
   switch (k) {
     case 0:
@@ -861,6 +853,12 @@ double syn_value(AC* ac, int k, int32_t j, TVA* tva) {
 }
 
 cstr* syn_name(AC* ac, int k, int32_t j, int syn) {
+  // Symbolic-variable members are columns: sym_var_list gives each one's.
+  if (k == 1) {
+    if (!ac->sym_var_list) return nullptr;
+    k = 0;
+    j = ac->sym_var_list[j];
+  }
   const xname* names = syn_names(ac, k);
   if (!names) return nullptr;
   charblk* cb = nullptr;
@@ -880,7 +878,8 @@ eval_result f_OPSYNNAME(expr* e, TVA* tva) {
   int k = synkind(e->L.sym, e->R.e, tva, &j);
   const kw_row* row = static_cast<const kw_row*>(e->L.sym->binding);
   cstr* s = syn_name(syn_ac(tva), k, j, int(row->value));
-  if (!s) return f_unbuilt(e, tva);
+  // Collection names every column and row that a name array counts.
+  if (!s) bug("no names of synonym kind %d in f_OPSYNNAME", k);
   return {.cs = s};
 }
 

@@ -80,8 +80,10 @@ syn_shown syn_display(AC* ac, int k, int32_t pos, int code, TVA* tva);
 // of a value synonym array shows it (a variable's value, a constraint's
 // dual, a logical constraint's or objective's body, a complementarity
 // constraint's slack, a complementing variable's solver column); and its
-// name as name array `syn` (the array's synonym code) gives it, null when
-// the collected problem keeps no names of that kind.
+// name as name array `syn` (the array's synonym code) gives it: for kind
+// 1 (symbolic-variable members, in the order collection listed them) the
+// name of the member's column.  Null when the collected problem keeps no
+// names of that kind.
 double syn_value(AC* ac, int k, int32_t j, TVA* tva);
 cstr* syn_name(AC* ac, int k, int32_t j, int syn);
 
@@ -99,9 +101,6 @@ double dotvalue(int code, xnode2* d, int32_t k, TVA* tva);
 // ("?" when missing); one reference for the caller.  Any other code is a
 // bug ("unexpected case %d in sdotvalue").
 cstr* sdotvalue(int code, xnode2* d, int32_t k, TVA* tva);
-// The text of sdotvalue copied into the caller's block chain *cb.
-const char* cdotvalue(int code, xnode2* d, int32_t k, TVA* tva,
-                      charblk** cb);
 // Member k's value of declared suffix s: 0 when d has no values of s or
 // none for k.  Values changed since their last check are checked against
 // the suffix's conditions first (which may abandon the command).

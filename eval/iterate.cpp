@@ -251,17 +251,6 @@ void ss_end1(set_spec* ss, TVA* c) {
   tva_teardown(c, ss);
 }
 
-int it_init(Index* ix, TVA* c) {
-  set* s = ix->s;
-  if (s->nmem < 0) set_genall(s, c);
-  setmem* m = s->first;
-  while (m && m->ord < 0) m = snext(m);
-  if (!m) return 0;
-  ix->cur = m;
-  for (int i = 0, n = s->arity; i < n; ++i) ix->vals[i] = m->tup()[i];
-  return 1;
-}
-
 // The context an evaluation without one of its own runs in.
 static TVA* context_of(TVA* tva) {
   if (!tva) tva = cur_tva;

@@ -77,10 +77,6 @@ TVA* tva_setup(TVA* tva, set_spec* ss);
 // before made current, a fresh context's block freed.
 void tva_teardown(TVA* c, set_spec* ss);
 
-// set::it_init: generates ix's set when needed; 0 when it is empty, else
-// binds its first member (cursor and value cells) and returns 1.
-int it_init(Index* ix, TVA* c);
-
 // The class routines of an indexing expression (classes 2 and 3).
 // Membership binds the tuple's parts in the items (each part must be in
 // its item's set), runs the on-bind and completion hooks, then tests the

@@ -211,11 +211,6 @@ void do_spcheck(list* checks, param* p, symbol* const* tuple, symval* v,
   }
 }
 
-void badpcheck(TVA* tva, param* p, symbol* const* tuple, expr* check,
-               const char* vtext) {
-  report(tva, p, tuple, nullptr, check, vtext);
-}
-
 // ---- Self-referring definitions ---------------------------------------------
 
 eval_result f_OP_RECPAR(expr*, TVA*) {

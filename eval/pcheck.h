@@ -49,14 +49,6 @@ void do_spcheck(list* checks, param* p, symbol* const* tuple, symval* v,
 // tuple of entity ent.
 void do_sufcheck(list* checks, xnode* ent, symbol* const* tuple, double v,
                  TVA* tva, suffix* s);
-// Reports that check node `check` failed on the value whose text is vtext
-// for member tuple of p: after the location, "failed check: param
-// <name><subscript> = <value>", "\t\tis not ", for a relation with a
-// comparand that is not a literal "<op> <its value>\n\t\t-- not ", and the
-// check's text; _check_failures gains 1 (not for p null, which writes
-// "default" for the name), and the report counts as a warning (warninc 2).
-void badpcheck(TVA* tva, param* p, symbol* const* tuple, expr* check,
-               const char* vtext);
 
 // Counts one failed check in _check_failures (its value gains 1, its data
 // stamp becomes nextgenlev).

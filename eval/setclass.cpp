@@ -436,13 +436,6 @@ set* set_invalid(const char* what, const char* name) {
   return r;
 }
 
-set* set_db(int column) {
-  set* r = new_setdb();
-  head(r, SC_DB, 1);
-  r->cword = column;
-  return r;
-}
-
 set* set_ordered(set* s, list* orderby) {
   set2p* r = new_set2p();
   head(r, SC_ORDERED, 1);

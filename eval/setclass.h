@@ -89,9 +89,6 @@ set* set_sys(int c);
 // Stands for missing data (class 20): using it ends the command with "no
 // data for <what> <name>".  The texts must outlive the set.
 set* set_invalid(const char* what, const char* name);
-// The set of a table dummy (class 24, arity 1) at the given column; table
-// reading supplies its members.
-set* set_db(int column);
 
 // The record of S[subs] (class 19): f1 the set declaration, f2 the lookup
 // node (owned), f3 no member set yet; arity as given.  bad nonzero (a

@@ -335,12 +335,6 @@ int display_comp(const symbol* a, const symbol* b) {
   return std::strcmp(a->name, b->name);
 }
 
-int intcomp(const void* a, const void* b) {
-  int32_t x = *static_cast<const int32_t*>(a);
-  int32_t y = *static_cast<const int32_t*>(b);
-  return x < y ? -1 : x > y;
-}
-
 namespace {
 
 int ebcdic_comp(const char* a, const char* b) {

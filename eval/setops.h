@@ -59,8 +59,6 @@ void set_sort(setdcl* d, set* s, TVA* tva);
 int display_comp(const symbol* a, const symbol* b);
 // The EBCDIC code of each byte, for the EBCDIC collation.
 extern const unsigned char ASCII_to_EBCDIC[256];
-// Comparator of 32-bit integers for Qsort.
-int intcomp(const void* a, const void* b);
 
 // S[i], the member set of an indexed set declaration (class 19): a member
 // set stored for the subscript, else computed from the declaration's

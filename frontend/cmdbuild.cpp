@@ -1,4 +1,4 @@
-// Builders of the statements whose subsystems are not built yet, and of
+// Builders of the problem, solve and model-maintenance statements, and of
 // command items and option settings.
 #include "frontend/cmdbuild.h"
 

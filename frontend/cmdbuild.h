@@ -1,10 +1,8 @@
-// Builders the grammar calls for the statements of subsystems not built
-// yet (problems, solver, model maintenance), and the small expression
-// builders of command items.  The statement builders make the command
-// records of their kinds through the typed builders of session/cmdrec.h,
-// so that each command reaches the dispatcher, which reports it as not
-// implemented yet until its owner provides the handler.  The owners
-// replace these functions; the grammar does not change.
+// Builders the grammar calls for the problem, solve and model-maintenance
+// statements, and the small expression builders of command items.  The
+// statement builders check the names given (reported, and the command
+// refused) and make the command records of their kinds through the typed
+// builders of session/cmdrec.h; the dispatcher runs them.
 #ifndef VEXO_FRONTEND_CMDBUILD_H
 #define VEXO_FRONTEND_CMDBUILD_H
 

@@ -396,8 +396,6 @@ void yyunput(int c) {
   *yysptr++ = static_cast<unsigned char>(c);
 }
 
-void yyoutput(int c) { Printf("%c", c); }
-
 int yyback(const int* list, int n) {
   for (; *list; ++list) {
     if (*list == n) return 1;

@@ -134,8 +134,6 @@ int quoted(int q);
 int yyinput();
 // Pushes c back for yyinput.
 void yyunput(int c);
-// Writes c to standard output (the scanner's echo).
-void yyoutput(int c);
 // 1 when n is in the zero-terminated list, else 0.
 int yyback(const int* list, int n);
 

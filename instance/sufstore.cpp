@@ -154,14 +154,6 @@ SufVal* suf_dflt(xnode* d, suffix* s, AC* ac) {
   return v;
 }
 
-SufVal* suf_dflt0(xnode* d, suffix* s, AC* ac, int k) {
-  int32_t n;
-  SufVal* v = new_record(d, s->classnum, ac, &n);
-  v->values_class = k;
-  v->values = static_cast<double*>(new_mblk(k, 1));
-  return v;
-}
-
 void sufv_adjust(SufVal* v, double oldv, double newv) {
   if (oldv != 0) --(suf_int(oldv) ? v->n_int : v->n_real);
   if (newv != 0) ++(suf_int(newv) ? v->n_int : v->n_real);
@@ -252,7 +244,6 @@ void sufs_clear(int k) {
 // ---- values for the writer --------------------------------------------------
 
 namespace {
-
 
 // Truncation to int32; NaN (and what does not fit) gives INT32_MIN.
 int32_t trunc32(double x) {

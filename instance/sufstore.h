@@ -60,9 +60,6 @@ bool suf_int(double x);
 // to match); with an AC, its record of which members the writer sends for
 // d's class is dropped, to be built again.
 SufVal* suf_dflt(xnode* d, suffix* s, AC* ac);
-// The same with a zeroed value block of size class k (the solution reader
-// fills it).
-SufVal* suf_dflt0(xnode* d, suffix* s, AC* ac, int k);
 // Keeps n_int and n_real right when one slot goes from oldv to newv.
 void sufv_adjust(SufVal* v, double oldv, double newv);
 // Stores x in value slot `slot` (member << suf_shift, plus the side) of

@@ -184,13 +184,6 @@ cstr* cs_sufvalue(double x, stat_table* t) {
 cstr* astatus_name(double x) { return cs_sufvalue(x, &astatus_table); }
 cstr* sense_name(double x) { return cs_sufvalue(x, &sense_table); }
 
-const char* s_sufvalue(double x, stat_table* t, charblk** cb) {
-  if (named(t, x)) return t->names[entry_of(t, x)]->text();
-  char buf[64];
-  Snprintf(buf, sizeof buf, "%.g", x);
-  return cblcopy(cb, buf);
-}
-
 double suf2num(suffix* s, cstr* text, symbol* key, TVA* tva) {
   stat_table* t = &s->table;
   if (text) {

@@ -61,9 +61,6 @@ cstr* cs_sufvalue(double x, stat_table* t);
 // cs_sufvalue of x in the status table and in the sense table.
 cstr* astatus_name(double x);
 cstr* sense_name(double x);
-// The same as text: the key inside its shared string, or x's text copied
-// into *cb.
-const char* s_sufvalue(double x, stat_table* t, charblk** cb);
 // The number of a name in s's table: the text (interned, its reference
 // dropped) when given, else key.  Errors end the evaluation through
 // eerror: "$%s_table does not have the right form." without a table,

@@ -455,17 +455,6 @@ void new_cvars(Presolve* P, cwork& w) {
 
 }  // namespace
 
-int compvar(int32_t row, int32_t other, Presolve* P) {
-  cwork w(P);
-  int r = compvar1(row, other, P, w);
-  if (r && P->rstat) {
-    P->rstat[row] = 2;
-    --P->nfc;
-    --P->nfc2;
-  }
-  return r;
-}
-
 void compl_constradj(Presolve* P) {
   AC* ac = P->ac;
   if (!ac->compl_first || !ac->cpair) return;

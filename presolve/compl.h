@@ -44,10 +44,6 @@ void compl_check_row(Presolve* P, int32_t i, int now);
 // variable) in compl_constradj, unless option compl_warn has bit 4.
 void compl_eqn(Presolve* P, int32_t i, int32_t j);
 
-// Tries to turn row `row` of a pair into the bounds of its single
-// variable, `other` being the partner; 1 when it did, 0 when the row does
-// not qualify (nothing changed).
-int compvar(int32_t row, int32_t other, Presolve* P);
 // Every undecided condition into the form of the problem file: rows
 // converted by compvar leave, the other pairs get a new variable named
 // after the declaration with "$cvar"; sets compl_var and the counts

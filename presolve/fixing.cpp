@@ -388,19 +388,6 @@ void pvmerge(Presolve* P, int32_t j) {
   }
 }
 
-void del_plt(Presolve* P, plterm* t, int release) {
-  // Terms carry their row, not their variable: the columns are searched.
-  bool found = false;
-  for (int32_t c = 0; P->vpl && c < P->nvars && !found; ++c)
-    for (plterm** p = &P->vpl[c]; *p; p = &(*p)->next)
-      if (*p == t) {
-        *p = t->next;
-        found = true;
-        break;
-      }
-  if (release) del_mblk(t->block_class, t);
-}
-
 double pf_adj(Presolve* P, int32_t j, double v) {
   if (project_fixed_vars & 2) {
     pipeline.infeasible = 1;

@@ -51,8 +51,6 @@ void split_row_bounds(Presolve* P);
 void split_var_bound(Presolve* P, bool upper);
 // j's piecewise-linear terms with one slope become linear terms.
 void pvmerge(Presolve* P, int32_t j);
-// Unlinks t from its variable's list; frees it when release is set.
-void del_plt(Presolve* P, plterm* t, int release);
 // The value of fixed variable j moves to v: with option project_fixed_vars
 // bit 2 the change is reported ("presolve: changing value of fixed
 // variable ...") and makes the problem infeasible.  Counts nvalchg;

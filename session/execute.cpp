@@ -912,11 +912,6 @@ bool step_loop_control(int kind, symbol* name) {
   return false;
 }
 
-void not_implemented(const char* name) {
-  error(0, "%s is not implemented yet", name);
-  bailout();
-}
-
 void break_files(int kind) {
   if (cmdfile_levels > 0) {
     bool all = kind == CK_BREAK_ALL;

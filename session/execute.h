@@ -69,11 +69,6 @@ void break_notice();
 // such a file).  The name at *file and r's name are evaluated as rdfname
 // does (session/cmdfiles.h), their compilation released into xr.
 void commands_or_data(expr** file, redirect* r, int mode, xrecomp* xr);
-// Reports "<name> is not implemented yet" as an error of the statement
-// (squawk: at the running command's place, else at the input position)
-// and abandons it (bailout): a session that reads a file ends with rc | 2,
-// an interactive one goes on.
-[[noreturn]] void not_implemented(const char* name);
 
 // break commands and break all (kind 85, 84).  Inside a file read by
 // `commands`: the loops of that file (with all, of every level) end and

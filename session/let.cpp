@@ -724,8 +724,6 @@ void fel_clear() { lev0_clear(); }
 
 void reset_ts() { drop_to(stage::CHANGED); }
 
-void do_reset_ts(void*) { reset_ts(); }
-
 void let(set_spec* ix, expr* target, void* value, int is_set, xrecomp* xr) {
   // The declarations the command cites brought up to date first; a target
   // that holds data only is left as it is, so that a value which failed

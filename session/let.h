@@ -118,9 +118,8 @@ void fel_clear();
 
 // Marks the current problem changed when something of it was generated.
 // The collected problem keeps no timestamp table yet, so there is nothing
-// else to free.  do_reset_ts is the same as a clean-up routine.
+// else to free.
 void reset_ts();
-void do_reset_ts(void* unused);
 
 // reset data (action 0) and update data (action 1) of one entity, named
 // by name, or given as d (then name may be null).  Messages for names

@@ -517,7 +517,7 @@ static void env_save() {
 // Text cells point into the option's string: they follow the new one.
 // (vexo_include has no cell: the input stack keeps a copy of the path.)
 static bool points_into_text(opt_handler h) {
-  return h == update_char || h == update_logfile || h == update_funclibs;
+  return h == update_char || h == update_funclibs;
 }
 
 static void env_restore() {

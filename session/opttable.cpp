@@ -61,7 +61,6 @@ const char* debug_stub = "";
 const char* presolve_logfile = "";
 const char* opt_path = "";
 const char* vexo_funclibs = "";
-const char* log_file_opt = "";
 const char* table_debug_template = "";
 
 opt_file opt_files[4] = {{"", "OPTIONS_IN"},
@@ -80,7 +79,6 @@ int gutter_width;
 int nl_comments;
 int linelim;
 int solveout;
-int new_solveout;
 int presolve_opt;
 int reset_initial_guesses;
 int dual_initial_guesses;
@@ -109,7 +107,6 @@ int randvar_warn;
 int randvar_constwarn;
 int table_errbreak;
 int badstage;
-int stagewarn;
 int shell_exitignore[2];
 int mpsfile_numwidth;
 int old_complementarity_slack;
@@ -206,7 +203,8 @@ void update_char(const char* value, void* target) {
 }
 
 void update_int(const char* value, void* target) {
-  *static_cast<int*>(target) = int_value(value);
+  int n = int_value(value);
+  if (target) *static_cast<int*>(target) = n;
 }
 
 // The exit-code limits compare wait statuses (exit code times 256), which
@@ -355,7 +353,6 @@ void update_solveout(const char* value, void* target) {
   int n = int_value(value);
   if (n != *c && pipeline.trans_state > stage::CHANGED) {
     mark_changed();
-    new_solveout = n;
     // Constraints that define variables are generated anew.
     const xclass_rec& x = xclass[XC_CONS];
     for (int i = 0; i < x.n; ++i)
@@ -395,8 +392,7 @@ void update_telltimes(const char* value, void* target) {
   if (n) time_heading();
 }
 
-void update_logfile(const char* value, void* target) {
-  *static_cast<const char**>(target) = value;
+void update_logfile(const char* value, void*) {
   if (!log_open(value))
     option_set(Symbol("log_file", 0), new_cstring(""), cur_envp);
 }
@@ -543,7 +539,7 @@ opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
     ROWV("vexo_include", ".", update_inclpath, nullptr, ud_forbid, 0),
     ROW("presolve_intepsmax", "1e-5", update_real, &presolve_intepsmax),
     ROW("presolve_warnings", "5", update_int, &presolve_warnings),
-    ROWV("log_file", "", update_logfile, &log_file_opt, anum_chk, 0),
+    ROWV("log_file", "", update_logfile, nullptr, anum_chk, 0),
     ROW("log_file_flush", "0", update_int, &log_file_flush),
     ROW("bad_subscripts", "3", update_int, &bad_subscripts),
     ROW("presolve_epsmax", "1e-5", update_real, &presolve_epsmax),
@@ -582,7 +578,7 @@ opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
     ROW("presolve_logfile", "", update_char, &presolve_logfile),
     ROW("table_errbreak", "0", update_int, &table_errbreak),
     ROW("badstage", "2", update_int, &badstage),
-    ROW("stagewarn", "1", update_int, &stagewarn),
+    ROW("stagewarn", "1", update_int, nullptr),
     ROW("shell_exitignore", "0", update_int, &shell_exitignore[0]),
     ROW("mpsfile_numwidth", "12", update_int, &mpsfile_numwidth),
     ROW("no_hexfp", "0", update_int, &no_hexfp),

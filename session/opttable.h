@@ -16,7 +16,11 @@
 // eval/random.h; format_range_errmsg in eval/builtin.h; print_info and
 // print_separator in report/print.h; abs_bt, rel_bt and bigM_used in
 // presolve/presolve.h.
-// The cells below have no reader built yet and live here until they do.
+// The cells below live here, beside the handlers that write them; their
+// readers across the program include this header.  badstage and randvar_constwarn
+// have no reader yet: the checks of random-variable stages before a problem
+// is written are not built.  Options whose value nothing reads (stagewarn,
+// log_file, whose handler opens the log) keep no cell.
 #ifndef VEXO_SESSION_OPTTABLE_H
 #define VEXO_SESSION_OPTTABLE_H
 
@@ -54,8 +58,6 @@ extern const char* debug_stub;
 extern const char* presolve_logfile;
 extern const char* opt_path;  // PATH
 extern const char* vexo_funclibs;
-extern const char* log_file_opt;          // log_file (the open log:
-                                          // session/cmdfiles.h)
 extern const char* table_debug_template;  // "" while it is not usable
 
 // The option files: OPTIONS_IN, OPTIONS_INOUT, then (after a pair with a
@@ -79,7 +81,6 @@ extern int nl_comments;
 extern int linelim;
 extern int solveout;      // substout (bit 1: defining-constraint
                           // substitution)
-extern int new_solveout;  // linelim or substout as last changed
 extern int presolve_opt;  // presolve
 extern int reset_initial_guesses;
 extern int dual_initial_guesses;
@@ -108,7 +109,6 @@ extern int randvar_warn;
 extern int randvar_constwarn;
 extern int table_errbreak;
 extern int badstage;
-extern int stagewarn;
 extern int shell_exitignore[2];  // shell; the solver's stays 0
 extern int mpsfile_numwidth;
 extern int old_complementarity_slack;
@@ -139,7 +139,7 @@ extern double single_step_cmdno;
 // Cautions is nonzero ("treating \"5x\" as \"5\".") and the number read
 // (0 when none) is used.  Integers are held to -32767..32767 and truncated.
 void update_char(const char* value, void* target);    // const char* cell
-void update_int(const char* value, void* target);     // int
+void update_int(const char* value, void* target);     // int (null: none)
 void update_real(const char* value, void* target);    // double
 void update_posint(const char* value, void* target);  // only n > 0 taken
 // display_width: 0 ignored; the printers' disp_width follows; pbuf grows.
