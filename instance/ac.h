@@ -473,8 +473,8 @@ bool ac_count(const AC* ac, int pos, double* value);
 
 // Evaluation of a count param (_nvars ...; opcode OPSYN, R its row of
 // the built-in names): the count its position names in the collected
-// problem, brought to stage PRESOLVED first (get_ts3, instance/members.h) when
-// the translation state is below 3.
+// problem, brought to stage PRESOLVED first when it is below
+// (get_ts3, instance/members.h).
 eval_result f_OPSYN(expr* e, TVA* tva);
 
 // A block of class knew holding the first n bytes of p (a block of class

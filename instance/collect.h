@@ -34,7 +34,7 @@ struct plterm;
 // Collects the problem into ac (emptied first, col_teardown): brings the
 // instance up to date (xcg with flag 1; null from it gives null here),
 // rebuilding the current problem's membership first when it changed, then
-// fills the record and raises the translation state to 2.  Clears the
+// fills the record and raises the translation stage to COLLECTED.  Clears the
 // changes noted since the last collection (fixchanges, var_changes,
 // con_changes, the defined-variable values computed) and req_collect.
 // Option show_stats above 5 reports the linear and piecewise-linear term

@@ -47,12 +47,12 @@ void changes_reinit();
 
 // Records that d changed.  k = 0: its data (the data stamp becomes
 // nextgenlev); when d bears the problem-membership mark (XF_INPROB), the
-// problems' membership must be rebuilt (need_prob), the translation state
-// is lowered to 1 when above, and that is all.  k = 1: the current values
+// problems' membership must be rebuilt (need_prob), the translation stage
+// drops to CHANGED (drop_to), and that is all.  k = 1: the current values
 // of a variable, constraint or objective (its second stamp becomes
-// nextgenlev).  Then, when the translation state is above 1 and the last
-// xcg found d to bear on the problem (tsr marks d's number plus k, or no
-// xcg has marked any), the state is lowered to 1.
+// nextgenlev).  Then, when the last xcg found d to bear on the problem (tsr
+// marks d's number plus k, or no xcg has marked any), the stage drops to
+// CHANGED.
 void ts_update(xnode* d, int k);
 // The current values of d came from a solution: its second stamp moves on
 // (what was computed from them is computed again), but the problem sent

@@ -56,7 +56,7 @@ void alc_gen(AC* ac);
 // block's size class.
 extern char* tsr;
 extern int tsr_k;
-// Frees the marks (when the translation state goes back to 0, tc_zap).
+// Frees the marks (when the translation stage goes back to NOTHING, tc_zap).
 void drop_tsr();
 // Start-up and reset: no marks.
 void xcg_reset();
