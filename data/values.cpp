@@ -19,9 +19,6 @@
 
 namespace vexo {
 
-// Kind of a declaration without its indexed bit.
-static uint32_t base_kind(const xnode* d) { return d->kind & ~1u; }
-
 static int sub_arity(const xnode* d) {
   return d->indexing ? d->indexing->arity : 0;
 }

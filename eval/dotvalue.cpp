@@ -38,28 +38,28 @@ namespace vexo {
 
 int32_t syn_count(const AC* ac, int k) {
   switch (k) {
-    case 0:
+    case SYN_VAR:
       return ac->n_var_aux;
-    case 1:
-    case 7:
+    case SYN_SYMVAR:
+    case SYN_SSYMVAR:
       // The symbolic variables' members, as _nsymvars and _snsymvars
       // count them.
       return ac->n_sym_member;
-    case 2:
+    case SYN_CON:
       return ac->n_alg_con;
-    case 3:
+    case SYN_LOGCON:
       return ac->n_logical;
-    case 4:
-    case 10:
+    case SYN_OBJ:
+    case SYN_SOBJ:
       return ac->n_obj;
-    case 6:
+    case SYN_SVAR:
       return ac->n_var_sent;
-    case 8:
-    case 13:
+    case SYN_SCON:
+    case SYN_SCVAR:
       return ac->n_con_sent;
-    case 9:
+    case SYN_SLOGCON:
       return ac->n_logical_sent;
-    case 12:
+    case SYN_CCON:
       return ac->n_compl;
   }
   return -1;
@@ -115,34 +115,34 @@ int synkind(const symbol* syn, expr* subs, TVA* tva, int32_t* index) {
 
 int syn_entry(const AC* ac, int k, int32_t j, int32_t* index) {
   switch (k) {
-    case 2:
+    case SYN_CON:
       if (ac->n_logical) j = through(ac->con_order, j + ac->n_logical);
       break;
-    case 3:
+    case SYN_LOGCON:
       j = through(ac->con_order, j);
       break;
-    case 6:
+    case SYN_SVAR:
       j = through(ac->var_order, j);
       break;
-    case 8:
+    case SYN_SCON:
       j = through(ac->con_order_sent, j);
       break;
-    case 9:
+    case SYN_SLOGCON:
       j = through(ac->con_order_sent, j + ac->n_con_sent);
       break;
-    case 10:
+    case SYN_SOBJ:
       j = through(ac->obj_order, j);
       break;
-    case 12:
+    case SYN_CCON:
       j = through(ac->compl_first, j);
       break;
-    case 13:
+    case SYN_SCVAR:
       j = ac->compl_var ? ac->compl_var[through(ac->con_order_sent, j)] - 1
                         : -1;
       break;
   }
   *index = j;
-  return k >= 6 ? k - 6 : k;
+  return k >= SYN_SENT ? k - SYN_SENT : k;
 }
 
 namespace {
@@ -646,13 +646,13 @@ const char* cdotvalue(int code, xnode2* d, int32_t k, TVA* tva,
 
 const xname* syn_names(const AC* ac, int k) {
   switch (k) {
-    case 0:
+    case SYN_VAR:
       return ac->var_names;
-    case 2:
-    case 3:
-    case 6:
+    case SYN_CON:
+    case SYN_LOGCON:
+    case SYN_ENTRY_CCON:
       return ac->con_names;
-    case 4:
+    case SYN_OBJ:
       return ac->obj_names;
   }
   return nullptr;
@@ -710,7 +710,7 @@ int side_code(int code, int side) {
 // declaration (or a logical constraint's row made algebraic): what the
 // collected problem holds of column or row j.
 double anon_dotvalue(int code, int k, int32_t j, AC* ac, TVA* tva) {
-  if (k == 0) {
+  if (k == SYN_VAR) {
     double lb = ac->var_lb ? ac->var_lb[j] : negInfinity;
     double ub = ac->var_ub ? ac->var_ub[j] : Infinity;
     switch (code) {
@@ -743,7 +743,7 @@ double anon_dotvalue(int code, int k, int32_t j, AC* ac, TVA* tva) {
     }
     return 0;
   }
-  if (k != 2 && k != 3) return 0;
+  if (k != SYN_CON && k != SYN_LOGCON) return 0;
   double lb = ac->con_lb ? ac->con_lb[j] : negInfinity;
   double ub = ac->con_ub ? ac->con_ub[j] : Infinity;
   double v;
@@ -777,7 +777,7 @@ struct syn_ref {
 syn_ref syn_of(expr* e, TVA* tva, const char* routine) {
   syn_ref r;
   r.kind = synkind(e->L.e->L.sym, e->R.e, tva, &r.j);
-  if (r.kind > 6) bug("bad case %d in %s", r.kind, routine);
+  if (r.kind > SYN_ENTRY_CCON) bug("bad case %d in %s", r.kind, routine);
   r.ac = syn_ac(tva);
   r.entry = entry_of(r.ac, r.kind, r.j);
   return r;
@@ -787,7 +787,7 @@ syn_ref syn_of(expr* e, TVA* tva, const char* routine) {
 // the entry is a row of a complementarity constraint.
 int syn_code(expr* e, const syn_ref& r) {
   int code = e->L.e->R.i;
-  if (r.entry.d && two_rows(r.entry.d) && (r.kind == 2 || r.kind == 3))
+  if (r.entry.d && two_rows(r.entry.d) && (r.kind == SYN_CON || r.kind == SYN_LOGCON))
     code = side_code(code, r.entry.side);
   return code;
 }
@@ -804,10 +804,10 @@ xnode2* syn_target(const symbol* syn, expr* subs, TVA* tva, bool suffix,
                    symbol* const** tuple) {
   *tuple = nullptr;
   const kw_row* row = static_cast<const kw_row*>(syn->binding);
-  if (!row || row->value >= 12) return nullptr;
+  if (!row || row->value >= SYN_CCON) return nullptr;
   int32_t j;
   int k = synkind(syn, subs, tva, &j);
-  if (k != 0 && k != 2 && (!suffix || k != 4)) return nullptr;
+  if (k != SYN_VAR && k != SYN_CON && (!suffix || k != SYN_OBJ)) return nullptr;
   const xname* names = syn_names(syn_ac(tva), k);
   if (!names || !declared(names[j])) return nullptr;
   if (names[j].subs()) *tuple = names[j].subs()->tup();
@@ -825,16 +825,16 @@ syn_shown syn_display(AC* ac, int k, int32_t pos, int code, TVA* tva) {
                    : 0;
     return {nullptr, 0, code, v};
   }
-  if (two_rows(m.d) && (kind == 2 || kind == 3))
+  if (two_rows(m.d) && (kind == SYN_CON || kind == SYN_LOGCON))
     code = side_code(code, m.side);
   return {m.d, m.k, code, 0};
 }
 
 double syn_value(AC* ac, int k, int32_t j, TVA* tva) {
   switch (k) {
-    case 0:
+    case SYN_VAR:
       return column_value(ac, j, tva);
-    case 2:
+    case SYN_CON:
       if (need_fd && ac->con_pos && ac->con_pos[j] >= ac->n_con_sent)
         fixed_duals(ac);
       if (ac->con_duals) return ac->con_duals[j];
@@ -843,7 +843,7 @@ double syn_value(AC* ac, int k, int32_t j, TVA* tva) {
       if (syn_member en = entry_of(ac, k, j); en.d)
         return member_value(static_cast<constr*>(en.d), en.k);
       return 0;
-    case 7:
+    case SYN_ENTRY_SCVAR:
       // The solver column of the variable the row complements, 0: none.
       return j >= 0 && ac->var_pos ? double(ac->var_pos[j] + 1)
                                    : double(j + 1);
@@ -851,7 +851,7 @@ double syn_value(AC* ac, int k, int32_t j, TVA* tva) {
   syn_member en = entry_of(ac, k, j);
   if (!en.d) return 0;
   auto* c = static_cast<constr*>(en.d);
-  if (k == 6) return ccslack(c, en.k, tva);
+  if (k == SYN_ENTRY_CCON) return ccslack(c, en.k, tva);
   return co_val(c, en.k, tva);  // logical constraints, objectives
 }
 

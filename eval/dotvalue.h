@@ -1,7 +1,8 @@
 // Synonyms: the built-in names that address the entities of the current
 // problem by number (_var[3], _conname[1], _svar[2] ...).  Kinds below 6
 // number the entities as the collected problem holds them (instance/ac.h),
-// kinds 6 and above in the order of the problem file.
+// kinds 6 and above in the order of the problem file (frontend/keywords.h
+// names them).
 //
 //   kind  value     name           counts up to
 //   0     _var      _varname       _nvars

@@ -326,22 +326,22 @@ static const sfxent* lookup(const sfxtab** t, bool cc, const char* name,
 static const sfxtab* syn_table(int kind, bool* cc) {
   *cc = false;
   switch (kind) {
-    case 0:
-    case 6:
+    case SYN_VAR:
+    case SYN_SVAR:
       return &vstuff;
-    case 2:
-    case 8:
+    case SYN_CON:
+    case SYN_SCON:
       return &cstuff;
-    case 3:
-    case 9:
+    case SYN_LOGCON:
+    case SYN_SLOGCON:
       return &lstuff;
-    case 4:
-    case 10:
+    case SYN_OBJ:
+    case SYN_SOBJ:
       return &ostuff;
-    case 5:
-    case 11:
+    case SYN_OTHER:
+    case SYN_SOTHER:
       return &rstuff;
-    case 12:
+    case SYN_CCON:
       *cc = true;
       return &ccstuff;
     default:

@@ -260,8 +260,8 @@ void member_item(const item_visitor& v, expr* item, TVA* tva) {
 // The entity numbered i of synonym kind kk (as synkind and syn_entry give
 // them) in the collected problem ac.
 void synonym_member(const item_visitor& v, const AC* ac, int kk, int32_t i) {
-  // Kind 7 numbers the column a row complements (-1: none).
-  const xname* names = syn_names(ac, kk == 7 ? 0 : kk);
+  // SYN_ENTRY_SCVAR numbers the column a row complements (-1: none).
+  const xname* names = syn_names(ac, kk == SYN_ENTRY_SCVAR ? SYN_VAR : kk);
   if (!names || i < 0 || !names[i].decl()) return;
   convar* d = static_cast<convar*>(names[i].decl());
   setmem* m = names[i].subs();

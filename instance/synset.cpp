@@ -24,7 +24,6 @@ struct syn_entry_rec {
   set* s = nullptr;
   int built = -1;
 };
-constexpr int N_SYNKINDS = 14;
 std::array<syn_entry_rec, N_SYNKINDS> syn_sets;
 
 syn_entry_rec& slot(int k) {

@@ -566,8 +566,8 @@ void let_symvar(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
 void let_synonym(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
   symbol* syn = target->L.sym;
   const kw_row* row = static_cast<const kw_row*>(syn->binding);
-  int kind = row ? int(row->value) % 6 : -1;
-  if ((row && row->value >= 12) || (kind != 0 && kind != 2)) {
+  int kind = row ? int(row->value) % SYN_SENT : -1;
+  if ((row && row->value >= SYN_CCON) || (kind != SYN_VAR && kind != SYN_CON)) {
     refuse("Assignments to %s are not possible.", syn->name);
     return;
   }
@@ -581,8 +581,8 @@ void let_synonym(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
     double v = eval_num(*pv, c);
     if (!names || !names[j].decl()) {
       // An entity presolve added: only the collected problem holds it.
-      if (k == 0) var_init_set(ac, j, v);
-      if (k == 2 && ac->con_init_dual) ac->con_init_dual[j] = v;
+      if (k == SYN_VAR) var_init_set(ac, j, v);
+      if (k == SYN_CON && ac->con_init_dual) ac->con_init_dual[j] = v;
       return;
     }
     auto* d = static_cast<convar*>(names[j].decl());
@@ -606,7 +606,7 @@ suffix_slot suffix_entity(expr* ent, expr* psub, TVA* c, symbol** tuple) {
     int32_t j;
     int k = synkind(ent->L.sym, ent->R.e, c, &j);
     const xname* names = syn_names(cur_ac, k);
-    if ((k != 0 && k != 2 && k != 4) || !names || !names[j].decl()) {
+    if ((k != SYN_VAR && k != SYN_CON && k != SYN_OBJ) || !names || !names[j].decl()) {
       error(0, "Assignments to suffixes of %s are not possible.",
             ent->L.sym->name);
       bailout();
