@@ -818,7 +818,7 @@ expr* if_rule(expr* e, TVA* tva, expr** next) {
   hc.x = ha.x = nullptr;
   if (opw == opword(OPIMPELSE72))
     if (expr* r = implication(c, a, b)) return r;
-  expr* p = mk(opword(OP261, EF_NUMERIC), a, b);
+  expr* p = mk(opword(OP_BRANCHES, EF_NUMERIC), a, b);
   return mk(opw | EF_VARS | EF_NONLIN, c, p);
 }
 
@@ -1020,7 +1020,7 @@ expr* ecopy(expr* e, TVA* tva) {
 
 expr* cpargs(expr* args, expr* acc, TVA* tva) {
   for (expr* a = args; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (opcode(a) != OPARG) {
       expr* n = new_expr(opword(OPARG), nullptr, ecopy(a, tva));
       n->next = acc;
@@ -1173,7 +1173,7 @@ expr* simplify_numberof(expr* e) {
     else
       cmp = opword(str_sought ? EQscs : EQrs);
     expr* c = mk(cmp, v, x);
-    expr* pair = mk(opword(OP261, EF_NUMERIC), mknum(1), mknum(0));
+    expr* pair = mk(opword(OP_BRANCHES, EF_NUMERIC), mknum(1), mknum(0));
     e->opword = opword(OPIF35, EF_NUMERIC | EF_VARS | EF_NONLIN);
     e->op = functab[OPIF35];
     e->L.e = c;

@@ -120,7 +120,6 @@ void f_OPCLEARSET(expr* n, Index* ix);
 // 272..278.
 constexpr int OP_VALUE0 = 233;
 constexpr int OP_REWRITE0 = 239;
-constexpr int OP_CLEARSET = 264;
 constexpr int OP_STORE0 = 266;
 constexpr int OP_RESTORE0 = 272;
 

@@ -55,7 +55,7 @@ set* synset(AC* ac, int k) {
 }
 
 set* fmtset(expr* e, int* flag, AC** acp) {
-  if (opcode(e) != OP256 && opcode(e) != OP257) {
+  if (opcode(e) != OP_SYNXNODE && opcode(e) != OP_SYNARRAY) {
     *flag = 0;
     return nullptr;
   }

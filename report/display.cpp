@@ -463,7 +463,7 @@ bool is_param(const xnode* d) {
 // Whether d is a variable, a constraint or an objective: a declaration
 // whose generated members carry the values shown.
 bool is_generated_kind(const xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   return k == DK_VAR || k == DK_SVAR || k == DK_CON || k == DK_OBJ;
 }
 
@@ -481,7 +481,7 @@ convar* whole_item(const expr* e, int* code) {
 // Member k's value for whole_item's code into entry e of column c.
 void add_member(dcol& c, dent& e, convar* d, int code, int32_t k, TVA* t) {
   // A symbolic variable's member shows its value as a member would.
-  if (code == -2 && (d->kind & ~1u) == DK_SVAR) {
+  if (code == -2 && base_kind(d) == DK_SVAR) {
     add_sym(c, e, *symvar_value(static_cast<var*>(d), k, t));
     return;
   }
@@ -502,7 +502,7 @@ void member_col(dcol& c, convar* d, int code, TVA* t) {
   if (!m || d->ninst <= 0) return;
   copy_sufs(d, t);
   // A symbolic variable's members are numbered by their data index.
-  bool by_data = (d->kind & ~1u) == DK_SVAR;
+  bool by_data = base_kind(d) == DK_SVAR;
   c.arity = n;
   for (setmem* p = m->first; p && !poll_step(); p = snext(p)) {
     if (p->ord < 0) continue;
@@ -522,7 +522,7 @@ void synonym_col(dcol& c, expr* e, TVA* t) {
   t->ac = ac;
   const kw_row* row = static_cast<const kw_row*>(e->L.sym->binding);
   int k = int(row->value);
-  bool whole = opcode(e) == OP257;
+  bool whole = opcode(e) == OP_SYNARRAY;
   bool names = whole && row->kind == BK_SYNNAME;
   c.arity = 1;
   for (setmem* p = s->first; p && !poll_step(); p = snext(p)) {
@@ -583,7 +583,7 @@ void param_entries(param* p, TVA* t, Add add) {
 dcol format_col(const ditem& it, int k, TVA* t, std::vector<set*>* ordp) {
   dcol c;
   int code;
-  if (opcode(it.e) == OP256 || opcode(it.e) == OP257) {
+  if (opcode(it.e) == OP_SYNXNODE || opcode(it.e) == OP_SYNARRAY) {
     c.name = it.text;
     synonym_col(c, it.e, t);
     if (ordp) ordp->clear();
@@ -1607,7 +1607,7 @@ int darity(xnode* d, int* badx, int* solver_items) {
   // variables and problems have none to show.
   if (is_generated_kind(d)) {
     if (static_cast<convar*>(d)->ninst < 0) return no_values(dcl_name(d), badx);
-    if ((d->kind & ~1u) == DK_VAR && solver_items) ++*solver_items;
+    if (base_kind(d) == DK_VAR && solver_items) ++*solver_items;
     return n;
   }
   if (!is_param(d) && d->kind != DK_SETI) return no_values(dcl_name(d), badx);
@@ -1687,7 +1687,7 @@ void display_cmd(int mode, set_spec* ix, expr* items, redirect* r,
   // Empty items (bad suffixes) go.
   std::vector<expr*> its;
   for (expr* e = items; e; e = e->next)
-    if (!(opcode(e) == 251 && !e->L.p)) its.push_back(e);
+    if (!(opcode(e) == OP_DISPITEM && !e->L.p)) its.push_back(e);
   if (its.empty()) return;
   disp_state st;
   pr_cmd = 1;
@@ -1725,18 +1725,17 @@ void display_cmd(int mode, set_spec* ix, expr* items, redirect* r,
     if (opcode(e) == OPXNODE)
       // A whole entity, or a suffix on one.
       ar[i] = darity(e->L.x, &badx, &solver_items);
-    else if (opcode(e) == OP256 || opcode(e) == OP257) {
+    else if (opcode(e) == OP_SYNXNODE || opcode(e) == OP_SYNARRAY) {
       ar[i] = 1;  // a whole synonym array or a suffix on one, over numbers
       ++solver_items;
-    }
-    else if (opcode(e) == OPPRIMAL || opcode(e) == OPSYMVVAL)
+    } else if (opcode(e) == OPPRIMAL || opcode(e) == OPSYMVVAL)
       ar[i] = darity(e->L.x, &badx, &solver_items);  // a scalar variable
     else if (is_list(e))
       itamax = std::max(itamax, size_t(ar[i] = int(e->L.ss->arity)));
   }
   n_itamax = int(itamax);
   auto alone = [&](size_t i) {
-    return opcode(its[i]) == 254 ||
+    return opcode(its[i]) == OP_DISPSET ||
            (entity(its[i]) && entity(its[i])->kind == DK_SETI);
   };
   std::vector<dgroup> groups;
@@ -1748,7 +1747,7 @@ void display_cmd(int mode, set_spec* ix, expr* items, redirect* r,
   for (size_t i = 0; i < its.size();) {
     expr* e = its[i];
     int a = ar[i];
-    if (opcode(e) == 254) {
+    if (opcode(e) == OP_DISPSET) {
       ditem it{e, std::string(sprsetdw(Dw, e->L.s, &st.cb)), {}, -1};
       smri(&e->L.s, 1);
       groups.push_back({G_SET, {it}});
@@ -1781,8 +1780,8 @@ void display_cmd(int mode, set_spec* ix, expr* items, redirect* r,
         it.text = text_of(x);
         // An entity is read member by member; an expression is compiled.
         int code;
-        if (!entity(x) && !whole_item(x, &code) && opcode(x) != OP256 &&
-            opcode(x) != OP257)
+        if (!entity(x) && !whole_item(x, &code) && opcode(x) != OP_SYNXNODE &&
+            opcode(x) != OP_SYNARRAY)
           mri(&it.e, 1);
       }
       g.items.push_back(std::move(it));

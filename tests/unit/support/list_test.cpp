@@ -104,7 +104,7 @@ TEST(List, TulistReplacesPlaceholders) {
   init_modules(1);
   single_step = 1;
   expr* a = new_num(1);
-  expr* p = new_expr(opword(OP279), Symbol("zz", 1));
+  expr* p = new_expr(opword(OP_NAME), Symbol("zz", 1));
   expr* c = new_num(3);
   c->next = p;  // the parser's order: newest first
   p->next = a;
