@@ -980,12 +980,12 @@ expr* ecopy(expr* e, TVA* tva) {
       case SH_VALUE:
       case SH_REWRITE:
         switch (op) {
-          case 233:
-          case 239:
+          case OP_VALUE_I:
+          case OP_REWRITE_I:
             return mkvarval(eval(e, tva).i);
-          case 234:
+          case OP_VALUE_R:
             return mknum(eval_num(e, tva));
-          case 240:
+          case OP_REWRITE_R:
             // A shared numeric computation with variables: its copy.  (An
             // evaluated one holds its number in L.)
             if (e->op == f_OP_REWRITE_r) {
@@ -993,7 +993,7 @@ expr* ecopy(expr* e, TVA* tva) {
               continue;
             }
             return mknum(e->L.d);
-          case 243:
+          case OP_REWRITE_IF:
             // Armed: L its restore record; chosen at this level: L the
             // branch.
             e = armed_if(e) ? if_rewrite(e, tva) : e->L.e;

@@ -766,7 +766,7 @@ eexpr* massage1(expr** pe) {
       symlist_cells_free(e);
       return listop(e);
     case SH_REWRITE:
-      if (opc >= 239 && opc <= 245) return undo_rewrite(pe);
+      if (opc >= OP_REWRITE_I && opc <= OP_REWRITE_E) return undo_rewrite(pe);
       break;
     case SH_CALL:
       return call(e);

@@ -311,7 +311,7 @@ TEST(Expr, ShapesBuildAndDeleteWithoutLeak) {
   for (expr* e : again) delete e;
 }
 
-// A tuple element that names an undeclared symbol (opcode 279, no flags)
+// A tuple element that names an undeclared symbol (OP_NAME, no flags)
 // is replaced by not_declared's result, its node given back.
 TEST(Expr, TupleListReplacesUndeclaredNames) {
   test::start_session();

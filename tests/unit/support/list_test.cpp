@@ -97,7 +97,7 @@ TEST(List, TulistPutsElementsInSourceOrder) {
   delete t;
 }
 
-// The placeholder of an undeclared name (opcode 279) is replaced, here by
+// The placeholder of an undeclared name (OP_NAME) is replaced, here by
 // the number 0 that single-stepping gives after the message.
 TEST(List, TulistReplacesPlaceholders) {
   if (!Stderr) Init_Stderr();
