@@ -327,7 +327,7 @@ static void mand_list(expr* l) {
 // Plain (not iterated) arguments of a call.
 static void mand_args(expr* args) {
   for (expr* a = args; a; a = a->next)
-    if (a->opword != opword(OP258) && !a->L.p) mand_node(a->R.e);
+    if (a->opword != opword(OP_LISTHEAD) && !a->L.p) mand_node(a->R.e);
 }
 
 namespace {
@@ -716,7 +716,7 @@ expr* not_elim(expr** pe, int neg) {
       case OPIMPELSE79: {
         not_elim(&e->L.e, 0);
         expr* r = e->R.e;
-        if (r && (opcode(r) == OP261 || opcode(r) == OP262)) {
+        if (r && (opcode(r) == OP_BRANCHES || opcode(r) == OP_SBRANCHES)) {
           not_elim(&r->L.e, neg);
           pe = &r->R.e;
         } else {

@@ -210,7 +210,7 @@ expr* copier::cparglist(expr* list, bool sets) {
   for (expr* a = list; a; a = a->next) {
     src.push_back(a);
     expr* c;
-    if (opcode(a) == OP258) {
+    if (opcode(a) == OP_LISTHEAD) {
       // A dummy position: a node of its own, like a dummy reference.
       c = node_like(a, a->L, a->R);
     } else if (a->L.ss) {

@@ -818,7 +818,7 @@ expr* if_rule(expr* e, TVA* tva, expr** next) {
   hc.x = ha.x = nullptr;
   if (opw == opword(OPIMPELSE72))
     if (expr* r = implication(c, a, b)) return r;
-  expr* p = mk(opword(OP261, EF_NUMERIC), a, b);
+  expr* p = mk(opword(OP_BRANCHES, EF_NUMERIC), a, b);
   return mk(opw | EF_VARS | EF_NONLIN, c, p);
 }
 
@@ -980,12 +980,12 @@ expr* ecopy(expr* e, TVA* tva) {
       case SH_VALUE:
       case SH_REWRITE:
         switch (op) {
-          case 233:
-          case 239:
+          case OP_VALUE_I:
+          case OP_REWRITE_I:
             return mkvarval(eval(e, tva).i);
-          case 234:
+          case OP_VALUE_R:
             return mknum(eval_num(e, tva));
-          case 240:
+          case OP_REWRITE_R:
             // A shared numeric computation with variables: its copy.  (An
             // evaluated one holds its number in L.)
             if (e->op == f_OP_REWRITE_r) {
@@ -993,7 +993,7 @@ expr* ecopy(expr* e, TVA* tva) {
               continue;
             }
             return mknum(e->L.d);
-          case 243:
+          case OP_REWRITE_IF:
             // Armed: L its restore record; chosen at this level: L the
             // branch.
             e = armed_if(e) ? if_rewrite(e, tva) : e->L.e;
@@ -1020,7 +1020,7 @@ expr* ecopy(expr* e, TVA* tva) {
 
 expr* cpargs(expr* args, expr* acc, TVA* tva) {
   for (expr* a = args; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (opcode(a) != OPARG) {
       expr* n = new_expr(opword(OPARG), nullptr, ecopy(a, tva));
       n->next = acc;
@@ -1173,7 +1173,7 @@ expr* simplify_numberof(expr* e) {
     else
       cmp = opword(str_sought ? EQscs : EQrs);
     expr* c = mk(cmp, v, x);
-    expr* pair = mk(opword(OP261, EF_NUMERIC), mknum(1), mknum(0));
+    expr* pair = mk(opword(OP_BRANCHES, EF_NUMERIC), mknum(1), mknum(0));
     e->opword = opword(OPIF35, EF_NUMERIC | EF_VARS | EF_NONLIN);
     e->op = functab[OPIF35];
     e->L.e = c;

@@ -61,8 +61,8 @@ expr* ecopy(expr* e, TVA* tva);
 // expressions that solvers must evaluate." and the command is abandoned.
 expr* iecopy(expr* e, TVA* tva);
 // Copies the argument list args (OPARG entries, an entry with an indexing
-// holding a nested list; OP258 markers skipped), unrolling indexed entries
-// over their tuples, and puts the new entries in front of acc, so that
+// holding a nested list; OP_LISTHEAD markers skipped), unrolling indexed
+// entries over their tuples, and puts the new entries in front of acc, so that
 // the result is in reverse order: the caller reverses it.
 expr* cpargs(expr* args, expr* acc, TVA* tva);
 // Constant folding of two numbers (OPNUM nodes): for + - * (opcodes 0, 1,

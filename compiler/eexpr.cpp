@@ -273,7 +273,7 @@ static void fill_tables() {
     opgenclass[op] = 2;
   opgenclass[OPIFrew] = 3;
   for (int op : {OPSTR, OPDOLLAR, OPDOLLAR0}) opgenclass[op] = 4;
-  opgenclass[OP246] = 5;
+  opgenclass[OP_PLENTRY] = 5;
 
   for (int op : {OPVARREF87, OPVAR164, OPVARSUB165, OPRECVAR166})
     canvary[op] = 1;
@@ -318,7 +318,7 @@ eexpr* ehash(int64_t hash, expr* e) {
 // Argument lists of calls: the list-head marker is skipped on either side,
 // an iterated argument (set part) makes the lists unequal.
 int same_args(expr* a, expr* b) {
-  constexpr uint32_t MARK = opword(OP258);
+  constexpr uint32_t MARK = opword(OP_LISTHEAD);
   if (a && a->opword == MARK) a = a->next;
   if (b && b->opword == MARK) b = b->next;
   for (; a && b; a = a->next, b = b->next) {
@@ -590,9 +590,9 @@ void del_ee(set* s) {
 
 void arg_refinc(expr* args) {
   for (expr* a = args; a; a = a->next) {
-    if (a->opword == opword(OP258) || a->L.p) continue;
+    if (a->opword == opword(OP_LISTHEAD) || a->L.p) continue;
     expr* x = a->R.e;
-    if (!x || x->opword == opword(OP281)) continue;
+    if (!x || x->opword == opword(OP_ENTITY)) continue;
     eexpr* r = ee_of(a);
     if (!r) r = ee_of(x);
     if (r) ++r->nuse;

@@ -75,7 +75,7 @@ void move_to(eexpr* r, context_rec* c) {
 }
 
 bool is_pair(const expr* p) {
-  return p && (opcode(p) == OP261 || opcode(p) == OP262);
+  return p && (opcode(p) == OP_BRANCHES || opcode(p) == OP_SBRANCHES);
 }
 
 // The data stamp of a referenced entity; the by-value and dual forms of
@@ -265,7 +265,7 @@ eexpr* iterated(expr* e) {
 // Conditionals (class 9, recode) and OPIMPELSE (class 58).
 eexpr* conditional(expr* e, bool cls9) {
   if (cls9 && (e->opword & (EF_VARS | EF_RANDVAR))) {
-    if (e->R.e && e->R.e->opword == opword(OP262))
+    if (e->R.e && e->R.e->opword == opword(OP_SBRANCHES))
       e->opword = has_flag(e, EF_STRING)
                       ? opword(OPIFSYMstr101, EF_VARS | EF_STRING)
                       : opword(OPIFSYM65, EF_VARS);
@@ -444,7 +444,7 @@ int account(eexpr* r, int add, eacc* acc, double* stamp) {
 
 int one_arg(int add, eacc* acc, expr** px, double* stamp, int mode) {
   expr* x = *px;
-  if (!x || x->opword == opword(OP281)) return 1;
+  if (!x || x->opword == opword(OP_ENTITY)) return 1;
   if (x->opword == opword(OPXNODE)) {
     if (x->R.x) *stamp = mx(*stamp, x->R.x->stamp);
     return 1;
@@ -464,7 +464,7 @@ eexpr* call(expr* e) {
                              fx->kind == DK_FUNC39 || fx->kind == 42)
                           ? static_cast<const function*>(fx)
                           : nullptr;
-  if (e->R.e && e->R.e->opword == opword(OP258)) {
+  if (e->R.e && e->R.e->opword == opword(OP_LISTHEAD)) {
     expr* m = e->R.e;
     e->R.e = m->next;
     m->next = nullptr;
@@ -766,7 +766,7 @@ eexpr* massage1(expr** pe) {
       symlist_cells_free(e);
       return listop(e);
     case SH_REWRITE:
-      if (opc >= 239 && opc <= 245) return undo_rewrite(pe);
+      if (opc >= OP_REWRITE_I && opc <= OP_REWRITE_E) return undo_rewrite(pe);
       break;
     case SH_CALL:
       return call(e);
@@ -861,7 +861,8 @@ int argmassage(int add, eacc* acc, expr* args, double* stamp, int mode) {
   int all = 1;
   for (expr* a = args; a; a = a->next) {
     int opc = opcode(a);
-    if (a->opword == opword(OP258) || (opc != OPARG && opc != OP246)) continue;
+    if (a->opword == opword(OP_LISTHEAD) || (opc != OPARG && opc != OP_PLENTRY))
+      continue;
     if (a->L.p) {
       // The records inside are handed to opcode generation when the
       // indexing closes, so they are counted here (arg_refinc skips

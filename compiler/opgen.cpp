@@ -69,13 +69,13 @@ constexpr std::array<uint8_t, N_EEOPS> make_rewclass() {
   put({OPENV, OPENVSUB}, RK_ENV);
   put({OPSYN, OPSYNSUB, OPSYNDOT, OPSYNSUF}, RK_BYFLAGS);
   // The stored forms repeat their kinds.
-  put({233, 239}, RK_INT);
-  put({234, 240}, RK_REAL);
-  put({235, 241}, RK_SYM);
-  put({236, 242}, RK_LIST);
-  t[243] = RK_IF;
-  put({237, 244}, RK_STR);
-  put({238, 245}, RK_ENV);
+  put({OP_VALUE_I, OP_REWRITE_I}, RK_INT);
+  put({OP_VALUE_R, OP_REWRITE_R}, RK_REAL);
+  put({OP_VALUE_S, OP_REWRITE_S}, RK_SYM);
+  put({OP_VALUE_L, OP_REWRITE_L}, RK_LIST);
+  t[OP_REWRITE_IF] = RK_IF;
+  put({OP_VALUE_C, OP_REWRITE_C}, RK_STR);
+  put({OP_VALUE_E, OP_REWRITE_E}, RK_ENV);
   return t;
 }
 constexpr std::array<uint8_t, N_EEOPS> rewclass = make_rewclass();
@@ -94,21 +94,24 @@ struct kind_forms {
 };
 
 const kind_forms forms[8] = {
-    {233, f_OP_NUM_i, 266, f_OP_STORE_i, 239, f_OP_REWRITE_i, 272,
-     f_OP_RESTORE_i},
-    {234, f_OPNUM, 267, f_OP_STORE_r, 240, f_OP_REWRITE_r, 273, f_OP_RESTORE_r},
-    {235, f_OPLIT1, 268, f_OP_STORE_s, 241, f_OP_REWRITE_s, 274,
-     f_OP_RESTORE_s},
-    {236, f_OPSYMLIT, 269, f_OP_STORE_l, 242, f_OP_REWRITE_l, 275,
-     f_OP_RESTORE_l},
-    {0, nullptr, 0, nullptr, 243, f_OP_REWRITE_if, 276, f_OP_RESTORE_if},
-    {237, f_OPCST1, 270, f_OP_STORE_c, 244, f_OP_REWRITE_c, 277,
-     f_OP_RESTORE_c},
+    {OP_VALUE_I, f_OP_NUM_i, OP_STORE_I, f_OP_STORE_i, OP_REWRITE_I,
+     f_OP_REWRITE_i, OP_RESTORE_I, f_OP_RESTORE_i},
+    {OP_VALUE_R, f_OPNUM, OP_STORE_R, f_OP_STORE_r, OP_REWRITE_R,
+     f_OP_REWRITE_r, OP_RESTORE_R, f_OP_RESTORE_r},
+    {OP_VALUE_S, f_OPLIT1, OP_STORE_S, f_OP_STORE_s, OP_REWRITE_S,
+     f_OP_REWRITE_s, OP_RESTORE_S, f_OP_RESTORE_s},
+    {OP_VALUE_L, f_OPSYMLIT, OP_STORE_L, f_OP_STORE_l, OP_REWRITE_L,
+     f_OP_REWRITE_l, OP_RESTORE_L, f_OP_RESTORE_l},
+    {0, nullptr, 0, nullptr, OP_REWRITE_IF, f_OP_REWRITE_if, OP_RESTORE_IF,
+     f_OP_RESTORE_if},
+    {OP_VALUE_C, f_OPCST1, OP_STORE_C, f_OP_STORE_c, OP_REWRITE_C,
+     f_OP_REWRITE_c, OP_RESTORE_C, f_OP_RESTORE_c},
     // Environment values are bound plainly (opgenclass 2); the pointer
     // forms would serve them.
-    {238, f_OPSYMLIT, 271, f_OP_STORE_e, 245, f_OP_REWRITE_l, 278,
-     f_OP_RESTORE_l},
-    {0, nullptr, 0, nullptr, 243, f_OP_REWRITE_sif, 276, f_OP_RESTORE_sif},
+    {OP_VALUE_E, f_OPSYMLIT, OP_STORE_E, f_OP_STORE_e, OP_REWRITE_E,
+     f_OP_REWRITE_l, OP_RESTORE_E, f_OP_RESTORE_l},
+    {0, nullptr, 0, nullptr, OP_REWRITE_IF, f_OP_REWRITE_sif, OP_RESTORE_IF,
+     f_OP_RESTORE_sif},
 };
 
 // A copy of x's computation: op word, routine and operands.

@@ -115,14 +115,13 @@ void f_OP_RESTORE_sif(expr* r, Index* ix);
 // Clearset of its L.
 void f_OPCLEARSET(expr* n, Index* ix);
 
-// Opcodes of the stored forms: value nodes 233..238, REWRITE nodes
-// 239..245, the CLEARSET node, STORE nodes 266..271, restore records
-// 272..278.
-constexpr int OP_VALUE0 = 233;
-constexpr int OP_REWRITE0 = 239;
-constexpr int OP_CLEARSET = 264;
-constexpr int OP_STORE0 = 266;
-constexpr int OP_RESTORE0 = 272;
+// First opcodes of the runs of stored forms (eval/opcodes.def): value
+// nodes, REWRITE nodes, then the CLEARSET node, STORE nodes, restore
+// records.
+constexpr int OP_VALUE0 = OP_VALUE_I;
+constexpr int OP_REWRITE0 = OP_REWRITE_I;
+constexpr int OP_STORE0 = OP_STORE_I;
+constexpr int OP_RESTORE0 = OP_RESTORE_I;
 
 // What a STORE or REWRITE left in a node, given back: the node takes the
 // op word, routine and operands of the copy of its computation (the copy is

@@ -59,7 +59,7 @@ void append(plterm** r, double v) {
 
 // One value of an entry: a number, or a nested list.
 void gather_value(plterm** r, expr* x, TVA* tva) {
-  if (opcode(x) == OP246)
+  if (opcode(x) == OP_PLENTRY)
     plcrunchx1(r, x, tva);
   else
     append(r, eval_num(x, tva));

@@ -2,10 +2,11 @@
 // (x, x0)) is the continuous function that is 0 at 0 and has slope s0
 // left of b1, s(k) between b(k) and b(k+1) and sn right of bn; with a
 // reference point x0 it is f(x) - f(x0).  Its compiled form is an OPPL
-// node: L a node 259 whose L is the breakpoint list and R the slope list
-// (chains of OP246 entries: L an indexing or null, R the value, or a
-// nested list of entries repeated for every tuple of the indexing), R a
-// node 260 whose L is the argument and R the reference point or null.
+// node: L an OP_PLLISTS node whose L is the breakpoint list and R the
+// slope list (chains of OP_PLENTRY entries: L an indexing or null, R the
+// value, or a nested list of entries repeated for every tuple of the
+// indexing), R an OP_PLARGS node whose L is the argument and R the
+// reference point or null.
 //
 // Each evaluation or instantiation turns the two lists, evaluated for the
 // current dummy values, into a plterm record (instance/varref.h): the
@@ -38,7 +39,7 @@ void pl_reset();
 // breakpoint %d bigger than breakpoint %d" (numbered from 1) when the
 // breakpoints decrease; those of the list values' evaluation.
 plterm* plcrunch(expr* bs, TVA* tva);
-// Appends the values of list (a chain of OP246 entries) to the gathering
+// Appends the values of list (a chain of OP_PLENTRY entries) to the gathering
 // record *r, whose n_slopes counts the values so far; a full record is
 // replaced by one of the next size class.
 void plcrunchx1(plterm** r, expr* list, TVA* tva);

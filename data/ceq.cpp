@@ -340,7 +340,7 @@ void do_ceq(int t) {
     if (!add_column(t, h, rs, cols)) return;
   if (have_dflt) {
     for (column& c : cols.v) {
-      uint32_t k = c.c.d->kind & ~1u;
+      uint32_t k = base_kind(c.c.d);
       if ((k == DK_PARAM || k == DK_SPARAM) && c.c.kind == 0)
         new_deflt(c.c.d, dval, dnum ? nullptr : dword.c_str());
     }

@@ -127,7 +127,7 @@ namespace {
 
 // The kind of ungenerated entity d is, for the message.
 const char* ungenerated(const xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   return k == DK_VAR   ? "ungenerated variable"
          : k == DK_OBJ ? "ungenerated objective"
                        : "ungenerated constraint";
@@ -158,7 +158,7 @@ Outarg* outarg_OK(expr* e, TVA* tva, xnode** target, suffix** sfx,
       // Built-in params and those computed from `:=` take no values.
       if (d->num < N_System_Pars || static_cast<param*>(d)->asgn)
         return nullptr;
-      *symbolic = (d->kind & ~1u) == DK_SPARAM;
+      *symbolic = base_kind(d) == DK_SPARAM;
       generated = false;
       break;
     }
@@ -178,7 +178,7 @@ Outarg* outarg_OK(expr* e, TVA* tva, xnode** target, suffix** sfx,
     case OPSUF:
     case OPSUFSYM: {
       d = e->L.e->L.x;
-      uint32_t k = d->kind & ~1u;
+      uint32_t k = base_kind(d);
       if (k != DK_VAR && k != DK_CON && k != DK_OBJ) return nullptr;
       *sfx = static_cast<suffix*>(e->L.e->R.p);
       *symbolic = opcode(e) == OPSUFSYM || opcode(e) == OPSUFSUBSYM;
@@ -256,9 +256,10 @@ namespace {
 int32_t sufout_member(const slot& x, const Outarg* o, TVA* t) {
   auto* d = static_cast<convar*>(x.d);
   if (d->ninst < 0)
-    badthing(t, (d->kind & ~1u) == DK_VAR   ? "ungenerated variable"
-                : (d->kind & ~1u) == DK_OBJ ? "ungenerated objective"
-                                            : "ungenerated constraint",
+    badthing(t,
+             base_kind(d) == DK_VAR   ? "ungenerated variable"
+             : base_kind(d) == DK_OBJ ? "ungenerated objective"
+                                      : "ungenerated constraint",
              d, nullptr);
   if (!(d->kind & 1)) return 0;
   int32_t k = d->gen.members ? static_cast<int32_t>(
@@ -356,7 +357,7 @@ void outarg_clear(int apply, Table* tb) {
   }
   for (size_t i = 0; i < ntargets; ++i) {
     slot& x = work[i];
-    uint32_t k = x.d->kind & ~1u;
+    uint32_t k = base_kind(x.d);
     if (k == DK_PARAM || k == DK_SPARAM) {
       // A param's new members are made room for at once.
       int64_t count = 0;

@@ -150,7 +150,7 @@ const char* sufchk(xnode* e, const char* name, int* kind) {
   static const char* const varsuf[2] = {"init", "val"};
   static const char* const consuf[2] = {"dinit", "dual"};
   const char* const* builtin = nullptr;
-  switch (e->kind & ~1u) {
+  switch (base_kind(e)) {
     case DK_VAR:
     case DK_SVAR:
       builtin = varsuf;

@@ -503,7 +503,7 @@ bool getdflt(xnode* d) {
 }
 
 bool is_param(const xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   return k == DK_PARAM || k == DK_SPARAM;
 }
 
@@ -527,7 +527,7 @@ void param_stmt(xnode2* d) {
       bad(t, t == DT_WORD ? "Too many \".\"s" : "Superfluous \".\" seen.");
       return;
     }
-  } else if ((d->kind & ~1u) == DK_PROB) {
+  } else if (base_kind(d) == DK_PROB) {
     bad(t, "%s is not a %s", name, "param (or var or constraint or objective)");
     return;
   }
@@ -588,7 +588,7 @@ int put_value(dcol* c, int t, symbol* const* tuple) {
     if ((cell = addval(c, tuple))) el_number(c, cell, tok_number());
     return 1;
   }
-  if (t == DT_WORD && c->kind < 3 && val_symbolic(c->d)) {
+  if (t == DT_WORD && is_value_target(c->kind) && val_symbolic(c->d)) {
     if ((cell = addval(c, tuple))) el_string(c, cell, new_cstring(tok));
     return 1;
   }
@@ -635,15 +635,16 @@ void param_body(dcol* c, int t) {
 }
 
 int defined(int t, xnode* d, int kind) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   const char* why = nullptr;
   xnode2* x = static_cast<xnode2*>(d);
   if (d->num < N_System_Pars) {
     why = "%s was defined in the model.";
-  } else if ((k == DK_VAR || k == DK_SVAR) && kind < 3 &&
+  } else if ((k == DK_VAR || k == DK_SVAR) && is_value_target(kind) &&
              static_cast<var*>(d)->init) {
     why = "%s has an initial value (:= expression) in the model.";
-  } else if (k == DK_CON && kind < 3 && static_cast<constr*>(d)->idual) {
+  } else if (k == DK_CON && is_value_target(kind) &&
+             static_cast<constr*>(d)->idual) {
     why = "%s has an initial value (:= expression) in the model.";
   } else if ((k == DK_PARAM || k == DK_SPARAM) &&
              static_cast<param*>(d)->asgn) {

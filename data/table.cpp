@@ -138,7 +138,7 @@ suffix* pv_suffix(const pvinfo* p, bool* names) {
   xnode* d = p->ent;
   if (!d || !p->e || opcode(p->e) != OPXNODE) return nullptr;
   int code = p->e->R.i;
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   if (code < SUF_NUMBASE || (k != DK_VAR && k != DK_CON && k != DK_OBJ))
     return nullptr;
   bool sym = code >= SUF_SYMBASE;
@@ -171,7 +171,7 @@ const char* unreadable(const Table* t, const pvinfo* p) {
   xnode* d = p->ent;
   int perm[MAX_TABLE_KEYS];
   if (!d || !(whole(p->e) || key_perm(t, p->e, perm))) return "";
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   if (opcode(p->e) == OPXNODE && p->e->R.i != -2)
     return pv_suffix(p, nullptr) ? nullptr : "";
   if (k == DK_PARAM || k == DK_SPARAM) {
@@ -195,7 +195,7 @@ std::string read_col_name(const pvinfo* p) {
   std::string nm = d->name->name;
   if (opcode(p->e) == OPXNODE && p->e->R.i != -2) {
     int code = p->e->R.i;
-    if ((d->kind & ~1u) == DK_OBJ && code < 0)
+    if (base_kind(d) == DK_OBJ && code < 0)
       code = code == -1 ? SUF_OBJVAL : -code;
     nm += '.';
     if (code >= SUF_NUMBASE)

@@ -742,7 +742,7 @@ const char* entity_value(TableInfo* ti, xnode* d, int code, symbol** tup,
     msg = std::string("Invalid subscript: ") + sub_name(d, tup) + ".";
     return msg.c_str();
   }
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   if (k == DK_PARAM || k == DK_SPARAM) {
     param* p = static_cast<param*>(d);
     // A param with a value expression has a value for every member.
@@ -1028,7 +1028,7 @@ std::string fill_write(TableInfo* ti, TVA* tva) {
   }
   // Values that data gave variables and constraints join their members.
   for (colx& c : *tin->cx)
-    if (c.d && (c.d->kind & ~1u) != DK_PARAM && (c.d->kind & ~1u) != DK_SPARAM)
+    if (c.d && base_kind(c.d) != DK_PARAM && base_kind(c.d) != DK_SPARAM)
       copy_sufs(c.d, tva);
   size_rows(ti, tin, nrows);
   // The key columns, in one walk of the rows that also tells whether a set

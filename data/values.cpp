@@ -19,9 +19,6 @@
 
 namespace vexo {
 
-// Kind of a declaration without its indexed bit.
-static uint32_t base_kind(const xnode* d) { return d->kind & ~1u; }
-
 static int sub_arity(const xnode* d) {
   return d->indexing ? d->indexing->arity : 0;
 }
@@ -111,8 +108,9 @@ static sufvals* sufv_of(xnode2* d, int n) {
 }
 
 void* val_cell(xnode2* d, int kind, int32_t i) {
-  if (kind < 3) return static_cast<char*>(d->vals) + i * val_size(d);
-  sufvals* s = sufv_of(d, kind - 3);
+  if (is_value_target(kind))
+    return static_cast<char*>(d->vals) + i * val_size(d);
+  sufvals* s = sufv_of(d, target_suffix(kind));
   size_t need = static_cast<size_t>(i < d->nvals ? d->nvals : i + 1) * 8;
   grow(reinterpret_cast<void**>(&s->v), &s->k, need,
        s->v ? size_t{8} << s->k : 0);
@@ -126,7 +124,7 @@ static set* data_index(xnode2* d);
 void dcol_start(dcol* c, xnode2* d, int kind) {
   c->d = d;
   c->kind = kind;
-  c->esz = kind >= 3 ? 8 : static_cast<int>(val_size(d));
+  c->esz = !is_value_target(kind) ? 8 : static_cast<int>(val_size(d));
   int n = sub_arity(d);
   c->indx = n ? set_enum(new_enum(), n) : nullptr;
   c->el = nullptr;
@@ -166,7 +164,7 @@ void* addval(dcol* c, symbol* const* tuple) {
 }
 
 void el_number(dcol* c, void* cell, double v) {
-  if (c->kind < 3 && val_symbolic(c->d)) {
+  if (is_value_target(c->kind) && val_symbolic(c->d)) {
     if (c->esz == static_cast<int>(sizeof(symval)))
       *static_cast<symval*>(cell) = {Number(v), nullptr};
     else
@@ -181,7 +179,7 @@ void el_string(dcol* c, void* cell, cstr* s) {
     *static_cast<symval*>(cell) = {nullptr, s};
     return;
   }
-  if (c->kind < 3 && val_symbolic(c->d))
+  if (is_value_target(c->kind) && val_symbolic(c->d))
     *static_cast<symbol**>(cell) = Symbol(s->text(), 1);
   zap_cstr(&s);
 }
@@ -205,8 +203,8 @@ static int store(const dcol* c, void* to, void* from) {
 // for checking again, also when the stamp has not moved since the last
 // check.
 static void sufv_changed(const dcol* c) {
-  if (c->kind < 3) return;
-  if (sufvals* s = sufv_find(c->d, c->kind - 3)) {
+  if (is_value_target(c->kind)) return;
+  if (sufvals* s = sufv_find(c->d, target_suffix(c->kind))) {
     s->changed = nextgenlev;
     s->checked = 0;
   }
@@ -220,13 +218,13 @@ static void end_scalar(dcol* c) {
   if (added) {
     val_extend(d, 0);
     d->nvals = 1;
-    if (c->kind >= 3 && is_convar(d)) *stat_of(d, 0) |= MS_NOVALUE;
+    if (!is_value_target(c->kind) && is_convar(d)) *stat_of(d, 0) |= MS_NOVALUE;
   }
   if (c->esz && (store(c, val_cell(d, c->kind, 0), c->el) || added))
     sufv_changed(c);
-  if (c->kind < 3 && d->stat) d->stat[0] &= ~MS_NOVALUE;
+  if (is_value_target(c->kind) && d->stat) d->stat[0] &= ~MS_NOVALUE;
   ts_update(d, 0);
-  if (c->kind < 3) note_change(d, 0);
+  if (is_value_target(c->kind)) note_change(d, 0);
 }
 
 // First data of an indexed declaration: the statement's index set and its
@@ -236,7 +234,7 @@ static void take_over(dcol* c) {
   d->dindex = c->indx;
   d->dindex->owner = d;
   int32_t n = c->nel;
-  if (c->kind < 3 && c->esz) {
+  if (is_value_target(c->kind) && c->esz) {
     if (d->vals) del_mblk(d->valk, d->vals);
     d->vals = c->el;
     d->valk = c->elk;
@@ -246,8 +244,8 @@ static void take_over(dcol* c) {
     size_t esz = val_size(d);
     if (esz) grow(&d->vals, &d->valk, static_cast<size_t>(n) * esz, 0);
     d->nvals = n;
-    if (c->kind >= 3) {
-      sufvals* s = sufv_of(d, c->kind - 3);
+    if (!is_value_target(c->kind)) {
+      sufvals* s = sufv_of(d, target_suffix(c->kind));
       if (s->v) del_mblk(s->k, s->v);
       s->v = static_cast<double*>(c->el);
       s->k = c->elk;
@@ -264,7 +262,7 @@ static void take_over(dcol* c) {
   c->el = nullptr;
   c->elk = -1;
   c->nel = 0;
-  if (c->kind < 3)
+  if (is_value_target(c->kind))
     for (int32_t i = 0; i < n; ++i) note_change(d, i);
 }
 
@@ -297,12 +295,13 @@ void end_param(dcol* c) {
         val_extend(d, 0);
         set_addmem(data_index(d), m->tup());
         ord = d->nvals++;
-        if (c->kind >= 3 && is_convar(d)) *stat_of(d, ord) |= MS_NOVALUE;
+        if (!is_value_target(c->kind) && is_convar(d))
+          *stat_of(d, ord) |= MS_NOVALUE;
         if (c->esz) {
           store(c, val_cell(d, c->kind, ord), from);
           sufchanged = true;
         }
-        if (c->kind < 3) note_change(d, static_cast<int32_t>(ord));
+        if (is_value_target(c->kind)) note_change(d, static_cast<int32_t>(ord));
         changed = true;
         continue;
       }
@@ -315,10 +314,11 @@ void end_param(dcol* c) {
       }
       if (c->esz && store(c, val_cell(d, c->kind, i), from)) {
         *stat_of(d, i) |= MS_CHANGED;
-        if (c->kind < 3) note_change(d, i);
+        if (is_value_target(c->kind)) note_change(d, i);
         changed = sufchanged = true;
       }
-      if (c->kind < 3 && (st & MS_NOVALUE)) d->stat[i] &= ~MS_NOVALUE;
+      if (is_value_target(c->kind) && (st & MS_NOVALUE))
+        d->stat[i] &= ~MS_NOVALUE;
     }
     if (changed) ts_update(d, 0);
     if (sufchanged) sufv_changed(c);

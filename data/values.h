@@ -88,9 +88,16 @@ int svupdate(symval* v, cstr* s, symbol* num);
 void val_extend(xnode2* d, int extra);
 // The status byte of member i of d, made (zeroed) when absent.
 uint8_t* stat_of(xnode2* d, int32_t i);
-// The value cell of member i of d with the target kind of data (0 plain,
-// 1 initial value, 2 current value, 3 + n suffix n); the suffix array is
-// made when absent.  Cells hold the kinds val_size tells (suffixes:
+// Target kinds of data: 0 plain, 1 initial value, 2 current value (the
+// values), TK_SUFFIX0 + n suffix n.
+constexpr int TK_SUFFIX0 = 3;
+// Whether the target kind is one of the values (not a suffix).
+inline bool is_value_target(int kind) { return kind < TK_SUFFIX0; }
+// The suffix number of a suffix target kind.
+inline int target_suffix(int kind) { return kind - TK_SUFFIX0; }
+
+// The value cell of member i of d with the target kind of data; the
+// suffix array is made when absent.  Cells hold the kinds val_size tells (suffixes:
 // double).
 void* val_cell(xnode2* d, int kind, int32_t i);
 

@@ -97,7 +97,7 @@ expr* vargop(symbol* s, expr* args) {
   const char* name = r->name;
   int count = r->count;
   expr* first = args;
-  bool out_first = first && opcode(first) == OP258;
+  bool out_first = first && opcode(first) == OP_LISTHEAD;
   if (count == 0 && args) {
     error(0, "%s takes no arguments.", name);
   } else if (!out_first && count != -1 && first) {

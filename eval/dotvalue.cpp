@@ -831,7 +831,7 @@ double syn_value(AC* ac, int k, int32_t j, TVA* tva) {
   switch (k) {
     case 0:
       return column_value(ac, j, tva);
-    case 2:
+    case SYN_CON:
       if (pipeline.need_fd && ac->con_pos && ac->con_pos[j] >= ac->n_con_sent)
         fixed_duals(ac);
       if (ac->con_duals) return ac->con_duals[j];

@@ -1,7 +1,8 @@
 // Synonyms: the built-in names that address the entities of the current
 // problem by number (_var[3], _conname[1], _svar[2] ...).  Kinds below 6
 // number the entities as the collected problem holds them (instance/ac.h),
-// kinds 6 and above in the order of the problem file.
+// kinds 6 and above in the order of the problem file (frontend/keywords.h
+// names them).
 //
 //   kind  value     name           counts up to
 //   0     _var      _varname       _nvars
@@ -63,7 +64,7 @@ xnode2* syn_target(const symbol* syn, expr* subs, TVA* tva, bool suffix,
                    symbol* const** tuple);
 
 // What display shows at position pos (from 0) of synonym kind k for the
-// display form of suffix code `code` on the whole array (OP256): the
+// display form of suffix code `code` on the whole array (OP_SYNXNODE): the
 // entity's declaration d and member k with the code moved to the row's
 // side of a complementarity constraint; an entity presolve added has no
 // declaration (d null) and its value v is what the collected problem holds

@@ -30,7 +30,7 @@ namespace {
 // "ungenerated <kind> <name>" and the end of the command when d (a
 // variable, constraint or objective) has no generated members yet.
 void need_generated(TVA* tva, xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   const char* what = k == DK_VAR || k == DK_SVAR ? "ungenerated variable"
                      : k == DK_CON               ? "ungenerated constraint"
                      : k == DK_OBJ               ? "ungenerated objective"

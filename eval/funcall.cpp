@@ -244,7 +244,7 @@ void check_flagged(arglgen* g, uint32_t bit, const char* what, TVA* tva) {
 
 void arglistevcheck(arglgen* g, expr* args, TVA* tva) {
   for (expr* a = args; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (opcode(a) != OPARG)
       bug("arglistevcheck: argument of opcode %d", opcode(a));
     if (a->L.ss) {
@@ -346,7 +346,7 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva) {
 
 void arglisteval(arglgen* g, expr* args, TVA* tva) {
   for (expr* a = args; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (opcode(a) != OPARG)
       bug("arglisteval: argument of opcode %d", opcode(a));
     if (a->L.ss) {
@@ -432,7 +432,7 @@ eval_result f_OPFUNC(expr* e, TVA* tva) {
   f_setup(&g, e->R.e, f, tva);
   double v = 0;
   errno = 0;
-  if (f->fflags & 0x8000) {
+  if (f->fflags & FN_DIRECT) {
     // Explicit real arguments.
     const double* r = g.al.ra;
     switch (f->nargs) {
@@ -482,7 +482,7 @@ bool plain_checks_pass(const function* f, int n) {
 bool numeric_args_only(const expr* args) {
   int n = 0;
   for (const expr* a = args; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (opcode(a) != OPARG || a->L.ss || !has_flag(a->R.e, EF_NUMERIC) ||
         ++n > ARGS_INLINE)
       return false;
@@ -493,12 +493,12 @@ bool numeric_args_only(const expr* args) {
 eval_result f_OPFUNCnum(expr* e, TVA* tva) {
   function* f = callee(e, tva);
   // Explicit real arguments, output arguments allowed: the general form.
-  if ((f->fflags & 0x8000) || ((f->ftype & 16) && f->lib))
+  if ((f->fflags & FN_DIRECT) || ((f->ftype & 16) && f->lib))
     return f_OPFUNC(e, tva);
   double x[ARGS_INLINE];
   int n = 0;
   for (expr* a = e->R.e; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     x[n++] = eval_num(a->R.e, tva);
   }
   if (!plain_checks_pass(f, n)) return f_OPFUNC(e, tva);

@@ -757,7 +757,7 @@ extern "C" void Addfunc_c(const char* fname, VexoRealFunc fp, int type,
       decl->funcp = nullptr;
     }
     if (!(t & 1)) decl->fflags |= 0x2000;
-    if (t & 8) decl->fflags |= 0x8000;
+    if (t & 8) decl->fflags |= FN_DIRECT;
     decl->flags = (decl->flags & ~uint64_t(48)) | (t & 16);
     decl->stamp = -1;
     return;
@@ -770,7 +770,7 @@ extern "C" void Addfunc_c(const char* fname, VexoRealFunc fp, int type,
     f->ftype = t;
     f->flags |= (t & 16) | 32;
     if (!(t & 1)) f->fflags |= 0x2000;
-    if (t & 8) f->fflags |= 0x8000;
+    if (t & 8) f->fflags |= FN_DIRECT;
     bind_lib(f, fp, nargs, info, ae);
     if (load_funcdcl == 2) Printf("function %s;\n", fname);
     return;
@@ -876,7 +876,7 @@ void take_lib(function* f, const function* a) {
   uint32_t t = a->ftype;
   const char* nm = f->name->name;
   if (!(t & 1)) f->fflags |= 0x2000;
-  if (t & 8) f->fflags |= 0x8000;
+  if (t & 8) f->fflags |= FN_DIRECT;
   if ((t & 2) && !(f->fflags & 0x100)) {
     error(0, "Function %s is %ssymbolic.", nm, "");
     f->fflags |= 0x100;
@@ -999,7 +999,7 @@ function* funcdcl(symbol* name, cstr* alias, funcarg* args, int flags,
 void argcount_check(const function* f, expr* args) {
   int n = 0;
   for (expr* a = args; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (opcode(a) == OPARG && a->L.ss) return;  // counted at the call
     ++n;
   }
@@ -1013,7 +1013,7 @@ void argcount_check(const function* f, expr* args) {
 
 expr* funceval_check(function* f, expr* args) {
   for (expr* a = args; a; a = a->next)
-    if (opcode(a) != OP258 && opcode(a) != OPARG)
+    if (opcode(a) != OP_LISTHEAD && opcode(a) != OPARG)
       bug("expected OPARG, got %d", opcode(a));
   if (f->lib || f->libfuncp) argcount_check(f, args);
   ++f->ncalls;

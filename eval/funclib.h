@@ -31,10 +31,14 @@ struct funcarg {
   funcarg* group;
 };
 
+// Attribute of a function (fflags): called with its real arguments
+// directly.
+constexpr uint32_t FN_DIRECT = 0x8000;
+
 struct function : xnode {
   funcarg* args;    // argument domains, or the marker of "..." (dotdotdot)
   uint32_t fflags;  // attribute word: 0x100 symbolic, 0x10000 random,
-                    // 0x8000 called with its real arguments directly,
+                    // FN_DIRECT called with its real arguments directly,
                     // 0x4000 any number of arguments, 0x2000 numeric
                     // arguments only, 0x1000 pipe function, 16 has OUT or
                     // INOUT arguments, 1 and 2 integer and binary (built-in

@@ -48,7 +48,7 @@ double fold(expr* e, TVA* tva, double empty, Step step) {
 template <class F>
 void each_item(expr* items, TVA* tva, F&& f) {
   for (expr* a = items; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (set_spec* ss = a->L.ss) {
       if (TVA* c = ss_begin(ss, tva)) do
           each_item(a->R.e, c, f);

@@ -129,8 +129,7 @@ bool uses_defined(const varref* lin, const plterm* pl, const AC* ac) {
   auto defined = [&](int32_t c) {
     if (c < 0 || c >= ac->n_var) return false;
     const xnode* d = ac->var_names[c].decl();
-    return d && (d->kind & ~1u) == DK_VAR &&
-           static_cast<const var*>(d)->defcon;
+    return d && base_kind(d) == DK_VAR && static_cast<const var*>(d)->defcon;
   };
   for (const varref* r = lin; r; r = vnext(r))
     if (defined(r->index)) return true;
@@ -164,7 +163,7 @@ double co_val(constr* c, int32_t k, TVA* tva) {
       v = eval(e, tva).i ? 1 : 0;
     }
   } else {
-    uint32_t kind = c->kind & ~1u;
+    uint32_t kind = base_kind(c);
     v = !g.consts ? 0 : kind == DK_OBJ ? g.consts[k] : -g.consts[k];
     if (pipeline.trans_state == stage::COLLECTED &&
         uses_defined(g.lin ? g.lin[k] : nullptr, g.pl ? g.pl[k] : nullptr, ac))
@@ -346,7 +345,7 @@ int con_status_code(int32_t r, AC* ac) {
 }  // namespace
 
 int astatval(convar* d, int32_t k, AC* ac) {
-  uint32_t kind = d->kind & ~1u;
+  uint32_t kind = base_kind(d);
   if (d->gen.n_in_prob && dropped(d, k))
     return kind == DK_VAR ? AS_FIX : AS_DROP;
   if (kind == DK_VAR) return var_status_code(d, k, ac);

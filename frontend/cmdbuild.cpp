@@ -82,7 +82,7 @@ void einclude(expr* file, int) {
 
 namespace {
 
-bool is_kind(const xnode* d, uint32_t k) { return d && (d->kind & ~1u) == k; }
+bool is_kind(const xnode* d, uint32_t k) { return d && base_kind(d) == k; }
 
 // The declaration bound to name, subscripted exactly when indexed and with
 // as many subscripts as its indexing has; false after the message (the
@@ -209,7 +209,7 @@ expr* func_call(function* f, expr* args) {
   int op = symbolic ? OPFUNCstr : OPFUNC;
   flags |= random;
   // Zero to two real arguments passed directly: the short forms.
-  if (!symbolic && (f->fflags & 0x8000) && f->nargs >= 0 && f->nargs <= 2)
+  if (!symbolic && (f->fflags & FN_DIRECT) && f->nargs >= 0 && f->nargs <= 2)
     op = OPFUNC + f->nargs + 1;
   return new_expr(opword(op, flags), static_cast<xnode*>(f), args);
 }
@@ -247,7 +247,7 @@ expr* item_ix(set_spec* ix, expr* body) {
 
 expr* whole_entry(xnode* x) { return arg_entry(nullptr, entity_item(x)); }
 
-expr* set_item(set* s) { return new_expr(opword(254), s); }
+expr* set_item(set* s) { return new_expr(opword(OP_DISPSET), s); }
 
 expr* entity_item(xnode* x) {
   return new_expr(opword(OPXNODE), x, static_cast<int32_t>(-2));

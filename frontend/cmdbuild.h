@@ -53,7 +53,7 @@ expr* func_call(function* f, expr* args);
 expr* item_ix(set_spec* ix, expr* body);
 // An indexed entity named without subscripts, as an item of read.
 expr* whole_entry(xnode* x);
-// Display items that are not expressions: a set (node 254 over it), and a
+// Display items that are not expressions: a set (OP_DISPSET over it), and a
 // whole indexed entity named without subscript (OPXNODE over the
 // declaration, no suffix code: R -2).
 expr* set_item(set* s);

@@ -40,7 +40,7 @@ static void body_delete(expr* b) {
   }
 }
 
-expr* stbody2(expr* e) { return new_expr(opword(OP286, 0), e); }
+expr* stbody2(expr* e) { return new_expr(opword(OP_LOGCON, 0), e); }
 
 // A symbol-valued side: strings become symbols.
 static expr* symside(expr* e) { return has(e, EF_STRING) ? make_sym(e) : e; }
@@ -258,7 +258,7 @@ static uint32_t entry_flags(const expr* l) {
 int makepl_numeric(expr* entries) {
   for (expr* e = entries; e; e = e->next) {
     expr* v = e->R.e;
-    if (v && opcode(v) == OP246) {  // a nested list
+    if (v && opcode(v) == OP_PLENTRY) {  // a nested list
       if (makepl_numeric(v)) return 1;
       continue;
     }
@@ -299,8 +299,8 @@ expr* makepl(expr* first, expr* second, expr* v, expr* z) {
   if (z) z = make_numeric(z);
   first = reverse(first);
   second = reverse(second);
-  expr* lists = new_expr(opword(OP259, EF_NUMERIC), first, second);
-  expr* args = new_expr(opword(OP260, EF_NUMERIC), v, z);
+  expr* lists = new_expr(opword(OP_PLLISTS, EF_NUMERIC), first, second);
+  expr* args = new_expr(opword(OP_PLARGS, EF_NUMERIC), v, z);
   expr* pl = new_expr(opword(OPPL, EF_NUMERIC), lists, args);
   const char* form = z ? "(v,z)" : "(v)";
   if (!z || !has(z, EF_VARS)) {
@@ -331,7 +331,7 @@ expr* pllist(expr* next, set_spec* indexing, expr* value) {
   if (indexing && !ordered_set(indexing, 0)) {
     error(0, "iteration over unordered set within <<...;...>>");
   }
-  expr* e = new_expr(opword(OP246, EF_NUMERIC), indexing, value);
+  expr* e = new_expr(opword(OP_PLENTRY, EF_NUMERIC), indexing, value);
   e->next = next;
   if (indexing) end_context(indexing, nullptr);
   return e;

@@ -4,7 +4,7 @@
 // minus right, an OPMINUS node), 3 and 4 double inequalities (L the middle,
 // R a pair node {left bound, right bound}), 8 a lone expression (one side of
 // a complementarity).  A comparison that is not numeric becomes a logical
-// constraint (opcode 286 over the comparison).  A complementarity root holds
+// constraint (OP_LOGCON over the comparison).  A complementarity root holds
 // 8..11 with L and R its two bodies.  The constraint declaration keeps the
 // tree; the compiler and the instance generator read the codes.
 //
@@ -65,7 +65,7 @@ expr* stbody(expr* left, uint32_t op, expr* right, uint32_t op2, expr* right2,
 // The same from a comparison chain of relopchain (cells alternating operand
 // and op word, in reverse); the cells are freed.  One or two comparisons.
 expr* stbody1(list* chain);
-// A logical constraint: opcode 286 with L = e.
+// A logical constraint: OP_LOGCON with L = e.
 expr* stbody2(expr* e);
 // left complements right, each a comparison chain (one cell: a lone
 // expression).  Null after an error.
@@ -78,7 +78,7 @@ expr* makepl(expr* first, expr* second, expr* v, expr* z);
 // Makes every value of a slope or breakpoint list (a chain of entries)
 // numeric; 1 after reporting a variable in it, else 0.
 int makepl_numeric(expr* entries);
-// One list entry (opcode 246, L the optional indexing, R the value) linked
+// One list entry (OP_PLENTRY, L the optional indexing, R the value) linked
 // in front of next.  Closes the indexing's dummy scope.
 expr* pllist(expr* next, set_spec* indexing, expr* value);
 

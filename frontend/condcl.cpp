@@ -106,7 +106,7 @@ constr::constr(uint64_t fl, symbol* nm, cstr* al, set_spec* ix, expr* b,
                expr* dual) {
   std::memset(static_cast<void*>(this), 0, sizeof *this);
   con_head(this, nm, al, ix, DK_CON);
-  if (b && (b->opword >> OPSHIFT) == OP286) {
+  if (b && (b->opword >> OPSHIFT) == OP_LOGCON) {
     expr* e = b->L.e;
     free_node(b);
     b = nullptr;

@@ -27,7 +27,9 @@ struct set_spec;
 struct dummy;
 
 // Declaration kind codes (the kind word of the head, also the kind of a
-// name's binding).  Odd kinds 3..23 are the indexed forms.
+// name's binding).  Odd kinds 3..23 are the indexed forms: the even kind
+// with DK_INDEXED_BIT set.
+constexpr uint32_t DK_INDEXED_BIT = 1;
 enum : uint32_t {
   DK_VAR = 2,
   DK_VARI = 3,
@@ -96,6 +98,9 @@ static_assert(std::is_trivially_destructible_v<xnode> &&
                   std::is_standard_layout_v<xnode> &&
                   offsetof(xnode, kind) == 8,
               "declaration records are plain pool records");
+
+// The kind of d without its indexed bit (DK_VAR for DK_VARI too).
+inline uint32_t base_kind(const xnode* d) { return d->kind & ~DK_INDEXED_BIT; }
 
 // The per-member data of a declaration that takes data (params, sets,
 // variables, constraints, objectives, problems).  The data reader, `let`,

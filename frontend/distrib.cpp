@@ -76,11 +76,12 @@ eexpr* linear(eexpr* f, expr** slot) {
 }
 
 // What an earlier compilation left at e (a shared variable's planted
-// value, opcodes 239 to 245) takes back the computation it stands for, so
-// that distribution sees the form it distributes; whether it did.
+// value, OP_REWRITE_I to OP_REWRITE_E) takes back the computation it stands
+// for, so that distribution sees the form it distributes; whether it did.
 bool fresh(expr* e) {
   int opc = opcode(e);
-  if (shape(e) != SH_REWRITE || opc < 239 || opc > 245) return false;
+  if (shape(e) != SH_REWRITE || opc < OP_REWRITE_I || opc > OP_REWRITE_E)
+    return false;
   unrewrite(e);
   return true;
 }

@@ -94,13 +94,13 @@ static expr* fit_entries(expr* names, set* s) {
   set_rc_bit(8);
   expr** tail = &names;
   for (int k = 0; k < d; ++k) {
-    if (!*tail) *tail = new_expr(opword(OP279), Symbol("?", 1));
+    if (!*tail) *tail = new_expr(opword(OP_NAME), Symbol("?", 1));
     tail = &(*tail)->next;
   }
   for (expr* x = *tail; x;) {
     expr* n = x->next;
     x->next = nullptr;
-    if (opcode(x) == OP279)
+    if (opcode(x) == OP_NAME)
       free_expr(x);
     else
       edelete(x);
@@ -126,7 +126,7 @@ Index* index_item(Index* prev, expr* names, set* s) {
   for (; names; ++p) {
     expr* nx = names->next;
     names->next = nullptr;
-    if (opcode(names) == OP279) {
+    if (opcode(names) == OP_NAME) {
       newest_dummy(new dummy(last_dummy, names->L.sym));
       free_expr(names);
       *tail = dummy_expr(last_dummy);
@@ -273,7 +273,7 @@ expr* symlist(int mode, expr* list) {
 
 expr* name_purge(int mode, expr* list) {
   for (expr* e = list; e; e = e->next) {
-    if (e->opword == opword(OP279)) {
+    if (e->opword == opword(OP_NAME)) {
       error(0, "%s is undefined", e->L.sym->name);
       e->opword = opword(OPLIT, EF_CONST);
     } else if (mode && has_flag(e, EF_VARS)) {

@@ -71,7 +71,7 @@ expr* loopdummy_expr(dummy* d);
 // One item of an indexing as the grammar builds it: a new Index in front
 // of `prev` over s, opening a scope level (every item opens one, since
 // closing an indexing closes a level per item); then each name of `names`
-// (a chain in source order of OP279 name nodes, each holding its symbol in
+// (a chain in source order of OP_NAME name nodes, each holding its symbol in
 // L, or null for a set alone) becomes a dummy of that level, and the item
 // holds the chain of their OPDUMMY nodes; other nodes of the chain (tuple
 // components given by expressions) are kept as they are.  The name nodes
@@ -110,7 +110,7 @@ enum : int {
 // code bit 8 is set) unless nvarsub admits them.  A symbol-valued element
 // with variables outside that is a bug (ends the session).
 expr* symlist(int mode, expr* list);
-// Every OP279 node (an undeclared name) of the chain reports "%s is
+// Every OP_NAME node (an undeclared name) of the chain reports "%s is
 // undefined" and becomes OPLIT of its name; with mode nonzero a node that
 // involves variables reports "variable in tuple".  Returns the chain.
 expr* name_purge(int mode, expr* list);

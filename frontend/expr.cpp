@@ -55,7 +55,7 @@ uint32_t chain_nest(const expr* chain) {
 }
 
 expr* undeclared_elem(expr* e) {
-  if (e->opword != opword(OP279)) return e;
+  if (e->opword != opword(OP_NAME)) return e;
   symbol* s = e->L.sym;
   free_expr(e);
   return not_declared(s);

@@ -206,7 +206,7 @@ expr* undeclared_elem(expr* e);
 // visit_operands(e, w) is the one reading of the shape table: it hands the
 // operand cells of node e, as e's shape lays them out (eval/opcodes.def),
 // to the walker w in the order of the operands, and returns true; for a
-// shape it has no layout for (SH_VALUE, SH_VARAC, SH_INNER, SH_FORM249:
+// shape it has no layout for (SH_VALUE, SH_VARAC, SH_INNER, SH_NOLAYOUT:
 // compiled or inner forms that only their makers walk) it returns false
 // and calls nothing.  Every walk over the operands of a node goes through
 // it (deletion, nesting, sampling, the copier, the marking of stored
@@ -307,7 +307,7 @@ bool visit_operands(expr* e, W& w) {
       break;
     case SH_BINARY:
     case SH_FUNC2:
-    case SH_FORM283:
+    case SH_OPTLEFT:
     case SH_COUNTREL:
       w.operand(e->L.e);
       w.operand(e->R.e);
@@ -319,7 +319,7 @@ bool visit_operands(expr* e, W& w) {
       break;
     case SH_SUBSCRIPTED:
     case SH_LOOKUP:
-    case SH_FORM252:
+    case SH_DECLOPND:
     case SH_DISPLAYITEM:
     case SH_SYNSUB:
       w.operand(e->R.e);
@@ -392,7 +392,7 @@ bool visit_operands(expr* e, W& w) {
       w.text(e->L.cs);
       w.chain(e->R.e);
       break;
-    case SH_FORM253:
+    case SH_RSET:
       w.operand_set(e->R.s);
       break;
     case SH_SETITEM:
@@ -406,7 +406,7 @@ bool visit_operands(expr* e, W& w) {
         w.operand(e->R.e);
       }
       break;
-    case SH_FORM285:
+    case SH_SETLIST:
       if (e->L.s) {
         w.operand_set(e->L.s);
         w.chain(e->R.e);

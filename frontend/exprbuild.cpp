@@ -116,7 +116,7 @@ expr* make_numeric(expr* e) {
           b->e = make_numeric(x);
         }
       }
-      pair->opword = opword(OP261, EF_NUMERIC);
+      pair->opword = opword(OP_BRANCHES, EF_NUMERIC);
       e->opword = opword(OPIF111, EF_NUMERIC | (eflags(e) & EF_VARS));
       return e;
     }
@@ -245,7 +245,7 @@ expr* makeif(expr* cond, expr* t, expr* e) {
     uint32_t f = (ft | fe) & ~uint32_t(EF_CONST);
     if (ft & fe & EF_CONST) f |= EF_CONST;
     if (bop_plumin[vars_index(t, e)]) f |= EF_NONLIN;
-    expr* pair = new_expr(opword(OP261, f | EF_NUMERIC), t, e);
+    expr* pair = new_expr(opword(OP_BRANCHES, f | EF_NUMERIC), t, e);
     return new_expr(opword(OPIF111, f | EF_NUMERIC | cv), cond, pair);
   }
   if (has_flag(t, EF_NUMERIC)) t = make_symbolic(t);
@@ -260,7 +260,7 @@ expr* makeif(expr* cond, expr* t, expr* e) {
     t = make_symbolic(t);
     e = make_symbolic(e);
   }
-  expr* pair = new_expr(opword(OP262), t, e);
+  expr* pair = new_expr(opword(OP_SBRANCHES), t, e);
   return new_expr(opword(opc, f), cond, pair);
 }
 
@@ -270,7 +270,7 @@ expr* makeimpli(uint32_t op, expr* cond, expr* t, expr* e) {
   if (e) {
     uint32_t pv =
         has_flag(t, EF_VARS) || has_flag(e, EF_VARS) ? EF_VARS | EF_NONLIN : 0;
-    r = new_expr(opword(OP262, pv), t, e);
+    r = new_expr(opword(OP_SBRANCHES, pv), t, e);
   }
   if (f & EF_VARS) op |= EF_VARS | EF_NONLIN;
   return new_expr(op, cond, r);

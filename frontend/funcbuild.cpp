@@ -23,7 +23,7 @@ constexpr uint32_t CARRIED = EF_VARS | EF_RANDVAR;
 template <class F>
 static void each_arg(expr* args, F f) {
   for (expr* a = args; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (a->L.ss)
       each_arg(a->R.e, f);
     else if (a->R.e)
@@ -62,7 +62,7 @@ template <class F>
 static void each_cell(expr** cell, F f) {
   for (expr** p = cell; *p; p = &(*p)->next) {
     expr* a = *p;
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (opcode(a) != OPARG)
       f(p);
     else if (a->L.ss)
@@ -89,7 +89,7 @@ expr* vreduc(uint32_t op, expr* args) {
   expr *first = nullptr, **tail = &first;
   while (args) {
     expr* n = args->next;
-    if (opcode(args) != OP258) {
+    if (opcode(args) != OP_LISTHEAD) {
       *tail = args->R.e;
       tail = &args->R.e->next;
     }

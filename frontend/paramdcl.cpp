@@ -552,7 +552,7 @@ param* hparamvec(symbol* name) {
   // cannot be written in the language and is unbound again when the
   // declaration closes its scope.
   handleindx->refcnt++;
-  expr* nm = new_expr(opword(OP279), Symbol("$h", 0));
+  expr* nm = new_expr(opword(OP_NAME), Symbol("$h", 0));
   Index* ix = index_item(nullptr, nm, handleindx);
   set_spec* ss = new set_spec(ix, nullptr, 1);
   param* p = new param;

@@ -250,7 +250,7 @@ expr* push_expr(expr* chain, expr* e) {
   return e;
 }
 
-expr* name_node(symbol* s) { return new_expr(opword(OP279), s); }
+expr* name_node(symbol* s) { return new_expr(opword(OP_NAME), s); }
 
 // Expression forms of the grammar.
 
@@ -524,11 +524,11 @@ expr* set_arg_entry(set_spec* ix, set* s) {
   return new_expr(opword(OPARG), ix, s);
 }
 
-expr* pl_pair(expr* v, expr* z) { return new_expr(opword(260), v, z); }
+expr* pl_pair(expr* v, expr* z) { return new_expr(opword(OP_PLARGS), v, z); }
 
 expr* pl_term(expr* first, expr* second, expr* arg) {
   expr* z = nullptr;
-  if (opcode(arg) == 260) {
+  if (opcode(arg) == OP_PLARGS) {
     expr* p = arg;
     arg = p->L.e;
     z = p->R.e;

@@ -148,7 +148,7 @@ void stmt_error();
 // and are put in source order by reverse); a null e leaves the chain as
 // it is.
 expr* push_expr(expr* chain, expr* e);
-// A name node (OP279, no flags, the symbol in L): a name that is not
+// A name node (OP_NAME, no flags, the symbol in L): a name that is not
 // declared, as an indexing's dummy name or a list element.
 expr* name_node(symbol* s);
 
@@ -186,7 +186,7 @@ expr* tuple_node(expr* chain);
 expr* member_test(expr* x, set* s, int notin);
 // within, not within, contains, not contains (opcodes 95 to 98).
 expr* set_test(int opcode, set* a, set* b);
-// Subscripts (source order, new names as OP279 nodes) as subscript()
+// Subscripts (source order, new names as OP_NAME nodes) as subscript()
 // takes them: undefined names reported, each made symbol-valued.
 expr* subs_of(expr* chain);
 // Command forms of variables (then dv_check) and objectives (then

@@ -162,7 +162,7 @@ struct nest_reader : walker_defaults {
   // (adelete recurses into it).
   void args(expr* a, int sets) {
     for (; a; a = a->next) {
-      if (opcode(a) == OP258) continue;
+      if (opcode(a) == OP_LISTHEAD) continue;
       if (a->L.ss) {
         take(nest_of(a->L.ss));
         nest_reader inner;
@@ -177,7 +177,7 @@ struct nest_reader : walker_defaults {
 }  // namespace
 
 uint32_t expr_nesting(const expr* e) {
-  if (opcode(e) == OPARG || opcode(e) == OP258) return 1;
+  if (opcode(e) == OPARG || opcode(e) == OP_LISTHEAD) return 1;
   nest_reader w;
   if (!visit_operands(const_cast<expr*>(e), w)) return 1;
   return w.d + 1;
@@ -226,7 +226,7 @@ void adelete(expr* args, int sets) {
   while (args) {
     expr* n = args->next;
     args->next = nullptr;
-    if (opcode(args) != OP258) {
+    if (opcode(args) != OP_LISTHEAD) {
       if (args->L.ss) {
         deleter::operand_set(args->L.ss);
         adelete(args->R.e, sets);
@@ -246,7 +246,7 @@ void adelete(expr* args, int sets) {
 template <class F>
 static bool any_arg(expr* args, F test) {
   for (expr* a = args; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (opcode(a) != OPARG) {
       if (test(a)) return true;
       continue;
@@ -321,15 +321,15 @@ struct adjuster : walker_defaults {
 void primaladj(expr* e) {
   if (!e) return;
   retype(e);
-  // The operands of lookups of tuples and of SH_FORM285 stay as they are.
-  if (shape(e) == SH_LOOKUPSL || shape(e) == SH_FORM285) return;
+  // The operands of lookups of tuples and of SH_SETLIST stay as they are.
+  if (shape(e) == SH_LOOKUPSL || shape(e) == SH_SETLIST) return;
   adjuster w;
   visit_operands(e, w);
 }
 
 void aprimaladj(expr* args) {
   for (expr* a = args; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     if (a->L.ss)
       aprimaladj(a->R.e);
     else

@@ -327,22 +327,22 @@ static const sfxent* lookup(const sfxtab** t, bool cc, const char* name,
 static const sfxtab* syn_table(int kind, bool* cc) {
   *cc = false;
   switch (kind) {
-    case 0:
-    case 6:
+    case SYN_VAR:
+    case SYN_SVAR:
       return &vstuff;
-    case 2:
-    case 8:
+    case SYN_CON:
+    case SYN_SCON:
       return &cstuff;
-    case 3:
-    case 9:
+    case SYN_LOGCON:
+    case SYN_SLOGCON:
       return &lstuff;
-    case 4:
-    case 10:
+    case SYN_OBJ:
+    case SYN_SOBJ:
       return &ostuff;
-    case 5:
-    case 11:
+    case SYN_OTHER:
+    case SYN_SOTHER:
       return &rstuff;
-    case 12:
+    case SYN_CCON:
       *cc = true;
       return &ccstuff;
     default:
@@ -528,7 +528,7 @@ static bool display_code(const sfxtab** t, bool cc, const char* name,
   return false;
 }
 
-static expr* empty_item() { return new_expr(opword(OP251, 0)); }
+static expr* empty_item() { return new_expr(opword(OP_DISPITEM, 0)); }
 
 expr* dthingdot(xnode* d, cstr* name) {
   const char* nm = name->text();
@@ -573,7 +573,7 @@ expr* dsyndot(symbol* sym, cstr* name) {
         code = code == SUF_OBJVAL ? -1 : code < SUF_OBJVAL ? -code : code;
       }
     }
-    r = new_expr(opword(OP256, 0), sym, code);
+    r = new_expr(opword(OP_SYNXNODE, 0), sym, code);
   } else {
     badsuffix(nm, sym->name, t);
     r = empty_item();
@@ -609,19 +609,19 @@ static void display_only(const char* nm) {
 
 static expr* expr0dot1(expr* e, expr* subs, bool display) {
   int opc = opcode(e);
-  if (opc == OP251) {  // the suffix was not found, and said so
+  if (opc == OP_DISPITEM) {  // the suffix was not found, and said so
     free_expr(e);
     ldelete(subs);
     return new_num(0);
   }
-  const char* nm = opc == OP256 ? e->L.sym->name : dname(e->L.x);
+  const char* nm = opc == OP_SYNXNODE ? e->L.sym->name : dname(e->L.x);
   if (!subs) {
     display_only(nm);
     free_expr(e);
     return new_num(0);
   }
   expr* ref;
-  if (opc == OP256) {
+  if (opc == OP_SYNXNODE) {
     ref = synscript(opword(OPSYNSUB, EF_NUMERIC), e->L.sym, subs);
   } else {
     xnode* d = e->L.x;
@@ -683,7 +683,7 @@ expr* whole_sfx(xnode* d, symbol* sym, cstr* name) {
   if (wsfx_pending && !wsfx_bad) display_only(wsfx_name);  // misused
   expr* disp = d ? dthingdot(d, name) : dsyndot(sym, name);
   wsfx_pending = disp;
-  wsfx_bad = opcode(disp) == OP251;
+  wsfx_bad = opcode(disp) == OP_DISPITEM;
   snprintf(wsfx_name, sizeof wsfx_name, "%s", d ? dname(d) : sym->name);
   return disp;
 }
@@ -694,7 +694,7 @@ bool whole_sfx_item(expr** e, int kinds) {
   wsfx_pending = nullptr;
   if (mine) {
     int opc = opcode(*e);
-    bool ok = opc == OP251 || (kinds == 1 && opc == OP256) ||
+    bool ok = opc == OP_DISPITEM || (kinds == 1 && opc == OP_SYNXNODE) ||
               (kinds && opc == OPXNODE &&
                (kinds == 1 || (*e)->L.x->kind == DK_VARI ||
                 (*e)->L.x->kind == DK_CONI));
@@ -710,7 +710,7 @@ bool whole_sfx_item(expr** e, int kinds) {
 
 expr* dexpr0dot(expr* e, expr* subs) {
   expr* r = expr0dot1(e, subs, true);
-  return new_expr(opword(OP251, 0), nullptr, r);
+  return new_expr(opword(OP_DISPITEM, 0), nullptr, r);
 }
 
 }  // namespace vexo

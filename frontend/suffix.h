@@ -91,15 +91,15 @@ const sfxent* sfxlook(const sfxtab* t, const char* name);
 // The suffix name applied to the reference e (which the call takes over).
 expr* thingdot(expr* e, cstr* name);
 // Display form of a suffix on a whole declaration d: OPXNODE {d, code}; a
-// bad suffix gives an empty display item (opcode 251).
+// bad suffix gives an empty display item (OP_DISPITEM).
 expr* dthingdot(xnode* d, cstr* name);
-// Display form of a suffix on a whole synonym array: opcode 256 {sym, code}.
+// Display form of a suffix on a whole synonym array: OP_SYNXNODE {sym, code}.
 expr* dsyndot(symbol* sym, cstr* name);
 // A display form followed by subscripts (a chain): the subscripted
 // reference resolved through thingdot.  Without subscripts it reports that
 // the form is only for display and gives OPNUM 0.
 expr* expr0dot(expr* e, expr* subs);
-// The same inside a display list: the result is a display item (opcode 251,
+// The same inside a display list: the result is a display item (OP_DISPITEM,
 // R the reference).
 expr* dexpr0dot(expr* e, expr* subs);
 // A suffix on a whole indexed entity d in an expression (x.lb for an

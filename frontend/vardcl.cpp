@@ -47,7 +47,7 @@ void add_sufinit(expr** head, symbol* sufname, expr* value) {
   }
   suffix* s = static_cast<suffix*>(c.a[pos]);
   if (!(s->type_bits & SUF_SYMBOLIC)) value = make_numeric(value);
-  expr* n = new_expr(opword(OP248), static_cast<xnode*>(s), value);
+  expr* n = new_expr(opword(OP_SUFINIT), static_cast<xnode*>(s), value);
   n->next = *head;
   *head = n;
   dep_note(s->num);

@@ -277,8 +277,8 @@ struct AC {
                          // null (all zeros) until a column needs another
                          // value (var_init_make)
   uint16_t* var_status;  // the declaration's flags (integrality in the low
-                         // two bits), 0x84 added for a member left out;
-                         // 0x8000: clear the stored values after solving
+                         // two bits), VS_LEFT_OUT added for a member left
+                         // out; DV_STALE: compute the value again
   vhead* col_terms;      // linear terms by column (index: row), a block
                          // of class col_terms_class
   varref** col_nl_rows;  // rows using the variable nonlinearly (coef 1);
@@ -441,6 +441,9 @@ enum : uint32_t {
   DV_SETTLED = 0x80,   // value fixed by presolve: returned as it is
   DV_STALE = 0x8000    // the stored value must be computed again
 };
+// Column status of a member left out (the generator dropped its slot): it
+// keeps its column, fixed (the variable flag 4, VF_FIXED) and settled.
+constexpr uint32_t VS_LEFT_OUT = DV_SETTLED | 0x4;
 
 // The one record, or null before the first new_ac.
 extern AC* cur_ac;

@@ -382,7 +382,7 @@ expr* copy_args(expr* a, bool sets, int if_lev) {
   expr** tail = &head;
   for (; a; a = a->next) {
     expr* n = dup(a);
-    if (opcode(a) != OP258) {
+    if (opcode(a) != OP_LISTHEAD) {
       if (a->L.ss)
         badtype("copye", a->opword);  // indexed entries are unrolled
       if (sets)
@@ -511,7 +511,7 @@ bool slot_dropped(const convar* d, int32_t k) {
 }
 
 bool is_logical(const convar* d) {
-  return (d->kind & ~1u) == DK_CON && static_cast<const constr*>(d)->logbody;
+  return base_kind(d) == DK_CON && static_cast<const constr*>(d)->logbody;
 }
 
 }  // namespace
@@ -567,7 +567,7 @@ bool has_columns(const convar* d) {
 tally count_pass() {
   tally t;
   for (xnode* x = decls; x; x = x->next) {
-    uint32_t k = x->kind & ~1u;
+    uint32_t k = base_kind(x);
     auto* d = static_cast<convar*>(x);
     if (is_var_kind(k)) {
       if (!has_columns(d)) continue;
@@ -595,7 +595,7 @@ tally count_pass() {
 std::vector<source_decl> sources() {
   std::vector<source_decl> v;
   for (xnode* x = decls; x; x = x->next) {
-    uint32_t k = x->kind & ~1u;
+    uint32_t k = base_kind(x);
     auto* d = static_cast<convar*>(x);
     const cvgen& g = d->gen;
     if (is_var_kind(k)) {
@@ -1248,7 +1248,7 @@ void filler::variables(var* v) {
     ac->var_ub[c] = rand ? Infinity : var_ub0(g, i);
     uint32_t st = flags;
     if (rand) st |= VS_RANDOM;
-    if (slot_dropped(v, i)) st |= 0x84;
+    if (slot_dropped(v, i)) st |= VS_LEFT_OUT;
     if (relax && relax->values) {
       double r = relax->values[i];
       if (r > 0 && r < 2) {
@@ -1262,7 +1262,7 @@ void filler::variables(var* v) {
       }
     }
     ac->var_status[c] = uint16_t(st);
-    if ((v->kind & ~1u) == DK_SVAR) ac->sym_var_list[sym++] = c;
+    if (base_kind(v) == DK_SVAR) ac->sym_var_list[sym++] = c;
   }
   if (has_domain(v)) {
     // The domain is evaluated in the current context, or in one of its own
@@ -1504,7 +1504,7 @@ bool objective_row_stays(const tally& t) {
       t.n_logical || t.n_rand)
     return false;
   for (xnode* x = decls; x; x = x->next) {
-    uint32_t k = x->kind & ~1u;
+    uint32_t k = base_kind(x);
     if (is_var_kind(k)) {
       if (static_cast<var*>(x)->domain) return false;
     } else if (k == DK_CON && static_cast<constr*>(x)->gen.nonlin) {
@@ -1566,7 +1566,7 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
   size_t at = 0;
   int32_t lo = INT32_MAX, hi = -1;
   for (xnode* x = decls; x; x = x->next) {
-    uint32_t k = x->kind & ~1u;
+    uint32_t k = base_kind(x);
     if (is_var_kind(k) && !has_columns(static_cast<convar*>(x))) continue;
     if (!is_var_kind(k) && k != DK_CON && k != DK_OBJ) continue;
     bool keep = old && old->keep[at];

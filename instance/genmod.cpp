@@ -290,13 +290,13 @@ double failures() {
 // Whether d's values are checked by the checks of a param: a failure there
 // abandons the command (a failing check statement only counts).
 bool param_kind(const xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   return k == DK_PARAM || k == DK_SPARAM;
 }
 
 // Whether d is a variable declaration (numeric or symbolic).
 bool var_kind(const xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   return k == DK_VAR || k == DK_SVAR;
 }
 
@@ -369,7 +369,7 @@ void up_to_date(xnode* d, double gen, double level, AC* ac, TVA* tva) {
 // Generates the members of constraint or objective c; then what they
 // carry follows them by subscript, and what data gave joins them.
 bool gen_rows(constr* c, TVA* tva) {
-  bool con = (c->kind & ~1u) == DK_CON;
+  bool con = base_kind(c) == DK_CON;
   if (!(con ? gen_constr(c, tva) : gen_obj(c, tva))) return false;
   dropcheck(c, c->kind == DK_CONI && !c->gen.member_count, tva);
   sufinit_flush(c, tva);
@@ -507,7 +507,7 @@ bool data_changed(const xnode* d, double gen) {
 }
 
 bool defines_values(const xnode* d) {
-  switch (d->kind & ~1u) {
+  switch (base_kind(d)) {
     case DK_PARAM:
     case DK_SPARAM:
       return static_cast<const param*>(d)->asgn != nullptr;

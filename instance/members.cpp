@@ -54,15 +54,14 @@ void free_block(void* p) {
 symbol** const scalar_subscrs = scalar_marker;
 
 bool members_hold_values(const xnode* d) {
-  return is_convar(d) && (d->kind & ~1u) != DK_SVAR &&
+  return is_convar(d) && base_kind(d) != DK_SVAR &&
          static_cast<const convar*>(d)->ninst >= 0;
 }
 
 set* subscript_set(xnode2* d) {
   // A variable being generated looks up its members generated so far: a
   // definition may name earlier members of its own (x[i-1]).
-  if (cur_ac && cur_ac->gen_decl == d && is_convar(d) &&
-      (d->kind & ~1u) == DK_VAR)
+  if (cur_ac && cur_ac->gen_decl == d && is_convar(d) && base_kind(d) == DK_VAR)
     return static_cast<convar*>(d)->gen.members;
   return members_hold_values(d) ? static_cast<convar*>(d)->gen.members
                                 : d->dindex;
@@ -353,7 +352,7 @@ void dropcheck(convar* d, int empty, TVA* tva) {
 }
 
 void dropsavechk(xnode* from, xnode* to) {
-  uint32_t k = from->kind & ~1u;
+  uint32_t k = base_kind(from);
   if (k != DK_VAR && k != DK_CON && k != DK_OBJ) return;
   convar* f = static_cast<convar*>(from);
   cvgen& a = f->gen;

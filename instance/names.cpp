@@ -22,7 +22,7 @@ static_assert(alignof(xnode) >= 8 && alignof(setmem) >= 2);
 
 xname* Vname;
 int maxnamelen;
-uint8_t want_suffix[14];
+uint8_t want_suffix[N_SYNKINDS];
 
 namespace {
 
@@ -156,7 +156,7 @@ const char* xwho(const xname* x) {
 
 const char* namesub(charblk** cb, const xname* x, int kind) {
   name_parts n = parts_of(x);
-  bool tail = n.tail && kind >= 0 && kind < 14 && want_suffix[kind];
+  bool tail = n.tail && kind >= 0 && kind < N_SYNKINDS && want_suffix[kind];
   if (!arity_of(n) && (!tail || !n.decl) && (n.decl || !gen_tail(n.tail)))
     return base_name(n);
   size_t len = name_length(n, tail);

@@ -261,8 +261,8 @@ void member_item(const item_visitor& v, expr* item, TVA* tva) {
 // The entity numbered i of synonym kind kk (as synkind and syn_entry give
 // them) in the collected problem ac.
 void synonym_member(const item_visitor& v, const AC* ac, int kk, int32_t i) {
-  // Kind 7 numbers the column a row complements (-1: none).
-  const xname* names = syn_names(ac, kk == 7 ? 0 : kk);
+  // SYN_ENTRY_SCVAR numbers the column a row complements (-1: none).
+  const xname* names = syn_names(ac, kk == SYN_ENTRY_SCVAR ? SYN_VAR : kk);
   if (!names || i < 0 || !names[i].decl()) return;
   convar* d = static_cast<convar*>(names[i].decl());
   setmem* m = names[i].subs();
@@ -439,7 +439,7 @@ void apply_one(convar* d, const p_entry* e, change_count* ch) {
   if (e) d->flags |= e->flags & PF_EXPLICIT;
   if (d->flags & PF_EXPLICIT) ++n_explicit;
   if (!changes) return;
-  if ((d->kind & ~1u) == DK_VAR || (d->kind & ~1u) == DK_SVAR)
+  if (base_kind(d) == DK_VAR || base_kind(d) == DK_SVAR)
     ch->vars += changes;
   else
     ch->rows += changes;
@@ -559,7 +559,7 @@ const xnode* item_decl(const expr* item) {
     case OPCONSUB:
     case OPOBJVALSUB:
     case OPERRSUB:
-    case OP281:
+    case OP_ENTITY:
       return item->L.x;
     default:
       return nullptr;
@@ -585,7 +585,7 @@ bool entity_ok(const expr* item, const char** name) {
 // ---- Declaration ------------------------------------------------------------
 
 void prob_add(problem* p, xnode* d) {
-  expr* ent = new_expr(opword(OPARG), new_expr(opword(OP281), d));
+  expr* ent = new_expr(opword(OPARG), new_expr(opword(OP_ENTITY), d));
   ent->next = p->ents;
   p->ents = ent;
   xrefer(d, static_cast<uint32_t>(p->num));
@@ -613,7 +613,7 @@ int badname_omit(expr** items, int flag) {
       keep = entity_ok(e, &name);
     }
     if (keep && e && opcode(e) == OPXNODE && (e->L.x->flags & PF_NOPROB) &&
-        (e->L.x->kind & ~1u) == DK_VAR)
+        base_kind(e->L.x) == DK_VAR)
       keep = false, name = nullptr;  // never part of problems: silently
     if (keep) {
       pe = &e->next;
@@ -816,7 +816,7 @@ static void omit_decl(expr** items, const xnode* d) {
 
 void probadj1(problem* p, xnode* d) {
   omit_decl(&p->items, d);
-  // The entities declared while p was current: OPARG over OP281.
+  // The entities declared while p was current: OPARG over OP_ENTITY.
   for (expr** pe = &p->ents; *pe;) {
     if (names_decl((*pe)->L.e, d))
       *pe = (*pe)->next;

@@ -76,13 +76,13 @@ static_assert(std::is_trivially_destructible_v<p_info>);
 // over a whole declaration, a subscripted reference whose R is the
 // look-up of its subscripts, an OPARG group over an indexing), and ents,
 // the variables and constraints declared later while the problem was
-// current (OPARG nodes whose L is an OP281 node over the declaration),
+// current (OPARG nodes whose L is an OP_ENTITY node over the declaration),
 // newest first.  Suffix values given by data are the per-member arrays of
 // xnode2.
 struct problem : xnode2 {
   expr* ents;        // entities declared while current, newest first
   set_spec* pix;     // unused (the indexing is xnode::indexing)
-  expr* sufinits;    // suffix initialisers (OP248 nodes)
+  expr* sufinits;    // suffix initialisers (OP_SUFINIT nodes)
   expr* environ;     // environment reference (OPENV or OPENVSUB node)
   expr* items;       // the declaration's items, in source order
   set* members;      // kind 21: the member tuples chosen so far

@@ -33,7 +33,7 @@ void changes_reinit() {
 }
 
 bool is_convar(const xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   return k == DK_VAR || k == DK_SVAR || k == DK_CON || k == DK_OBJ;
 }
 
@@ -88,7 +88,7 @@ void var_change(const convar* v, int32_t i) {
 }  // namespace
 
 void note_change(xnode2* d, int32_t i) {
-  uint32_t kind = d->kind & ~1u;
+  uint32_t kind = base_kind(d);
   if (kind == DK_VAR || kind == DK_SVAR) {
     var_change(static_cast<convar*>(d), i);
     return;

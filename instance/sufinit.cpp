@@ -39,7 +39,7 @@ void put_suffix(convar* d, suffix* s, int32_t j, double x, TVA* tva) {
   suf_put(d, s, j << d->sufs.suf_shift, x, tva ? tva->ac : nullptr);
 }
 
-// The value of suffix initialisation a (OP248: L the suffix, R the value).
+// The value of suffix initialisation a (OP_SUFINIT: L the suffix, R the value).
 double sufinit_value(const expr* a, TVA* ctx) {
   suffix* s = static_cast<suffix*>(a->L.x);
   if (s->type_bits & SUF_SYMBOLIC) {
@@ -53,7 +53,7 @@ double sufinit_value(const expr* a, TVA* ctx) {
 
 void do_sufinit(xnode* d, int32_t member, expr* clauses, set_spec**,
                 TVA* ctx) {
-  if ((d->kind & ~1u) == DK_PROB) {
+  if (base_kind(d) == DK_PROB) {
     // A problem keeps its values by its data index, as let stores them.
     auto* p = static_cast<xnode2*>(d);
     for (expr* a = clauses; a; a = a->next) {
@@ -129,7 +129,7 @@ void copy_sufs(xnode* ent, TVA* tva) {
       g.cur_vals[size_t(j) * size_t(step)] = vals[i];
       g.member_status[size_t(j) * size_t(step)] |= GS_HASVAL;
       // A variable keeps what data gave as its initial value (x.init0).
-      if ((d->kind & ~1u) == DK_VAR) {
+      if (base_kind(d) == DK_VAR) {
         if (!g.read_init) read_init_alloc(d);
         g.read_init[j] = vals[i];
       }

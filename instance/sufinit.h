@@ -16,7 +16,7 @@ struct problem;
 struct set_spec;
 struct xnode;
 
-// Evaluates the suffix initialisations (`suffix s e` clauses, OP248 nodes:
+// Evaluates the suffix initialisations (`suffix s e` clauses, OP_SUFINIT nodes:
 // L the suffix, R the value) for member `member` of d in context ctx: a
 // symbolic suffix's value is the number its table gives the name
 // (suf2num, whose errors end the command).  A value of 0 stores nothing.

@@ -65,7 +65,7 @@ namespace {
 // The writer's entity class of d's kind (variables 0, constraints 1,
 // objectives 2), or -1.
 int entity_class(const xnode* d) {
-  switch (d->kind & ~1u) {
+  switch (base_kind(d)) {
     case DK_VAR:
       return 0;
     case DK_CON:
@@ -360,7 +360,7 @@ void list_seen(AC* ac, int c, const int32_t* counts) {
 }
 
 uint32_t fail_bit(const xnode* d) {
-  switch (d->kind & ~1u) {
+  switch (base_kind(d)) {
     case DK_VAR:
       return SUF_FAILVARS;
     case DK_CON:

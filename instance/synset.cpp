@@ -24,7 +24,6 @@ struct syn_entry_rec {
   set* s = nullptr;
   int built = -1;
 };
-constexpr int N_SYNKINDS = 14;
 std::array<syn_entry_rec, N_SYNKINDS> syn_sets;
 
 syn_entry_rec& slot(int k) {
@@ -56,7 +55,7 @@ set* synset(AC* ac, int k) {
 }
 
 set* fmtset(expr* e, int* flag, AC** acp) {
-  if (opcode(e) != OP256 && opcode(e) != OP257) {
+  if (opcode(e) != OP_SYNXNODE && opcode(e) != OP_SYNARRAY) {
     *flag = 0;
     return nullptr;
   }

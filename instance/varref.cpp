@@ -33,7 +33,7 @@ constexpr size_t LARGE_TERMS = (size_t{16} << 20) / sizeof(varref);
 int small_blocks;
 
 bool is_variable(const xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   return k == DK_VAR || k == DK_SVAR;
 }
 

@@ -486,7 +486,7 @@ double call(expr* e, int32_t* out) {
           fn && fn->name ? fn->name->name : "");
     bailout();
   }
-  if ((fn->fflags & 0x8000) || (fn->ftype & 16) ||
+  if ((fn->fflags & FN_DIRECT) || (fn->ftype & 16) ||
       !numeric_args_only(e->R.e))
     return no_rule(e, out);
   double x[ARGS_INLINE], d[ARGS_INLINE];
@@ -494,7 +494,7 @@ double call(expr* e, int32_t* out) {
   int n = 0;
   bool any = false;
   for (expr* a = e->R.e; a; a = a->next) {
-    if (opcode(a) == OP258) continue;
+    if (opcode(a) == OP_LISTHEAD) continue;
     x[n] = eval(a->R.e, &c[n]);
     any = any || c[n] != NO_CELL;
     d[n++] = qNaN;

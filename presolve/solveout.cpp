@@ -70,7 +70,7 @@ void treat_as_constraint(const AC* ac, int32_t j) {
 // lets define x.
 bool declared_def(const AC* ac, int32_t r, int32_t j) {
   const xnode* d = ac->var_names[j].decl();
-  if (!d || (d->kind & ~1u) != DK_VAR) return false;
+  if (!d || base_kind(d) != DK_VAR) return false;
   const auto* v = static_cast<const var*>(d);
   return (v->flags & VF_DEFINED) && v->defcon == ac->con_names[r].decl();
 }

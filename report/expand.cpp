@@ -303,7 +303,7 @@ int64_t row_member(const AC* ac, int32_t i, const convar** d) {
                                   : ac->obj_names[i - ac->n_con];
   auto* c = static_cast<const convar*>(nm.decl());
   if (!c || (c->flags & CV_TWOSLOTS) || nm.tail()) return -1;
-  uint32_t k = c->kind & ~1u;
+  uint32_t k = base_kind(c);
   if (k != DK_CON && k != DK_OBJ) return -1;
   *d = c;
   if (!(c->kind & 1)) return 0;
@@ -510,7 +510,7 @@ void expand1(const AC* ac, int32_t i) {
 // "  # Dropped." and the body its generation left.
 void dropped_out(const AC* ac, const convar* d, int32_t k, setmem* sub) {
   const cvgen& g = d->gen;
-  bool obj = (d->kind & ~1u) == DK_OBJ;
+  bool obj = base_kind(d) == DK_OBJ;
   const char* kw = !obj ? "subject to "
                    : (d->flags & 7) == CF_MAXIMIZE ? "maximize "
                                                     : "minimize ";
@@ -548,7 +548,7 @@ void dropped_out(const AC* ac, const convar* d, int32_t k, setmem* sub) {
 // Whether d is an algebraic constraint or an objective (rows the command
 // writes with bodies of terms).
 bool has_rows(const convar* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   return (k == DK_CON || k == DK_OBJ) && !d->gen.logexpr;
 }
 
@@ -710,14 +710,14 @@ int int_part(const std::string& s) {
 // Whether column j is a member of a variable that the fix command holds.
 bool fixed_member(const AC* ac, int32_t j) {
   auto* d = static_cast<const convar*>(ac->var_names[j].decl());
-  if (!d || (d->kind & ~1u) != DK_VAR) return false;
+  if (!d || base_kind(d) != DK_VAR) return false;
   int32_t i = j - d->gen.first_col;
   return i >= 0 && i < d->gen.member_count && member_dropped(d, i);
 }
 
 void varexpand(const AC* ac, const std::vector<colent>& col_list, int32_t j) {
   Fprintf(df, "Coefficients of %s:", var_name(ac, j));
-  if ((ac->var_status && (ac->var_status[j] & 0x84) == 0x84) ||
+  if ((ac->var_status && (ac->var_status[j] & VS_LEFT_OUT) == VS_LEFT_OUT) ||
       fixed_member(ac, j))
     Fprintf(df, "  # Fixed.");
   else if (ac->var_status && (ac->var_status[j] & DV_DEFINED))
@@ -881,7 +881,7 @@ void expand_entity(const AC* ac, const xnode* d,
 // Whether some constraint or objective has members outside the problem.
 bool any_dropped() {
   for (xnode* x = decls; x; x = x->next) {
-    uint32_t k = x->kind & ~1u;
+    uint32_t k = base_kind(x);
     if (k != DK_CON && k != DK_OBJ) continue;
     auto* d = static_cast<const convar*>(x);
     if (has_rows(d) && ((d->flags & CV_ALLDROPPED) || d->gen.state_count > 0))
@@ -903,7 +903,7 @@ void all_with_dropped(const AC* ac) {
     if (!is_logical(ac, i)) rows[ac->con_names[i].decl()].push_back(i);
   for (uint32_t kind : {DK_OBJ, DK_CON})
     for (xnode* x = decls; x; x = x->next) {
-      if ((x->kind & ~1u) != kind) continue;
+      if (base_kind(x) != kind) continue;
       auto* d = static_cast<const convar*>(x);
       if (!has_rows(d)) continue;
       std::vector<int32_t>& r = rows[x];

@@ -279,7 +279,8 @@ static void body_side(expr* b, const char* kw) {
     case CB_GE: {
       expr* diff = b->L.e;
       // A compiled body: the stored difference.
-      if (diff && opcode(diff) == OP240 && diff->L.e) diff = diff->L.e->R.e;
+      if (diff && opcode(diff) == OP_REWRITE_R && diff->L.e)
+        diff = diff->L.e->R.e;
       if (!diff || opcode(diff) != OPMINUS) {
         pbi_flush();
         bug("print_constr expected OPMINUS, got 0x%x", diff ? diff->opword : 0);
@@ -393,7 +394,8 @@ static void print_probex(expr* items, bool* first) {
     *first = false;
     // An entity that joined the problem when it was declared: OPARG over a
     // node of the declaration, without an indexing.
-    if (opcode(e) == OPARG && !e->R.e && e->L.e && opcode(e->L.e) == OP281) {
+    if (opcode(e) == OPARG && !e->R.e && e->L.e &&
+        opcode(e->L.e) == OP_ENTITY) {
       put(dcl_name(e->L.e->L.x));
       continue;
     }

@@ -554,7 +554,7 @@ static bool put_relop_chain(expr* e) {
 void prpllist(expr* l) {
   for (expr* x = l; x; x = x->next) {
     if (x != l) put(", ");
-    if (opcode(x) == OP246) {
+    if (opcode(x) == OP_PLENTRY) {
       if (x->L.ss) pr_set_spec(x->L.ss);
       prex(x->R.e);
     } else {
@@ -567,7 +567,7 @@ void print_args(expr* args, int sets) {
   put("(");
   bool first = true;
   for (expr* a = args; a; a = a->next) {
-    if (a->opword == opword(OP258)) continue;
+    if (a->opword == opword(OP_LISTHEAD)) continue;
     if (!first) put(", ");
     first = false;
     if (opcode(a) != OPARG) {
@@ -592,7 +592,7 @@ void pr_subscr(expr* e) {
   if (e && shape(e) == SH_LOOKUP) e = e->R.e;
   if (e) {
     int s = shape(e);
-    if (s == SH_FORM249 || s == SH_RECPAR) prbadtype("pr_subscr", e->opword);
+    if (s == SH_NOLAYOUT || s == SH_RECPAR) prbadtype("pr_subscr", e->opword);
     if (s == SH_LITLIST) {
       // A literal list: the symbols of its block, up to a null entry.
       symbol** syms = static_cast<symbol**>(e->L.p);
@@ -931,13 +931,13 @@ void prex(expr* e) {
         putf("alias(%s)", dcl_name(e->L.x));
         return;
       case SH_XNODE:  // display forms of a whole entity with a suffix
-        if (oc == OP256 || oc == OP257) {
+        if (oc == OP_SYNXNODE || oc == OP_SYNARRAY) {
           put(e->L.sym->name);
         } else {
           put(dcl_name(e->L.x));
         }
         // -2: the whole entity (a problem's item), no suffix.
-        if ((oc == OPXNODE || oc == OP256) && e->R.i != -2)
+        if ((oc == OPXNODE || oc == OP_SYNXNODE) && e->R.i != -2)
           put_suffix_code(e->R.i);
         return;
       case SH_LOOPDUMMY:
@@ -947,7 +947,7 @@ void prex(expr* e) {
         put_string(e);
         return;
       case SH_SYNSUB:  // synonym elements; suffix initialisers
-        if (oc == OP248) {
+        if (oc == OP_SUFINIT) {
           putf("%s ", dcl_name(e->L.x));
           e = e->R.e;
           continue;
@@ -988,7 +988,7 @@ void prex(expr* e) {
         }
         e = e->R.e;
         continue;
-      case SH_FORM285:
+      case SH_SETLIST:
         if (e->L.s) {
           pr_set_spec(static_cast<set_spec*>(e->L.s));
           print_args(e->R.e);

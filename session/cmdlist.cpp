@@ -171,7 +171,7 @@ void put_expr_at(line_buf& t, const expr* e) {
     case OPLIT:
       put(t, "%s", e->L.sym->name);
       break;
-    case OP279:
+    case OP_NAME:
       put(t, "name(%s)", e->L.sym->name);
       break;
     case OPDUMMY:
@@ -249,7 +249,7 @@ void put_expr_at(line_buf& t, const expr* e) {
       }
       put(t, ")");
       break;
-    case OP254:
+    case OP_DISPSET:
       put_set(t, e->L.s);
       break;
     case OPXNODE:
@@ -363,7 +363,7 @@ void put_node(line_buf& t, const expr* e) {
       break;
     case SH_SUBSCRIPTED:
     case SH_LOOKUP:
-    case SH_FORM252:
+    case SH_DECLOPND:
     case SH_SYNSUB:
       put(t, "(%s", e->L.x->name->name);
       if (e->R.e && opcode(e->R.e) == OPLOOKUP && e->R.e->R.e) {

@@ -96,7 +96,7 @@ target_kind classify(const expr* t) {
     case OPSPARSUBSTR:
       return T_SPARAM;
     case OPERRSUB: {
-      uint32_t k = t->L.x->kind & ~1u;
+      uint32_t k = base_kind(t->L.x);
       return k == DK_SPARAM ? T_SPARAM : k == DK_PARAM ? T_PARAM : T_OTHER;
     }
     case OPXNODE:
@@ -250,7 +250,7 @@ struct let_changes {
   }
   void record() {
     if (!any) return;
-    if ((d->kind & ~1u) == DK_SET && set_changed)
+    if (base_kind(d) == DK_SET && set_changed)
       sud_notify(static_cast<setdcl*>(d));
     ts_update(d, 0);
     rc &= ~3;
@@ -349,7 +349,7 @@ void store_set(setdcl* sd, expr* sub, symbol* const* tuple, set* value,
 
 // Whether a let on d must check d's values at once.
 bool has_checks(const xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   if (k == DK_PARAM || k == DK_SPARAM)
     return static_cast<const param*>(d)->checks != nullptr;
   if (k == DK_SET) {
@@ -366,7 +366,7 @@ bool has_checks(const xnode* d) {
 int32_t collected_slot(convar* d, int32_t i, AC* ac) {
   if (!ac || i < 0 || i >= d->gen.member_count || d->gen.first_col < 0)
     return -1;
-  bool is_var = (d->kind & ~1u) == DK_VAR;
+  bool is_var = base_kind(d) == DK_VAR;
   int32_t j;
   if (is_var) {
     j = d->gen.first_col + i;
@@ -405,7 +405,7 @@ void store_current(convar* d, int32_t i, double v, let_changes& ch) {
   AC* ac = cur_ac;
   int32_t j = collected_slot(d, i, ac);
   if (j < 0) return;
-  if ((d->kind & ~1u) == DK_VAR) {
+  if (base_kind(d) == DK_VAR) {
     var_init_set(ac, j, v);
   } else {
     if (ac->con_init_dual) ac->con_init_dual[j] = v;
@@ -487,7 +487,7 @@ void each_member(set_spec* ix, int num, expr** pv, expr** psub, xrecomp* xr,
 // ungenerated declaration and a subscript outside its members abandon the
 // command.
 int32_t generated_member(convar* d, expr* sub, TVA* c) {
-  uint32_t kind = d->kind & ~1u;
+  uint32_t kind = base_kind(d);
   if (d->ninst < 0)
     badthing(c,
              kind == DK_VAR   ? "ungenerated variable"
@@ -567,8 +567,8 @@ void let_symvar(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
 void let_synonym(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
   symbol* syn = target->L.sym;
   const kw_row* row = static_cast<const kw_row*>(syn->binding);
-  int kind = row ? int(row->value) % 6 : -1;
-  if ((row && row->value >= 12) || (kind != 0 && kind != 2)) {
+  int kind = row ? int(row->value) % SYN_SENT : -1;
+  if ((row && row->value >= SYN_CCON) || (kind != SYN_VAR && kind != SYN_CON)) {
     refuse("Assignments to %s are not possible.", syn->name);
     return;
   }
@@ -582,8 +582,8 @@ void let_synonym(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
     double v = eval_num(*pv, c);
     if (!names || !names[j].decl()) {
       // An entity presolve added: only the collected problem holds it.
-      if (k == 0) var_init_set(ac, j, v);
-      if (k == 2 && ac->con_init_dual) ac->con_init_dual[j] = v;
+      if (k == SYN_VAR) var_init_set(ac, j, v);
+      if (k == SYN_CON && ac->con_init_dual) ac->con_init_dual[j] = v;
       return;
     }
     auto* d = static_cast<convar*>(names[j].decl());
@@ -607,7 +607,7 @@ suffix_slot suffix_entity(expr* ent, expr* psub, TVA* c, symbol** tuple) {
     int32_t j;
     int k = synkind(ent->L.sym, ent->R.e, c, &j);
     const xname* names = syn_names(cur_ac, k);
-    if ((k != 0 && k != 2 && k != 4) || !names || !names[j].decl()) {
+    if ((k != SYN_VAR && k != SYN_CON && k != SYN_OBJ) || !names || !names[j].decl()) {
       error(0, "Assignments to suffixes of %s are not possible.",
             ent->L.sym->name);
       bailout();
@@ -616,7 +616,7 @@ suffix_slot suffix_entity(expr* ent, expr* psub, TVA* c, symbol** tuple) {
             names[j].subs() ? names[j].subs()->ord : 0};
   }
   auto* d = static_cast<xnode2*>(ent->L.x);
-  if ((d->kind & ~1u) == DK_PROB) {
+  if (base_kind(d) == DK_PROB) {
     if (!psub) return {d, d->nvals ? 0 : addnow(d, nullptr)};
     return {d, letsub(psub, d, c, 0, tuple)};
   }
@@ -1083,7 +1083,7 @@ void let_read(set_spec* ix, expr* items, int all, xrecomp* xr) {
 }
 
 void check_outargs(xnode* x, Outarg* chain, TVA* tva) {
-  uint32_t k = x->kind & ~1u;
+  uint32_t k = base_kind(x);
   if (k != DK_PARAM && k != DK_VAR && k != DK_CON) return;
   for (Outarg* o = chain; o; o = o->next)
     if (o->s) {
@@ -1100,8 +1100,9 @@ namespace {
 // read delivered: members that are not generated are passed over.
 void assign_current(convar* d, Outarg* chain, TVA* tva) {
   if (d->ninst < 0)
-    badthing(tva, (d->kind & ~1u) == DK_VAR ? "ungenerated variable"
-                                            : "ungenerated constraint",
+    badthing(tva,
+             base_kind(d) == DK_VAR ? "ungenerated variable"
+                                    : "ungenerated constraint",
              d, nullptr);
   current_changes ch;
   struct record_on_exit {
@@ -1122,7 +1123,7 @@ void assign_current(convar* d, Outarg* chain, TVA* tva) {
 }  // namespace
 
 void assign_outargs(xnode* x, Outarg* chain, TVA* tva) {
-  uint32_t k = x->kind & ~1u;
+  uint32_t k = base_kind(x);
   if (k == DK_VAR || k == DK_CON) {
     assign_current(static_cast<convar*>(x), chain, tva);
     return;
@@ -1216,7 +1217,7 @@ bool holds_data(const xnode* d) {
 
 // Whether d's values come from an expression of the model.
 bool model_defined(const xnode* d) {
-  switch (d->kind & ~1u) {
+  switch (base_kind(d)) {
     case DK_VAR:
     case DK_SVAR:
       return (d->flags & VF_DEFINED) != 0;
@@ -1257,7 +1258,7 @@ void forget(xnode2* d) {
     val_drop(d, 1);
     if (d->kind == DK_SETI) sud_notify(static_cast<setdcl*>(d));
   }
-  if ((d->kind & ~1u) == DK_PARAM || (d->kind & ~1u) == DK_SPARAM) {
+  if (base_kind(d) == DK_PARAM || base_kind(d) == DK_SPARAM) {
     param* p = static_cast<param*>(d);
     if (p->dflags & DF_DATADFLT) {
       // The default from data goes; the model's own comes back.  The
@@ -1275,7 +1276,7 @@ void forget(xnode2* d) {
 void allow_update(xnode2* d) {
   if (d->kind == DK_SETI) {
     for (int32_t i = 0; i < d->nvals; ++i) *stat_of(d, i) |= MS_FROMDFLT;
-  } else if ((d->kind & ~1u) == DK_PARAM || (d->kind & ~1u) == DK_SPARAM) {
+  } else if (base_kind(d) == DK_PARAM || base_kind(d) == DK_SPARAM) {
     // Values computed from the default give way to the new data (they are
     // computed again where none come).
     val_drop(d, 0);
@@ -1301,7 +1302,7 @@ void forget_current(convar* d) {
   int32_t n = d->kind & 1 ? std::max(g.member_count, 0) : 1;
   if (d->flags & CV_TWOSLOTS) n *= 2;
   AC* ac = cur_ac;
-  bool is_var = (d->kind & ~1u) == DK_VAR;
+  bool is_var = base_kind(d) == DK_VAR;
   for (int32_t i = 0; i < n; ++i) {
     if (!(g.member_status[i] & GS_HASVAL)) continue;
     g.member_status[i] &= static_cast<uint8_t>(~GS_HASVAL);
@@ -1343,7 +1344,7 @@ void ru_one(int action, xnode* d, bool loud) {
   xnode2* x = static_cast<xnode2*>(d);
   rc &= ~3;
   x->dflags &= ~DF_READ;
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   if (k == DK_VAR || k == DK_CON) {
     // Their data are their current values.
     convar* v = static_cast<convar*>(d);

@@ -201,7 +201,7 @@ static char removed_kind(const AC* ac, int32_t p) {
   if (p < ac->n_var_sent + ac->n_subst_var) return '=';
   if (!ac->var_status) return 'f';
   uint32_t s = ac->var_status[var_at(ac, p)];
-  if ((s & 0x84) == 0x84) return 'u';
+  if ((s & VS_LEFT_OUT) == VS_LEFT_OUT) return 'u';
   if (s & DV_LINEAR) return '!';
   if (s & DV_NONLIN) return '?';
   return 'f';

@@ -158,7 +158,7 @@ class HandMade : public Instantiate {
 };
 
 TEST_F(HandMade, NaNConditionKeepsBothBranches) {
-  expr* pair = new_expr(opword(OP261, EF_NUMERIC), col(0), col(1));
+  expr* pair = new_expr(opword(OP_BRANCHES, EF_NUMERIC), col(0), col(1));
   expr* e = bound(
       new_expr(opword(OPIF35, EF_NUMERIC | EF_VARS), num(qNaN), pair));
   EXPECT_EQ(copy(e), "if(NaN, x, y[1])");

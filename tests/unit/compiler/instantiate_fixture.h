@@ -48,7 +48,7 @@ class InstantiateTest : public RefsTest {
     int32_t col = 0;
     names_.clear();
     for (xnode* d = decls; d; d = d->next) {
-      uint32_t k = d->kind & ~1u;
+      uint32_t k = base_kind(d);
       if (k != DK_VAR && k != DK_SVAR) continue;
       convar* v = static_cast<convar*>(d);
       v->gen.first_col = col;
@@ -93,7 +93,7 @@ class InstantiateTest : public RefsTest {
       // As generation does: what a change reset is compiled again.
       compile();
       expr* body = c->body;
-      if (opcode(body) != OPNLAC && (c->kind & ~1u) == DK_CON) body = body->L.e;
+      if (opcode(body) != OPNLAC && base_kind(c) == DK_CON) body = body->L.e;
       TVA* t = new_tva();
       if (set_spec* ix = c->indexing) {
         if (TVA* m = ss_begin(ix, t)) do

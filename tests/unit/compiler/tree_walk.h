@@ -53,7 +53,7 @@ struct tree_walk {
   void args_(expr* a, bool sets) {
     for (; a; a = a->next) {
       int op = opcode(a);
-      if (op != OPARG && op != OP246) {
+      if (op != OPARG && op != OP_PLENTRY) {
         node(a);
       } else if (a->L.ss) {
         set_(a->L.ss);

@@ -51,7 +51,7 @@ inline expr* chain(std::initializer_list<expr*> members) {
 }
 // A conditional form: condition c, then-part t, else-part f.
 inline expr* cond(int op, expr* c, expr* t, expr* f) {
-  return node(op, c, new_expr(opword(OP261), t, f));
+  return node(op, c, new_expr(opword(OP_BRANCHES), t, f));
 }
 // A node whose evaluation fails the test: for operands that must not be
 // evaluated.

@@ -289,10 +289,10 @@ TEST_F(EvalErr, TupleBehindSubscriptAndOrdinalMap) {
   expr* k = lit("k");
   expr* sub = node(OPLOOKUP, &s, k);
   EXPECT_EQ(getbadsub(sub, tva), &k->L.sym);
-  expr* value = new_expr(opword(OP233), sub);
+  expr* value = new_expr(opword(OP_VALUE_I), sub);
   EXPECT_EQ(getbadsub(value, tva), &k->L.sym);
-  expr* restore = new_expr(opword(OP272), nullptr, sub);
-  expr* rewrite = new_expr(opword(OP239), restore);
+  expr* restore = new_expr(opword(OP_RESTORE_I), nullptr, sub);
+  expr* rewrite = new_expr(opword(OP_REWRITE_I), restore);
   EXPECT_EQ(getbadsub(rewrite, tva), &k->L.sym);
   EXPECT_EQ(located([&] { badsub2(rewrite, &s, tva); }),
             "\tinvalid subscript s['k']\n");

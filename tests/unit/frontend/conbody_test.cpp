@@ -151,11 +151,11 @@ TEST_F(Bodies, StrictInequalities) {
       "constraint.",
       [&] { out = stbody(x(), LTw, num(3), 0, nullptr, 0); });
   ASSERT_NE(out, nullptr);
-  EXPECT_EQ(out->opword, opword(OP286, 0));
+  EXPECT_EQ(out->opword, opword(OP_LOGCON, 0));
   EXPECT_EQ(opcode(out->L.e), LT);
   strict_ineq_warn = 0;
   expect_msg("", [&] { out = stbody(x(), LTw, num(3), 0, nullptr, 0); });
-  EXPECT_EQ(out->opword, opword(OP286, 0));
+  EXPECT_EQ(out->opword, opword(OP_LOGCON, 0));
 }
 
 TEST_F(Bodies, ComparisonChains) {
@@ -223,12 +223,12 @@ TEST_F(Bodies, PiecewiseLinearTerms) {
   ASSERT_EQ(opcode(pl), OPPL);
   EXPECT_EQ(eflags(pl), EF_NUMERIC | EF_NONLIN | EF_VARS);
   expr* lists = pl->L.e;
-  EXPECT_EQ(lists->opword, opword(OP259, EF_NUMERIC));
+  EXPECT_EQ(lists->opword, opword(OP_PLLISTS, EF_NUMERIC));
   EXPECT_EQ(lists->L.e->R.e->L.d, 1.0);
   EXPECT_EQ(lists->R.e->R.e->L.d, 2.0);
   EXPECT_EQ(lists->R.e->next->R.e->L.d, 3.0);
-  EXPECT_EQ(lists->L.e->opword, opword(OP246, EF_NUMERIC));
-  EXPECT_EQ(pl->R.e->opword, opword(OP260, EF_NUMERIC));
+  EXPECT_EQ(lists->L.e->opword, opword(OP_PLENTRY, EF_NUMERIC));
+  EXPECT_EQ(pl->R.e->opword, opword(OP_PLARGS, EF_NUMERIC));
   EXPECT_EQ(pl->R.e->L.e, v);
   EXPECT_EQ(pl->R.e->R.e, nullptr);
 
@@ -276,7 +276,7 @@ TEST_F(Bodies, VariablesAndUnorderedSetsInLists) {
   EXPECT_EQ(out, v);  // the term becomes its argument alone
 
   symbol* i = Symbol("i", 0);
-  Index* ix = index_item(nullptr, new_expr(opword(OP279), i), new_enum());
+  Index* ix = index_item(nullptr, new_expr(opword(OP_NAME), i), new_enum());
   set_spec* ss = new set_spec(ix, nullptr, 1);
   expr* e = nullptr;
   expect_msg("iteration over unordered set within <<...;...>>",

@@ -65,7 +65,7 @@ class DeclTest : public ::testing::Test {
   // {i in a..b}: one index with its dummy bound in a new scope.
   static set_spec* range_ix(const char* dname, double a, double b) {
     set* r = set_range(num(a), num(b), nullptr);
-    Index* ix = index_item(nullptr, new_expr(opword(OP279), sym(dname)), r);
+    Index* ix = index_item(nullptr, new_expr(opword(OP_NAME), sym(dname)), r);
     return new set_spec(ix, nullptr, 1);
   }
   // Runs f and returns what it wrote on Stderr.

@@ -111,7 +111,7 @@ TEST_F(Dummies, VariableInSetTestIsRefused) {
 TEST_F(Dummies, IndexItemOpensALevelPerItem) {
   symbol* i = Symbol("i", 0);
   set* s = new_enum();
-  Index* ix = index_item(nullptr, new_expr(opword(OP279), i), s);
+  Index* ix = index_item(nullptr, new_expr(opword(OP_NAME), i), s);
   EXPECT_EQ(ix->level, 1);
   EXPECT_EQ(ix->ndum, 1);
   Index* ix2 = index_item(ix, nullptr, new_enum());

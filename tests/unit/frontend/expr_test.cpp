@@ -178,7 +178,7 @@ int walk_free(expr* e) {
     // An indexing or set in L:
     case SH_ITERATED: case SH_PLENTRY: case SH_LOOKUPSL:
     // A declaration in L:
-    case SH_SUBSCRIPTED: case SH_LOOKUP: case SH_FORM252: case SH_SYNSUB:
+    case SH_SUBSCRIPTED: case SH_LOOKUP: case SH_DECLOPND: case SH_SYNSUB:
       n += walk_free(e->R.e);
       break;
     case SH_MEMBERSHIP:  // set in R
@@ -263,9 +263,9 @@ TEST(Expr, ShapesBuildAndDeleteWithoutLeak) {
   }
   // if with a numeric branch pair, implication with else.
   trees.push_back(node(OPIF111, 2, node(OPLOGLIT, 0, int32_t{1}),
-                       node(OP261, 2, num(1), num(0))));
+                       node(OP_BRANCHES, 2, num(1), num(0))));
   trees.push_back(node(OPIMPELSE72, 0, node(OPLOGLIT, 0, int32_t{0}),
-                       node(OP262, 0, node(OPLIT, 1), node(OPLIT, 1))));
+                       node(OP_SBRANCHES, 0, node(OPLIT, 1), node(OPLIT, 1))));
   // Subscripted lookup: OPLOOKUP {declaration, OPSYMLIST {subscripts}}.
   trees.push_back(
       node(OPERRSUB, 2, nullptr,
@@ -275,19 +275,20 @@ TEST(Expr, ShapesBuildAndDeleteWithoutLeak) {
   // List operators, piecewise-linear term, counting over an argument list.
   trees.push_back(node(MINLIST, 2, chain({num(1), num(2), num(3)})));
   trees.push_back(node(OPPL, 2,
-                       node(OP259, 0, chain({num(-1), num(1)}), num(0)),
-                       node(OP260, 0, num(5), nullptr)));
+                       node(OP_PLLISTS, 0, chain({num(-1), num(1)}), num(0)),
+                       node(OP_PLARGS, 0, num(5), nullptr)));
   trees.push_back(node(OPCOUNT, 2, nullptr,
                        chain({node(OPARG, 0, nullptr, node(OPLOGLIT, 0)),
                               node(OPARG, 0, nullptr, node(OPLOGLIT, 0))})));
   trees.push_back(
       node(OPALLDIFF, 0, nullptr,
-           chain({node(OPARG, 0, nullptr, num(1)), node(OP258, 0)})));
+           chain({node(OPARG, 0, nullptr, num(1)), node(OP_LISTHEAD, 0)})));
   // Dollar form with operands, display item, compiled stored value.
   trees.push_back(node(OPDOLLAR, 16, new_cstring("x"), chain({num(1)})));
   trees.push_back(
-      node(OP251, 0, nullptr, node(OPXNODE, 0, nullptr, int32_t{7})));
-  trees.push_back(node(OP239, 2, node(OP240, 2, nullptr, num(9))));
+      node(OP_DISPITEM, 0, nullptr, node(OPXNODE, 0, nullptr, int32_t{7})));
+  trees.push_back(
+      node(OP_REWRITE_I, 2, node(OP_REWRITE_R, 2, nullptr, num(9))));
   // Literal list: a block and its size class.
   trees.push_back(node(OPLITLIST, 0, new_mblk(2), int32_t{2}));
 
@@ -310,13 +311,13 @@ TEST(Expr, ShapesBuildAndDeleteWithoutLeak) {
   for (expr* e : again) delete e;
 }
 
-// A tuple element that names an undeclared symbol (opcode 279, no flags)
+// A tuple element that names an undeclared symbol (OP_NAME, no flags)
 // is replaced by not_declared's result, its node given back.
 TEST(Expr, TupleListReplacesUndeclaredNames) {
   test::start_session();
   auto tuple = [] {  // the parser's chain: c, x (undeclared), a
     expr* a = new_lit(Symbol("a", 1));
-    expr* x = new_expr(opword(OP279), Symbol("x", 1));
+    expr* x = new_expr(opword(OP_NAME), Symbol("x", 1));
     expr* c = new_lit(Symbol("c", 1));
     c->next = x;
     x->next = a;
@@ -433,18 +434,18 @@ TEST(Expr, OperandsByShape) {
       {node(OPPARSUB, S, x), "op"},
       {node(MINLIST, x), "chain"},
       {node(OPSUMLIST, x), "chain"},
-      {node(OPPL, node(OP259, x, x), node(OP260, x, x)),
+      {node(OPPL, node(OP_PLLISTS, x, x), node(OP_PLARGS, x, x)),
        "[chain chain] [op op]"},
       {node(OPPL), ""},
-      {node(OPIF35, x, node(OP261, x, x)), "op [op op]"},
-      {node(OPIMPELSE72, x, node(OP262, x, x)), "op [op op]"},
+      {node(OPIF35, x, node(OP_BRANCHES, x, x)), "op [op op]"},
+      {node(OPIMPELSE72, x, node(OP_SBRANCHES, x, x)), "op [op op]"},
       {node(OPISIN, x, S), "op set"},
-      {node(OP239, node(OP272, x, x)), "[op]"},
+      {node(OP_REWRITE_I, node(OP_RESTORE_I, x, x)), "[op]"},
       {node(OPWITHIN, S, S), "set set"},
       {node(OPFUNC, x, x), "func args"},
       {node(OPCARD, S, T), "set text"},
-      {node(OPORD, x, node(OP280, T, S)), "op [text set]"},
-      {node(OPNEXT120, node(OP247, x, x), node(OP280, T, S)),
+      {node(OPORD, x, node(OP_SETHOLDER, T, S)), "op [text set]"},
+      {node(OPNEXT120, node(OP_PAIR, x, x), node(OP_SETHOLDER, T, S)),
        "[op op] [text set]"},
       {node(OPDOT, x), "plain"},
       {node(OPSUFSUB, x, x), "plain op"},
@@ -455,8 +456,8 @@ TEST(Expr, OperandsByShape) {
       {node(OPSTR, T, x), "text chain"},
       {node(OPARG, nullptr, x), "op"},
       {node(OPARG, S, x), "set args"},
-      {node(OP285, nullptr, S), "set"},
-      {node(OP285, S, x), "set chain"},
+      {node(OP_SETLIST, nullptr, S), "set"},
+      {node(OP_SETLIST, S, x), "set chain"},
       {node(OPCOUNT, x, x), "op args"},
       {node(OPALLDISJOINT, nullptr, x), "sets"},
       {node(OPLINPART, x), "ref"},
@@ -467,10 +468,10 @@ TEST(Expr, OperandsByShape) {
       {node(OP_ISINTEGER, x), ""},
       {node(OPPLTERM, x), ""},
       // Forms only their makers walk.
-      {node(OP233, x, x), nullptr},
+      {node(OP_VALUE_I, x, x), nullptr},
       {node(OPVARAC, x, x), nullptr},
-      {node(OP259, x, x), nullptr},
-      {node(OP249, x, x), nullptr},
+      {node(OP_PLLISTS, x, x), nullptr},
+      {node(OP_NOLAYOUT, x, x), nullptr},
   };
   for (const layout& r : rows) {
     role_log w;
@@ -486,7 +487,7 @@ TEST(Expr, OperandWalkersReplaceCellsAndSeeInnerOperands) {
   expr* t = new_num(1);
   expr* f = new_num(2);
   expr* c = new_num(3);
-  expr* e = new_expr(opword(OPIF35), c, new_expr(opword(OP261), t, f));
+  expr* e = new_expr(opword(OPIF35), c, new_expr(opword(OP_BRANCHES), t, f));
   struct doubler : walker_defaults {
     int seen = 0;
     void operand(expr*& x) {

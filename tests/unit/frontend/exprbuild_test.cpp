@@ -65,7 +65,7 @@ TEST_F(Builders, IfWithoutElseAndBranchKinds) {
              new_num(3), nullptr);
   ASSERT_EQ(opcode(e), OPIF111);
   EXPECT_TRUE(has_flag(e, EF_NUMERIC));
-  ASSERT_EQ(opcode(e->R.e), OP261);
+  ASSERT_EQ(opcode(e->R.e), OP_BRANCHES);
   EXPECT_EQ(e->R.e->L.e->L.d, 3);
   EXPECT_EQ(opcode(e->R.e->R.e), OPNUM);
   EXPECT_EQ(e->R.e->R.e->L.d, 0);
@@ -77,7 +77,7 @@ TEST_F(Builders, IfWithoutElseAndBranchKinds) {
   expr* n = make_numeric(m);
   EXPECT_EQ(n, m);
   EXPECT_EQ(opcode(n), OPIF111);
-  EXPECT_EQ(opcode(n->R.e), OP261);
+  EXPECT_EQ(opcode(n->R.e), OP_BRANCHES);
   EXPECT_EQ(opcode(n->R.e->L.e), OPNUM);
   // Two strings: the string form, which arithmetic refuses.
   expr* s = makeif(new_num(1), str("a"), str("b"));

@@ -63,9 +63,9 @@ TEST_F(Builders, OrderOperators) {
   expr* p = nextprev(1, new_lit(Symbol("a", 0)),
                      set_range(new_num(1), new_num(5), nullptr), new_num(2));
   ASSERT_EQ(opcode(p), OPNEXT121);
-  ASSERT_EQ(opcode(p->L.e), OP247);
+  ASSERT_EQ(opcode(p->L.e), OP_PAIR);
   EXPECT_EQ(p->L.e->R.e->L.d, -2);
-  ASSERT_EQ(opcode(p->R.e), OP280);
+  ASSERT_EQ(opcode(p->R.e), OP_SETHOLDER);
   EXPECT_EQ(p->R.e->R.s->sclass, uint32_t(SC_RANGE));
   edelete(p);
   expr* q = nextprev(1, new_lit(Symbol("a", 0)),

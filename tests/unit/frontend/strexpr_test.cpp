@@ -54,8 +54,8 @@ TEST_F(Builders, DeletionReturnsEveryNode) {
   // nodes.
   expr* slopes = new_num(1);
   slopes->next = new_num(2);
-  expr* lists = new_expr(opword(OP259), slopes, new_num(0));
-  expr* args = new_expr(opword(OP260), entity_ref(p, OPPAR));
+  expr* lists = new_expr(opword(OP_PLLISTS), slopes, new_num(0));
+  expr* args = new_expr(opword(OP_PLARGS), entity_ref(p, OPPAR));
   edelete(new_expr(opword(OPPL), lists, args));
   EXPECT_EQ(listlen(expr_free_list), before);
 }
@@ -182,13 +182,13 @@ TEST_F(Builders, DeletionOfEveryBuiltShape) {
   trees.push_back(new_expr(opword(OPCARD, 2), range(),
                            new_cstring("c")));                     // 27
   trees.push_back(new_expr(opword(OPLOOKUPsl175), range(), P()));  // 35
-  trees.push_back(new_expr(opword(OP253), nullptr, range()));      // 41
-  trees.push_back(new_expr(opword(OP254), range()));               // 47
-  trees.push_back(new_expr(opword(OP283), P(), SP()));             // 45
-  trees.push_back(new_expr(opword(OP285), range(), SP()));         // 53
-  trees.push_back(new_expr(opword(OP285), nullptr, range()));      // 53
-  trees.push_back(
-      new_expr(opword(OP239), new_expr(opword(OP233), nullptr, P())));  // 21
+  trees.push_back(new_expr(opword(OP_RSET), nullptr, range()));    // 41
+  trees.push_back(new_expr(opword(OP_DISPSET), range()));          // 47
+  trees.push_back(new_expr(opword(OP_OPTLEFT), P(), SP()));        // 45
+  trees.push_back(new_expr(opword(OP_SETLIST), range(), SP()));    // 53
+  trees.push_back(new_expr(opword(OP_SETLIST), nullptr, range()));  // 53
+  trees.push_back(new_expr(opword(OP_REWRITE_I),
+                           new_expr(opword(OP_VALUE_I), nullptr, P())));  // 21
   trees.push_back(new_expr(opword(OPWITHIN), range(), range()));        // 25
   for (expr* t : trees) {
     ASSERT_NE(t, nullptr);

@@ -403,19 +403,19 @@ TEST_F(Suffix, DisplayFormsAndTheirMisuse) {
   EXPECT_EQ(dthingdot(oi, S("sense"))->R.i, -98);
   // A bad suffix gives an empty display item.
   r = test::run_captured([&] { out = dthingdot(xi, S("nope")); });
-  EXPECT_EQ(opcode(out), OP251);
+  EXPECT_EQ(opcode(out), OP_DISPITEM);
   EXPECT_EQ(out->L.p, nullptr);
   EXPECT_EQ(out->R.p, nullptr);
   // Synonym display forms.
   out = dsyndot(syn5(), S("val"));
-  EXPECT_EQ(out->opword, opword(OP256, 0));
+  EXPECT_EQ(out->opword, opword(OP_SYNXNODE, 0));
   EXPECT_EQ(out->R.i, 110);
 }
 
 TEST_F(Suffix, SubscriptedDisplayForms) {
   dummy_reset();
-  Index* ix =
-      index_item(nullptr, new_expr(opword(OP279), Symbol("i", 0)), new_enum());
+  Index* ix = index_item(nullptr, new_expr(opword(OP_NAME), Symbol("i", 0)),
+                         new_enum());
   set_spec* ss = new set_spec(ix, nullptr, 1);
   end_context(ss, nullptr);
   auto indexed = [&](const char* name, uint32_t kind, uint64_t flags) {
@@ -438,7 +438,7 @@ TEST_F(Suffix, SubscriptedDisplayForms) {
   clear();
   pipeline.trans_state = stage::COLLECTED;
   r = dexpr0dot(dthingdot(xi, S("ub")), new_num(1));
-  EXPECT_EQ(r->opword, opword(OP251, 0));
+  EXPECT_EQ(r->opword, opword(OP_DISPITEM, 0));
   EXPECT_EQ(r->L.p, nullptr);
   EXPECT_EQ(r->R.e->opword, opword(OPDOTSUB, EF_NUMERIC));
   EXPECT_EQ(mark(xi->num + 1), 1);
@@ -549,7 +549,7 @@ TEST_F(Suffix, SubscriptedBadSuffixGivesZero) {
   EXPECT_EQ(out->L.d, 0.);
   r = test::run_captured(
       [&] { out = dexpr0dot(dthingdot(xi, S("nope")), new_num(1)); });
-  EXPECT_EQ(opcode(out), OP251);
+  EXPECT_EQ(opcode(out), OP_DISPITEM);
   EXPECT_EQ(opcode(out->R.e), OPNUM);
 }
 

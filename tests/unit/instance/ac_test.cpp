@@ -189,7 +189,7 @@ TEST_F(Collected, GrowingKeepsTheSecondPairAsItWas) {
     }
     ac->var_lb[1] = -2;
     ac->var_ub[1] = 5;
-    ac->var_status[1] = 0x84;
+    ac->var_status[1] = VS_LEFT_OUT;
     ac->col_nl_rows = nullptr;
     v_upgrade(ac, 3, 2);
     EXPECT_EQ(ac->var_class, 3);
@@ -198,7 +198,7 @@ TEST_F(Collected, GrowingKeepsTheSecondPairAsItWas) {
     EXPECT_EQ(ac->var_lb[1], -2);
     EXPECT_EQ(ac->var_lb_alt[1], c.lb_aliased ? -2 : -4);
     EXPECT_EQ(ac->var_ub_alt[1], c.ub_aliased ? 5 : 6);
-    EXPECT_EQ(ac->var_status[1], 0x84u);
+    EXPECT_EQ(ac->var_status[1], VS_LEFT_OUT);
     for (int i = 2; i < 8; ++i) {
       EXPECT_EQ(ac->var_lb[i], 0);
       EXPECT_EQ(ac->var_init_val[i], 0);

@@ -158,20 +158,20 @@ TEST_F(Simplify, TreeRules) {
       {"0 * (x^2 + y) folds", 7,
        [] { return bin(OPMULT, num(0), bin(OPPLUS, pow2(x(0)), x(1))); }, "0",
        SK_CONST, 1, 0},
-      {"x * 0 folds", 0,
-       [] { return bin(OPMULT, pow2(x(0)), num(0)); }, "0", SK_CONST, 1, 0},
+      {"x * 0 folds", 0, [] { return bin(OPMULT, pow2(x(0)), num(0)); }, "0",
+       SK_CONST, 1, 0},
       {"2 * (3 * x) kept", 0,
        [] { return bin(OPMULT, num(2), bin(OPMULT, num(3), x(0))); },
        "(2*(3*x0))", SK_LINEAR, 0, 0},
       {"2 * (3 * x) multiplied", 2,
-       [] { return bin(OPMULT, num(2), bin(OPMULT, num(3), x(0))); },
-       "(6*x0)", SK_LINEAR, 0, 2},
+       [] { return bin(OPMULT, num(2), bin(OPMULT, num(3), x(0))); }, "(6*x0)",
+       SK_LINEAR, 0, 2},
       {"(y / 4) / 2", 2,
-       [] { return bin(OPDIV, bin(OPDIV, x(0), num(4)), num(2)); },
-       "(x0/8)", SK_LINEAR, 0, 2},
+       [] { return bin(OPDIV, bin(OPDIV, x(0), num(4)), num(2)); }, "(x0/8)",
+       SK_LINEAR, 0, 2},
       {"6 / (2 / y)", 2,
-       [] { return bin(OPDIV, num(6), bin(OPDIV, num(2), x(0))); },
-       "(3*x0)", SK_LINEAR, 0, 2},
+       [] { return bin(OPDIV, num(6), bin(OPDIV, num(2), x(0))); }, "(3*x0)",
+       SK_LINEAR, 0, 2},
       {"2 * (3x + y/4) distributed", 4,
        [] {
          return bin(OPMULT, num(2),
@@ -208,7 +208,7 @@ TEST_F(Simplify, TreeRules) {
        "-(x0*x1)", SK_NONLIN, 0, 0},
       {"an if decided true", 7,
        [] {
-         expr* pair = any(OP261, x(0), pow2(x(1)), EF_NUMERIC);
+         expr* pair = any(OP_BRANCHES, x(0), pow2(x(1)), EF_NUMERIC);
          return node(OPIF35, bin(EQ, x(2), num(2)), pair, EF_NUMERIC | EF_VARS);
        },
        "x0", SK_LINEAR, 0, 0},
@@ -304,40 +304,53 @@ TEST_F(Simplify, LogicalExpressions) {
     int value;
     const char* want;
   } rows[] = {
-      {"atleast 0 over any list", [] {
+      {"atleast 0 over any list",
+       [] {
          return node(OPATLEAST, num(0),
                      node(OPCOUNT, nullptr, args({bin(GE, x(0), num(1))})));
-       }, LV_TRUE, "null"},
-      {"atmost -1", [] {
+       },
+       LV_TRUE, "null"},
+      {"atmost -1",
+       [] {
          return node(OPATMOST, num(-1),
                      node(OPCOUNT, nullptr, args({bin(GE, x(0), num(1))})));
-       }, LV_FALSE, "null"},
-      {"!(a && b) is !a || !b", [] {
+       },
+       LV_FALSE, "null"},
+      {"!(a && b) is !a || !b",
+       [] {
          return node(OPNOT, bin(OPAND, bin(EQ, x(0), num(1)),
                                 bin(EQ, x(1), num(1))));
-       }, LV_OPEN, "((x0!=1)||(x1!=1))"},
-      {"!(x ==> y) keeps the !", [] {
+       },
+       LV_OPEN, "((x0!=1)||(x1!=1))"},
+      {"!(x ==> y) keeps the !",
+       [] {
          return node(OPNOT, bin(OPIMPLIES, bin(EQ, x(0), num(1)),
                                 bin(EQ, x(1), num(1))));
-       }, LV_OPEN, "!((x0==1)==>(x1==1))"},
-      {"!!a is a", [] {
-         return node(OPNOT, node(OPNOT, bin(LT, x(0), num(1))));
-       }, LV_OPEN, "(x0<1)"},
+       },
+       LV_OPEN, "!((x0==1)==>(x1==1))"},
+      {"!!a is a",
+       [] { return node(OPNOT, node(OPNOT, bin(LT, x(0), num(1)))); }, LV_OPEN,
+       "(x0<1)"},
       {"a fixed comparison", [] { return bin(LT, x(2), num(3)); }, LV_TRUE,
        "null"},
-      {"false || a", [] {
-         return bin(OPOR, bin(GT, x(2), num(3)), bin(LT, x(0), num(1)));
-       }, LV_OPEN, "(x0<1)"},
-      {"a && false", [] {
-         return bin(OPAND, bin(LT, x(0), num(1)), bin(GT, x(2), num(3)));
-       }, LV_FALSE, "null"},
-      {"c ==> T else E, T true, E false", [] {
-         expr* pair = any(OP261, bin(EQ, x(2), num(2)), bin(EQ, x(2), num(0)));
+      {"false || a",
+       [] { return bin(OPOR, bin(GT, x(2), num(3)), bin(LT, x(0), num(1))); },
+       LV_OPEN, "(x0<1)"},
+      {"a && false",
+       [] { return bin(OPAND, bin(LT, x(0), num(1)), bin(GT, x(2), num(3))); },
+       LV_FALSE, "null"},
+      {"c ==> T else E, T true, E false",
+       [] {
+         expr* pair =
+             any(OP_BRANCHES, bin(EQ, x(2), num(2)), bin(EQ, x(2), num(0)));
          return node(OPIMPELSE72, bin(LT, x(0), num(1)), pair);
-       }, LV_OPEN, "(x0<1)"},
-      {"alldiff of constants", [] {
+       },
+       LV_OPEN, "(x0<1)"},
+      {"alldiff of constants",
+       [] {
          return node(OPALLDIFF, nullptr, args({x(2), num(1), num(3)}));
-       }, LV_TRUE, "null"},
+       },
+       LV_TRUE, "null"},
   };
   for (const row& c : rows) {
     int v = -1;
@@ -372,7 +385,7 @@ TEST_F(Simplify, EveryOpcodeIsHandledOrLeftAlone) {
                      any(OPCOUNT, nullptr, args({bin(GE, x(0), num(1))})));
         case SH_IF:
         case SH_IMPELSE:
-          return any(op, bin(GE, x(0), num(1)), any(OP261, x(0), x(1)));
+          return any(op, bin(GE, x(0), num(1)), any(OP_BRANCHES, x(0), x(1)));
       }
       return any(op);
     };

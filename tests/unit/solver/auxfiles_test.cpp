@@ -121,7 +121,7 @@ TEST_F(AuxFiles, RemovedRowsAndColumns) {
   EXPECT_EQ(slurp("foo.fix"), "y\t!\n");
   EXPECT_FALSE(exists("foo.unv"));
   // y a member left out: unused.
-  ac->var_status[1] = 0x84;
+  ac->var_status[1] = VS_LEFT_OUT;
   ASSERT_EQ(before(ac, "fu").err, "");
   EXPECT_EQ(slurp("foo.unv"), "y\n");
   EXPECT_FALSE(exists("foo.fix"));

@@ -385,7 +385,7 @@ TEST_F(Graph, StringsAndConditionals) {
   EXPECT_EQ(text_of([](nlfile* f) { eput(f, e); }), b.s);
   apr = aprintf;
   e = new_expr(opword(OPIFSYMstr101), var_node(0),
-               new_expr(opword(OP261), new_num(1), new_num(2)));
+               new_expr(opword(OP_BRANCHES), new_num(1), new_num(2)));
   EXPECT_EQ(text_of([](nlfile* f) { eput(f, e); }), "o65\nv0\nn1\nn2\n");
 }
 

@@ -97,14 +97,14 @@ TEST(List, TulistPutsElementsInSourceOrder) {
   delete t;
 }
 
-// The placeholder of an undeclared name (opcode 279) is replaced, here by
+// The placeholder of an undeclared name (OP_NAME) is replaced, here by
 // the number 0 that single-stepping gives after the message.
 TEST(List, TulistReplacesPlaceholders) {
   if (!Stderr) Init_Stderr();
   init_modules(1);
   single_step = 1;
   expr* a = new_num(1);
-  expr* p = new_expr(opword(OP279), Symbol("zz", 1));
+  expr* p = new_expr(opword(OP_NAME), Symbol("zz", 1));
   expr* c = new_num(3);
   c->next = p;  // the parser's order: newest first
   p->next = a;
