@@ -179,7 +179,7 @@ enum : int {
 
 // Whether d is a complementarity constraint (two rows per member).
 bool two_rows(const xnode2* d) {
-  return (d->kind & ~1u) == DK_CON && (d->flags & CV_TWOSLOTS);
+  return base_kind(d) == DK_CON && (d->flags & CV_TWOSLOTS);
 }
 
 [[noreturn]] void unexpected(int code) {
@@ -220,7 +220,7 @@ double init_value(const convar* d, int32_t s) {
 
 // The status in the problem of slot s of d (a problem: "in").
 int astat(xnode2* d, int32_t s, AC* ac) {
-  return (d->kind & ~1u) == DK_PROB
+  return base_kind(d) == DK_PROB
              ? AS_IN
              : astatval(static_cast<convar*>(d), s, ac);
 }
@@ -429,7 +429,7 @@ const objsolve* solve_record(objsolve* recs, int32_t k) {
 }
 
 objsolve* solves_of(xnode2* d) {
-  return (d->kind & ~1u) == DK_PROB ? static_cast<problem*>(d)->solves
+  return base_kind(d) == DK_PROB ? static_cast<problem*>(d)->solves
                                     : static_cast<convar*>(d)->gen.solves;
 }
 
@@ -534,7 +534,7 @@ double dotvalue(int code, xnode2* d, int32_t k, TVA* tva) {
     return code == ASTATUS_NUM ? astat(d, s, tva->ac)
                                : status_num(d, s, k, tva);
   }
-  switch (d->kind & ~1u) {
+  switch (base_kind(d)) {
     case DK_VAR:
       return var_dotvalue(code, static_cast<var*>(d), k, tva);
     case DK_CON: {
@@ -565,7 +565,7 @@ double sufvalue(xnode2* d, suffix* s, int32_t k, TVA* tva) {
 }
 
 cstr* member_code_value(convar* d, int code, int32_t k, TVA* t, double* v) {
-  uint32_t kind = d->kind & ~1u;
+  uint32_t kind = base_kind(d);
   if (code == -2) {
     auto* cd = static_cast<constr*>(d);
     if (kind == DK_VAR)
@@ -609,7 +609,7 @@ cstr* status_text(int code, xnode2* d, int32_t s, int32_t k, TVA* tva) {
 }  // namespace
 
 cstr* sdotvalue(int code, xnode2* d, int32_t k, TVA* tva) {
-  uint32_t kind = d->kind & ~1u;
+  uint32_t kind = base_kind(d);
   if (d->kind == 0) return cs_sufvalue(0, &sstatus_suf->table);
   if (code == ASTATUS || code == STATUS)
     return status_text(code, d, two_rows(d) ? 2 * k : k, k, tva);
@@ -681,7 +681,7 @@ xnode2* declared(const xname& n) {
 // constraint: the row is one that presolve made algebraic (a row of
 // _scon), whose values are the collected problem's.
 bool algebraic_row(const syn_member& m, int code) {
-  if (!m.d || (m.d->kind & ~1u) != DK_CON) return false;
+  if (!m.d || base_kind(m.d) != DK_CON) return false;
   auto* c = static_cast<constr*>(m.d);
   return (con_logical(c) || c->gen.logexpr) && code >= CON_FIRST &&
          code < ASTATUS_NUM;

@@ -139,7 +139,7 @@ expr* syn_item(symbol* sym) {
   note_dseen(sym->name, nullptr);
   note_problem_ref(pipeline.trans_state > stage::COLLECTED);
   if (pipeline.trans_state <= stage::COLLECTED) request_collect(2);
-  return new_expr(opword(OP257, 0), sym, int32_t(0));
+  return new_expr(opword(OP_SYNARRAY, 0), sym, int32_t(0));
 }
 
 set* syssetref(symbol* sym) {
@@ -215,7 +215,7 @@ expr* ord_elem(uint32_t op, expr* e, set* s) {
   }
   refuse_vars(e, name);
   e = opc == OPELEMENT ? make_numeric(e) : make_symbolic(e);
-  expr* holder = new_expr(opword(OP280), nullptr, s);
+  expr* holder = new_expr(opword(OP_SETHOLDER), nullptr, s);
   // ord and ord0 yield numbers (member yields a member): numeric, so that
   // a numeric context takes them as they are.
   if (opc != OPELEMENT) op |= EF_NUMERIC;
@@ -255,8 +255,8 @@ expr* nextprev(int kind, expr* e, set* s, expr* n) {
     opc += 4;
     flags = EF_CIRCNEXT;
   }
-  expr* pair = new_expr(opword(OP247), e, n);
-  expr* holder = new_expr(opword(OP280), nullptr, s);
+  expr* pair = new_expr(opword(OP_PAIR), e, n);
+  expr* holder = new_expr(opword(OP_SETHOLDER), nullptr, s);
   return new_expr(opword(opc, flags), pair, holder);
 }
 

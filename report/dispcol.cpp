@@ -155,7 +155,7 @@ xnode* named_entity(const expr* e) {
 }
 
 bool is_generated_kind(const xnode* d) {
-  uint32_t k = d->kind & ~1u;
+  uint32_t k = base_kind(d);
   return k == DK_VAR || k == DK_SVAR || k == DK_CON || k == DK_OBJ;
 }
 
@@ -166,7 +166,7 @@ convar* generated_item(const expr* e, int* code) {
 }
 
 bool is_synonym_item(const expr* e) {
-  return opcode(e) == OP256 || opcode(e) == OP257;
+  return opcode(e) == OP_SYNXNODE || opcode(e) == OP_SYNARRAY;
 }
 
 // ---- Ordering ---------------------------------------------------------------
@@ -265,7 +265,7 @@ namespace {
 void add_member(disp_column& c, disp_entry& e, convar* d, int code, int32_t k,
                 TVA* t, const num_format& f) {
   // A symbolic variable's member shows its value as a member would.
-  if (code == -2 && (d->kind & ~1u) == DK_SVAR) {
+  if (code == -2 && base_kind(d) == DK_SVAR) {
     add_sym(c, e, *symvar_value(static_cast<var*>(d), k, t), f);
     return;
   }
@@ -285,7 +285,7 @@ void member_col(disp_column& c, convar* d, int code, TVA* t,
   if (!m || d->ninst <= 0) return;
   copy_sufs(d, t);
   // A symbolic variable's members are numbered by their data index.
-  bool by_data = (d->kind & ~1u) == DK_SVAR;
+  bool by_data = base_kind(d) == DK_SVAR;
   c.arity = n;
   for (setmem* p = m->first; p && !poll_step(); p = snext(p)) {
     if (p->ord < 0) continue;
@@ -319,7 +319,7 @@ void synonym_col(disp_column& c, expr* e, TVA* t, const num_format& f) {
   t->ac = ac;
   const kw_row* row = static_cast<const kw_row*>(e->L.sym->binding);
   int k = int(row->value);
-  bool whole = opcode(e) == OP257;
+  bool whole = opcode(e) == OP_SYNARRAY;
   bool names = whole && row->kind == BK_SYNNAME;
   c.arity = 1;
   for (setmem* p = s->first; p && !poll_step(); p = snext(p)) {

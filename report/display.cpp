@@ -100,7 +100,7 @@ int darity(xnode* d, int* badx, int* solver_items) {
   // variables and problems have none to show.
   if (is_generated_kind(d)) {
     if (static_cast<convar*>(d)->ninst < 0) return no_values(dcl_name(d), badx);
-    if ((d->kind & ~1u) == DK_VAR && solver_items) ++*solver_items;
+    if (base_kind(d) == DK_VAR && solver_items) ++*solver_items;
     return n;
   }
   if (!is_param_decl(d) && d->kind != DK_SETI)
@@ -198,7 +198,7 @@ void show_groups(disp_job& j, std::vector<disp_group>& groups, set_spec* ix,
 std::vector<expr*> item_list(expr* items) {
   std::vector<expr*> its;
   for (expr* e = items; e; e = e->next)
-    if (!(opcode(e) == 251 && !e->L.p)) its.push_back(e);
+    if (!(opcode(e) == OP_DISPITEM && !e->L.p)) its.push_back(e);
   return its;
 }
 
@@ -232,7 +232,7 @@ std::vector<int> item_arities(const std::vector<expr*>& its, int* badx,
 // An item shown in a layout of its own: a set expression, an indexed
 // collection of sets.
 bool shown_alone(expr* e) {
-  return opcode(e) == 254 ||
+  return opcode(e) == OP_DISPSET ||
          (named_entity(e) && named_entity(e)->kind == DK_SETI);
 }
 
@@ -276,7 +276,7 @@ std::vector<disp_group> make_groups(const std::vector<expr*>& its,
   for (size_t i = 0; i < its.size();) {
     expr* e = its[i];
     int a = ar[i];
-    if (opcode(e) == 254) {
+    if (opcode(e) == OP_DISPSET) {
       disp_item it{e, std::string(sprsetdw(text_width, e->L.s, cb)), {}, -1};
       smri(&e->L.s, 1);
       groups.push_back({G_SET, {it}});
