@@ -13,7 +13,7 @@
 #include "frontend/rawtok.h"
 #include "frontend/vardcl.h"
 #include "instance/problem.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/print.h"
 #include "session/cmdrec.h"
 #include "session/xref.h"

@@ -11,7 +11,7 @@
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
 #include "instance/varref.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 
 namespace vexo {
 

@@ -18,7 +18,7 @@
 #include "eval/paramref.h"
 #include "eval/set.h"
 #include "eval/setops.h"
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 #include "eval/entref.h"
 #include "eval/solval.h"
 #include "frontend/condcl.h"

@@ -21,7 +21,7 @@
 #include "instance/names.h"
 #include "instance/problem.h"
 #include "instance/varref.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/prex.h"
 #include "session/batch.h"
 #include "session/cmdfiles.h"

@@ -10,7 +10,7 @@
 #include "eval/funcall.h"
 #include "eval/iterate.h"
 #include "frontend/expr.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/indextab.h"
 #include "report/prex.h"
 #include "session/cmdfiles.h"

@@ -19,7 +19,7 @@
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
 #include "frontend/reader.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/prex.h"
 #include "report/print.h"
 #include "session/cmdrec.h"

@@ -18,7 +18,7 @@
 #include "frontend/expr.h"
 #include "frontend/refs.h"
 #include "frontend/strexpr.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/indextab.h"
 #include "report/prset.h"
 #include "session/cmdfiles.h"

@@ -32,7 +32,7 @@
 #include "frontend/reader.h"
 #include "instance/problem.h"
 #include "instance/sufdecl.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/display.h"
 #include "report/expand.h"
 #include "report/indextab.h"

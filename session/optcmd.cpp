@@ -14,7 +14,7 @@
 #include "frontend/parse.h"
 #include "frontend/strexpr.h"
 #include "instance/ac.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/prex.h"
 #include "report/print.h"
 #include "report/prset.h"

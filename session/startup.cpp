@@ -48,7 +48,7 @@
 #include "instance/sufdecl.h"
 #include "presolve/presolve.h"
 #include "instance/suftab.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/dataprint.h"
 #include "report/display.h"
 #include "report/expand.h"

@@ -30,7 +30,7 @@
 #include "instance/sufstore.h"
 #include "instance/suftab.h"
 #include "instance/varref.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
 #include "session/child.h"

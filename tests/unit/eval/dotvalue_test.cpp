@@ -1,7 +1,7 @@
 // Synonyms over a collected problem filled by hand (as collection and
 // presolve will leave it): x and y[1], y[2] are columns 0 .. 2, sent to the
 // solver in the order y[2], x (y[1] removed by presolve).
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "instance/instance_fixture.h"
 #include "instance/problem.h"
 #include "instance/stamps.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "support/pool.h"
 #include "support/symbol.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "solvers/nlread.h"
+#include "vexocbc/nlread.h"
 
 namespace vexo {
 

@@ -1,5 +1,5 @@
 // Keeping the instance current.
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 
 #include <algorithm>
 #include <cstring>
