@@ -309,7 +309,7 @@ bool decl_rev_passed(const xnode* x);
 // _trans_state (its value and stamp nextgenlev).  Returns s.
 int set_trans_state(int s);
 // Sets the translation state to 0 when it is not, and frees the marks of
-// the last check (tsr, instance/xcg.h).
+// the last check (tsr, instance/uptodate.h).
 void tc_zap();
 
 // The printed name of a declaration ("check" for checks).

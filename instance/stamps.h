@@ -8,7 +8,7 @@
 // generation stamp `xr.stamp` (the level at which it was last generated;
 // zero or negative while it never was).  Levels are handed out by
 // nextgenlev: a change is stamped with nextgenlev, and keeping the instance
-// current (xcg, instance/xcg.h) raises nextgenlev past every change it
+// current (xcg, instance/uptodate.h) raises nextgenlev past every change it
 // meets before it generates at level nextgenlev - 1.
 #ifndef VEXO_INSTANCE_STAMPS_H
 #define VEXO_INSTANCE_STAMPS_H

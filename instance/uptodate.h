@@ -2,8 +2,8 @@
 // generation provides (the values of params defined by `:=`, the members of
 // defined sets, checked data, generated variables and constraints), it
 // calls xcg, which brings the declarations it needs up to date.
-#ifndef VEXO_INSTANCE_XCG_H
-#define VEXO_INSTANCE_XCG_H
+#ifndef VEXO_INSTANCE_UPTODATE_H
+#define VEXO_INSTANCE_UPTODATE_H
 
 namespace vexo {
 
@@ -63,4 +63,4 @@ void xcg_reset();
 
 }  // namespace vexo
 
-#endif  // VEXO_INSTANCE_XCG_H
+#endif  // VEXO_INSTANCE_UPTODATE_H

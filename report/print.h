@@ -61,7 +61,7 @@ double r_printf(arglist* al);
 // errors." as a bug, which ends the session; or when bringing the instance
 // up to date failed, reported).  The declarations the command cites (its
 // dependency list, loaded in the accumulator dac) are brought up to date
-// with xcg(0) (instance/xcg.h): params computed by `=`/`:=`, defined sets,
+// with xcg(0) (instance/uptodate.h): params computed by `=`/`:=`, defined sets,
 // checked data.  d: a declaration whose values are about to be read, or
 // null; it matters once collection is built.  spare: passed to xcg, a
 // declaration left as it is (let's target; see xcg).
