@@ -51,8 +51,8 @@ void changes_reinit();
 // is lowered to 1 when above, and that is all.  k = 1: the current values
 // of a variable, constraint or objective (its second stamp becomes
 // nextgenlev).  Then, when the translation state is above 1 and the last
-// xcg found d to bear on the problem (tsr marks d's number plus k, or no
-// xcg has marked any), the state is lowered to 1.
+// xcg found d to bear on the problem (last_check_marks marks d's number plus k,
+// or no xcg has marked any), the state is lowered to 1.
 void ts_update(xnode* d, int k);
 // The current values of d came from a solution: its second stamp moves on
 // (what was computed from them is computed again), but the problem sent

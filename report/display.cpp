@@ -60,7 +60,7 @@ namespace {
 
 // ---- Module state of the running command ------------------------------------
 
-FILE* out;         // where the command writes (df)
+FILE* out;         // where the command writes (cmd_out)
 int Idde;          // 0 display, 1 _display, 2 csvdisplay
 int Idde_head;     // Idde, or 0 for csvdisplay without a header row
 int Idde2 = -1;    // 2 when csvdisplay may write one table only

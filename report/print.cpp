@@ -69,7 +69,7 @@ double r_printf(arglist* al) {
 int process1(xnode*, const xnode* spare) {
   int bad = pr_badnames;
   pr_badnames = 0;
-  pr_rc = rc;
+  pr_rc = session_rc;
   if (pr_rc > 7 || warnings > warn0) ++bad;
   if (bad) {
     end_all_contexts();

@@ -62,8 +62,8 @@ void break_notice();
 void commands_or_data(expr** file, redirect* r, int mode, xrecomp* xr);
 // Reports "<name> is not implemented yet" as an error of the statement
 // (squawk: at the running command's place, else at the input position)
-// and abandons it (bailout): a session that reads a file ends with rc | 2,
-// an interactive one goes on.
+// and abandons it (bailout): a session that reads a file ends with session_rc |
+// 2, an interactive one goes on.
 [[noreturn]] void not_implemented(const char* name);
 
 // break commands and break all (kind 85, 84).  Inside a file read by

@@ -108,13 +108,13 @@ int force_exit_0;
 double reset_time;
 cstr* Blank;
 cstr* Question;
-cstr* LTc;
+cstr* less_than_str;
 
 void sep_pgroup() { setpgid(0, 0); }
 
 void myexit(int code) {
   if (code == 0) code = eof_loopend();
-  if (ev) write_option_files();
+  if (option_names) write_option_files();
   at_reset();
   at_exit();
   flush_outputs();
@@ -400,9 +400,9 @@ int run_session(int argc, char** argv, int catch_signals) {
     signal_point();
     if (gotbreak) {
       break_notice();
-      myexit(rc | 2);
+      myexit(session_rc | 2);
     }
-    if (r == 3 || (blockmode & 3)) myexit(rc);
+    if (r == 3 || (blockmode & 3)) myexit(session_rc);
     try {
       Process(r);
     } catch (const command_abort&) {
@@ -412,7 +412,7 @@ int run_session(int argc, char** argv, int catch_signals) {
     code = e.code;
   } catch (const command_abort&) {
     // An abort outside the session loop (during start-up) ends it.
-    rc |= 2;
+    session_rc |= 2;
   }
   // Also when start-up itself ended the session.
   Dw_max = INT_MAX;
@@ -424,7 +424,7 @@ int run_session(int argc, char** argv, int catch_signals) {
   fflush(Stderr);
   // -w gives 0 on every path, also the ends that do not pass myexit.
   if (force_exit_0) return 0;
-  int result = exited ? code : rc;
+  int result = exited ? code : session_rc;
   // Standard output cut short is a failed session whatever else happened.
   return lost && result == 0 ? 2 : result;
 }
@@ -453,7 +453,7 @@ void startup_start() {
 void startup_reset() {
   Blank = new_cstring("");
   Question = new_cstring("?");
-  LTc = new_cstring("<");
+  less_than_str = new_cstring("<");
 }
 
 const kept_state kept_by_reset[] = {

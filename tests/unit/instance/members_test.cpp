@@ -126,9 +126,9 @@ TEST_F(Members, ChangesLowerTheStateOnlyWhereTheyBear) {
   xnode* r = decl("r");
   // The last check found p to bear on the problem; q bears on named
   // problems' membership; r on neither.
-  tsr_k = htcl(size_t(dac.next));
-  tsr = static_cast<char*>(new_mblk(tsr_k, 1));
-  tsr[p->num] = 1;
+  tsr_k = htcl(size_t(dep_accum.next));
+  last_check_marks = static_cast<char*>(new_mblk(tsr_k, 1));
+  last_check_marks[p->num] = 1;
   q->flags |= XF_INPROB;
   struct {
     xnode* d;
