@@ -457,9 +457,9 @@ void startup_reset() {
 }
 
 const kept_state kept_by_reset[] = {
-    {"lineno,linestart,linebuf0,stmtline,stmtoffset,yytokno,fc0,yytext,"
-     "yylval,yysbuf,toklen,last_tok,qtype,inject_text,infile_changed,"
-     "ninfile_number,fs,in_cmds",
+    {"lineno,linestart,linebuf0,stmtline,stmtoffset,yytokno,token_line_start,"
+     "yytext,yylval,yysbuf,toklen,last_tok,qtype,inject_text,infile_changed,"
+     "ninfile_number,include_stack,in_cmds",
      "the input being read: `reset` is a command read by the parser, which "
      "reads on after it (the reader, the tokenizers, the include stack)",
      0},
@@ -489,15 +489,15 @@ const kept_state kept_by_reset[] = {
     {"loop_cells,n_loop_cells,bufcl()::k",
      "plain memory and sizes computed once, serving every session",
      0},
-    {"nextgenlev,tsr,tsr_k",
+    {"nextgenlev,last_check_marks,tsr_k",
      "generation stamps only grow: what was generated before must look old",
      1},
     {"ncmds,cmd_rc,randcalls,dcl_compiles,poll_steps",
      "counts of the session's commands, draws, compilations and poll steps",
      1},
     {"symhash", "the data's names stay interned", 1},
-    {"one,negone,eone,enegone,epmone,eehashtab,eeh_mask,eeh_count,eeh_k,"
-     "con,Ind0,firstdummy0,cur_ac,"
+    {"const_one,negone,eone,enegone,epmone,eehashtab,eeh_mask,eeh_count,eeh_k,"
+     "context_levels,Ind0,firstdummy0,cur_ac,"
      "tva_len,tva_hcl,tva_need,max_context,m_optrew,m_mandrew,Dummy_refs,"
      "(anonymous namespace)::check_texts()::m",
      "the compiled forms of the model's declarations and the compiler's "
