@@ -19,7 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "tests", "solvers"))
+                                "..", "tests", "vexocbc"))
 import nltool  # noqa: E402
 
 INF = math.inf

@@ -109,7 +109,7 @@ void compile_var(var* v) {
     if (b && (t->coef->opword & (EF_VARS | EF_RANDVAR))) {
       // A coefficient with variables is a nonlinear term of factor one.
       expr* old = t->coef;
-      expr* n = new_expr(opword(OPNLAC, EF_NUMERIC | EF_VARS), one, old);
+      expr* n = new_expr(opword(OPNLAC, EF_NUMERIC | EF_VARS), const_one, old);
       Retain_new(&t->coef, old, n);
       t->coef = n;
       eexpr* r = new eexpr;
@@ -399,7 +399,7 @@ void compile_par(param* p, int sym) {
   if (rec) {
     rec_compile = 1;
     int shared = no_common;
-    if (dbg & 4) no_common = 2;
+    if (debug_flags & 4) no_common = 2;
     counted(&p->dflt);
     no_common = shared;
     rec_compile = 0;
@@ -452,7 +452,7 @@ void uncompile(xnode* d) {
   // Level-0 values and the nodes planted for them are shared between
   // declarations (a set of d may stand in another's tree): they go first,
   // as when a compilation starts, and the next generation compiles again.
-  if (one) lev0_clear();
+  if (const_one) lev0_clear();
   compile_due = true;
   if (x.lev0rew) {
     rew_reset(x.nlev0rew, x.lev0rew, &x.lev0rew);
@@ -487,8 +487,8 @@ bool compiled_current(const xnode* d) {
   if (d->num < N_System_Pars && left_nothing(x)) return true;
   for (int32_t i = 0; i < d->ndeps; ++i) {
     uint32_t n = d->deps[i];
-    if (n >= uint32_t(std::max(dac.next, 0))) continue;
-    const xnode* p = dac.bynum[n];
+    if (n >= uint32_t(std::max(dep_accum.next, 0))) continue;
+    const xnode* p = dep_accum.bynum[n];
     if (!p || p == d) continue;
     if (chg_stamp(p) >= x.cstamp) return false;
     if (p->xr.stamp == 0 || p->xr.stamp == -1.0) return false;
@@ -523,7 +523,7 @@ bool kept_kind(const xnode* d) {
 }
 
 std::vector<bool> kept_compiled() {
-  std::vector<bool> keep(size_t(std::max(dac.next, 0)) + 1);
+  std::vector<bool> keep(size_t(std::max(dep_accum.next, 0)) + 1);
   bool recompiling = false;
   for (xnode* d = decls; d; d = d->next) {
     const xrecomp& x = d->xr;
@@ -544,13 +544,13 @@ std::vector<bool> kept_compiled() {
 
 void compile() {
   compile_due = false;
-  if (dbg & 2) no_common = 1;
+  if (debug_flags & 2) no_common = 1;
   std::vector<bool> keep = kept_compiled();
   auto kept = [&](const xnode* d) {
     return d->num >= 0 && size_t(d->num) < keep.size() && keep[size_t(d->num)];
   };
   compile_start();
-  con[0].chain = nullptr;
+  context_levels[0].chain = nullptr;
   // Reset pass: level-0 rewrites undone (for the duration of this call
   // when the declaration stays up to date), compiled forms reset.
   for (xnode* d = decls; d; d = d->next) {
@@ -574,10 +574,10 @@ void compile() {
     x.cstamp = nextgenlev;
     ++dcl_compiles;
     compile_dcl(d);
-    if (dac.n) sud_build(d);
+    if (dep_accum.n) sud_build(d);
     if (rew_list0) rew_save(&x);
-    x.chain = con[0].chain;
-    con[0].chain = nullptr;
+    x.chain = context_levels[0].chain;
+    context_levels[0].chain = nullptr;
     x.retained = retained;
     retained = nullptr;
   }

@@ -20,7 +20,7 @@
 
 namespace vexo {
 
-expr* one;
+expr* const_one;
 expr* negone;
 eexpr* eone;
 eexpr* enegone;
@@ -40,14 +40,14 @@ void first_start() {
       if (r->con < ccon) sforce(ccon, slot);
     }
   }
-  one = new_num(1.0);
+  const_one = new_num(1.0);
   negone = new_num(-1.0);
-  eone = massage(&one);
+  eone = massage(&const_one);
   enegone = massage(&negone);
   eone->flags |= EE_PERM;
   enegone->flags |= EE_PERM;
-  epmone = con[0].chain;
-  con[0].chain = nullptr;
+  epmone = context_levels[0].chain;
+  context_levels[0].chain = nullptr;
   // Nothing of this compilation is ever undone.
   drop_retained(retained);
   retained = nullptr;
@@ -59,9 +59,9 @@ void first_start() {
 }  // namespace
 
 void compile_start() {
-  con[0].chain = nullptr;
+  context_levels[0].chain = nullptr;
   retained = nullptr;
-  if (!one)
+  if (!const_one)
     first_start();
   else
     lev0_clear();
@@ -135,9 +135,9 @@ void lev0_compile(eexpr* chain, Index* ix, bool private_sets) {
 
 TVA* compile_end(xrecomp* x) {
   if (x) {
-    x->chain = con[0].chain;
+    x->chain = context_levels[0].chain;
     x->retained = retained;
-    con[0].chain = nullptr;
+    context_levels[0].chain = nullptr;
     retained = nullptr;
     if (rew_list0) rew_save(x);
     lev0_compile(x->chain, lev00, true);
@@ -148,16 +148,16 @@ TVA* compile_end(xrecomp* x) {
   } else {
     drop_retained(retained);
     retained = nullptr;
-    eexpr* chain = con[0].chain;
-    con[0].chain = nullptr;
+    eexpr* chain = context_levels[0].chain;
+    context_levels[0].chain = nullptr;
     lev0_compile(chain, nullptr);
   }
   lev0_compile(epmone, lev0);
-  con[0].chain = nullptr;
+  context_levels[0].chain = nullptr;
   plant_rewlist();
   tva_lencomp();
   TVA* t = new_tva();
-  for (int k = 0; k < dac.n; ++k) dac.mark[dac.list[k]] = 0;
+  for (int k = 0; k < dep_accum.n; ++k) dep_accum.mark[dep_accum.list[k]] = 0;
   return t;
 }
 
@@ -179,7 +179,7 @@ void e1delete(expr* e) {
 }
 
 void compile_reset() {
-  one = negone = nullptr;
+  const_one = negone = nullptr;
   eone = enegone = epmone = nullptr;
   ee_rewlist = nullptr;
 }

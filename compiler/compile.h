@@ -22,7 +22,7 @@ struct xrecomp;
 
 // The constants 1 and -1 and their permanent records, made by the first
 // compilation; distribution of factors starts from eone.
-extern expr* one;
+extern expr* const_one;
 extern expr* negone;
 extern eexpr* eone;
 extern eexpr* enegone;

@@ -25,8 +25,8 @@
 
 namespace vexo {
 
-context_rec con[MAX_CONTEXT + 1];
-context_rec* ccon = con;
+context_rec context_levels[MAX_CONTEXT + 1];
+context_rec* ccon = context_levels;
 int curcon;
 int max_context;
 set_spec* curss;
@@ -54,16 +54,16 @@ static Index* fresh_level0(int k) {
 
 void context_reset() {
   for (int L = 0; L <= MAX_CONTEXT; ++L) {
-    con[L] = context_rec{};
-    con[L].levbit = uint64_t(1) << L;
-    con[L].scope = (uint64_t(2) << L) - 1;
+    context_levels[L] = context_rec{};
+    context_levels[L].levbit = uint64_t(1) << L;
+    context_levels[L].scope = (uint64_t(2) << L) - 1;
   }
   lev0 = fresh_level0(0);
   lev00 = fresh_level0(1);
-  con[0].ix = lev0;
+  context_levels[0].ix = lev0;
   ee_no_mand = 0;
   let_sslev = 1;
-  ccon = con;
+  ccon = context_levels;
   curcon = 0;
   max_context = 0;
   curss = nullptr;
@@ -73,14 +73,14 @@ void context_reset() {
 }
 
 context_rec* level(uint64_t lev) {
-  for (context_rec* c = ccon; c >= con; --c)
+  for (context_rec* c = ccon; c >= context_levels; --c)
     if (c->levbit & lev) return c;
   bug("level has impossible levbits 0x%lx", static_cast<unsigned long>(lev));
 }
 
 void lev_adjust(int n) {
   curcon = n;
-  ccon = con + n;
+  ccon = context_levels + n;
 }
 
 // ---- Opening and closing an indexing expression ----------------------------
@@ -171,7 +171,7 @@ void ss_start(set_spec* ss, xnode* owner) {
     ix->ee = r;
     if (!r->nuse) fresh = true;
     ++r->nuse;
-    context_rec* c = &con[++curcon];
+    context_rec* c = &context_levels[++curcon];
     c->ix = ix;
     c->ss = ss;
     c->iflevel = iflevel;

@@ -41,7 +41,7 @@ struct context_rec {
   uint64_t mandmask;  // levels at which mandate marks (0 at level 0)
 };
 
-extern context_rec con[MAX_CONTEXT + 1];
+extern context_rec context_levels[MAX_CONTEXT + 1];
 extern context_rec* ccon;  // innermost open level
 extern int curcon;         // its number
 // Deepest level any compiled expression reached; sizes every evaluation

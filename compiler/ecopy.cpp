@@ -51,7 +51,7 @@ constexpr std::array<uint32_t, 146> make_not() {
 
 }  // namespace
 
-const std::array<uint32_t, 146> Not = make_not();
+const std::array<uint32_t, 146> negated_op = make_not();
 
 namespace {
 
@@ -742,7 +742,7 @@ expr* negated(expr* c) {
   }
   if (op == LT || op == LE || op == GE || op == GT)
     return mk(opword(OPNOT), c);
-  uint32_t n = op < int(Not.size()) ? Not[size_t(op)] : 0;
+  uint32_t n = op < int(negated_op.size()) ? negated_op[size_t(op)] : 0;
   if (!n) bug("Not[%d] = 0", op);
   c->opword = n;
   int nop = int(n >> OPSHIFT);

@@ -46,7 +46,7 @@ constexpr uint32_t VARS_MASK = 4 | 32 | 256;
 // no flags) of the operator that yields the opposite truth value, 0 for
 // an operator without one (<, <=, >=, > included: they are negated by a
 // `not` over them).
-extern const std::array<uint32_t, 146> Not;
+extern const std::array<uint32_t, 146> negated_op;
 
 // The instantiated copy of e for the dummy values of tva.  Errors: those
 // of the evaluations made (they abandon the command); an opcode without a

@@ -194,7 +194,7 @@ static void place(eexpr* r, uint64_t lev, int hashit) {
   if (lev & ~ccon->scope)
     bug("level has impossible levbits 0x%lx", static_cast<unsigned long>(lev));
   context_rec* c = ccon;
-  while (c > con && !(c->levbit & lev)) --c;
+  while (c > context_levels && !(c->levbit & lev)) --c;
   r->con = c;
   r->levbits = lev;
   if (hashit)

@@ -228,7 +228,7 @@ eexpr* dummy_ref(expr* e) {
   if (L < 0 || L > curcon)
     bug("level has impossible levbits 0x%lx",
         static_cast<unsigned long>(L >= 0 && L < 64 ? uint64_t(1) << L : 0));
-  context_rec* c = &con[L];
+  context_rec* c = &context_levels[L];
   double stamp = c->stamp;
   uint64_t h = (sterm(stamp * 101 + e->R.i) + 33 * uint64_t(L)) & ~B31;
   if (eexpr* f = ehash(fin(h), e)) return f;

@@ -415,16 +415,16 @@ bool is_setdcl(const xnode* d) {
 void sud_build(xnode* d) {
   sud_del(d);
   int n = 0;
-  for (int k = 0; k < dac.n; ++k)
-    if (is_setdcl(dac.bynum[dac.list[k]])) ++n;
+  for (int k = 0; k < dep_accum.n; ++k)
+    if (is_setdcl(dep_accum.bynum[dep_accum.list[k]])) ++n;
   if (n) {
     int hcl = htcl(offsetof(sud_blk, ent) + sizeof(sud_ent) * size_t(n));
     sud_blk* b = static_cast<sud_blk*>(new_mblk(hcl));
     b->hcl = static_cast<uint32_t>(hcl);
     b->n = static_cast<uint32_t>(n);
     int i = 0;
-    for (int k = dac.n; k-- > 0;) {
-      xnode* s = dac.bynum[dac.list[k]];
+    for (int k = dep_accum.n; k-- > 0;) {
+      xnode* s = dep_accum.bynum[dep_accum.list[k]];
       if (!is_setdcl(s)) continue;
       sud_ent& e = b->ent[i++];
       ring* h = ring_of(static_cast<setdcl*>(s));

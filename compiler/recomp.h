@@ -152,7 +152,7 @@ void xreset(xnode* d);
 // Set-update dependencies.  A declaration whose compilation read a declared
 // set is linked into that set's ring; a change of the set's data marks the
 // dependants stale.
-// Builds d's dependency block from the declarations collected in dac (set
+// Builds d's dependency block from the declarations collected in dep_accum (set
 // declarations only) and clears their marks.
 void sud_build(xnode* d);
 // Every record depending on s gets input stamp 2.0 and generation stamp

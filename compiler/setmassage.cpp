@@ -343,7 +343,7 @@ sres compile_set(set** ps) {
       return named(ps);
     case SC_DB: {
       int L = s->cword;
-      Index* ix = L >= 0 && L <= curcon ? con[L].ix : nullptr;
+      Index* ix = L >= 0 && L <= curcon ? context_levels[L].ix : nullptr;
       if (!ix || !ix->s || !ix->s->ee)
         bug("unexpected subtype %d in set_massage", static_cast<int>(SC_DB));
       take(ps, ix->s);

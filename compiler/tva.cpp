@@ -31,8 +31,8 @@ static_assert(sizeof(tva_size) <= SIZE_WORDS * sizeof(void*));
 int32_t TVAneed(int32_t n) { return (max_context + 1) * 4 + n + 9; }
 
 void tva_lencomp() {
-  int32_t frame0 = con[0].framesize;
-  con[0].framesize = 0;
+  int32_t frame0 = context_levels[0].framesize;
+  context_levels[0].framesize = 0;
   int32_t cells0 = lev0->cells;
   tva_need = TVAneed(frame0);
   tva_cells0 = cells0;
@@ -48,8 +48,9 @@ void tva_lencomp() {
             m_optrew);
     fflush(Stderr);
   }
-  if (ccon > con)
-    bug("%d contexts remain open after compile!", static_cast<int>(ccon - con));
+  if (ccon > context_levels)
+    bug("%d contexts remain open after compile!",
+        static_cast<int>(ccon - context_levels));
 }
 
 TVA* new_tva() {

@@ -96,16 +96,16 @@ bool read_pattern(tmpl* tp) {
 // A header name from the current word: the name and the part after its
 // dot.  False after an error.
 bool header_name(int t, hname* h) {
-  const char* dot = std::strchr(tok, '.');
+  const char* dot = std::strchr(token_text, '.');
   if (!dot) {
-    h->name = tok;
+    h->name = token_text;
     return true;
   }
-  if (dot == tok) {
+  if (dot == token_text) {
     bad(t, "Unexpected \".\"");
     return false;
   }
-  h->name.assign(tok, static_cast<size_t>(dot - tok));
+  h->name.assign(token_text, static_cast<size_t>(dot - token_text));
   h->dotted = true;
   h->suffix = dot + 1;
   if (h->suffix.empty()) {
@@ -234,10 +234,10 @@ void rows(int t, columns& cols, set* target, const std::string& who) {
     if (t == ',') continue;
     if (t == DT_SEMI) break;
     if (!is_item(t)) {
-      bad(t, "unexpected %c", t < 32 ? tok[0] : t);
+      bad(t, "unexpected %c", t < 32 ? token_text[0] : t);
       return;
     }
-    if (p == 0) first = tok;
+    if (p == 0) first = token_text;
     if (p < rowlen) {
       row[p++] = item_sym(t);
       if (p == rowlen && target && set_addmem(target, row))
@@ -248,7 +248,7 @@ void rows(int t, columns& cols, set* target, const std::string& who) {
     column& col = cols.v[p - rowlen];
     fill(col.tp, row, nullptr, tup);
     if (!put_value(&col.c, t, tup)) {
-      bad(t, "%s must be numeric, not %Q", sub_name(col.c.d, tup), tok);
+      bad(t, "%s must be numeric, not %Q", sub_name(col.c.d, tup), token_text);
       return;
     }
     if (++p == rowend) p = 0;
@@ -271,7 +271,7 @@ void do_ceq(int t) {
       dval = tok_number();
     } else if (t == DT_WORD) {
       dnum = false;
-      dword = tok;
+      dword = token_text;
     } else {
       bad(t, "expected number or symbol");
       return;
@@ -326,7 +326,7 @@ void do_ceq(int t) {
       names.emplace_back();
       if (!header_name(t, &names.back())) return;
     } else {
-      bad(t, "unexpected %c", t < 32 ? tok[0] : t);
+      bad(t, "unexpected %c", t < 32 ? token_text[0] : t);
       return;
     }
     t = token();

@@ -1,5 +1,5 @@
-// The data-mode tokenizer.  Words are copied into tok as they are read, so
-// that a word survives a refill of the line buffer or a change of source;
+// The data-mode tokenizer.  Words are copied into token_text as they are read,
+// so that a word survives a refill of the line buffer or a change of source;
 // runs of word characters are copied in one piece.
 #include "data/datatok.h"
 
@@ -38,7 +38,7 @@ double tok_number() {
   static const double pow10[16] = {1e0,  1e1,  1e2,  1e3, 1e4,  1e5,
                                    1e6,  1e7,  1e8,  1e9, 1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15};
-  const char* s = tok;
+  const char* s = token_text;
   bool neg = *s == '-';
   if (*s == '-' || *s == '+') ++s;
   uint64_t m = 0;
@@ -54,22 +54,22 @@ double tok_number() {
       break;
     }
   }
-  if (*s || nd == 0 || nd > 15 || !nearest) return Strtod(tok, nullptr);
+  if (*s || nd == 0 || nd > 15 || !nearest) return Strtod(token_text, nullptr);
   double v = static_cast<double>(m);
   if (frac > 0) v /= pow10[frac];
   return neg ? -v : v;
 }
 
-// A one-character token: its text in tok.
+// A one-character token: its text in token_text.
 static int single(int c, int result) {
-  tok[0] = static_cast<char>(c);
-  tok[1] = 0;
+  token_text[0] = static_cast<char>(c);
+  token_text[1] = 0;
   toklen = 1;
   tokquote = 0;
   return result;
 }
 
-// Appends n bytes to the token text at *p, growing tok as needed.
+// Appends n bytes to the token text at *p, growing token_text as needed.
 static void put_text(char** p, const char* s, size_t n) {
   while (*p + n >= tokend) *p = bump_tok_k(*p);
   std::memcpy(*p, s, n);
@@ -79,7 +79,7 @@ static void put_text(char** p, const char* s, size_t n) {
 // The rest of a word whose first character c has been read: characters of
 // class 4 under table T (NUL bytes skipped).  Leaves its length in toklen.
 static void word(int c, const unsigned char* T) {
-  char* p = tok;
+  char* p = token_text;
   char first = static_cast<char>(c);
   put_text(&p, &first, 1);
   for (;;) {
@@ -103,7 +103,7 @@ static void word(int c, const unsigned char* T) {
     put_text(&p, &b, 1);
   }
   *p = 0;
-  toklen = static_cast<int>(p - tok);
+  toklen = static_cast<int>(p - token_text);
 }
 
 // True when the character after the current one is a digit (without
@@ -126,11 +126,11 @@ static void include_file() {
   }
   reading_include = 0;
   if (t == DT_SEMI) {
-    include(tok, -1, 0);
+    include(token_text, -1, 0);
     return;
   }
   if (t != DT_STRING) {
-    char* p = tok + std::strlen(tok);
+    char* p = token_text + std::strlen(token_text);
     for (;;) {
       int c = getch(0);
       if (c <= ' ' || c == ';') {
@@ -142,7 +142,7 @@ static void include_file() {
     }
     *p = 0;
   }
-  include(tok, 0, 0);
+  include(token_text, 0, 0);
 }
 
 int token() {
@@ -170,7 +170,7 @@ int token() {
         char* line = firstc;
         quoted(c);
         if (firstc == line) token_start_at(start);
-        toklen = static_cast<int>(std::strlen(tok));
+        toklen = static_cast<int>(std::strlen(token_text));
         tokquote = c;
         r = reading_include ? DT_STRING : DT_WORD;
         break;
@@ -178,11 +178,12 @@ int token() {
       case 4:
         word(c, T);
         tokquote = 0;
-        if (toklen == 7 && !reading_include && !std::strcmp(tok, "include")) {
+        if (toklen == 7 && !reading_include &&
+            !std::strcmp(token_text, "include")) {
           include_file();
           continue;
         }
-        r = valid_param(tok, 0) ? DT_NUMBER : DT_WORD;
+        r = valid_param(token_text, 0) ? DT_NUMBER : DT_WORD;
         break;
       case 5:
       case 8:
@@ -199,7 +200,7 @@ int token() {
           error(2, "Ignoring duplicate \":=\".");
           continue;
         }
-        std::strcpy(tok, ":=");
+        std::strcpy(token_text, ":=");
         toklen = 2;
         tokquote = 0;
         r = DT_ASSIGN;

@@ -1,8 +1,8 @@
 // The data-mode tokenizer.  Data statements and the `read` command read
 // their input through token, which takes characters from the input line
 // reader (frontend/reader.h) and leaves the token's text in the shared
-// token buffer tok (support/scratch.h).  Two character tables decide what
-// a word is: tok_type, and tokstar_type (frontend/rawtok.h), under which
+// token buffer token_text (support/scratch.h).  Two character tables decide
+// what a word is: tok_type, and tokstar_type (frontend/rawtok.h), under which
 // "+" and "-" stand alone, "*" is a word character and "." stands alone;
 // the data reader uses the latter at statement starts and for the name of
 // a param statement, so that a dotted name (x.init) splits into its parts.
@@ -36,13 +36,13 @@ extern int last_tok;
 // Selects tok_type and notes whether the floating-point unit rounds to
 // nearest (readers of data call it when they start).
 void tok_init();
-// The value of the number token in tok, as Strtod gives it.  Plain
+// The value of the number token in token_text, as Strtod gives it.  Plain
 // decimals of at most 15 digits take a fast path: the significand and the
 // power of ten are exact doubles, so one division rounded to nearest is
 // the correctly rounded value (taken only when tok_init found rounding to
 // nearest in force).
 double tok_number();
-// The next token (codes above); its text is in tok.  A number's exponent
+// The next token (codes above); its text is in token_text.  A number's exponent
 // letter d or D is rewritten to e.  Under tokstar_type a word that begins
 // with a digit, or a sign or "." followed by a digit, is read as under
 // tok_type, so that numbers keep their signs and points.  Comments ("#" to

@@ -8,7 +8,7 @@
 #include "data/table.h"
 #include "data/values.h"
 #include "eval/dispatch.h"
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "eval/evalerr.h"

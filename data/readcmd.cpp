@@ -102,7 +102,7 @@ read_value read_next(bool sym) {
   }
   if (!sym || t != DT_WORD)
     expected(sym ? "number, symbol or string" : "number");
-  v.sym.str = new_cstring(tok);
+  v.sym.str = new_cstring(token_text);
   return v;
 }
 

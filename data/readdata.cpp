@@ -84,8 +84,9 @@ static int dnuf;  // an underflow was reported since the last push
 static char dnshow[DNBUF_SIZE + 2];
 
 int is_dflt_sym(int t) {
-  return (t == DT_WORD || t == DT_NUMBER) && *parskip && *tok == *parskip &&
-         tokquote == parquote && !std::strcmp(tok, parskip);
+  return (t == DT_WORD || t == DT_NUMBER) && *parskip &&
+         *token_text == *parskip && tokquote == parquote &&
+         !std::strcmp(token_text, parskip);
 }
 
 const char* dflt_sym_text() {
@@ -136,7 +137,7 @@ void setdn(int push) {
       bad(t, "expected ; or default name");
       return;
     }
-    push_dn(tok, tokquote);
+    push_dn(token_text, tokquote);
     t = token();
   } else {
     push_dn("", 0);
@@ -206,26 +207,27 @@ static int statements() {
       if (t != DT_SEMI) bad(t, "expected set, param, [no]defaultsym or end");
       continue;
     }
-    if (!std::strcmp(tok, "set")) {
+    if (!std::strcmp(token_text, "set")) {
       Typeinit = tok_type;
       do_sp(token(), 0);
-    } else if (!std::strcmp(tok, "param") || !std::strcmp(tok, "var")) {
+    } else if (!std::strcmp(token_text, "param") ||
+               !std::strcmp(token_text, "var")) {
       t = token();
       if (t == DT_COLON ||
-          (t == DT_WORD && !tokquote && !std::strcmp(tok, "default")))
+          (t == DT_WORD && !tokquote && !std::strcmp(token_text, "default")))
         do_ceq(t);
       else
         do_sp(t, 1);
-    } else if (!std::strcmp(tok, "defaultsym")) {
+    } else if (!std::strcmp(token_text, "defaultsym")) {
       Typeinit = tok_type;
       setdn(1);
-    } else if (!std::strcmp(tok, "nodefaultsym")) {
+    } else if (!std::strcmp(token_text, "nodefaultsym")) {
       Typeinit = tok_type;
       setdn(0);
-    } else if (!std::strcmp(tok, "end")) {
+    } else if (!std::strcmp(token_text, "end")) {
       end_file();
     } else {
-      if (!std::strcmp(tok, "shell")) statement_from_data(1);
+      if (!std::strcmp(token_text, "shell")) statement_from_data(1);
       reread_token();
       return 1;
     }
@@ -235,7 +237,7 @@ static int statements() {
 int read_data() {
   statement_from_data(0);
   int saved_datanfs = datanfs;
-  datanfs = nfs;
+  datanfs = include_depth;
   forget_read_cmd();
   tok_init();
   int* saved_log = data_parse_begin(&log_data);
@@ -253,14 +255,14 @@ int read_data() {
   try {
     result = statements();
   } catch (const data_end& e) {
-    // The code is rc + 1 for an orderly end, rc + 3 for an end inside a
-    // construct, which marks the return code with 2 (rc may have changed
-    // since the code was made: only that bit is taken from it).  An end
-    // an interrupt made is no error.
+    // The code is session_rc + 1 for an orderly end, session_rc + 3 for an end
+    // inside a construct, which marks the return code with 2 (session_rc may
+    // have changed since the code was made: only that bit is taken from it). An
+    // end an interrupt made is no error.
     if (!gotbreak) set_rc_bit((e.code - 1) & 2);
     // Between statements, or when the data section's own input ended (the
     // input stack popped it), the parser goes on.
-    result = (endjump == 2 || nfs < datanfs) && !inslev;
+    result = (endjump == 2 || include_depth < datanfs) && !inslev;
   } catch (...) {
     leave();
     throw;

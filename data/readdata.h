@@ -22,7 +22,7 @@ extern int parquote;
 
 // Runs data mode on the current input until a word that is not a data
 // keyword (returns 1: the word is handed to the parser, yy_special 1 with
-// the word in tok) or the end of the input (returns 1 when the data
+// the word in token_text) or the end of the input (returns 1 when the data
 // section's own input ended, outside a file read by `commands` or `data`,
 // else 0).  Data errors are
 // reported and reading goes on with the next statement; an aborted

@@ -252,7 +252,7 @@ int read_table(body& b) {
       bad(t, "expected ; %s or number", b.col ? dflt_sym_text() : "-");
       return -1;
     }
-    if (p == 0) b.first = tok;
+    if (p == 0) b.first = token_text;
     if (p < rowlen) {
       frees[off + p++] = item_sym(t);
       continue;
@@ -494,7 +494,7 @@ bool getdflt(xnode* d) {
   if (t == DT_NUMBER) {
     new_deflt(d, tok_number(), nullptr);
   } else if (symb && t == DT_WORD) {
-    new_deflt(d, 0, tok);
+    new_deflt(d, 0, token_text);
   } else {
     bad(t, symb ? "expected number or symbol" : "expected number");
     return false;
@@ -517,7 +517,7 @@ void param_stmt(xnode2* d) {
       bad(t, "Expected suffix after \"%s.\"", name);
       return;
     }
-    if (const char* msg = sufchk(d, tok, &kind)) {
+    if (const char* msg = sufchk(d, token_text, &kind)) {
       bad(t, "%s", msg);
       return;
     }
@@ -574,11 +574,11 @@ void fill(const tmpl& tp, symbol* const* frees, symbol* const* cols,
 bool is_item(int t) { return t == DT_WORD || t == DT_NUMBER; }
 
 bool is_word(int t, const char* w) {
-  return t == DT_WORD && !tokquote && !std::strcmp(tok, w);
+  return t == DT_WORD && !tokquote && !std::strcmp(token_text, w);
 }
 
 symbol* item_sym(int t) {
-  return t == DT_NUMBER ? Number(tok_number()) : Symbol(tok, 1);
+  return t == DT_NUMBER ? Number(tok_number()) : Symbol(token_text, 1);
 }
 
 int put_value(dcol* c, int t, symbol* const* tuple) {
@@ -589,7 +589,7 @@ int put_value(dcol* c, int t, symbol* const* tuple) {
     return 1;
   }
   if (t == DT_WORD && is_value_target(c->kind) && val_symbolic(c->d)) {
-    if ((cell = addval(c, tuple))) el_string(c, cell, new_cstring(tok));
+    if ((cell = addval(c, tuple))) el_string(c, cell, new_cstring(token_text));
     return 1;
   }
   return 0;
@@ -710,7 +710,7 @@ void do_sp(int t, int param) {
     bad(t, "expected %s name", what);
     return;
   }
-  symbol* s = Symbol0(tok);
+  symbol* s = Symbol0(token_text);
   void* rec = s ? s->binding : nullptr;
   uint32_t k = rec ? bound_kind(rec) & ~1u : 0;
   bool ok = param
@@ -718,7 +718,7 @@ void do_sp(int t, int param) {
                       k == DK_SVAR || k == DK_CON || k == DK_OBJ || k == DK_PROB
                 : k == DK_SET;
   if (!ok) {
-    bad(t, "%s is not a %s", tok, what);
+    bad(t, "%s is not a %s", token_text, what);
     return;
   }
   if (param)

@@ -2,7 +2,7 @@
 #include "eval/entref.h"
 
 #include "data/values.h"
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 #include "eval/evalerr.h"
 #include "eval/set.h"
 #include "eval/solval.h"

@@ -72,7 +72,7 @@ eval_result f_OPOBJVALSUB(expr* e, TVA* tva);
 // The built-in suffixes OPDOT 198, OPDOTSUB 199 -> number and OPDOTSYM
 // 200, OPDOTSUBSYM 201 -> string (L: the entity's OPXNODE node, its R the
 // code; R: the subscript's look-up): dotvalue and sdotvalue
-// (eval/dotvalue.h) of the member.  The entity must be generated
+// (eval/synonym.h) of the member.  The entity must be generated
 // ("ungenerated variable x"); problems need not be.
 eval_result f_OPDOT(expr* e, TVA* tva);
 eval_result f_OPDOTSUB(expr* e, TVA* tva);

@@ -1475,7 +1475,7 @@ void lib_rw(int mode, expr* names, xrecomp* xr) {
     std::string af = AF_text();
     cmd_option("VEXOFUNC", af.c_str());
   }
-  if (failed) rc |= 2;
+  if (failed) session_rc |= 2;
 }
 
 }  // namespace vexo

@@ -128,7 +128,7 @@ int pathsimp(char* s);
 
 // `load` (mode 0), `reload` (1) and `unload` (2) of the named libraries
 // (file-name expressions; none: option VEXOFUNC's lines or every loaded
-// library).  Sets bit 2 of rc when a load fails.
+// library).  Sets bit 2 of session_rc when a load fails.
 void lib_rw(int mode, expr* names, struct xrecomp* xr);
 // `reset function [f];`: f's pipe child (every function's, f null) is
 // closed and starts again at the next call.

@@ -1,7 +1,7 @@
 // References to parameters.  A reference evaluates to the value stored for
 // the member (data, `let`, a value computed before, or the value instance
 // generation stored for a param defined by `:=`: commands bring those up to
-// date first, instance/xcg.h); a member without one is computed from the
+// date first, instance/uptodate.h); a member without one is computed from the
 // param's value expression (its `default`, or its `:=` under option lazy,
 // or a self-referring definition), checked, and stored like data, so that
 // the next reference finds it through the look-up.  The

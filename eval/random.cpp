@@ -543,7 +543,7 @@ const rfrow rflist[N_RFLIST] = {{"Uniform01", ROUTINE(unif01_ZEF), 0, -2},
 
 #undef ROUTINE
 
-function* Rf[N_RFLIST];
+function* random_funcs[N_RFLIST];
 function* Probability_rec;
 
 namespace {
@@ -573,11 +573,11 @@ int randadd() {
     uint32_t fl = r.kind == 1   ? 4 | 0x16000
                   : r.kind < 11 ? 12 | 0x1A000
                                 : 8 | 0xA000;
-    Rf[k] = rand_record(name, DK_FUNC39, fl, r.count, r.routine);
+    random_funcs[k] = rand_record(name, DK_FUNC39, fl, r.count, r.routine);
   }
   // Probability takes a condition: its name is bound to a record of kind
   // 42 that the parser knows, a copy of the operator's record.
-  function* p = Rf[N_RFLIST - 1];
+  function* p = random_funcs[N_RFLIST - 1];
   p->name->binding = nullptr;
   Probability_rec = rand_record(p->name, 42, p->fflags, p->nargs, nullptr);
   return N_RFLIST;
@@ -585,7 +585,7 @@ int randadd() {
 
 int32_t rand_kind(const function* f) {
   for (int k = 0; k < N_RFLIST; ++k)
-    if (Rf[k] == f || (k == N_RFLIST - 1 && f == Probability_rec))
+    if (random_funcs[k] == f || (k == N_RFLIST - 1 && f == Probability_rec))
       return rflist[k].kind;
   return -1;
 }

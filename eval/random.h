@@ -82,7 +82,7 @@ extern const rfrow rflist[N_RFLIST];
 // Their function records, in table order (filled by randadd); the record
 // of kind 42 that the name Probability is bound to (the parser hands it a
 // condition, frontend/funcbuild.h probability).
-extern function* Rf[N_RFLIST];
+extern function* random_funcs[N_RFLIST];
 extern function* Probability_rec;
 // Start-up: enters rflist as function records of kind 39 bound to their
 // names; returns N_RFLIST.  A name bound already is a bug.

@@ -103,7 +103,7 @@ set* new_set_subscr(xnode* sd, expr* lookup, int arity, int bad);
 // Dimension reconciliation of two operands: the arity the result takes
 // (an operand of arity 0, a subscripted set of open dimension, takes the
 // other's).  Reports "left set operand has dimen %d, right has %d" and
-// "dimen of %s needs to be given" (8 ORed into rc).
+// "dimen of %s needs to be given" (8 ORed into session_rc).
 int arity_check(set* L, set* R);
 // Gives a set of arity 0 the arity n (stored in its declaration too); n 0
 // gives the once-per-declaration message.  op is the caller's opcode (for

@@ -200,7 +200,7 @@ expr* func_call(function* f, expr* args) {
     if (n) {
       error(0, "variable argument%s to %s function %s", n > 1 ? "s" : "",
             symbolic ? "symbolic" : "random", f->name->name);
-      rc |= 8;
+      session_rc |= 8;
       return new_expr(opword(OPFUNCbad, symbolic ? EF_STRING : EF_NUMERIC),
                       static_cast<xnode*>(f), args);
     }

@@ -13,7 +13,7 @@
 #include "frontend/rawtok.h"
 #include "frontend/vardcl.h"
 #include "instance/problem.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/print.h"
 #include "session/cmdrec.h"
 #include "session/pipeline.h"
@@ -45,7 +45,7 @@ const uint8_t rddef[N_DKINDS] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0,
                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 xclass_rec xclass[N_XCLASS];
-dep_acc dac;
+dep_acc dep_accum;
 
 xnode* decls;
 xnode** declslast;
@@ -71,32 +71,32 @@ constexpr int DAC_K0 = 8;
 // first block when there is none).  One block holds, per number, a pointer
 // and two 32-bit words: (8 << k) / 16 entries.
 static void dac_grow() {
-  int nk = dac.bynum ? dac.k + 2 : DAC_K0;
+  int nk = dep_accum.bynum ? dep_accum.k + 2 : DAC_K0;
   size_t bytes = size_t{8} << nk;
   int32_t ncap = static_cast<int32_t>(bytes / 16);
   char* blk = static_cast<char*>(new_mblk(nk, 1));
   xnode** bynum = reinterpret_cast<xnode**>(blk);
   int32_t* mark = reinterpret_cast<int32_t*>(blk + ncap * sizeof(xnode*));
   uint32_t* list = reinterpret_cast<uint32_t*>(mark + ncap);
-  if (dac.bynum) {
-    size_t n = dac.cap;
-    std::memcpy(bynum, dac.bynum, n * sizeof(xnode*));
-    std::memcpy(mark, dac.mark, n * sizeof(int32_t));
-    std::memcpy(list, dac.list, n * sizeof(uint32_t));
-    del_mblk(dac.k, dac.bynum);
+  if (dep_accum.bynum) {
+    size_t n = dep_accum.cap;
+    std::memcpy(bynum, dep_accum.bynum, n * sizeof(xnode*));
+    std::memcpy(mark, dep_accum.mark, n * sizeof(int32_t));
+    std::memcpy(list, dep_accum.list, n * sizeof(uint32_t));
+    del_mblk(dep_accum.k, dep_accum.bynum);
   }
-  dac.k = nk;
-  dac.cap = ncap;
-  dac.bynum = bynum;
-  dac.mark = mark;
-  dac.list = list;
+  dep_accum.k = nk;
+  dep_accum.cap = ncap;
+  dep_accum.bynum = bynum;
+  dep_accum.mark = mark;
+  dep_accum.list = list;
 }
 
 void decl_reset() {
   decls = nullptr;
   declslast = &decls;
   std::memset(static_cast<void*>(xclass), 0, sizeof xclass);
-  dac = dep_acc{};
+  dep_accum = dep_acc{};
   dac_grow();
   old_obj = old_obj0;
   rec_xnode = nullptr;
@@ -221,32 +221,33 @@ void undep(xnode* x, uint32_t n) {
 }
 
 void dep_note(int num) {
-  if (!dac.bynum) dac_grow();
-  if (dac.mark[num]++ == 0) dac.list[dac.n++] = static_cast<uint32_t>(num);
+  if (!dep_accum.bynum) dac_grow();
+  if (dep_accum.mark[num]++ == 0)
+    dep_accum.list[dep_accum.n++] = static_cast<uint32_t>(num);
 }
 
 void note_self_ref() { ++recursive; }
 
 void dac_clear() {
-  for (int i = 0; i < dac.n; i++) dac.mark[dac.list[i]] = 0;
-  dac.n = 0;
+  for (int i = 0; i < dep_accum.n; i++) dep_accum.mark[dep_accum.list[i]] = 0;
+  dep_accum.n = 0;
 }
 
 int32_t dac_set_aside() {
-  int32_t n = dac.n;
-  dac.n = 0;
+  int32_t n = dep_accum.n;
+  dep_accum.n = 0;
   return n;
 }
 
-void dac_take_back(int32_t n) { dac.n = n; }
+void dac_take_back(int32_t n) { dep_accum.n = n; }
 
 void dac_load(const uint32_t* nums, const int32_t* marks, int32_t n) {
   dac_clear();
   for (int32_t i = 0; i < n; ++i) {
-    dac.list[i] = nums[i];
-    dac.mark[nums[i]] = marks[i];
+    dep_accum.list[i] = nums[i];
+    dep_accum.mark[nums[i]] = marks[i];
   }
-  dac.n = n;
+  dep_accum.n = n;
 }
 
 void dep_reset() {
@@ -389,7 +390,7 @@ int yychain(xnode* d, xnode** old) {
   *old = nullptr;
   forget_bad_names();
   randvar_cleanup();
-  if (!dac.bynum) dac_grow();
+  if (!dep_accum.bynum) dac_grow();
   if (!declslast) declslast = &decls;
   bool is_check = d->kind == DK_CHECK;
 
@@ -431,21 +432,21 @@ int yychain(xnode* d, xnode** old) {
   if (!redecl) {
     *declslast = d;
     declslast = &d->next;
-    d->num = dac.next;
-    dac.bynum[d->num] = d;
-    dac.next += d->kind < N_DKINDS ? xn_inc[d->kind] : 0;
+    d->num = dep_accum.next;
+    dep_accum.bynum[d->num] = d;
+    dep_accum.next += d->kind < N_DKINDS ? xn_inc[d->kind] : 0;
   }
-  d->ndeps = dac.n;
-  if (dac.n) {
-    int n = dac.n;
-    dac.n = 0;
-    dac.dk = htcl(4 * static_cast<size_t>(n));
-    d->deps = static_cast<uint32_t*>(new_mblk(dac.dk));
+  d->ndeps = dep_accum.n;
+  if (dep_accum.n) {
+    int n = dep_accum.n;
+    dep_accum.n = 0;
+    dep_accum.dk = htcl(4 * static_cast<size_t>(n));
+    d->deps = static_cast<uint32_t*>(new_mblk(dep_accum.dk));
     for (int i = 0; i < n; i++) {
-      uint32_t num = dac.list[i];
+      uint32_t num = dep_accum.list[i];
       d->deps[i] = num;
-      dac.mark[num] = 0;
-      if (xnode* x = dac.bynum[num]) xrefer(x, d->num);
+      dep_accum.mark[num] = 0;
+      if (xnode* x = dep_accum.bynum[num]) xrefer(x, d->num);
     }
   }
   if (redecl) {
@@ -454,8 +455,9 @@ int yychain(xnode* d, xnode** old) {
     return 0;
   }
 
-  if (dac.next >= dac.cap) dac_grow();
-  if (d->kind < N_DKINDS && xn_inc[d->kind] == 2) dac.bynum[d->num + 1] = d;
+  if (dep_accum.next >= dep_accum.cap) dac_grow();
+  if (d->kind < N_DKINDS && xn_inc[d->kind] == 2)
+    dep_accum.bynum[d->num + 1] = d;
   file_decl(d);
   return 0;
 }
@@ -495,20 +497,20 @@ void x_free(xnode* d) {
   int slots = d->kind < N_DKINDS ? xn_inc[d->kind] : 0;
   for (int i = 0; i < slots; ++i) {
     int32_t n = d->num + i;
-    if (n >= 0 && n < dac.next && dac.bynum[n] == d) {
-      dac.bynum[n] = nullptr;
-      ++dac.nfree;
+    if (n >= 0 && n < dep_accum.next && dep_accum.bynum[n] == d) {
+      dep_accum.bynum[n] = nullptr;
+      ++dep_accum.nfree;
     }
   }
-  while (dac.next > 0 && !dac.bynum[dac.next - 1]) {
-    --dac.next;
-    --dac.nfree;
+  while (dep_accum.next > 0 && !dep_accum.bynum[dep_accum.next - 1]) {
+    --dep_accum.next;
+    --dep_accum.nfree;
   }
 }
 
 void dac_renumber(const int32_t* map, int32_t newnext) {
-  int32_t old = dac.next;
-  std::vector<xnode*> by(dac.bynum, dac.bynum + old);
+  int32_t old = dep_accum.next;
+  std::vector<xnode*> by(dep_accum.bynum, dep_accum.bynum + old);
   auto keep = [&](uint32_t m) { return m < uint32_t(old) && map[m] >= 0; };
   auto to = [&](uint32_t m) { return static_cast<uint32_t>(map[m]); };
   for (int32_t i = 0; i < old; ++i) {
@@ -520,9 +522,9 @@ void dac_renumber(const int32_t* map, int32_t newnext) {
       if (keep(x->refs[j])) x->refs[k++] = to(x->refs[j]);
     x->nrefs = k;
   }
-  for (int32_t i = 0; i < old; ++i) dac.bynum[i] = nullptr;
+  for (int32_t i = 0; i < old; ++i) dep_accum.bynum[i] = nullptr;
   for (int32_t i = 0; i < old; ++i)
-    if (xnode* x = by[size_t(i)]; x && map[i] >= 0) dac.bynum[map[i]] = x;
+    if (xnode* x = by[size_t(i)]; x && map[i] >= 0) dep_accum.bynum[map[i]] = x;
   // A record's number is its first slot's: the new numbers are taken
   // before any is changed.
   std::vector<std::pair<xnode*, int32_t>> renum;
@@ -531,30 +533,30 @@ void dac_renumber(const int32_t* map, int32_t newnext) {
       renum.emplace_back(x, map[i]);
   for (auto& [x, n] : renum) x->num = n;
   // Numbers being collected for a declaration follow, with their marks.
-  std::vector<int32_t> marks(size_t(dac.n));
-  for (int32_t i = 0; i < dac.n; ++i) {
-    marks[size_t(i)] = dac.mark[dac.list[i]];
-    dac.mark[dac.list[i]] = 0;
+  std::vector<int32_t> marks(size_t(dep_accum.n));
+  for (int32_t i = 0; i < dep_accum.n; ++i) {
+    marks[size_t(i)] = dep_accum.mark[dep_accum.list[i]];
+    dep_accum.mark[dep_accum.list[i]] = 0;
   }
   int32_t kept = 0;
-  for (int32_t i = 0; i < dac.n; ++i) {
-    uint32_t m = dac.list[i];
+  for (int32_t i = 0; i < dep_accum.n; ++i) {
+    uint32_t m = dep_accum.list[i];
     if (!keep(m)) continue;
-    dac.list[kept] = to(m);
-    dac.mark[to(m)] = marks[size_t(i)];
+    dep_accum.list[kept] = to(m);
+    dep_accum.mark[to(m)] = marks[size_t(i)];
     ++kept;
   }
-  dac.n = kept;
-  dac.next = newnext;
-  dac.nfree = 0;
+  dep_accum.n = kept;
+  dep_accum.next = newnext;
+  dep_accum.nfree = 0;
 }
 
 void dcl_number(xnode* d) {
-  if (!dac.bynum) dac_grow();
-  d->num = dac.next;
-  dac.bynum[d->num] = d;
-  dac.next += d->kind < N_DKINDS ? xn_inc[d->kind] : 0;
-  if (dac.next >= dac.cap) dac_grow();
+  if (!dep_accum.bynum) dac_grow();
+  d->num = dep_accum.next;
+  dep_accum.bynum[d->num] = d;
+  dep_accum.next += d->kind < N_DKINDS ? xn_inc[d->kind] : 0;
+  if (dep_accum.next >= dep_accum.cap) dac_grow();
 }
 
 xnode* x_copy(xnode* old, xnode* d, int pool_kind) {

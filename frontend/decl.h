@@ -2,7 +2,7 @@
 // declaration kinds and their tables, and `yychain`, the one place where a
 // finished declaration enters the model.  yychain handles redeclaration,
 // numbers the declaration (a by-number table maps numbers back to records),
-// records the declarations it refers to (collected in the accumulator dac
+// records the declarations it refers to (collected in the accumulator dep_accum
 // while it was parsed) and which later ones refer to it, appends it to the
 // declaration list `decls` and files it in its class list, from which the
 // system sets _VARS, _CONS, ... are generated.  x_copy finishes a
@@ -186,7 +186,7 @@ struct dep_acc {
   uint32_t* list;  // collected numbers in order of first reference
   xnode** bynum;   // the declaration of each number
 };
-extern dep_acc dac;
+extern dep_acc dep_accum;
 
 // Globals of declaration building.
 extern xnode* decls;           // first declaration
@@ -275,11 +275,11 @@ void add_dep(xnode* x, uint32_t n);
 void undep(xnode* x, uint32_t n);
 // Takes d out of decls, out of its class lists (the later entries move up
 // and take their new positions) and out of the by-number table: its slots
-// become empty (dac.nfree), and empty slots at the top are given back.
+// become empty (dep_accum.nfree), and empty slots at the top are given back.
 // The record itself stays with its owner.
 void x_free(xnode* d);
 // Applies a new numbering: map[old] is the new number of each slot below
-// dac.next (-1: an empty slot, or a number that goes); the numbers,
+// dep_accum.next (-1: an empty slot, or a number that goes); the numbers,
 // dependencies and referrers of every declaration follow, the by-number
 // table is rebuilt with next = newnext and no empty slot.
 void dac_renumber(const int32_t* map, int32_t newnext);
@@ -310,7 +310,7 @@ void decl_rev();
 // is redeclared, must then be put in clause order by the redeclaration).
 bool decl_rev_passed(const xnode* x);
 // Sets the translation stage to NOTHING (session/pipeline.h) and frees
-// the marks of the last check (tsr, instance/xcg.h).
+// the marks of the last check (last_check_marks, instance/uptodate.h).
 void tc_zap();
 
 // The printed name of a declaration ("check" for checks).

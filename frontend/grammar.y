@@ -471,9 +471,9 @@ table_head:
   ;
 
 table_keys:
-    key_set '[' lex_word key_cols ']' { isd = cur_table->endkeys(); }
+    key_set '[' lex_word key_cols ']' { table_key_count = cur_table->endkeys(); }
       key_tail
-      { cur_table->endcols(isd); whole_sfx_allow(true); }
+      { cur_table->endcols(table_key_count); whole_sfx_allow(true); }
   ;
 
 key_set:
@@ -511,7 +511,7 @@ key_tail:
     %empty
   | key_tail IN sexpr               { cur_table->addinset($3); }
   | key_tail INOUT
-      { isd = add_inddir(isd, static_cast<int>($2)); }
+      { table_key_count = add_inddir(table_key_count, static_cast<int>($2)); }
   ;
 
 table_cols:

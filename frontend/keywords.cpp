@@ -292,7 +292,7 @@ int N_Sys_Sufs;
 
 set* AvailSets;
 set* dotdotdot;
-symbol* All;
+symbol* all_symbol;
 symbol* Commands;
 symbol* Option;
 symbol* Environ;
@@ -386,7 +386,7 @@ void parse_init() {
   }
 
   dotdotdot = set_enum(new_enum(), 1);
-  All = Symbol("all", 0);
+  all_symbol = Symbol("all", 0);
   Commands = Symbol("commands", 0);
   Option = Symbol("option", 0);
   Environ = Symbol("environ", 0);
@@ -401,7 +401,7 @@ void parse_init() {
   // The system declarations made above stay out of the declaration list.
   decls = saved_decls;
   declslast = saved_last ? saved_last : &decls;
-  N_System_Pars = dac.next;
+  N_System_Pars = dep_accum.next;
   forget_prob_needs();
   Check = Symbol("check", 0);
   Suffix = Symbol("suffix", 0);

@@ -144,7 +144,7 @@ extern int N_Sys_Sufs;  // system suffixes declared at start-up
 extern set* Display;    // the built-in set Display (display collation)
 extern set* AvailSets;  // bounded built-in sets, linked through `link`
 extern set* dotdotdot;  // marker of "..." in argument domains
-extern symbol* All;
+extern symbol* all_symbol;
 extern symbol* Commands;
 extern symbol* Option;
 extern symbol* Environ;

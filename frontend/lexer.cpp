@@ -488,10 +488,10 @@ static bool bad_fname;
 int fname_tok(int c, int w) {
   bad_fname = false;
   size_t n = 0;
-  // tok may move when it grows (or when a string is read into it), so the
-  // name is kept by offset.
+  // token_text may move when it grows (or when a string is read into it), so
+  // the name is kept by offset.
   auto put = [&n](int ch) {
-    char* p = tok + n;
+    char* p = token_text + n;
     if (p >= tokend) p = bump_tok_k(p);
     *p = static_cast<char>(ch);
     ++n;
@@ -514,7 +514,7 @@ int fname_tok(int c, int w) {
     put(c);
   }
   put(0);
-  return w && !strcmp(tok, "table");
+  return w && !strcmp(token_text, "table");
 }
 
 // ---------------------------------------------------------------------------
@@ -538,7 +538,7 @@ static void record_ref(void* b, uint32_t k) {
     return;
   }
   xnode* x = static_cast<xnode*>(b);
-  int first = !dac.mark || dac.mark[x->num] == 0;
+  int first = !dep_accum.mark || dep_accum.mark[x->num] == 0;
   dep_note(x->num);
   // Variables, constraints and objectives count their references in the
   // statement.
@@ -729,13 +729,13 @@ static bool include_word() {
     return true;
   }
   if (c == '"') {
-    include(tok, 0, 1);
+    include(token_text, 0, 1);
   } else if (c == ';') {
-    include(tok, -1, 1);
+    include(token_text, -1, 1);
   } else {
     fname_tok(c, 0);
     if (bad_fname) return false;
-    include(tok, 0, 1);
+    include(token_text, 0, 1);
   }
   return true;
 }
@@ -810,7 +810,7 @@ extern "C" int yylex(void) {
           break;
         }
         if (c == '"') {
-          yylval.str = new_cstring(tok);
+          yylval.str = new_cstring(token_text);
           return TK_FILENAME;
         }
         if (c == '(' || c == ';') {
@@ -826,7 +826,7 @@ extern "C" int yylex(void) {
         // A statement with a bad file name is abandoned, not run with
         // part of the name.
         if (bad_fname) return error_skip();
-        yylval.str = new_cstring(tok);
+        yylval.str = new_cstring(token_text);
         return TK_FILENAME;
       }
       default:
@@ -947,7 +947,7 @@ extern "C" int yylex(void) {
           t = classify();
           break;
         case 32:
-          yylval.str = new_cstring(tok);
+          yylval.str = new_cstring(token_text);
           return TK_STRING;
         case 33:
           ++bracecnt;

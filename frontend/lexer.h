@@ -78,7 +78,7 @@ extern const uint32_t rvfix2[N_RVFIX];
 extern const uint32_t* const rvfixi[2];
 extern const uint32_t* rvfix;
 // By kind 0..41: 1 when a reference is recorded in the dependency
-// accumulator dac (kinds 2..11, 14..21, 25).
+// accumulator dep_accum (kinds 2..11, 14..21, 25).
 extern const uint8_t isxnode[42];
 
 // The lexer's brace depth: "{" read and not yet closed.
@@ -120,7 +120,7 @@ int yylook();
 // 199 kept; more are read and dropped), pushes the first other character
 // back and sets yylval.str to a new string of the text.
 void opvalue();
-// Reads a file name starting with character c into tok (NUL-terminated);
+// Reads a file name starting with character c into token_text (NUL-terminated);
 // w 1 in CS_WRITEFILE, where "{" also ends the name.  Returns 1 when w is 1
 // and the name is "table", else 0.  Reports "Bad filename syntax." for a
 // double quote in the name.

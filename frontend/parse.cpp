@@ -197,7 +197,7 @@ int data_stmt(expr* file) {
     cmd_e(CK_DATA, file);
     // `data;` that read a `commands` file to its end (nextfile ended it)
     // ends that file's parse too.
-    return nfs < ins_nfs ? YYP_CMDS : 0;
+    return include_depth < ins_nfs ? YYP_CMDS : 0;
   }
   if (file) einclude(file, 0);
   return read_data_here();
@@ -785,12 +785,12 @@ void constraint_dcl(dclhead* h, expr* body, int has_body) {
 list* side_list(expr* e) { return new_list(nullptr, e); }
 
 Table* cur_table;
-int32_t isd;
+int32_t table_key_count;
 
 void table_head(symbol* name, set_spec* ix, int rw) {
   tablerw = rw;
   errseen = 0;
-  isd = 0;
+  table_key_count = 0;
   cur_table = new Table(name ? name : Symbol("<unnamed>", 0), ix);
   if (rw) cur_table->addtdir(rw);
 }

@@ -331,7 +331,7 @@ expr* prob_synitem(symbol* sym, expr* subs);
 // "<unnamed>", with that direction.  Sets tablerw and errseen.
 struct Table;
 extern Table* cur_table;
-extern int32_t isd;
+extern int32_t table_key_count;
 void table_head(symbol* name, set_spec* ix, int rw);
 // A data column: the item with its column name (op '~' or a comparison,
 // or 0 without) and direction (0: none).

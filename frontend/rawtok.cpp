@@ -1,6 +1,6 @@
 // The raw token reader.  Tokens are located in place in the line buffer
-// (only strings are copied, into tok); a token being scanned is marked by
-// tstart so that the line reader keeps it across a refill.  Blanks and
+// (only strings are copied, into token_text); a token being scanned is marked
+// by tstart so that the line reader keeps it across a refill.  Blanks and
 // comments never reach the scanner, and at most one separator per token
 // does.
 #include "frontend/rawtok.h"
@@ -31,7 +31,7 @@ namespace vexo {
 unsigned char tok_type[256];
 unsigned char tokstar_type[256];
 char ibuf[512];
-char* fc0;
+char* token_line_start;
 int64_t yytokno;
 unsigned char yysbuf[200];
 unsigned char* yysptr = yysbuf;
@@ -90,7 +90,7 @@ void read_comment() {
 }
 
 void data_token_starts() {
-  fc0 = firstc;
+  token_line_start = firstc;
   tstart = next0_inbuf ? nextc - 1 : nullptr;
 }
 
@@ -166,7 +166,7 @@ static const char* inject_next;
 
 int quoted(int q) {
   tstart = nullptr;
-  char* p = tok;
+  char* p = token_text;
   auto put = [&p](int ch) {
     if (p >= tokend) p = bump_tok_k(p);
     *p++ = static_cast<char>(ch);
@@ -179,7 +179,7 @@ int quoted(int q) {
       // The source ended inside the string.  A file read by `model` or
       // `include` ends the string and its statement with it: read on into
       // the includer, the string would swallow the next command.
-      if (nfs > 0 && !endjump && !inslev && !doing_read_cmd) {
+      if (include_depth > 0 && !endjump && !inslev && !doing_read_cmd) {
         *p = 0;
         yylastc = nextc;
         missing(q);
@@ -236,7 +236,7 @@ int quoted(int q) {
 }
 
 int yytok() {
-  if (at_eof && nfs == 0) return 0;
+  if (at_eof && include_depth == 0) return 0;
   switch (yy_special) {
     case 2:
       // The statement was abandoned (or skipped): three semicolons end
@@ -248,7 +248,7 @@ int yytok() {
       yylastc = nextc;
       return ' ';
     case 1:
-      Snprintf(inject_text, sizeof inject_text, "%s", tok);
+      Snprintf(inject_text, sizeof inject_text, "%s", token_text);
       inject_next = inject_text;
       yy_special = 3;
       yylastc = nextc;
@@ -272,19 +272,19 @@ int yytok() {
     do c = getch(35);
     while (tok_type[c & 0xff] <= 1);
     if (c == '#') {
-      if (at_eof && nfs <= ins_nfs) {
+      if (at_eof && include_depth <= ins_nfs) {
         yylastc = nextc;
         return 0;
       }
-      fc0 = firstc;
+      token_line_start = firstc;
       read_comment();
       incl_check();
-      if (at_eof && nfs == 0) return 0;
+      if (at_eof && include_depth == 0) return 0;
       continue;
     }
     ++yytokno;
     tstart = nextc - 1;
-    fc0 = firstc;
+    token_line_start = firstc;
     if (c != '/') break;
     int changed = infile_changed;
     infile_changed = 0;

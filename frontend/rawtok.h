@@ -1,6 +1,6 @@
 // The raw token reader.  Between the line reader and the scanner stands
-// yytok: it skips blanks and comments, copies quoted strings into tok and
-// finds the extent of the next run of token characters in the line buffer,
+// yytok: it skips blanks and comments, copies quoted strings into token_text
+// and finds the extent of the next run of token characters in the line buffer,
 // so that the scanner only ever runs over token text (with at most one
 // trailing blank, which tells it where a word ends).  Beside it: the
 // character classes, the scanner's character input and push-back, the
@@ -32,8 +32,8 @@ extern char ibuf[512];
 // Reads the rest of a "#" comment, its "#" read, up to its newline into
 // ibuf (the lexer's and the data reader's).
 void read_comment();
-// A token of the data reader begins: its line (fc0) is the current one,
-// and it starts at the character just read when that is in the line
+// A token of the data reader begins: its line (token_line_start) is the current
+// one, and it starts at the character just read when that is in the line
 // buffer.
 void data_token_starts();
 // The token being scanned starts at p (null: none).
@@ -42,7 +42,7 @@ void token_start_at(char* p);
 void statement_from_data(int on);
 // Start of the line on which the current raw token began (for the context
 // line of messages).
-extern char* fc0;
+extern char* token_line_start;
 // Raw tokens read so far; no syntax error is reported before the first.
 extern int64_t yytokno;
 // The scanner's push-back stack.
@@ -85,7 +85,7 @@ void back_from_saved_position(shown_position kept);
 // are the name being declared and its previous binding, restored when the
 // declaration fails.
 extern int32_t cmd_start;
-// Parser state: 1 the word in tok is read again (reread_token, the data
+// Parser state: 1 the word in token_text is read again (reread_token, the data
 // reader), 2 after an abort (lex_after_abort, the message core), 3 and 4
 // the lexer's own; set_yy_special puts back a value kept across a
 // compound's abort (session/cmdrec.cpp).
@@ -116,13 +116,13 @@ void undo_dcl_name();
 
 // The first character of the next raw token, with nextc just after it and
 // yylastc at its end; 34 (the double quote) for a quoted string of either
-// kind, whose text is then in tok; a blank when the source changed; while
-// text is injected (yy_special), a blank, the injected characters one per
+// kind, whose text is then in token_text; a blank when the source changed;
+// while text is injected (yy_special), a blank, the injected characters one per
 // call (yylastc at nextc) and a blank; 0 at the end of all input.  May
 // report "missing %c" and "unexpected end of file" (the latter ends the
 // session or the data section).
 int yytok();
-// The rest of a string opened by the quote character q, read into tok
+// The rest of a string opened by the quote character q, read into token_text
 // (NUL-terminated): q q stands for one q, a backslash before a newline (or
 // CR and newline) gives a newline, any other backslash stays with the next
 // character, NUL bytes are dropped; a bare newline ends the string, is left

@@ -139,8 +139,8 @@ char* line_pos_moved(char* p, char* of, size_t n, char* b) {
 void move_line(size_t n, char* b) {
   char* of = firstc;
   tstart = line_pos_moved(tstart, of, n, b);
-  fc0 = line_pos_moved(fc0, of, n, b);
-  if (!fc0) fc0 = b;
+  token_line_start = line_pos_moved(token_line_start, of, n, b);
+  if (!token_line_start) token_line_start = b;
   nextc = line_pos_moved(nextc, of, n, b);
   lastc = line_pos_moved(lastc, of, n, b);
   yylastc = line_pos_moved(yylastc, of, n, b);
@@ -165,7 +165,7 @@ void point_at_line_end() {
     *lastc++ = '\n';
     line_end = lastc;
   }
-  fc0 = firstc;
+  token_line_start = firstc;
   nextc = tstart = lastc - 1;
 }
 
@@ -597,7 +597,7 @@ static void supply(const char* s) {
 [[noreturn]] static void end_of_input(int code, bool message) {
   if (message) issue_eofmsg();
   if (endjump) throw data_end{code};
-  myexit(rc);
+  myexit(session_rc);
 }
 
 int next0(int c) {
@@ -630,7 +630,7 @@ int next0(int c) {
     }
     int r = nextfile(1, c);
     if (r == 2) return ' ';
-    if (r == 3) end_of_input(rc + 3, false);  // reported where it ended
+    if (r == 3) end_of_input(session_rc + 3, false);  // reported where it ended
     if (r) {
       if (nextc < lastc) {
         next0_inbuf = 1;
@@ -647,14 +647,14 @@ int next0(int c) {
         issue_eofmsg();
       else if (!gotbreak)
         squawk("unexpected end of file");
-      end_of_input(rc + 3, false);
+      end_of_input(session_rc + 3, false);
     case 0:
       if (parse_time == 1) return 0;
       if (parse_time < 1) return -1;
       firstc = lastc;
-      end_of_input(rc + 1, true);
+      end_of_input(session_rc + 1, true);
     case 1:
-      end_of_input(rc + 1, true);
+      end_of_input(session_rc + 1, true);
     default:
       if (inslev && c == 35) eof_in_insertion();
       return c;

@@ -26,8 +26,8 @@ constexpr int LINEBUF_ROOM = 4295;
 constexpr int READ_MAX = 4096;
 
 // Thrown by next0 at the end of all input while the data reader holds its
-// recovery point (endjump nonzero); code is rc + 1 for an orderly end and
-// rc + 3 for an end inside a construct that must be closed.
+// recovery point (endjump nonzero); code is session_rc + 1 for an orderly end
+// and session_rc + 3 for an end inside a construct that must be closed.
 struct data_end {
   int code;
 };
@@ -174,13 +174,12 @@ extern int64_t bytestogo;
 int nextline();
 
 // Starts reading a freshly opened source: fd becomes infile (0 standard
-// input, framed when blockmode says so; rc is cleared for it) and handle
-// vinfile; the line buffer is emptied, counting restarts at line 1 and no
-// statement's file is named; name becomes infname once the source is
-// started (after its first line when that is read).
-// With k nonzero the first line is read at once: a source that is empty
-// is closed (infile -1) and 0 returned.  Returns 1 otherwise.  A read
-// error aborts the command, as in nextline.
+// input, framed when blockmode says so; session_rc is cleared for it) and
+// handle vinfile; the line buffer is emptied, counting restarts at line 1 and
+// no statement's file is named; name becomes infname once the source is started
+// (after its first line when that is read). With k nonzero the first line is
+// read at once: a source that is empty is closed (infile -1) and 0 returned.
+// Returns 1 otherwise.  A read error aborts the command, as in nextline.
 int start_source(const char* name, int fd, void* handle, int k);
 
 // Called by a tokenizer when nextc has reached lastc; returns the next

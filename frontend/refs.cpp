@@ -273,8 +273,8 @@ expr* ltinsert(expr* e) {
   }
   // "<" and the operand as an ordinary concatenation chain, so that every
   // tree walk (deletion, copying, printing) sees a node of the usual shape.
-  ++LTc->refcnt;
-  expr* lt = new_str(LTc);
+  ++less_than_str->refcnt;
+  expr* lt = new_str(less_than_str);
   lt->next = make_string(e);
   return new_expr(opword(OPCONCAT, EF_STRING), lt, lt->next);
 }

@@ -30,7 +30,7 @@ constexpr uint32_t EF_CIRCNEXT = 64;  // EF_64 of frontend/expr.h
 // The name of a next-family node with opword ow as the user wrote it.
 const char* nextprev_written(uint32_t ow);
 
-// "%s needs %d subscript%s, not %d" for d, and 8 ORed into rc.
+// "%s needs %d subscript%s, not %d" for d, and 8 ORed into session_rc.
 void wrong_number(xnode* d, int needed, int given);
 // Number of subscripts d takes: the arity of its indexing (or of the
 // second indexing its record keeps), 0 for a scalar.

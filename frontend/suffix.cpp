@@ -137,11 +137,11 @@ const sfxent* sfxlook(const sfxtab* t, const char* name) {
 void dac_add(uint32_t s) { dep_note(static_cast<int>(s)); }
 
 void dac_sub(uint32_t s) {
-  if (!dac.mark || dac.mark[s] <= 0) return;
-  if (--dac.mark[s] == 0) {
-    for (int i = dac.n - 1; i >= 0; i--) {
-      if (dac.list[i] == s) {
-        dac.list[i] = dac.list[--dac.n];
+  if (!dep_accum.mark || dep_accum.mark[s] <= 0) return;
+  if (--dep_accum.mark[s] == 0) {
+    for (int i = dep_accum.n - 1; i >= 0; i--) {
+      if (dep_accum.list[i] == s) {
+        dep_accum.list[i] = dep_accum.list[--dep_accum.n];
         break;
       }
     }
@@ -185,7 +185,7 @@ void dac_adj1(xnode* d, int flags, const sfxent* entry) {
   if (flags & DG_VARUSE) {
     for (int i = 0; i < d->ndeps; i++) {
       uint32_t n = d->deps[i];
-      xnode* x = dac.bynum ? dac.bynum[n] : nullptr;
+      xnode* x = dep_accum.bynum ? dep_accum.bynum[n] : nullptr;
       if (x && (x->kind == DK_VAR || x->kind == DK_VARI)) dac_add(n + 1);
     }
   }
@@ -201,7 +201,7 @@ void dvo_check(xnode* d) {
   dac_adj(d);
   if (pipeline.req_collect & 2) return;
   for (int i = 0; i < d->ndeps; i++) {
-    xnode* x = dac.bynum ? dac.bynum[d->deps[i]] : nullptr;
+    xnode* x = dep_accum.bynum ? dep_accum.bynum[d->deps[i]] : nullptr;
     if (x && is_defvar(x)) {
       request_collect(2);
       return;

@@ -3,8 +3,8 @@
 // command.  A suffix is looked up in the built-in table of the entity's
 // kind, else among the declared suffixes, and the reference becomes a
 // suffix node that the evaluator reads by its suffix code.  While resolving,
-// the builders note in the accumulator dac which declarations (and which of
-// their generated or solved values) the command depends on, and in
+// the builders note in the accumulator dep_accum which declarations (and which
+// of their generated or solved values) the command depends on, and in
 // req_collect, need_prob and would_need_prob whether the problem must be
 // collected or generated before the command runs.
 //
@@ -133,8 +133,8 @@ void badsuffix(const char* name, const char* thing, const sfxtab* table);
 // returns the entry.  *table receives the table used (for badsuffix).
 const sfxent* ccsfxlook(const sfxtab** table, const char* name, uint32_t* code);
 
-// The dependency accumulator (dac, frontend/decl.h): every declaration has
-// a base slot (its number); the slot after it counts uses that need its
+// The dependency accumulator (dep_accum, frontend/decl.h): every declaration
+// has a base slot (its number); the slot after it counts uses that need its
 // generated or solved values.
 // Applies a suffix's dotgl flags for declaration d (entry: the suffix's
 // table entry, for its code; may be null).
@@ -150,7 +150,7 @@ void dv_check(xnode* d);
 // dac_adj(d), then bit 2 of req_collect when d refers to a defined
 // variable.
 void dvo_check(xnode* d);
-// Adds (removes) one count to (from) slot s of dac.
+// Adds (removes) one count to (from) slot s of dep_accum.
 void dac_add(uint32_t s);
 void dac_sub(uint32_t s);
 

@@ -377,7 +377,7 @@ var* var::finish_dcl(int haderr) {
   rec_xnode = nullptr;
   end_context(nullptr, this);
   sufinit = reverse(sufinit);
-  int ncollected = dac.n;
+  int ncollected = dep_accum.n;
   if (arcs) tc_zap();
 
   if (flags & VF_SYMBOLIC) {
@@ -499,7 +499,7 @@ var* var::finish_dcl(int haderr) {
   // columns come from it.
   if (arcs && ncollected) {
     for (int i = 0; i < ndeps; i++) {
-      xnode* x = dac.bynum[deps[i]];
+      xnode* x = dep_accum.bynum[deps[i]];
       if (!x || x->kind < DK_CON || x->kind > DK_OBJI) continue;
       xrefer(self, x->num);
       add_dep(x, self->num);

@@ -28,7 +28,7 @@
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
 #include "session/cmdrec.h"

@@ -437,7 +437,7 @@ bool regenerate(xnode* d, double level, AC* ac, TVA* tva) {
   // above the level.
   double in = x.instamp;
   for (int32_t i = 0; i < d->ndeps; ++i)
-    if (xnode* p = dac.bynum[d->deps[i]]; p && p != d)
+    if (xnode* p = dep_accum.bynum[d->deps[i]]; p && p != d)
       in = std::max(in, chg_stamp(p));
   in = std::min(in, level);
   double old = x.stamp;

@@ -1,5 +1,5 @@
 // Instance generation.  genmod brings the generated instance of the model
-// up to date: it walks the declarations that xcg listed (instance/xcg.h),
+// up to date: it walks the declarations that xcg listed (instance/uptodate.h),
 // in declaration order, and regenerates exactly those whose inputs changed
 // since they were last generated (input stamp newer than generation stamp,
 // instance/stamps.h).  What it generates goes where references read it:

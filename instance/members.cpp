@@ -16,7 +16,7 @@
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "session/batch.h"
 #include "session/located.h"
 #include "session/pipeline.h"

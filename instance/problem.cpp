@@ -9,7 +9,7 @@
 #include "compiler/tva.h"
 #include "data/values.h"
 #include "eval/dispatch.h"
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
@@ -23,7 +23,7 @@
 #include "instance/members.h"
 #include "instance/stamps.h"
 #include "instance/sufinit.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "session/cmdfiles.h"
 #include "session/environs.h"
 #include "session/let.h"
@@ -99,16 +99,16 @@ p_info* current_info() { return current_info_of(cur_prob); }
 // other than variables, constraints and objectives.
 std::vector<xnode*> closure(const problem* p) {
   std::vector<xnode*> out;
-  std::vector<uint8_t> seen(size_t(std::max(dac.next, 1)), 0);
+  std::vector<uint8_t> seen(size_t(std::max(dep_accum.next, 1)), 0);
   std::vector<const xnode*> work{p};
   while (!work.empty()) {
     const xnode* d = work.back();
     work.pop_back();
     for (int32_t i = 0; i < d->ndeps; ++i) {
       uint32_t n = d->deps[i];
-      if (n >= seen.size() || seen[n] || !dac.bynum[n]) continue;
+      if (n >= seen.size() || seen[n] || !dep_accum.bynum[n]) continue;
       seen[n] = 1;
-      xnode* q = dac.bynum[n];
+      xnode* q = dep_accum.bynum[n];
       if (is_convar(q)) continue;
       out.push_back(q);
       work.push_back(q);
@@ -783,9 +783,9 @@ void problem_cmd(problem* p, expr* sub, xrecomp* xr) {
 void curprob_cmd(redirect* r, xrecomp* xr) {
   dispfile(r, xr);
   problem* p = cur_prob;
-  Fprintf(df, "problem %s%s;\n", p->name->name,
+  Fprintf(cmd_out, "problem %s%s;\n", p->name->name,
           indexed(p) && cur_prob_sub ? slist1(p, cur_prob_sub) : "");
-  fflush(df);
+  fflush(cmd_out);
 }
 
 // Whether item (of a problem's items or ents) names declaration d.

@@ -11,7 +11,7 @@
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
 #include "instance/varref.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "session/pipeline.h"
 
 namespace vexo {
@@ -40,10 +40,10 @@ bool is_convar(const xnode* d) {
 namespace {
 
 // Whether the last xcg found declaration number n to bear on the problem
-// (tsr): without marks, every declaration does.
+// (last_check_marks): without marks, every declaration does.
 bool marked(int64_t n) {
-  if (!tsr) return true;
-  return n >= 0 && n < (int64_t{8} << tsr_k) && tsr[n];
+  if (!last_check_marks) return true;
+  return n >= 0 && n < (int64_t{8} << tsr_k) && last_check_marks[n];
 }
 
 }  // namespace

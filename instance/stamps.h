@@ -8,7 +8,7 @@
 // generation stamp `xr.stamp` (the level at which it was last generated;
 // zero or negative while it never was).  Levels are handed out by
 // nextgenlev: a change is stamped with nextgenlev, and keeping the instance
-// current (xcg, instance/xcg.h) raises nextgenlev past every change it
+// current (xcg, instance/uptodate.h) raises nextgenlev past every change it
 // meets before it generates at level nextgenlev - 1.
 #ifndef VEXO_INSTANCE_STAMPS_H
 #define VEXO_INSTANCE_STAMPS_H
@@ -50,7 +50,7 @@ void changes_reinit();
 // problems' membership must be rebuilt (need_prob), the translation stage
 // drops to CHANGED (drop_to), and that is all.  k = 1: the current values
 // of a variable, constraint or objective (its second stamp becomes
-// nextgenlev).  Then, when the last xcg found d to bear on the problem (tsr
+// nextgenlev).  Then, when the last xcg found d to bear on the problem (last_check_marks
 // marks d's number plus k, or no xcg has marked any), the stage drops to
 // CHANGED.
 void ts_update(xnode* d, int k);

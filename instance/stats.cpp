@@ -28,12 +28,12 @@ void epsprint(double low, double high, double max, const char* name) {
     int m = Snprintf(t, sizeof t, "%s >= %.3g", low != 0 ? " or" : "",
                      high * 1.2);
     if (n + m > display_width) {
-      Fprintf(df, "%s\n", line);
+      Fprintf(cmd_out, "%s\n", line);
       n = 0;
     }
     n += Snprintf(line + n, sizeof line - size_t(n), "%s", t);
   }
-  Fprintf(df, "%s%scould change presolve results.\n\n", line,
+  Fprintf(cmd_out, "%s%scould change presolve results.\n\n", line,
           n < display_width - 30 ? " " : "\n");
 }
 
@@ -47,52 +47,53 @@ static void changes(const AC* ac) {
   int V = ac->n_var - (ac->n_var_sent + ac->n_subst_var);
   bool changed = false;
   if (L == 0 && (K || V)) {
-    Fprintf(df, "Presolve eliminates %d constraint%s", K, plural(K));
+    Fprintf(cmd_out, "Presolve eliminates %d constraint%s", K, plural(K));
   } else if (L && K == 0) {
-    Fprintf(df, "Presolve eliminates %d logical constraint%s", L, plural(L));
+    Fprintf(cmd_out, "Presolve eliminates %d logical constraint%s", L,
+            plural(L));
   } else if (L && K) {
-    Fprintf(df, "Presolve eliminates %d arithmetic and ", K);
-    Fprintf(df, "%d logical constraint%s", L, plural(L));
+    Fprintf(cmd_out, "Presolve eliminates %d arithmetic and ", K);
+    Fprintf(cmd_out, "%d logical constraint%s", L, plural(L));
     if (V)
-      Fprintf(df, ",\nand %d variable%s.\n", V, plural(V));
+      Fprintf(cmd_out, ",\nand %d variable%s.\n", V, plural(V));
     else
-      Fprintf(df, ".\n");
+      Fprintf(cmd_out, ".\n");
     changed = true;
   }
   if (!changed && (L || K || V)) {
     if (V)
-      Fprintf(df, " and %d variable%s.\n", V, plural(V));
+      Fprintf(cmd_out, " and %d variable%s.\n", V, plural(V));
     else
-      Fprintf(df, ".\n");
+      Fprintf(cmd_out, ".\n");
     changed = true;
   }
   if (ac->n_subst_var) {
-    Fprintf(df, "Substitution eliminates %d variable%s.\n", ac->n_subst_var,
-            plural(ac->n_subst_var));
+    Fprintf(cmd_out, "Substitution eliminates %d variable%s.\n",
+            ac->n_subst_var, plural(ac->n_subst_var));
     changed = true;
   }
   if (ac->n_pl_var_added) {
     int n = ac->n_pl_con + ac->n_pl_obj;
-    Fprintf(df, "%d piecewise-linear term%s replaced by", n, plural(n));
-    Fprintf(df, " %d variables and %d constraints.\n", ac->n_pl_var_added,
+    Fprintf(cmd_out, "%d piecewise-linear term%s replaced by", n, plural(n));
+    Fprintf(cmd_out, " %d variables and %d constraints.\n", ac->n_pl_var_added,
             ac->n_pl_con_added);
     changed = true;
   }
   if (ac->n_compl_sent != ac->n_compl) {
-    Fprintf(df, "Presolve resolves %d of %d complementarity conditions.\n",
+    Fprintf(cmd_out, "Presolve resolves %d of %d complementarity conditions.\n",
             ac->n_compl - ac->n_compl_sent, ac->n_compl);
     changed = true;
   }
   if (show_stats & 2) {
-    Fprintf(df, "\"option presolve %d;\" used", presolve_opt);
+    Fprintf(cmd_out, "\"option presolve %d;\" used", presolve_opt);
     if (presolve_sug == presolve_opt)
-      Fprintf(df, ".\n");
+      Fprintf(cmd_out, ".\n");
     else
-      Fprintf(df, ", but \"option presolve %d;\" %s.\n", presolve_sug,
-              presolve_sug > presolve_opt ? "might work better"
-                                          : "would suffice");
+      Fprintf(
+          cmd_out, ", but \"option presolve %d;\" %s.\n", presolve_sug,
+          presolve_sug > presolve_opt ? "might work better" : "would suffice");
   }
-  if (changed) Fprintf(df, "Adjusted problem:\n");
+  if (changed) Fprintf(cmd_out, "Adjusted problem:\n");
 }
 
 static void variables(const AC* ac) {
@@ -116,20 +117,21 @@ static void variables(const AC* ac) {
       only = k.word;
     }
   if (ac->n_rand_var) {
-    Fprintf(df, "%d random variable%s\n", ac->n_rand_var,
+    Fprintf(cmd_out, "%d random variable%s\n", ac->n_rand_var,
             plural(ac->n_rand_var));
-    Fprintf(df, "%d decision variable%s", N, plural(N));
+    Fprintf(cmd_out, "%d decision variable%s", N, plural(N));
   } else {
-    Fprintf(df, "%d variable%s", N, plural(N));
+    Fprintf(cmd_out, "%d variable%s", N, plural(N));
   }
   if (nk == 1) {
-    Fprintf(df, ", all %s\n", only);
+    Fprintf(cmd_out, ", all %s\n", only);
   } else if (nk == 0) {
-    Fprintf(df, ";\n");
+    Fprintf(cmd_out, ";\n");
   } else {
-    Fprintf(df, ":\n");
+    Fprintf(cmd_out, ":\n");
     for (const kind& k : kinds)
-      if (k.n > 0) Fprintf(df, "\t%d %s variable%s\n", k.n, k.word, plural(k.n));
+      if (k.n > 0)
+        Fprintf(cmd_out, "\t%d %s variable%s\n", k.n, k.word, plural(k.n));
   }
 }
 
@@ -138,20 +140,21 @@ static void constraints(const AC* ac) {
   int nlnet = ac->n_nonlin_net_con, lnet = ac->n_lin_net_con;
   int lin = M - nl - lnet;
   int nk = (nl != 0) + (lnet != 0) + (lin != 0);
-  Fprintf(df, ac->n_logical_sent ? "%d algebraic constraint%s"
-                                 : "%d constraint%s",
+  Fprintf(cmd_out,
+          ac->n_logical_sent ? "%d algebraic constraint%s" : "%d constraint%s",
           M, plural(M));
   if (nk == 1)
-    Fprintf(df, ", all %s",
-            nl ? (nlnet == nl ? "nonlinear network" : "nonlinear")
-               : lnet ? "linear network" : "linear");
+    Fprintf(cmd_out, ", all %s",
+            nl     ? (nlnet == nl ? "nonlinear network" : "nonlinear")
+            : lnet ? "linear network"
+                   : "linear");
   if (M)
-    Fprintf(df, "; %zd nonzero%s\n", ac->jac_nonzeros,
+    Fprintf(cmd_out, "; %zd nonzero%s\n", ac->jac_nonzeros,
             plural(ac->jac_nonzeros));
   else
-    Fprintf(df, "\n");
+    Fprintf(cmd_out, "\n");
   auto line = [](int n, const char* word) {
-    if (n) Fprintf(df, "\t%d %s constraint%s\n", n, word, plural(n));
+    if (n) Fprintf(cmd_out, "\t%d %s constraint%s\n", n, word, plural(n));
   };
   if (nk > 1) {
     line(nlnet, "nonlinear network");
@@ -163,10 +166,10 @@ static void constraints(const AC* ac) {
   line(M - ac->n_eq_con - ac->n_range_con, "inequality");
   line(ac->n_range_con, "range");
   if (ac->n_logical_sent)
-    Fprintf(df, "%d logical constraint%s\n", ac->n_logical_sent,
+    Fprintf(cmd_out, "%d logical constraint%s\n", ac->n_logical_sent,
             plural(ac->n_logical_sent));
   if (ac->n_compl_sent)
-    Fprintf(df, "%d %s\n\t%d linear, %d nonlinear.\n", ac->n_compl_sent,
+    Fprintf(cmd_out, "%d %s\n\t%d linear, %d nonlinear.\n", ac->n_compl_sent,
             "complementarity conditions among the constraints:",
             ac->n_compl_lin, ac->n_compl_nonlin);
 }
@@ -174,24 +177,24 @@ static void constraints(const AC* ac) {
 static void objectives(const AC* ac) {
   int n = ac->n_obj, nl = ac->n_nonlin_obj;
   if (n == 0)
-    Fprintf(df, "0 objectives");
+    Fprintf(cmd_out, "0 objectives");
   else if (n == 1)
-    Fprintf(df, "1 %slinear objective", nl ? "non" : "");
+    Fprintf(cmd_out, "1 %slinear objective", nl ? "non" : "");
   else if (nl == 0)
-    Fprintf(df, "%d objectives, all linear", n);
+    Fprintf(cmd_out, "%d objectives, all linear", n);
   else if (nl == n)
-    Fprintf(df, "%d objectives, all nonlinear", n);
+    Fprintf(cmd_out, "%d objectives, all nonlinear", n);
   else
-    Fprintf(df, "%d objectives, %d nonlinear", n, nl);
+    Fprintf(cmd_out, "%d objectives, %d nonlinear", n, nl);
   if (n)
-    Fprintf(df, "; %zd nonzero%s", ac->grad_nonzeros,
+    Fprintf(cmd_out, "; %zd nonzero%s", ac->grad_nonzeros,
             plural(ac->grad_nonzeros));
-  Fprintf(df, ".\n\n");
+  Fprintf(cmd_out, ".\n\n");
 }
 
 void statshow(AC* ac) {
   if (!ac || (ac->n_con == 0 && ac->n_obj == 0)) return;
-  Fprintf(df, "\n");
+  Fprintf(cmd_out, "\n");
   changes(ac);
   variables(ac);
   constraints(ac);
@@ -202,7 +205,7 @@ void statshow(AC* ac) {
     epsprint(ac->eps_chg, ac->eps_tol, presolve_epsmax, "eps");
   if (ac->fixeps_chg <= presolve_fixepsmax)
     epsprint(ac->fixeps_chg, ac->fixeps_tol, presolve_fixepsmax, "fixeps");
-  std::fflush(df);
+  std::fflush(cmd_out);
 }
 
 }  // namespace vexo

@@ -8,7 +8,7 @@ namespace vexo {
 
 struct AC;
 
-// Prints the statistics of ac on the display stream df and flushes it;
+// Prints the statistics of ac on the display stream cmd_out and flushes it;
 // nothing for a problem without constraints and objectives (or no
 // problem).  Called at the end of presolve while show_stats is nonzero,
 // and when show_stats is set after a problem was sent.

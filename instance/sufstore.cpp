@@ -459,7 +459,7 @@ int sufcheck(AC* ac) {
         if ((s->type_bits & fail_bit(d)) && !sufval_of(d, s->classnum))
           report_unassigned(d, s);
       }
-  return rc > 1;
+  return session_rc > 1;
 }
 
 }  // namespace vexo

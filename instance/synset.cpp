@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 #include "eval/optab.h"
 #include "eval/set.h"
 #include "frontend/expr.h"

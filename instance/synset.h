@@ -1,4 +1,4 @@
-// Synonym sets: for each synonym kind (eval/dotvalue.h), the numbers 1 .. n
+// Synonym sets: for each synonym kind (eval/synonym.h), the numbers 1 .. n
 // of the entities it addresses in the current problem, as an enumerated
 // set of numbers that display walks to show a suffix of a whole synonym
 // array (`display _var.ub;`).  A set is kept until a newer presolve can

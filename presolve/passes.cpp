@@ -178,12 +178,12 @@ void rows_free(Presolve* P) {
 // reduce's lists are gathered on the way, in increasing column order
 // (null: not gathered): early, the variables fixed before the walk,
 // their fixed bit cleared (the walk does not read it); close, the
-// variables whose bounds lie within vbt of each other (close_bounds).
+// variables whose bounds lie within fixing_tol of each other (close_bounds).
 static void intervals(Presolve* P, std::vector<int32_t>* early,
                       std::vector<int32_t>* close) {
   coef_codes cc;
   uint16_t* vstat = P->vstat;
-  double tol = vbt;
+  double tol = fixing_tol;
   bool close_inf = close && HUGE_VAL <= tol;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
@@ -346,7 +346,7 @@ static void close_bounds(Presolve* P, const std::vector<int32_t>* cand) {
   // the second bound pair arrays of its own).
   const uint16_t* vstat = P->vstat;
   const double *vlb = P->vlb, *vub = P->vub;
-  double tol = vbt;
+  double tol = fixing_tol;
   int32_t n = cand ? int32_t(cand->size()) : P->nvars;
   for (int32_t c = 0; c < n; ++c) {
     int32_t j = cand ? (*cand)[size_t(c)] : c;
@@ -357,7 +357,7 @@ static void close_bounds(Presolve* P, const std::vector<int32_t>* cand) {
     vstat = P->vstat;
     vlb = P->vlb;
     vub = P->vub;
-    tol = vbt;
+    tol = fixing_tol;
     if (r) continue;
     if (plogfile)
       Fprintf(plogfile, "Close bounds ==> %s = %.g\n", vname(P, j), P->vlb[j]);

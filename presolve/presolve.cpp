@@ -50,7 +50,7 @@ int bound_adjust;
 int enq_ba_now, ba_test;
 int bad_bounds;
 int ifixeps = NO_TOL, ipreeps = NO_TOL, iinteps = NO_TOL;
-double vbt, preeps, linteps;
+double fixing_tol, preeps, linteps;
 double neg_cdt;
 double preeps1, preeps2, inteps1, inteps2, vbmin, vbmax;
 double vb_tol, vb_Ltol, vb_Utol;
@@ -163,7 +163,7 @@ static void tolerances() {
   double fix = quantised_tol(presolve_fixeps, exact, &ifixeps);
   double eps = quantised_tol(presolve_eps, exact, &ipreeps);
   linteps = quantised_tol(presolve_inteps, exact, &iinteps);
-  vbt = (presolve_debug & 8) ? 0 : fix;
+  fixing_tol = (presolve_debug & 8) ? 0 : fix;
   preeps = std::max(eps, fix);
 }
 

@@ -228,7 +228,7 @@ extern int bad_bounds;  // inconsistent bound pairs found
 constexpr int NO_TOL = -999999;
 extern int ifixeps, ipreeps, iinteps;
 // Tolerances in force: fixing, consistency, integer rounding.
-extern double vbt, preeps, linteps;
+extern double fixing_tol, preeps, linteps;
 extern double neg_cdt;
 // Brackets: largest forgiven and smallest reported gaps.
 extern double preeps1, preeps2, inteps1, inteps2, vbmin, vbmax;

@@ -381,10 +381,10 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
                           double u) {
   side_rec(P, j, upper) = row + 1;
   double other = upper ? P->vlb[j] : P->vub[j];
-  // A deduced bound within vbt of the other one: the row is at its
+  // A deduced bound within fixing_tol of the other one: the row is at its
   // extreme with j there; the row fixes all its variables.  The fixing
   // value lies inside the deduced range.
-  if (upper ? other + vbt >= u : other - vbt <= u) {
+  if (upper ? other + fixing_tol >= u : other - fixing_tol <= u) {
     double gap = upper ? u - other : other - u;
     double v = u;
     if (gap > 0) {

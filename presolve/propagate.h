@@ -118,8 +118,8 @@ void pl_range_reset();
 void udub(Presolve* P, int32_t j, double u);
 void udlb(Presolve* P, int32_t j, double l);
 // Applies the upper (lower) bound deduced from row for j: a bound within
-// vbt of the opposite one fixes j through fixall (how: bit 1 unused by the
-// caller, how >> 1 the side of the row); otherwise the bound is cut to j's
+// fixing_tol of the opposite one fixes j through fixall (how: bit 1 unused by
+// the caller, how >> 1 the side of the row); otherwise the bound is cut to j's
 // domain, rounded when j is integer, and applied with udub (udlb), fixing
 // j when it meets the opposite bound.  Returns 1 when j was fixed through
 // fixall or the row left the queue while fixing, else 0.  May report

@@ -907,9 +907,9 @@ expr* simp(Presolve* P, expr* e, int* kind) {
 // The complementary operator of op (compiler/ecopy.h's Not), or -1.
 // exists and forall are left out: their bodies would need complementing.
 int not_op(int op) {
-  if (op < 0 || op >= int(Not.size()) || op == EXISTS || op == FORALL)
+  if (op < 0 || op >= int(negated_op.size()) || op == EXISTS || op == FORALL)
     return -1;
-  uint32_t w = Not[size_t(op)];
+  uint32_t w = negated_op[size_t(op)];
   return (w & 0x7ffff) && !(w & 0x80000) ? int(w >> OPSHIFT) : -1;
 }
 

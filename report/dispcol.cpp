@@ -7,7 +7,7 @@
 #include "compiler/tva.h"
 #include "data/values.h"
 #include "eval/dispatch.h"
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 #include "eval/entref.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"

@@ -3,7 +3,7 @@
 // classified into groups (scalars, one-dimensional, many-dimensional,
 // several items side by side, sets, indexed collections of sets),
 // compiled once and printed once, or once per member of the command's
-// indexing, to the command's output (df).  Numbers go through the
+// indexing, to the command's output (cmd_out).  Numbers go through the
 // command's number format, align on their first "." and count widths in
 // UTF-8 characters; values of magnitude below display_eps show as 0.
 //

@@ -21,7 +21,7 @@
 #include "instance/names.h"
 #include "instance/problem.h"
 #include "instance/varref.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/prex.h"
 #include "session/batch.h"
 #include "session/cmdfiles.h"
@@ -39,9 +39,9 @@
 
 namespace vexo {
 
-int32_t Nv;
+int32_t n_plain_cols;
 
-void expand_reinit() { Nv = 0; }
+void expand_reinit() { n_plain_cols = 0; }
 
 namespace {
 
@@ -60,10 +60,10 @@ int rows_found;
 // pass display_width (never on a line holding no more than the tab).
 void put(const std::string& s, int w) {
   if (col + w > display_width && col + w > 8) {
-    Fprintf(df, "\n\t%s", s.c_str());
+    Fprintf(cmd_out, "\n\t%s", s.c_str());
     col = w + 8;
   } else {
-    Fprintf(df, "%s", s.c_str());
+    Fprintf(cmd_out, "%s", s.c_str());
     col += w;
   }
 }
@@ -239,8 +239,8 @@ void eput(const AC* ac, const expr* e, int parent_prec) {
       itemsput(ac, e->R.e);
       break;
     case SH_VARVAL:
-      if (e->L.i >= Nv)
-        put(std::string(var_name(ac, e->L.i - Nv)) + ".nl");
+      if (e->L.i >= n_plain_cols)
+        put(std::string(var_name(ac, e->L.i - n_plain_cols)) + ".nl");
       else
         put(var_name(ac, e->L.i));
       break;
@@ -404,7 +404,7 @@ row_view view_of(const AC* ac, int32_t i) {
 // The heading: "subject to", "minimize" or "maximize", the name, ":" and
 // the note that applies.
 void banner(const char* kw, const char* name, const char* note) {
-  Fprintf(df, "%s%s:%s", kw, name, note ? note : "");
+  Fprintf(cmd_out, "%s%s:%s", kw, name, note ? note : "");
 }
 
 // The body of a row and its relation, from a new line after a tab.
@@ -499,10 +499,10 @@ void expand1(const AC* ac, int32_t i) {
   }
   body_out(ac, view_of(ac, i));
   if (paired) {
-    Fprintf(df, "\n     complements");
+    Fprintf(cmd_out, "\n     complements");
     body_out(ac, view_of(ac, i + 1));
   }
-  Fprintf(df, ";\n\n");
+  Fprintf(cmd_out, ";\n\n");
 }
 
 // A member of a constraint or objective outside the problem (dropped, or
@@ -539,10 +539,10 @@ void dropped_out(const AC* ac, const convar* d, int32_t k, setmem* sub) {
   bool two = d->flags & CV_TWOSLOTS;
   body_out(ac, side(two ? 2 * k : k));
   if (two) {
-    Fprintf(df, "\n     complements");
+    Fprintf(cmd_out, "\n     complements");
     body_out(ac, side(2 * k + 1));
   }
-  Fprintf(df, ";\n\n");
+  Fprintf(cmd_out, ";\n\n");
 }
 
 // Whether d is an algebraic constraint or an objective (rows the command
@@ -586,7 +586,7 @@ void nl_vars(const expr* e, Mark& mark) {
       nl_vars(e->R.e->R.e, mark);
       break;
     case SH_VARVAL:
-      mark(e->L.i >= Nv ? e->L.i - Nv : e->L.i);
+      mark(e->L.i >= n_plain_cols ? e->L.i - n_plain_cols : e->L.i);
       break;
     case SH_PLTERM:
       mark(static_cast<const plterm*>(e->L.p)->index);
@@ -716,16 +716,16 @@ bool fixed_member(const AC* ac, int32_t j) {
 }
 
 void varexpand(const AC* ac, const std::vector<colent>& col_list, int32_t j) {
-  Fprintf(df, "Coefficients of %s:", var_name(ac, j));
+  Fprintf(cmd_out, "Coefficients of %s:", var_name(ac, j));
   if ((ac->var_status && (ac->var_status[j] & VS_LEFT_OUT) == VS_LEFT_OUT) ||
       fixed_member(ac, j))
-    Fprintf(df, "  # Fixed.");
+    Fprintf(cmd_out, "  # Fixed.");
   else if (ac->var_status && (ac->var_status[j] & DV_DEFINED))
-    Fprintf(df, "  # Defined variable.");
+    Fprintf(cmd_out, "  # Defined variable.");
   else if (!solver_view && presolve_removed_var(ac, j))
-    Fprintf(df, "  # Eliminated by presolve.");
+    Fprintf(cmd_out, "  # Eliminated by presolve.");
   if (col_list.empty()) {
-    Fprintf(df, "\n\t### None ###\n\n");
+    Fprintf(cmd_out, "\n\t### None ###\n\n");
     return;
   }
   struct entry {
@@ -744,17 +744,17 @@ void varexpand(const AC* ac, const std::vector<colent>& col_list, int32_t j) {
   }
   for (const entry& en : ents) {
     int pad = wname - utflen(en.name.c_str()) + 2 + wint - int_part(en.coef);
-    Fprintf(df, "\n\t%s%*s%s%s", en.name.c_str(), pad, "", en.coef.c_str(),
+    Fprintf(cmd_out, "\n\t%s%*s%s%s", en.name.c_str(), pad, "", en.coef.c_str(),
             en.nonlin ? " + nonlinear" : "");
   }
-  Fprintf(df, "\n\n");
+  Fprintf(cmd_out, "\n\n");
 }
 
 // ---- The solver's view for programs (_solexpand) ---------------------------
 
 // A number as the numeric form writes it: hexadecimal floating point, or
 // the shortest decimal text under no_hexfp.
-void hexnum(double x) { Fprintf(df, no_hexfp ? "%.g" : "%a", x); }
+void hexnum(double x) { Fprintf(cmd_out, no_hexfp ? "%.g" : "%a", x); }
 
 // Member position of a row's instance among its declaration's instances.
 int32_t member_pos(const xname* nm) { return nm->subs() ? nm->subs()->ord : 0; }
@@ -766,13 +766,13 @@ void solexpand1(const AC* ac, int32_t i) {
   bool obj = i >= ac->n_con;
   int32_t j = i - ac->n_con;
   if (!row_pls(ac, i).empty()) {
-    Fprintf(df,
+    Fprintf(cmd_out,
             "\nSorry, _solexpand does not yet handle piecewise-linear "
             "terms.\n");
     return;
   }
   if (!obj && ac->compl_var && ac->compl_var[i]) {
-    Fprintf(df,
+    Fprintf(cmd_out,
             "\nSorry, _solexpand does not yet handle complemenarity "
             "constraints.\n");
     return;
@@ -783,24 +783,24 @@ void solexpand1(const AC* ac, int32_t i) {
   double lb = obj ? -INFINITY : row_lb(ac, i);
   double ub = obj ? INFINITY : row_ub(ac, i);
   int type = (std::isfinite(lb) ? 1 : 0) | (std::isfinite(ub) ? 2 : 0);
-  Fprintf(df, "%s %d %d %zu %d",
+  Fprintf(cmd_out, "%s %d %d %zu %d",
           obj ? (ac->obj_sense && ac->obj_sense[j] ? "Max" : "Min") : "Con",
           int(member_pos(nm)), type, t.size(), row_nonlin(ac, i) ? 1 : 0);
   if (obj) {
     double k = ac->obj_const ? ac->obj_const[j] : 0;
     if (k == 0)
-      Fprintf(df, " 0.");
+      Fprintf(cmd_out, " 0.");
     else
-      Fprintf(df, " "), hexnum(k);
+      Fprintf(cmd_out, " "), hexnum(k);
   } else {
-    if (type & 1) Fprintf(df, " "), hexnum(lb);
-    if (type & 2) Fprintf(df, " "), hexnum(ub);
+    if (type & 1) Fprintf(cmd_out, " "), hexnum(lb);
+    if (type & 2) Fprintf(cmd_out, " "), hexnum(ub);
   }
-  Fprintf(df, " %s\n", xwho(nm));
+  Fprintf(cmd_out, " %s\n", xwho(nm));
   for (const varref& v : t) {
-    Fprintf(df, "%d ", int(ac->var_pos ? ac->var_pos[v.index] : v.index));
+    Fprintf(cmd_out, "%d ", int(ac->var_pos ? ac->var_pos[v.index] : v.index));
     hexnum(v.coef);
-    Fprintf(df, "\n");
+    Fprintf(cmd_out, "\n");
   }
 }
 
@@ -875,7 +875,7 @@ void expand_entity(const AC* ac, const xnode* d,
     rows_with_dropped(ac, static_cast<const convar*>(d), rows, numeric);
   }
   if (seen && !any)
-    Fprintf(df, "# Presolve completely eliminated %s.\n", d->name->name);
+    Fprintf(cmd_out, "# Presolve completely eliminated %s.\n", d->name->name);
 }
 
 // Whether some constraint or objective has members outside the problem.
@@ -938,7 +938,7 @@ void expand_member(const AC* ac, const convar* d, int64_t ord,
            ord;
   };
   auto unseen = [&](const xname* nm) {
-    Fprintf(df, "\nBotch: %s is not seen by the solver.\n", xwho(nm));
+    Fprintf(cmd_out, "\nBotch: %s is not seen by the solver.\n", xwho(nm));
   };
   // Where a member stands when every member of d holds its place (one
   // column, or one row, each, from the first); else the names are searched.
@@ -987,7 +987,7 @@ void expand_cmd(int variant, expr* items, redirect* r, xrecomp* xr) {
   if (!ac) return;
   if (solver_view) set_lubs(ac);
   dispfile(r, xr);
-  Nv = ac->n_var;
+  n_plain_cols = ac->n_var;
   rows_found = 0;
   if (!items && !solver_view && any_dropped()) {
     all_with_dropped(ac);
@@ -1024,7 +1024,7 @@ void expand_cmd(int variant, expr* items, redirect* r, xrecomp* xr) {
   }
   terms_by_row.clear();
   terms_by_row.shrink_to_fit();
-  fflush(df);
+  fflush(cmd_out);
 }
 
 }  // namespace vexo

@@ -4,7 +4,7 @@
 // constraint or objective as a heading and a body of terms with numeric
 // coefficients and its bounds; each variable as the list of its
 // coefficients in the rows, objectives first.  Output goes to the
-// command's redirection or standard output (df), wrapped at
+// command's redirection or standard output (cmd_out), wrapped at
 // display_width; numbers use expand_precision and expand_round.
 #ifndef VEXO_REPORT_EXPAND_H
 #define VEXO_REPORT_EXPAND_H
@@ -17,10 +17,10 @@ struct expr;
 struct redirect;
 struct xrecomp;
 
-// Variables below Nv are ordinary columns; an index of Nv or more in an
-// expression is the nonlinear part of the defined variable Nv less.  Set
-// by expand_cmd from the collected problem.
-extern int32_t Nv;
+// Variables below n_plain_cols are ordinary columns; an index of n_plain_cols
+// or more in an expression is the nonlinear part of the defined variable
+// n_plain_cols less.  Set by expand_cmd from the collected problem.
+extern int32_t n_plain_cols;
 
 // The command: variant 0 `expand` (the model's view); 1 `solexpand`, the
 // same text in the solver's view (presolve run first: rows, columns and
@@ -34,7 +34,7 @@ extern int32_t Nv;
 // is abandoned).
 void expand_cmd(int variant, expr* items, redirect* r, xrecomp* xr);
 
-// Start-up and `reset`: Nv 0.
+// Start-up and `reset`: n_plain_cols 0.
 void expand_reinit();
 
 }  // namespace vexo

@@ -12,19 +12,19 @@ namespace vexo {
 Index* Ind0[2][IND_LEVELS];
 int32_t firstdummy0[2][IND_LEVELS + 1];
 int k_Ind;
-Index** Ind = Ind0[0];
+Index** index_at_level = Ind0[0];
 int32_t* firstdummy = firstdummy0[0];
 
 void ind_bank(int k) {
   k_Ind = k;
-  Ind = Ind0[k];
+  index_at_level = Ind0[k];
   firstdummy = firstdummy0[k];
 }
 
 void ind_enter(Index* e) {
   int lev = e->level;
   if (lev < 1 || lev >= IND_LEVELS) return;
-  Ind[lev] = e;
+  index_at_level[lev] = e;
   int32_t n = e->s ? e->s->arity : e->ndum;
   firstdummy[lev + 1] = firstdummy[lev] + n;
 }
@@ -37,7 +37,7 @@ static int held_bank = -1;
 void ind_hold() {
   if (held_bank >= 0) return;
   held_bank = k_Ind;
-  std::memcpy(held_ind, Ind, sizeof held_ind);
+  std::memcpy(held_ind, index_at_level, sizeof held_ind);
   std::memcpy(held_fd, firstdummy, sizeof held_fd);
 }
 

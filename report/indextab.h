@@ -21,13 +21,13 @@ struct xnode;
 
 constexpr int IND_LEVELS = 32;  // scope levels 0..31
 
-// The two banks, the current one (k_Ind), and pointers into it: Ind[L] is
-// the entry registered at level L (null when none), firstdummy[L] the
-// number of dummies bound by the levels below L.
+// The two banks, the current one (k_Ind), and pointers into it:
+// index_at_level[L] is the entry registered at level L (null when none),
+// firstdummy[L] the number of dummies bound by the levels below L.
 extern Index* Ind0[2][IND_LEVELS];
 extern int32_t firstdummy0[2][IND_LEVELS + 1];
 extern int k_Ind;
-extern Index** Ind;
+extern Index** index_at_level;
 extern int32_t* firstdummy;
 
 // Stores the entry at its level in the current bank and sets the dummy

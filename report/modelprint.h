@@ -1,7 +1,7 @@
 // The model printer: declarations written back as the language's
 // declaration statements, one statement each, through the line buffer of
-// report/prex.h to the display stream df.  What it writes reads back as the
-// same declarations (the batch path's model listing, `show`).
+// report/prex.h to the display stream cmd_out.  What it writes reads back as
+// the same declarations (the batch path's model listing, `show`).
 #ifndef VEXO_REPORT_MODELPRINT_H
 #define VEXO_REPORT_MODELPRINT_H
 
@@ -23,7 +23,7 @@ void print_dcl(xnode* d);
 // by name, the compiler's nodes as the source they stand for.
 void print_dcl_as_source(xnode* d);
 // The batch path's listing: the model (bit 1 of Print_all, print_model(1))
-// and the data (bit 2, print_data(1)); then df is flushed.
+// and the data (bit 2, print_data(1)); then cmd_out is flushed.
 void print_all();
 
 }  // namespace vexo

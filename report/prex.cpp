@@ -37,7 +37,7 @@ namespace vexo {
 int display_width;
 int MD_prec;
 
-int32_t pbi;
+int32_t open_line_len;
 int32_t disp_width = 79;
 int32_t pbinl;
 int32_t stringing;
@@ -50,21 +50,21 @@ int32_t listing_quotes;
 
 // The line buffer: a block of the printer's own, grown by doubling, so that
 // a token of any length fits and no other user of a scratch buffer can
-// disturb an open line.  The line is NUL-terminated at pbi.
+// disturb an open line.  The line is NUL-terminated at open_line_len.
 static char* line;
 static int line_k = -1;  // size class of line; -1 before the first use
 
-FILE* display_stream() { return df ? df : stdOut ? stdOut : stdout; }
+FILE* display_stream() { return cmd_out ? cmd_out : stdOut ? stdOut : stdout; }
 
 // Room for n more bytes and the NUL after the open line.
 static void line_room(size_t n) {
-  size_t need = static_cast<size_t>(pbi) + n + 1;
+  size_t need = static_cast<size_t>(open_line_len) + n + 1;
   if (line_k >= 0 && need <= (size_t{8} << line_k)) return;
   int k = htcl(need < 512 ? 512 : need);
   if (line_k >= 0 && k <= line_k) k = line_k + 1;
   char* b = static_cast<char*>(new_mblk(k));
   if (line_k >= 0) {
-    std::memcpy(b, line, static_cast<size_t>(pbi) + 1);
+    std::memcpy(b, line, static_cast<size_t>(open_line_len) + 1);
     del_mblk(line_k, line);
   } else {
     b[0] = 0;
@@ -75,14 +75,14 @@ static void line_room(size_t n) {
 
 static void append(const char* t, size_t n) {
   line_room(n);
-  std::memcpy(line + pbi, t, n);
-  pbi += static_cast<int32_t>(n);
-  line[pbi] = 0;
+  std::memcpy(line + open_line_len, t, n);
+  open_line_len += static_cast<int32_t>(n);
+  line[open_line_len] = 0;
 }
 
 // The open line without its trailing blanks (print mode writes it so).
 static void trim_line() {
-  int32_t n = pbi;
+  int32_t n = open_line_len;
   while (n > 0 && line[n - 1] == ' ') --n;
   line[n] = 0;
 }
@@ -95,7 +95,7 @@ static int sharp_lines;
 
 static void write_line(const char* end) {
   if (stringing) {
-    sabuf_add(line, static_cast<size_t>(pbi));
+    sabuf_add(line, static_cast<size_t>(open_line_len));
     if (end) sabuf_add(end, std::strlen(end));
   } else {
     trim_line();
@@ -107,19 +107,19 @@ static void write_line(const char* end) {
 static void new_line(int32_t indent) {
   line_room(static_cast<size_t>(indent));
   std::memset(line, ' ', static_cast<size_t>(indent));
-  pbi = indent;
-  line[pbi] = 0;
+  open_line_len = indent;
+  line[open_line_len] = 0;
 }
 
 void put(const char* t) {
   size_t b;
   int n = utflen2(t, &b);
   int64_t w = n > 3 ? n + 3 : n;
-  if (int64_t{pbi} + w < disp_width && !pbinl) {
+  if (int64_t{open_line_len} + w < disp_width && !pbinl) {
     append(t, b);
     return;
   }
-  if (pbi > 2) {
+  if (open_line_len > 2) {
     pbinl = 0;
     write_line("\n");
     new_line(2);
@@ -148,21 +148,21 @@ void putf(const char* fmt, ...) {
 }
 
 void pbi_flush() {
-  if (pbi) {
+  if (open_line_len) {
     if (stringing == 2)
       write_line(nullptr);
     else
       write_line(";\n");
   }
-  pbi = 0;
+  open_line_len = 0;
   pbinl = 0;
   if (line_k >= 0) line[0] = 0;
   ind_release();
-  if (!stringing && dbg) fflush(display_stream());
+  if (!stringing && debug_flags) fflush(display_stream());
 }
 
 void pbi_flush1() {
-  if (pbi) write_line("\n");
+  if (open_line_len) write_line("\n");
   pbinl = 0;
   new_line(4);
 }
@@ -386,7 +386,8 @@ static void put_chain(expr* c, const char* sep) {
 // "[" after the name of a subscripted entity, without the blank that
 // follows the name (it lets the line break between name and subscript).
 static void open_bracket() {
-  if (pbi > 0 && line[pbi - 1] == ' ') line[--pbi] = 0;
+  if (open_line_len > 0 && line[open_line_len - 1] == ' ')
+    line[--open_line_len] = 0;
   put("[");
 }
 
@@ -421,8 +422,8 @@ static void put_number(double d) {
 // a dummy's name in the routine slot of its nodes until compilation).
 static const symbol* dummy_name(const expr* e) {
   int lev = e->L.i;
-  if (lev >= 1 && lev < IND_LEVELS && Ind[lev]) {
-    for (const expr* d = Ind[lev]->dummies; d; d = d->next)
+  if (lev >= 1 && lev < IND_LEVELS && index_at_level[lev]) {
+    for (const expr* d = index_at_level[lev]->dummies; d; d = d->next)
       if (opcode(d) == OPDUMMY && d->R.i == e->R.i && d->L.i == lev)
         return reinterpret_cast<const symbol*>(d->op);
   }
@@ -614,7 +615,7 @@ void pr_subscr(expr* e) {
 // to the computation, so the STORE is looked up; null when none is found.
 static expr* stored_computation(const expr* x) {
   for (int lev = 0; lev < IND_LEVELS; ++lev) {
-    const Index* ix = Ind[lev];
+    const Index* ix = index_at_level[lev];
     if (!ix) continue;
     for (expr* hooks : {ix->onbind, ix->complete})
       for (expr* m = hooks; m; m = m->next)
@@ -1052,7 +1053,7 @@ int sharp_comments(int on) {
 void prex_reset() {
   line = nullptr;
   line_k = -1;
-  pbi = 0;
+  open_line_len = 0;
   pbinl = 0;
   stringing = 0;
   print_values = 0;

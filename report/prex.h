@@ -3,7 +3,7 @@
 // messages, display headings and keys) passes token by token through one
 // line buffer, which breaks lines at the width disp_width, and prex writes
 // one expression tree with the fewest parentheses its operators'
-// precedences allow.  The text goes to the display stream df (print mode)
+// precedences allow.  The text goes to the display stream cmd_out (print mode)
 // or into a growing string (string mode, the string forms of
 // report/prset.h), as stringing says.
 //
@@ -23,9 +23,9 @@ struct expr;
 struct symbol;
 struct xnode;
 
-// The display stream of the current command, df (session/cmdfiles.h),
+// The display stream of the current command, cmd_out (session/cmdfiles.h),
 // where display, print, show and the model printer write; or the program's
-// standard output while df is null.
+// standard output while cmd_out is null.
 FILE* display_stream();
 // Cells of options display_width and MD_precision, written by
 // their update routines.
@@ -33,7 +33,7 @@ extern int display_width;
 extern int MD_prec;
 
 // Printer state.
-extern int32_t pbi;             // bytes of the open line; 0: no line is open
+extern int32_t open_line_len;   // bytes of the open line; 0: no line is open
 extern int32_t disp_width;      // width against which tokens are placed
 extern int32_t pbinl;           // the next token on a line of more than two
                                 // bytes starts a new line

@@ -10,7 +10,7 @@
 #include "eval/funcall.h"
 #include "eval/iterate.h"
 #include "frontend/expr.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/indextab.h"
 #include "report/prex.h"
 #include "session/cmdfiles.h"
@@ -69,7 +69,7 @@ double r_printf(arglist* al) {
 int process1(xnode*, const xnode* spare) {
   int bad = pr_badnames;
   pr_badnames = 0;
-  pr_rc = rc;
+  pr_rc = session_rc;
   if (pr_rc > 7 || warnings > warn0) ++bad;
   if (bad) {
     end_all_contexts();

@@ -2,7 +2,7 @@
 // printf(...).  print writes the values of its items on one line joined
 // by print_separator; printf writes them through a format.  Both run once,
 // or once per member of an indexing, compile their expressions in one
-// compilation bracket and write to the command's output (df).  process1
+// compilation bracket and write to the command's output (cmd_out).  process1
 // is the step these commands and display take first: it refuses to run
 // after severe errors.
 #ifndef VEXO_REPORT_PRINT_H
@@ -60,8 +60,8 @@ double r_printf(arglist* al);
 // continue." the first time, then "Stopping because of previous severe
 // errors." as a bug, which ends the session; or when bringing the instance
 // up to date failed, reported).  The declarations the command cites (its
-// dependency list, loaded in the accumulator dac) are brought up to date
-// with xcg(0) (instance/xcg.h): params computed by `=`/`:=`, defined sets,
+// dependency list, loaded in the accumulator dep_accum) are brought up to date
+// with xcg(0) (instance/uptodate.h): params computed by `=`/`:=`, defined sets,
 // checked data.  d: a declaration whose values are about to be read, or
 // null; it matters once collection is built.  spare: passed to xcg, a
 // declaration left as it is (let's target; see xcg).

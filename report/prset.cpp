@@ -351,9 +351,9 @@ static int put_selections(set_spec* ss) {
 }
 
 void pr_set_spec(set_spec* ss) {
-  if (int64_t{pbi} + 9 < disp_width)
+  if (int64_t{open_line_len} + 9 < disp_width)
     pbinl = 0;
-  else if (pbi > 2)
+  else if (open_line_len > 2)
     pbinl = 1;
   put("{");
   if (!ss->first) put("if ");

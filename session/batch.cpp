@@ -94,21 +94,21 @@ void batch_reset() {
 
 AC* Process(int r) {
   if (r == 0)
-    rc = force_exit_0 ? 0 : 2;
+    session_rc = force_exit_0 ? 0 : 2;
   else if (r == 1)
     report_times("parse");
   parse_time = 0;
   if (pipeline.trans_state == stage::NOTHING && at_eof && Print_all) {
     // The listings the command line asked for instead of a problem file.
-    df = stdOut;
+    cmd_out = stdOut;
     decl_rev();
     if (Print_all & 3) {
       print_all();
       report_times("print_all()");
-      if (Print_all < 4) myexit(rc);
+      if (Print_all < 4) myexit(session_rc);
     }
-    if (bailquit && rc > 3) myexit(rc);
-    if (in_cmds == 2) rc = 0;
+    if (bailquit && session_rc > 3) myexit(session_rc);
+    if (in_cmds == 2) session_rc = 0;
     if ((Print_all & 10) == 8) print_data(-1);
     compile();
     if (Print_all & 4) {
@@ -126,9 +126,9 @@ AC* Process(int r) {
     return nullptr;
   }
   if (in_cmds < 2) {
-    if (rc && bailquit) myexit(rc);
+    if (session_rc && bailquit) myexit(session_rc);
   } else {
-    rc = 0;
+    session_rc = 0;
   }
   AC* ac = nullptr;
   if (r < 4) {
@@ -158,7 +158,7 @@ AC* output_time(AC* ac, int mode) {
       ~translation() { translating = false; }
     } now;
     // The return code bits this translation adds, not the command's own.
-    int rc0 = rc;
+    int rc0 = session_rc;
     if (pipeline.trans_state == stage::NOTHING ||
         pipeline.trans_state == stage::CHANGED) {
       if (!(ac = collect(ac))) return nullptr;
@@ -176,7 +176,7 @@ AC* output_time(AC* ac, int mode) {
       set_trans_state(stage::CHANGED);
       throw;
     }
-    trans_rc = rc & ~rc0;
+    trans_rc = session_rc & ~rc0;
     report_times("presolve");
     set_trans_state(stage::PRESOLVED);
   }
@@ -215,12 +215,12 @@ void reset() {
 
 // Nothing to undo: only the system's declarations, the model prompts.
 static bool gratuitous_reset() {
-  return dac.next == N_System_Pars && prompts == prompt0;
+  return dep_accum.next == N_System_Pars && prompts == prompt0;
 }
 
 void reset_session() {
   restart_random();
-  if (nfs > 0) {
+  if (include_depth > 0) {
     // Inside an included file: it and the files that included it end.
     end_include(0);
   } else if (gratuitous_reset()) {

@@ -7,15 +7,15 @@ namespace vexo {
 struct AC;
 
 // The batch path after the parser ends (r the mapped parser result, 0 to
-// 2), or a caller's request for the collected problem (r 3).  r 0 sets rc
-// to 2 (0 with -w); r 1 reports the "parse" line of the times report.
-// When nothing was generated and the command line asked for listings
+// 2), or a caller's request for the collected problem (r 3).  r 0 sets
+// session_rc to 2 (0 with -w); r 1 reports the "parse" line of the times
+// report. When nothing was generated and the command line asked for listings
 // (Print_all: -M the model, -D the data, -O the compiled model, -G the
 // generated data) they are printed instead, and the session ends after
-// the first two.  Otherwise: before any command a nonzero rc with bailquit
-// ends the session, after commands rc becomes 0; the problem is collected
-// and, unless r is 3, written (output_time mode 4).  Returns the collected
-// problem or null.
+// the first two.  Otherwise: before any command a nonzero session_rc with
+// bailquit ends the session, after commands session_rc becomes 0; the problem
+// is collected and, unless r is 3, written (output_time mode 4).  Returns the
+// collected problem or null.
 AC* Process(int r);
 // One line of the times report for phase (option times): the process's
 // user and system seconds and the recorded memory allocated since the
@@ -30,8 +30,8 @@ void report_times(const char* phase);
 // message is printed when option solver_msg is positive.  Each presolve
 // leaves in trans_rc the return code bits that the translation added.
 AC* output_time(AC* ac, int mode);
-// The return code bits (rc) that the last collection and presolve added:
-// above 1 when they reported errors, which the write, solve and solution
+// The return code bits (session_rc) that the last collection and presolve
+// added: above 1 when they reported errors, which the write, solve and solution
 // commands then decline to build on.
 extern int trans_rc;
 // Start-up and `reset`: the times report's base is now; no translation.

@@ -46,7 +46,7 @@ extern char** environ;
 
 namespace vexo {
 
-char** child_env() { return ev ? Get_env() : environ; }
+char** child_env() { return option_names ? Get_env() : environ; }
 
 volatile std::sig_atomic_t child;
 volatile std::sig_atomic_t childint;
@@ -525,7 +525,7 @@ int run1(const char* prog, char** argv, const char* envfile, redirect* r,
   signal_point();
   if (gotbreak) return RUN_BROKEN;
   if (r) dispfile(r, xr);
-  FILE* redir = r && df != stdout ? df : nullptr;
+  FILE* redir = r && cmd_out != stdout ? cmd_out : nullptr;
   int redir_find = redir ? r->find : -1;
   char** env = child_env();
   if (envfile && *envfile) {
@@ -623,8 +623,8 @@ void cd_cmd(expr** pe, redirect* r, xrecomp* xr) {
     error(0, "Failure in getcwd");
     dir.assign(1, '.');
   }
-  Fprintf(df, "cd %q ;\n", dir.c_str());
-  fflush(df);
+  Fprintf(cmd_out, "cd %q ;\n", dir.c_str());
+  fflush(cmd_out);
   set_sparam(Curdir, dir.c_str());
 }
 

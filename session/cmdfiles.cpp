@@ -19,7 +19,7 @@
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
 #include "frontend/reader.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/prex.h"
 #include "report/print.h"
 #include "session/cmdrec.h"
@@ -49,7 +49,7 @@ int fi_nopen;
 int log_find;
 const char* log_fname = "";
 const char* log_ofname = "";
-FILE* df;
+FILE* cmd_out;
 int stdOut_idf = -1;
 int read_fi;
 
@@ -205,7 +205,7 @@ static void close_stream(Fileinfo* e) {
     stdOut = stdout;
     stdOut_idf = -1;
   }
-  if (df == e->f) df = stdOut;
+  if (cmd_out == e->f) cmd_out = stdOut;
   if (e->f == stdout) {
     flush_checked(stdout);
   } else {
@@ -236,7 +236,7 @@ void fi_room() {
   // The least recently used entry that may go: never the log file, nor the
   // stream the running command writes to, nor the file `read` reads.
   int i = pfiles[0].prev;
-  while (i && (i == log_find || (pfiles[i].f && pfiles[i].f == df) ||
+  while (i && (i == log_find || (pfiles[i].f && pfiles[i].f == cmd_out) ||
                (doing_read_cmd && i == read_fi)))
     i = pfiles[i].prev;
   if (!i) return;
@@ -357,16 +357,16 @@ void dispfile1(cstr* name, redirect* r) {
   int find;
   FILE* f = disp0file(s, r->mode == 1, &find);
   if (!f) {
-    df = stdOut;
+    cmd_out = stdOut;
     bailout();
   }
-  df = f;
+  cmd_out = f;
   r->find = find;
 }
 
 void dispfile(redirect* r, xrecomp* xr) {
   if (!r) {
-    df = stdOut;
+    cmd_out = stdOut;
     return;
   }
   held_cstr name(rdfname(&r->file, xr));
@@ -412,7 +412,7 @@ void read_file(redirect* r, xrecomp* xr) {
   int i = pindex(cs->text(), &sym);
   zap_cstr(&cs);
   const char* name = sym->name;
-  if (nfs >= MAX_INCLUDES) {
+  if (include_depth >= MAX_INCLUDES) {
     // The input stack has no room for the file.
     error(0, "can't read \"%s\": input files nested too deeply", name);
     bailout();
@@ -463,18 +463,18 @@ void read_file(redirect* r, xrecomp* xr) {
     to_front(i);
     e->mode = 1;
   }
-  save_input(&fs[nfs++], e->fd, nextc);
+  save_input(&include_stack[include_depth++], e->fd, nextc);
   restore_input(e->rs);
   read_fi = i;
-  doing_read_cmd = nfs;
+  doing_read_cmd = include_depth;
 }
 
 void read_end() {
   if (!doing_read_cmd) return;
-  while (nfs > doing_read_cmd) end_include(2);
+  while (include_depth > doing_read_cmd) end_include(2);
   Fileinfo* e = &pfiles[read_fi];
   save_input(e->rs, infile, nextc);
-  restore_input(&fs[--nfs]);
+  restore_input(&include_stack[--include_depth]);
   doing_read_cmd = 0;
 }
 
@@ -655,7 +655,7 @@ void file_init() {
   nwritten = 0;
   log_find = 0;
   read_fi = 0;
-  df = stdOut;
+  cmd_out = stdOut;
   reopen_log();
 }
 
@@ -665,7 +665,7 @@ static bool df_was_log;
 bool log_suspend() {
   if (!log_find || !pfiles || !log_file) return false;
   Fileinfo* e = &pfiles[log_find];
-  df_was_log = df == log_file;
+  df_was_log = cmd_out == log_file;
   log_find = 0;
   close_stream(e);
   release_fullname(e);
@@ -676,7 +676,7 @@ bool log_suspend() {
 
 void log_resume() {
   reopen_log();
-  if (df_was_log && log_file) df = log_file;
+  if (df_was_log && log_file) cmd_out = log_file;
   df_was_log = false;
 }
 
@@ -687,8 +687,8 @@ static int df_suspended;
 const char* file_suspend(int i) {
   Fileinfo* e = &pfiles[i];
   if (e->f && e->f != stdout) {
-    if (df == e->f) {
-      df = stdOut;
+    if (cmd_out == e->f) {
+      cmd_out = stdOut;
       df_suspended = i;
     }
     forget_written(e->f);
@@ -710,7 +710,7 @@ bool file_resume(int i) {
     fi_unused(e);
     return false;
   }
-  if (was_df) df = e->f;
+  if (was_df) cmd_out = e->f;
   return true;
 }
 
@@ -737,7 +737,7 @@ void file_reinit(int final) {
     stdOut = stdout;
     stdOut_idf = -1;
   }
-  df = stdOut;
+  cmd_out = stdOut;
 }
 
 // ---------------------------------------------------------------------------

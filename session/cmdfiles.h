@@ -97,7 +97,7 @@ void log_resume();
 // The same for the output file of entry i, which the front end's solver
 // may write: file_suspend closes its stream, keeping the entry, and
 // returns its full name; file_resume opens it again, appending, and
-// returns false (the entry then marked unused) when it cannot.  df, when
+// returns false (the entry then marked unused) when it cannot.  cmd_out, when
 // it was that stream, is stdOut meanwhile.
 const char* file_suspend(int i);
 bool file_resume(int i);
@@ -105,7 +105,7 @@ bool file_resume(int i);
 // The output stream of the command being executed (stdOut when it has no
 // redirection), and the table entry of stdOut while `commands ... > f`
 // points it at a file (-1: the process's standard output).
-extern FILE* df;
+extern FILE* cmd_out;
 extern int stdOut_idf;
 // The entry of the file being read by the current `read` command.
 extern int read_fi;
@@ -149,8 +149,8 @@ int report_write_failures(bool at_end);
 bool stdout_lost();
 
 // Opens the output of a command: evaluates the redirection's name and
-// opens it (dispfile1); with r null, df = stdOut.  Aborts the command
-// after reporting a file that cannot be opened (df stays stdOut).
+// opens it (dispfile1); with r null, cmd_out = stdOut.  Aborts the command
+// after reporting a file that cannot be opened (cmd_out stays stdOut).
 void dispfile(redirect* r, xrecomp* xr);
 // Whether the output of a command over the indexing ix goes to a file whose
 // name is computed (not a string constant): such a name may use the
@@ -162,7 +162,7 @@ void dispfile_compile(redirect* r);
 // Evaluates r's name in the member's context t and opens it (dispfile1).
 void dispfile_member(redirect* r, TVA* t);
 // The same with the name evaluated (display, print and printf evaluate it
-// themselves); two leading blanks of the name are not part of it.  Sets df
+// themselves); two leading blanks of the name are not part of it.  Sets cmd_out
 // and r->find.
 void dispfile1(cstr* name, redirect* r);
 // The stream of name opened for output (append nonzero: ">>"; a file open
@@ -209,7 +209,7 @@ int pindex(const char* name, symbol** sym);
 // name is absolute).
 void get_fullname(Fileinfo* e, const char* name);
 // Before a descriptor is opened: when fi_maxopen entries are open, the
-// least recently used one (not the log file, not the current output df) is
+// least recently used one (not the log file, not the current output cmd_out) is
 // closed and remembered.
 void fi_room();
 

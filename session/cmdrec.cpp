@@ -76,12 +76,13 @@ static void place(cmd_fields* c) {
 }
 
 cmd_dep* take_deps(int32_t* n) {
-  *n = dac.n;
-  if (!dac.n) return nullptr;
-  cmd_dep* d = static_cast<cmd_dep*>(cmdmem(sizeof(cmd_dep) * size_t(dac.n)));
-  for (int i = 0; i < dac.n; ++i) {
-    int32_t num = static_cast<int32_t>(dac.list[i]);
-    d[i] = {num, dac.mark[num]};
+  *n = dep_accum.n;
+  if (!dep_accum.n) return nullptr;
+  cmd_dep* d =
+      static_cast<cmd_dep*>(cmdmem(sizeof(cmd_dep) * size_t(dep_accum.n)));
+  for (int i = 0; i < dep_accum.n; ++i) {
+    int32_t num = static_cast<int32_t>(dep_accum.list[i]);
+    d[i] = {num, dep_accum.mark[num]};
   }
   dac_clear();
   return d;
@@ -121,7 +122,7 @@ static cmd_compound* new_compound(int kind) {
   cmd_compound* o = reinterpret_cast<cmd_compound*>(
       new_record(sizeof(cmd_compound), "", 0, kind));
   o->inslev = inslev;
-  o->nfs = nfs;
+  o->nfs = include_depth;
   o->depth = bracecnt;
   return o;
 }
@@ -289,7 +290,7 @@ static void close_waiting() {
   while (open_cmds && (open_cmds->h.kind == CK_ELSE_CHECK ||
                        open_cmds->h.kind == CK_REPEAT_END)) {
     int32_t special = yy_special;
-    int level = nfs;
+    int level = include_depth;
     try {
       if (open_cmds->h.kind == CK_ELSE_CHECK)
         empty_else();
@@ -300,7 +301,7 @@ static void close_waiting() {
       // read by `commands` or `include`) takes the statement being read
       // with that file: the recovery point gets it, and the reader goes
       // on in the input below.
-      if (nfs < level) throw;
+      if (include_depth < level) throw;
       set_yy_special(special);
     }
   }
@@ -538,11 +539,11 @@ void printfcmd(set_spec* ix, expr* format, expr* items, redirect* r) {
 // Whether the declaration a let assigns to is referred to more than once
 // in the statement (read before the record takes the references).
 static int multi_ref(const expr* target) {
-  if (!target || !dac.mark) return 0;
+  if (!target || !dep_accum.mark) return 0;
   int32_t sh = shape(target);
   if (sh != SH_SUBSCRIPTED && sh != SH_ENTITY) return 0;
   const xnode* x = target->L.x;
-  return x && dac.mark[x->num] > 1;
+  return x && dep_accum.mark[x->num] > 1;
 }
 
 void letcmd(set_spec* ix, expr* target, expr* value) {
@@ -629,7 +630,7 @@ void if_cmd(expr* cond) {
 static void misplaced_reset() {
   cmd_reset2();
   if (stepping || bottom_infile() <= 0) return;
-  if (nfs > 0) end_include(0);
+  if (include_depth > 0) end_include(0);
   myexit(cmd_rc);
 }
 
@@ -701,7 +702,7 @@ void lbrace() {
     if (!cmd_prompts) {
       switch_prompts(prompt0 + 4);
       cmd_prompts = 1;
-      cmd_rc = rc;
+      cmd_rc = session_rc;
     }
   }
   note_semibrace();
@@ -757,8 +758,8 @@ int breakcont(int kind, symbol* name) {
   // The innermost loop (brace groups are not loops).
   cmd_compound* f = loop_frames;
   while (f && f->h.kind == CK_BRACES) f = f->frame;
-  if (name && (name == All || name == Commands)) {
-    kind = name == All ? CK_BREAK_ALL : CK_BREAK_COMMANDS;
+  if (name && (name == all_symbol || name == Commands)) {
+    kind = name == all_symbol ? CK_BREAK_ALL : CK_BREAK_COMMANDS;
     if (!f && !open_cmds) {
       // Outside loops these take effect at once.
       break_files(kind);
@@ -803,7 +804,7 @@ int eof_loopend() {
     error(0, "Premature end of file.");
     close_compounds();
   }
-  return rc;
+  return session_rc;
 }
 
 // The prompt text with the loop's name.
@@ -1012,7 +1013,7 @@ void cmd_mem_free() {
 void depsetup(const cmd_dep* deps, int n) {
   for (int i = 0; i < n; ++i) {
     dep_note(deps[i].num);
-    dac.mark[deps[i].num] = deps[i].val;
+    dep_accum.mark[deps[i].num] = deps[i].val;
   }
 }
 

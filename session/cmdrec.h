@@ -138,7 +138,7 @@ extern cmd_compound* open_cmds;    // innermost open compound, or null
 extern cmd_compound* loop_frames;  // innermost loop frame being built
 // 2 while an error unwinds open compounds: the executor ignores records.
 extern int cmd_discard;
-// The return code when the first brace group was opened, which rc takes
+// The return code when the first brace group was opened, which session_rc takes
 // when the group runs; and whether the compound-command prompts are in
 // force (the first brace group switched them).
 extern int cmd_rc;
@@ -149,7 +149,7 @@ extern int cmd_inslev;
 // ---- Building ------------------------------------------------------------
 
 // A record of kind with nfield fields of format fmt: the head filled (the
-// statement position, the dependency list taken from dac, the collection
+// statement position, the dependency list taken from dep_accum, the collection
 // requests), the fields zero.  Null for kind 76.
 cmd_fields* start_cmd(const char* fmt, int nfield, int kind);
 // The record is complete: at top level it is executed at once; otherwise
@@ -236,7 +236,7 @@ void start_check();
 // statement end.
 void cmd_eof();
 // At the end of the session (myexit with 0): an if or repeat still waiting
-// runs; anything else open is "Premature end of file.".  Returns rc.
+// runs; anything else open is "Premature end of file.".  Returns session_rc.
 int eof_loopend();
 // The continuation prompt for the innermost open compound.
 const char* cmdprompt();
@@ -263,12 +263,12 @@ void cmdmem_free(cmd_fields* c);
 void cmd_mem_free();
 
 // Dependency lists.  take_deps moves the declarations referred to while
-// the statement was parsed (the accumulator dac) into a list in the arena,
-// their count into *n (pr_badnames stays for the executor); depsetup loads
-// a record's list into the declaration
-// table (dac) before its expressions are compiled; dep_renumber rewrites
-// the numbers of every live list through map (old number -> new, -1 for a
-// deleted declaration, whose entries go).
+// the statement was parsed (the accumulator dep_accum) into a list in the
+// arena, their count into *n (pr_badnames stays for the executor); depsetup
+// loads a record's list into the declaration table (dep_accum) before its
+// expressions are compiled; dep_renumber rewrites the numbers of every live
+// list through map (old number -> new, -1 for a deleted declaration, whose
+// entries go).
 cmd_dep* take_deps(int32_t* n);
 void depsetup(const cmd_dep* deps, int n);
 void dep_renumber(const int32_t* map);

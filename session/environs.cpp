@@ -18,7 +18,7 @@
 #include "frontend/expr.h"
 #include "frontend/refs.h"
 #include "frontend/strexpr.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/indextab.h"
 #include "report/prset.h"
 #include "session/cmdfiles.h"
@@ -184,7 +184,7 @@ void env_change(xenvir* x, symbol** sub) {
   envir* N = *slot;
   envir* H = *Current_slot;
   if (N != H) {
-    for (int i = 0; i < ev->nmem; ++i) {
+    for (int i = 0; i < option_names->nmem; ++i) {
       env_info* e = Myenv[i];
       cstr* T = e->text;
       cstr* S = i < N->n ? N->a[i] : nullptr;
@@ -607,9 +607,9 @@ void cur_environ(redirect* r, xrecomp* xr) {
     if (!xcg(0)) return;
   }
   dispfile(r, xr);
-  Fprintf(df, "environ %s%s;\n", cur_xenv->name->name,
+  Fprintf(cmd_out, "environ %s%s;\n", cur_xenv->name->name,
           slist1(cur_xenv, cur_xenv_sub));
-  fflush(df);
+  fflush(cmd_out);
 }
 
 // ---------------------------------------------------------------------------

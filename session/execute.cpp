@@ -32,7 +32,7 @@
 #include "frontend/reader.h"
 #include "instance/problem.h"
 #include "instance/sufdecl.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/display.h"
 #include "report/expand.h"
 #include "report/indextab.h"
@@ -263,7 +263,7 @@ void run_one(cmd_fields* c) {
   }
   dep_reset();
   report_times("execute");
-  if (rc > 1) bailout();
+  if (session_rc > 1) bailout();
 }
 
 void run_chain(cmd_fields* c) {
@@ -434,7 +434,7 @@ void break_all_cmd(cmd_fields* c) {
 
 void exit_cmd(cmd_fields* c) {
   expr** pe = &c->f()[0].e;
-  if (!*pe) myexit(rc);
+  if (!*pe) myexit(session_rc);
   double v = number(c, pe);
   if (flow == FLOW_STOP) return;
   v = std::trunc(v);
@@ -620,14 +620,14 @@ void execute(cmd_fields* first) {
     cmd_mem_reset();
     return;
   }
-  if (rc > 1) bailout();
+  if (session_rc > 1) bailout();
   if (inslev == 0) step_cont = false;
   if (cmd_prompts) {
     // The brace group that switched the prompts is complete.
     switch_prompts(prompt0);
     cmd_prompts = 0;
-    if (rc > 1) bailout();
-    rc = cmd_rc;
+    if (session_rc > 1) bailout();
+    session_rc = cmd_rc;
   }
   // References of a statement being read (whose start ran this chain)
   // wait aside for its record.
@@ -690,7 +690,7 @@ struct insertion_state {
   // Opens a nested reading level over the include count now open.
   static void enter_level() {
     ++vexo::inslev;
-    vexo::ins_nfs = nfs;
+    vexo::ins_nfs = include_depth;
     vexo::ins_eof = 0;
     vexo::curcmd = nullptr;
     vexo::cmdnum = 0;
@@ -728,7 +728,7 @@ struct insertion_state {
     vexo::parse_time = parse_time;
     vexo::stdOut = stdOut;
     vexo::stdOut_idf = stdOut_idf;
-    df = vexo::stdOut;
+    cmd_out = vexo::stdOut;
     cmd_build_restore(build);
     vexo::flow = flow;
     vexo::flow_target = flow_target;
@@ -750,7 +750,7 @@ void read_commands(const char* fname) {
     lex_statements();
     r = yyparse();
   } while (step_code(r));
-  if (r == YYP_QUIT) myexit(rc);
+  if (r == YYP_QUIT) myexit(session_rc);
   if (int k = open_compound_kind()) {
     // A compound command is left open at the end of the file.
     error(0, "end of \"%s\" with incomplete \"%s\" command.", fname,
@@ -770,7 +770,7 @@ void commands_or_data(expr** file, redirect* r, int mode, xrecomp* xr) {
   held_cstr name(rdfname(file, xr));
   insertion_state saved;
   saved.save();
-  int level = nfs;
+  int level = include_depth;
   bool all = false;
   struct level_count {
     bool on;
@@ -782,7 +782,7 @@ void commands_or_data(expr** file, redirect* r, int mode, xrecomp* xr) {
   try {
     if (r) {
       dispfile(r, xr);
-      stdOut = df;
+      stdOut = cmd_out;
       stdOut_idf = r->find;
     }
     include(name.text(), 0, 0);
@@ -803,14 +803,14 @@ void commands_or_data(expr** file, redirect* r, int mode, xrecomp* xr) {
       cmd_discard = 0;
     }
     cmd_mem_reset();
-    while (nfs > level) end_include(2);
+    while (include_depth > level) end_include(2);
     forget_pending_tokens();
   } catch (...) {
     saved.restore();
     throw;
   }
   // The file is over (or a command left it): its levels end.
-  while (nfs > level) end_include(2);
+  while (include_depth > level) end_include(2);
   saved.restore();
   saved.restore_command();
   if (all) {
@@ -841,7 +841,7 @@ int step_dialogue(cmd_fields* c) {
   saved.save();
   int was_stepping = stepping;
   std::string was_text = step_text;
-  int level = nfs;
+  int level = include_depth;
   step_text = "sstep " + cmd_position(c, false) + " " +
               cmdname[c->kind - CMD_KIND_MIN] + " ? ";
   step_prompt = step_text.c_str();
@@ -855,7 +855,7 @@ int step_dialogue(cmd_fields* c) {
     try {
       lex_statements();
       r = yyparse();
-      if (r == YYP_QUIT) myexit(rc);
+      if (r == YYP_QUIT) myexit(session_rc);
       // The end of the input resumes as cont does.
       if (!step_code(r)) r = YYP_CONT;
       break;
@@ -863,7 +863,7 @@ int step_dialogue(cmd_fields* c) {
       // An error of a command typed here abandons that command only
       // (the recovery left the open compounds and the command memory
       // of the dialogue reset); the includes it opened end.
-      while (nfs > level) end_include(2);
+      while (include_depth > level) end_include(2);
       prompt_afresh();
       if (ins_eof || at_eof) {
         r = YYP_CONT;
@@ -879,7 +879,7 @@ int step_dialogue(cmd_fields* c) {
   }
   close_compounds();
   cmd_mem_reset();
-  while (nfs > level) end_include(2);
+  while (include_depth > level) end_include(2);
   stepping = was_stepping;
   step_text = was_text;
   step_prompt = stepping ? step_text.c_str() : nullptr;
@@ -919,7 +919,7 @@ void break_files(int kind) {
     if (blockmode) blockstart("misc");
     throw commands_leave{all};
   }
-  if (nfs > 0) end_include(2);
+  if (include_depth > 0) end_include(2);
 }
 
 void end_loops(int lev) {

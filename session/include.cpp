@@ -26,10 +26,10 @@
 
 namespace vexo {
 
-int nfs;
+int include_depth;
 int bailquit;
 
-filestack fs[MAX_INCLUDES];
+filestack include_stack[MAX_INCLUDES];
 const char* inclpath = ".";
 int pathmax = 1;
 
@@ -74,7 +74,9 @@ void include_reset() {
   infnam1_len = 0;
 }
 
-int bottom_infile() { return nfs > 0 ? fs[0].infile : infile; }
+int bottom_infile() {
+  return include_depth > 0 ? include_stack[0].infile : infile;
+}
 
 // ---------------------------------------------------------------------------
 // Saving and restoring inputs
@@ -86,7 +88,8 @@ void save_input(filestack* r, int fd, char* resume) {
   r->infile_number = infile_number;
   // An error ends the session unless it was typed at an interactive
   // terminal: the bottom input decides.
-  bailquit = !interactive || warn_exit || (nfs > 0 ? fs[0].infile : fd) != 0;
+  bailquit = !interactive || warn_exit ||
+             (include_depth > 0 ? include_stack[0].infile : fd) != 0;
 }
 
 void restore_input(filestack* r) {
@@ -102,10 +105,10 @@ void restore_input(filestack* r) {
 // "\ninclude stack...\n", a line per saved input and the current one.
 static void show_include_stack() {
   Fprintf(Stderr, "\ninclude stack...\n");
-  for (int i = 0; i < nfs; ++i) {
+  for (int i = 0; i < include_depth; ++i) {
     Fprintf(Stderr, "\t%s, line %ld includes\n",
-            fs[i].infname ? fs[i].infname : "-",
-            static_cast<long>(fs[i].lineno));
+            include_stack[i].infname ? include_stack[i].infname : "-",
+            static_cast<long>(include_stack[i].lineno));
   }
   Fprintf(Stderr, "\t%s\n", infname ? infname : "-");
   errorend();
@@ -200,11 +203,11 @@ void include(const char* name, int how, int) {
   char* resume = nextc;
   while (*name && static_cast<unsigned char>(*name) < 33) ++name;
   if (!*name) return;
-  if (nfs >= MAX_INCLUDES) {
+  if (include_depth >= MAX_INCLUDES) {
     eexit = 0;
     squawk("includes nested too deeply");
     show_include_stack();
-    myexit(rc | 4);
+    myexit(session_rc | 4);
   }
   if (eexit) eexit = 1;
   int k = htcl(strlen(name) + 2 + static_cast<size_t>(pathmax));
@@ -221,12 +224,12 @@ void include(const char* name, int how, int) {
                  : "Can't find  file \"%.200s\"",
              name);
     squawk(msg);
-    if (nfs) show_include_stack();
-    if (bailquit) myexit(rc | 4);
+    if (include_depth) show_include_stack();
+    if (bailquit) myexit(session_rc | 4);
     eexit = eexit_save;
     bailout();
   }
-  filestack* r = &fs[nfs++];
+  filestack* r = &include_stack[include_depth++];
   save_input(r, fd, resume);
   r->namecl = k;
   begin_source(buf, handle, static_cast<char*>(new_mblk(bufcl())));
@@ -240,18 +243,18 @@ void include(const char* name, int how, int) {
 // end_include
 
 int end_include(int mode) {
-  if (nfs == 0) return 0;
+  if (include_depth == 0) return 0;
   note_source_change();
   end_open_comment();
-  while (nfs > 0) {
-    if (doing_read_cmd && nfs == doing_read_cmd) {
+  while (include_depth > 0) {
+    if (doing_read_cmd && include_depth == doing_read_cmd) {
       // The current input is a `read` file: it ends as a `read` ends.
       read_end();
       if (mode) return 1;
       continue;
     }
     if (infile > 0) close(infile);
-    filestack* r = &fs[--nfs];
+    filestack* r = &include_stack[--include_depth];
     char* name = const_cast<char*>(infname);
     char* buf = linebuf;
     restore_input(r);
@@ -261,9 +264,9 @@ int end_include(int mode) {
     // Mode 1 stops at an input whose end nextfile settles itself: the file
     // of a `read`, of a `commands` or `data` command, or of a data section.
     if (mode == 1 &&
-        ((doing_read_cmd && doing_read_cmd == nfs) ||
-         (inslev && ins_nfs == nfs) || (endjump && datanfs == nfs) ||
-         nextc < lastc || nextline()))
+        ((doing_read_cmd && doing_read_cmd == include_depth) ||
+         (inslev && ins_nfs == include_depth) ||
+         (endjump && datanfs == include_depth) || nextc < lastc || nextline()))
       return 1;
   }
   if (mode == 0) {
@@ -290,18 +293,18 @@ void incl_check() {
 static void rename_input(const char* name, size_t n) {
   char** block;
   int* cl;
-  int top = nfs - 1;
+  int top = include_depth - 1;
   char* own = const_cast<char*>(infname);
-  if (nfs == 0) {
+  if (include_depth == 0) {
     block = &infnam1;
     cl = &k_infnam1;
     if (n + 1 > infnam1_len) infnam1_len = n + 1;
   } else {
     // An include's name block is infname itself; its class is in the top
     // record.  A `read` file's name is not a block of its own.
-    if (doing_read_cmd == nfs) return;
+    if (doing_read_cmd == include_depth) return;
     block = &own;
-    cl = &fs[top].namecl;
+    cl = &include_stack[top].namecl;
   }
   if (*cl < 0 || static_cast<size_t>(8) << *cl < n + 1) {
     int k = htcl(n + 1);
@@ -393,15 +396,16 @@ char* new_name(int k, const char* name, size_t n) {
 
 void* ioreset(void* saved) {
   if (!saved) {
-    if (nfs == 0 && infnam1_len == 0) return nullptr;
+    if (include_depth == 0 && infnam1_len == 0) return nullptr;
     size_t total = sizeof(char*) + sizeof(size_t) + infnam1_len;
     auto add = [&total](const char* name, char* first, char* end) {
       total += 2 * sizeof(size_t) + strlen(name) + (end - first);
     };
-    if (nfs > 0) {
+    if (include_depth > 0) {
       add(infname, firstc, line_end);
-      for (int i = 1; i < nfs; ++i)
-        add(fs[i].infname, fs[i].firstc, fs[i].line_end);
+      for (int i = 1; i < include_depth; ++i)
+        add(include_stack[i].infname, include_stack[i].firstc,
+            include_stack[i].line_end);
     }
     // Outside the pools, which the reset frees.
     char* block = static_cast<char*>(mymalloc_ZEF(total));
@@ -410,13 +414,14 @@ void* ioreset(void* saved) {
     memcpy(w.p, &infnam1, sizeof infnam1);
     w.p += sizeof infnam1;
     w.piece(infnam1, infnam1_len);
-    if (nfs > 0) {
+    if (include_depth > 0) {
       w.piece(infname, strlen(infname));
       w.piece(firstc, static_cast<size_t>(line_end - firstc));
-      for (int i = 1; i < nfs; ++i) {
-        w.piece(fs[i].infname, strlen(fs[i].infname));
-        w.piece(fs[i].firstc,
-                static_cast<size_t>(fs[i].line_end - fs[i].firstc));
+      for (int i = 1; i < include_depth; ++i) {
+        w.piece(include_stack[i].infname, strlen(include_stack[i].infname));
+        w.piece(include_stack[i].firstc,
+                static_cast<size_t>(include_stack[i].line_end -
+                                    include_stack[i].firstc));
       }
     }
     return block;
@@ -433,24 +438,26 @@ void* ioreset(void* saved) {
     infnam1 = static_cast<char*>(new_mblk(k_infnam1));
     memcpy(infnam1, s, n);
     infnam1_len = n;
-    if (nfs == 0 && infname == old1) set_source_name(infnam1);
-    if (nfs > 0 && fs[0].infname == old1) fs[0].infname = infnam1;
+    if (include_depth == 0 && infname == old1) set_source_name(infnam1);
+    if (include_depth > 0 && include_stack[0].infname == old1)
+      include_stack[0].infname = infnam1;
   }
-  if (nfs > 0) {
+  if (include_depth > 0) {
     // The statement names lived in the string arena, which is gone.
-    for (int i = 0; i < nfs; ++i) fs[i].stmtfname = nullptr;
+    for (int i = 0; i < include_depth; ++i)
+      include_stack[i].stmtfname = nullptr;
     forget_stmt_name();
     const char* name = rd.piece(&n);
-    set_source_name(new_name(fs[nfs - 1].namecl, name, n));
-    fs[nfs - 1].namecl = blkclass(infname);
+    set_source_name(new_name(include_stack[include_depth - 1].namecl, name, n));
+    include_stack[include_depth - 1].namecl = blkclass(infname);
     const char* line = rd.piece(&n);
     char* b = new_line(line, n);
     move_line(n, b);
-    for (int i = 1; i < nfs; ++i) {
-      filestack& r = fs[i];
+    for (int i = 1; i < include_depth; ++i) {
+      filestack& r = include_stack[i];
       name = rd.piece(&n);
-      r.infname = new_name(fs[i - 1].namecl, name, n);
-      fs[i - 1].namecl = blkclass(r.infname);
+      r.infname = new_name(include_stack[i - 1].namecl, name, n);
+      include_stack[i - 1].namecl = blkclass(r.infname);
       line = rd.piece(&n);
       b = new_line(line, n);
       char* of = r.firstc;
@@ -467,7 +474,7 @@ void* ioreset(void* saved) {
 }
 
 void include_start() {
-  nfs = 0;
+  include_depth = 0;
   bailquit = 0;
   set_inclpath(".");
 }

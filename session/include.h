@@ -31,10 +31,10 @@ struct filestack : input_place {
 static_assert(std::is_trivially_destructible_v<filestack>,
               "input records live in pool blocks");
 
-// The stack: MAX_INCLUDES records, nfs in use (below).  The
+// The stack: MAX_INCLUDES records, include_depth in use (below).  The
 // bottom record holds the top-level input while anything is included.
 constexpr int MAX_INCLUDES = 12;
-extern filestack fs[MAX_INCLUDES];
+extern filestack include_stack[MAX_INCLUDES];
 
 // The value of option vexo_include (directories, one per line) and the
 // length of its longest line (0: names are opened as given); "." and 1 at
@@ -54,9 +54,9 @@ void set_inclpath(const char* value);
 // is standard input; "./x" is looked for only as x, "/x" and "<command"
 // as given, other names along inclpath.  In server mode a name that is not
 // all word characters is refused.  With 12 levels open "includes nested
-// too deeply" and the include stack end the session (rc | 4); a file not
-// found reports "Can't find  file ..." and ends the session (rc | 4) when
-// bailquit is set, else aborts the command.
+// too deeply" and the include stack end the session (session_rc | 4); a file
+// not found reports "Can't find  file ..." and ends the session (session_rc |
+// 4) when bailquit is set, else aborts the command.
 void include(const char* name, int how, int flag);
 // Ends include levels.  mode 0: all of them, result 0.  mode 1: the
 // current one and each includer with no text left; 1 as soon as a level
@@ -91,8 +91,8 @@ int bottom_infile();
 // Start-up and reset: no name block for the top-level input.
 void include_reset();
 
-// Saved inputs on the include stack (fs[0..nfs-1]).
-extern int nfs;
+// Saved inputs on the include stack (include_stack[0..nfs-1]).
+extern int include_depth;
 // Nonzero: an error ends the session (bailout skips its clean-ups); it
 // follows the bottom input (save_input) and the command being read.
 extern int bailquit;

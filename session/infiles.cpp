@@ -55,7 +55,7 @@ int force_gen;
 int quote_literals;
 const char* cmdoutopt;
 int merge_Stderr;
-int dbg;
+int debug_flags;
 
 // ---------------------------------------------------------------------------
 // Usage screens
@@ -171,7 +171,7 @@ void v_opt(const char* s) {
         dup2(1, 2);
         break;
       case 'd':
-        dbg = s[1] >= '0' && s[1] <= '9' ? atoi(s + 1) : 3;
+        debug_flags = s[1] >= '0' && s[1] <= '9' ? atoi(s + 1) : 3;
         return;
       case 'e':
         errorend();
@@ -366,7 +366,7 @@ static int open_input(const char* name, int k) {
   adjusted = 0;
   // An empty input is passed over.
   if (!start_source(name, fd, handle, k)) return 0;
-  if (nfs == 0) bailquit = infile != 0 || warn_exit || !interactive;
+  if (include_depth == 0) bailquit = infile != 0 || warn_exit || !interactive;
   infile_number = ++ninfile_number;
   note_source_change();
   return 1;
@@ -378,8 +378,9 @@ static int open_input(const char* name, int k) {
 // after the include would be abandoned for errors that are not its own.
 // Inside a compound command being read the errors stay: they belong to it.
 static void resume_terminal() {
-  if (nfs == 0 && interactive && reading_stdin() && prompt2 == 0 && !cmdstate)
-    rc = 0;
+  if (include_depth == 0 && interactive && reading_stdin() && prompt2 == 0 &&
+      !cmdstate)
+    session_rc = 0;
 }
 
 // The end of a nested input: the file of a `read`, a file inserted by
@@ -387,7 +388,7 @@ static void resume_terminal() {
 // an include file.  -1 when the next top-level input is to be taken, else
 // nextfile's result.
 static int nested_end(int c) {
-  if (nfs && nfs == doing_read_cmd) {
+  if (include_depth && include_depth == doing_read_cmd) {
     // A `read` ended inside an item: the end separates it first.
     if (nextc > firstc && c == 0) return 2;
     read_end();
@@ -395,9 +396,9 @@ static int nested_end(int c) {
     issue_eofmsg();
     bailout();
   }
-  if (inslev && nfs <= ins_nfs) {
+  if (inslev && include_depth <= ins_nfs) {
     if (take_eof_lastline()) return 0;
-    if (nfs != ins_nfs) return 0;
+    if (include_depth != ins_nfs) return 0;
     if (prompt2 && c != 1) {
       // A statement is left open.
       set_eofmsg("unexpected end of file");
@@ -406,11 +407,11 @@ static int nested_end(int c) {
       bailout();
     }
     if (infile) ins_eof = 1;
-    if (nfs) end_include(2);
+    if (include_depth) end_include(2);
     return 0;
   }
-  if (nfs > 0) {
-    if (endjump && datanfs == nfs) {
+  if (include_depth > 0) {
+    if (endjump && datanfs == include_depth) {
       // The file a data section began in ended: data mode ends with it
       // (reported where the file ended when a statement was left open,
       // rather than read on into the includer's commands), and the
@@ -490,14 +491,14 @@ int nextfile(int k, int c) {
     if (r < 0) {
       Fprintf(Stderr, "can't open %s\n", arg);
       errorend();
-      if (eexit) myexit(rc + 4);
+      if (eexit) myexit(session_rc + 4);
     }
   }
 }
 
 bool input_ends_after_command() {
-  if (at_eof || nfs || inslev || endjump || interactive || blockmode ||
-      Serving || read_options || (xargv && xargv[1]))
+  if (at_eof || include_depth || inslev || endjump || interactive ||
+      blockmode || Serving || read_options || (xargv && xargv[1]))
     return false;
   for (int i = next_option_file; opt_files[i].option; ++i)
     if (opt_files[i].value && *opt_files[i].value) return false;
@@ -518,7 +519,7 @@ void infiles_start() {
   quote_literals = 0;
   cmdoutopt = nullptr;
   merge_Stderr = 0;
-  dbg = 0;
+  debug_flags = 0;
   next_option_file = 0;
 }
 

@@ -14,14 +14,14 @@ namespace vexo {
 extern int read_options;
 // Settings of the option letters, read elsewhere: Print_all (-M 1, -D 2,
 // -O 4, -G 8), init_sharp (-#), force_gen (-F), quote_literals (-q),
-// cmdoutopt (-o), merge_Stderr (-v2), dbg (-vd).
+// cmdoutopt (-o), merge_Stderr (-v2), debug_flags (-vd).
 extern int Print_all;
 extern const char* init_sharp;
 extern int force_gen;
 extern int quote_literals;
 extern const char* cmdoutopt;
 extern int merge_Stderr;
-extern int dbg;
+extern int debug_flags;
 
 // Moves to the next input when the current one is exhausted (the line
 // reader calls it with k 1 and its context c; k is 0 only on the start-up
@@ -38,8 +38,9 @@ extern int dbg;
 // is open, 0 at the end of all input (met more than twice: "unexpected end
 // of file" with the error limit at 1).  An input that cannot be opened is
 // reported ("can't open %s") and, while the error limit is set, ends the
-// session with rc + 4.  Option arguments met on the way are applied; their
-// listing forms, an invalid letter and a bad -x value end the session too.
+// session with session_rc + 4.  Option arguments met on the way are applied;
+// their listing forms, an invalid letter and a bad -x value end the session
+// too.
 int nextfile(int k, int c);
 // Prints the usage screen on Stderr and ends with code (myexit).
 [[noreturn]] void ooptions(int code);
@@ -51,8 +52,8 @@ int nextfile(int k, int c);
 void v_opt(const char* s);
 
 // The input-file stack.  inslev: nesting of the `commands` and `data`
-// files being read by a command; ins_nfs: nfs when the innermost of those
-// files was opened; ins_eof: that file has ended; at_eof: how often the
+// files being read by a command; ins_nfs: include_depth when the innermost of
+// those files was opened; ins_eof: that file has ended; at_eof: how often the
 // end of all input was met (-1: met inside an insertion; eof_in_insertion);
 // infile_number/ninfile_number: serial
 // number of the current source and the last one given out; adjusted: a

@@ -14,7 +14,7 @@
 #include "data/outarg.h"
 #include "data/values.h"
 #include "eval/dispatch.h"
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 #include "eval/entref.h"
 #include "eval/solval.h"
 #include "eval/evalerr.h"
@@ -40,7 +40,7 @@
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
 #include "instance/suftab.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/indextab.h"
 #include "report/print.h"
 #include "report/prset.h"
@@ -253,7 +253,7 @@ struct let_changes {
     if (base_kind(d) == DK_SET && set_changed)
       sud_notify(static_cast<setdcl*>(d));
     ts_update(d, 0);
-    rc &= ~3;
+    session_rc &= ~3;
   }
 };
 
@@ -433,7 +433,7 @@ struct current_changes {
     }
     if (!any) return;
     zap_cvals();
-    rc &= ~3;
+    session_rc &= ~3;
   }
 };
 
@@ -675,7 +675,7 @@ void let_suffix(set_spec* ix, expr* target, expr** pv, xrecomp* xr) {
   struct {
     bool any = false;
     void record() {
-      if (any) rc &= ~3;
+      if (any) session_rc &= ~3;
     }
   } ch;
   auto assign = [&](TVA* c) {
@@ -833,7 +833,7 @@ void let(set_spec* ix, expr* target, void* value, int is_set, xrecomp* xr) {
   TVA* t;
   if (held) {
     t = new_tva();
-    for (int i = 0; i < dac.n; ++i) dac.mark[dac.list[i]] = 0;
+    for (int i = 0; i < dep_accum.n; ++i) dep_accum.mark[dep_accum.list[i]] = 0;
   } else {
     compile_start();
     if (ix) ss_setup(ix, nullptr);
@@ -1022,7 +1022,7 @@ struct read_run {
   void record() {
     record(*top);
     cur.record();
-    if (suf_any) rc &= ~3;
+    if (suf_any) session_rc &= ~3;
   }
 
   // Reads a value for each target in turn, a group's for each member of
@@ -1166,7 +1166,7 @@ void filled_in_bulk(xnode2* d) {
 
 bool suffix_assign(xnode2* d, int32_t member, suffix* s, double x) {
   if (!store_suffix({d, member}, s, x)) return false;
-  rc &= ~3;
+  session_rc &= ~3;
   return true;
 }
 
@@ -1184,13 +1184,13 @@ const char* const action_word[2] = {"reset", "update"};
 // The declaration a name is bound to, or null.
 xnode* declared(symbol* name) {
   void* b = name ? name->binding : nullptr;
-  if (!b || !dac.bynum || is_keyword_row(b)) return nullptr;
+  if (!b || !dep_accum.bynum || is_keyword_row(b)) return nullptr;
   // Keyword rows, numbers and dummies are bound too: only declaration
   // kinds lead to a declaration record.
   uint32_t k = bound_kind(b);
   if (k < DK_VAR || k >= DK_NOBIND || k == DK_DUMMY) return nullptr;
   xnode* x = static_cast<xnode*>(b);
-  if (x->num < 0 || x->num >= dac.next || dac.bynum[x->num] != x)
+  if (x->num < 0 || x->num >= dep_accum.next || dep_accum.bynum[x->num] != x)
     return nullptr;
   return x;
 }
@@ -1342,7 +1342,7 @@ void ru_one(int action, xnode* d, bool loud) {
     return;
   }
   xnode2* x = static_cast<xnode2*>(d);
-  rc &= ~3;
+  session_rc &= ~3;
   x->dflags &= ~DF_READ;
   uint32_t k = base_kind(d);
   if (k == DK_VAR || k == DK_CON) {

@@ -60,7 +60,7 @@ static void context_line(char* t) {
 static char* read_place(const char* tab) {
   char* t = tstart;
   long col = 0;
-  if (firstc == fc0 && t && t >= firstc && t <= lastc) {
+  if (firstc == token_line_start && t && t >= firstc && t <= lastc) {
     col = static_cast<long>(t - firstc);
   } else {
     t = firstc;
@@ -105,7 +105,8 @@ void squawk(const char* msg) {
 
 void set_rc_bit(int bit) {
   // Errors typed at an interactive terminal leave the return code alone.
-  if (!(interactive && reading_stdin() && !warn_exit) || bit > 8) rc |= bit;
+  if (!(interactive && reading_stdin() && !warn_exit) || bit > 8)
+    session_rc |= bit;
 }
 
 bool count_warning(int bit, bool zero_warn0) {
@@ -118,7 +119,7 @@ bool count_warning(int bit, bool zero_warn0) {
     // Pending presolve messages come first: never lost.
     dump_ps_warnings();
     Fprintf(Stderr, "\nBailing out after %d warnings.\n", warnings);
-    if (warn_exit) myexit(rc | 2);
+    if (warn_exit) myexit(session_rc | 2);
     warnings = 0;
     if (zero_warn0) warn0 = 0;
     bailout();
@@ -146,7 +147,7 @@ int bail_quit() {
   }
   if (!interactive || warn_exit) return 1;
   // At the end of all input, standard input is still the one read.
-  return nfs > 0 ? bottom_infile() != 0 : !reading_stdin();
+  return include_depth > 0 ? bottom_infile() != 0 : !reading_stdin();
 }
 
 void cantserve(const char* what, const char* name) {

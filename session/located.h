@@ -19,23 +19,23 @@ extern double xoption;
 // offset with a context line around the current token while input is read,
 // "\n" alone for standard input, the three lines "file", "line", "offset"
 // inside block "error_error" in block mode; the command's location while a
-// command executes.  ORs 2 into rc (not for errors typed at an interactive
-// terminal) and counts the message against the error limit eexit, which
-// may end the program or abort the command.
+// command executes.  ORs 2 into session_rc (not for errors typed at an
+// interactive terminal) and counts the message against the error limit eexit,
+// which may end the program or abort the command.
 void squawk(const char* msg);
 // The place being read as squawk shows it, without the message: for an
 // error of an evaluation made while a statement is read.
 void readwhere();
 // squawk with "missing %c".
 void missing(int c);
-// ORs bit into rc unless errors typed at an interactive terminal are to
-// leave rc alone (interactive, input from standard input, no exit on the
-// error limit); bits above 8 are ORed in even then.
+// ORs bit into session_rc unless errors typed at an interactive terminal are to
+// leave session_rc alone (interactive, input from standard input, no exit on
+// the error limit); bits above 8 are ORed in even then.
 void set_rc_bit(int bit);
 // Counts a message that has been printed against the error limit eexit:
 // set_rc_bit(bit) and errorend(); then, unless single-stepping, one more
 // of warnings (and of warn0 for bit 0).  At the limit it prints "Bailing
-// out after %d warnings.", ends the program with rc | 2 when warn_exit,
+// out after %d warnings.", ends the program with session_rc | 2 when warn_exit,
 // else zeroes warnings (warn0 too when zero_warn0) and aborts the command.
 // Returns false when single-stepping (nothing counted).
 bool count_warning(int bit, bool zero_warn0);

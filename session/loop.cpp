@@ -41,13 +41,13 @@
 
 namespace vexo {
 
-int rc;
+int session_rc;
 int eexit;
 int eexit_save;
 int log_model;
 
-void clear_rc() { rc = 0; }
-void mark_rc(int bits) { rc |= bits; }
+void clear_rc() { session_rc = 0; }
+void mark_rc(int bits) { session_rc |= bits; }
 
 int suspend_warning_exit() {
   int saved = eexit;
@@ -337,7 +337,7 @@ void cmd_mem_reset() {
 void cmd_reset() { cmd_mem_reset(); }
 
 void cmd_reset2() {
-  cmd_rc = rc | 2;
+  cmd_rc = session_rc | 2;
   if (open_cmds) {
     // Records that reach the executor while the compounds close are
     // ignored.
@@ -357,12 +357,12 @@ void cmd_reset2() {
 // without passing bail1out (a floating-point exception) still ends a
 // session that reads a file.
 static void abort_reset() {
-  int pending = rc | 2;
+  int pending = session_rc | 2;
   cmd_reset2();
   // A single-stepping dialogue recovers on its own and reads on.
   if (stepping) return;
-  if (nfs > 0 && infile != 0) end_include(0);
-  if (nfs == 0 && infile > 0) myexit(pending);
+  if (include_depth > 0 && infile != 0) end_include(0);
+  if (include_depth == 0 && infile > 0) myexit(pending);
 }
 
 // The running command's part of the reset: forget it and, when it had
@@ -429,7 +429,7 @@ void recover() {
   cmd_loopreset();
   pipeline.req_collect = 0;
   prompt_afresh();
-  if (interactive) rc = 0;
+  if (interactive) session_rc = 0;
   parse_time = 1;
 }
 
@@ -456,7 +456,7 @@ int session_loop() {
 }
 
 void loop_start() {
-  rc = 0;
+  session_rc = 0;
   eexit = eexit_save = 0;
   log_model = 0;
   log_what = &log_model;

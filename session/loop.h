@@ -34,10 +34,10 @@ struct cleanup_rec {
 static_assert(std::is_trivially_destructible_v<cleanup_rec>,
               "clean-up records are plain pool records");
 
-// Written outside session/, by design: rc and eexit by the message core
+// Written outside session/, by design: session_rc and eexit by the message core
 // (support/message.cpp), which keeps the session's state as it reports
-// and aborts: a caution that must not mark the return code puts rc back,
-// and an abort restores the warning limit eexit to eexit_save.  gotbreak
+// and aborts: a caution that must not mark the return code puts session_rc
+// back, and an abort restores the warning limit eexit to eexit_save.  gotbreak
 // by the solve and solution commands (solver/solve.cpp): a solution that
 // cannot be read stops the compound commands running.
 
@@ -45,7 +45,7 @@ static_assert(std::is_trivially_destructible_v<cleanup_rec>,
 // after a caution that must not count); clear_rc clears it (a primary
 // prompt, frontend/reader.cpp; a print command that passed its checks,
 // report/print.cpp).
-extern int rc;
+extern int session_rc;
 void clear_rc();
 // ORs bits into the return code (2: the command failed).
 void mark_rc(int bits);
@@ -91,7 +91,7 @@ int session_loop();
 // reset frees is still in use.
 struct reset_request {};
 // The recovery at the recovery point: end the open evaluation contexts,
-// cmd_loopreset, clear req_collect and prompt2, rc 0 when interactive,
+// cmd_loopreset, clear req_collect and prompt2, session_rc 0 when interactive,
 // parse_time 1.  The parser's loop calls it when it catches an abort.
 void recover();
 // Installs the signal handlers (SIGHUP stays ignored when it was ignored
@@ -146,7 +146,7 @@ void cmd_mem_reset();
 // Called by bail1out before the abort reaches the recovery point: the
 // running command's compiled state is undone, the command forgotten, and
 // cmd_reset2 runs; a session whose input is a file ends (myexit) with
-// rc | 2 (the include levels read from a file first).
+// session_rc | 2 (the include levels read from a file first).
 void cmd_cleanup();
 // After an error in a command or a statement: every open compound command
 // is closed (its records discarded), the running loops and the command

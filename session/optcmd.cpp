@@ -14,7 +14,7 @@
 #include "frontend/parse.h"
 #include "frontend/strexpr.h"
 #include "instance/ac.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/prex.h"
 #include "report/print.h"
 #include "report/prset.h"
@@ -378,7 +378,7 @@ static void option_item(FILE* f, Optioncmd* o, xrecomp* xr) {
 
 void option_cmd(Optioncmd* items, redirect* r, xrecomp* xr) {
   dispfile(r, xr);
-  FILE* f = df;
+  FILE* f = cmd_out;
   if (!items) {
     write_options(nullptr, f);
   } else {
@@ -415,7 +415,7 @@ void cmd_Loption(const char* name, uint32_t n) {
 }
 
 void option_reset() {
-  for (int i = 0; i < ev->nmem; ++i) {
+  for (int i = 0; i < option_names->nmem; ++i) {
     env_info* e = Myenv[i];
     if (e->text && strcmp(env_val(e->text->text()), e->dflt) == 0) continue;
     cmd_option(env_name(i)->name, e->dflt);

@@ -26,7 +26,7 @@ extern char** environ;
 
 namespace vexo {
 
-set* ev;
+set* option_names;
 env_info** Myenv;
 setdcl* Sd_local_opts;
 set* local_opts;
@@ -83,18 +83,18 @@ const char* env_val(const char* s) {
 }
 
 int env_ordinal(symbol* name) {
-  if (!ev) return -1;
+  if (!option_names) return -1;
   symbol* t[1] = {name};
-  return static_cast<int>(set_lookup(ev, t));
+  return static_cast<int>(set_lookup(option_names, t));
 }
 
 symbol* env_name(int ord) { return Mynames[ord]; }
 
-// Adds name to ev with record e; returns its ordinal.
+// Adds name to option_names with record e; returns its ordinal.
 static int add_option(symbol* name, env_info* e) {
-  int ord = ev->nmem;
+  int ord = option_names->nmem;
   symbol* t[1] = {name};
-  set_addmem(ev, t);
+  set_addmem(option_names, t);
   if (ord >= (1 << myenv_k)) {
     size_t n = sizeof(void*) << myenv_k;
     Myenv = static_cast<env_info**>(ext_mblk(myenv_k, Myenv, myenv_k + 1, n));
@@ -168,7 +168,7 @@ void envadd(env_info* e, cstr* s) {
 
 // The record whose env_db slot is idx.
 static env_info* holder_of(int idx) {
-  for (int i = 0; i < ev->nmem; ++i)
+  for (int i = 0; i < option_names->nmem; ++i)
     if (Myenv[i]->envindex == idx) return Myenv[i];
   return nullptr;
 }
@@ -263,7 +263,7 @@ void envdel(symbol* name) {
 }
 
 env_info* env_lookup(const char* name) {
-  if (!ev) return nullptr;
+  if (!option_names) return nullptr;
   symbol* s = Symbol0(name);
   if (!s) return nullptr;
   int ord = env_ordinal(s);
@@ -279,7 +279,7 @@ static int by_name(const void* a, const void* b) {
 }
 
 const int* sorted_options(int* n) {
-  int count = ev->nmem;
+  int count = option_names->nmem;
   if (count != Lastps || !sorted) {
     int k = htcl(sizeof(int) * (count + 1));
     if (sorted) del_mblk(sorted_k, sorted);
@@ -366,9 +366,9 @@ void options_reset() {
   init_environs();
 }
 
-// ev, Myenv and an env_db for n strings.
+// option_names, Myenv and an env_db for n strings.
 static void new_tables(int n) {
-  ev = set_enum(new_enum(), 1);
+  option_names = set_enum(new_enum(), 1);
   myenv_k = 5;
   Myenv = static_cast<env_info**>(new_mblk(myenv_k, 1));
   Mynames = static_cast<symbol**>(new_mblk(myenv_k, 1));
@@ -481,7 +481,7 @@ static void env_save() {
   free(saved_block);
   size_t size = 0;
   saved_n = 0;
-  for (int i = 0; i < ev->nmem; ++i) {
+  for (int i = 0; i < option_names->nmem; ++i) {
     env_info* e = Myenv[i];
     if (e->envindex < 0 || !e->text) continue;
     ++saved_n;
@@ -494,7 +494,7 @@ static void env_save() {
   saved_block = static_cast<char*>(mymalloc_ZEF(size + 1));
   saved_opt* rec = reinterpret_cast<saved_opt*>(saved_block);
   char* p = saved_block + sizeof(saved_opt) * saved_n;
-  for (int i = 0; i < ev->nmem; ++i) {
+  for (int i = 0; i < option_names->nmem; ++i) {
     env_info* e = Myenv[i];
     if (e->envindex < 0 || !e->text) continue;
     rec->text = keep_text(&p, e->text->text());
@@ -571,7 +571,7 @@ void env_reset(int stage) {
 }
 
 void options_start() {
-  ev = nullptr;
+  option_names = nullptr;
   // The text cells the table sets point into the last session's option
   // texts, which are gone: a new session starts them at their defaults
   // (static texts) until the table sets them again.

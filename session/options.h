@@ -48,7 +48,7 @@ static_assert(std::is_trivially_destructible_v<env_info> &&
 
 // Option names in creation order; an option's ordinal indexes Myenv and
 // every envir.
-extern set* ev;
+extern set* option_names;
 extern env_info** Myenv;
 // _LOCAL_OPTIONS and its member set: names of the built-in options that are
 // not exported to children (rows with flag 0 that the process environment
@@ -101,7 +101,7 @@ const char* env_default(const char* name, cstr* s);
 void envdel(symbol* name);
 // The record of option name, or null.
 env_info* env_lookup(const char* name);
-// The ordinal of option s in ev, or -1.
+// The ordinal of option s in option_names, or -1.
 int env_ordinal(symbol* s);
 // The name of the option with ordinal ord.
 symbol* env_name(int ord);

@@ -18,7 +18,7 @@
 #include "eval/set.h"
 #include "instance/members.h"
 #include "instance/problem.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/prset.h"
 #include "instance/sufdecl.h"
 #include "report/modelprint.h"

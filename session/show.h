@@ -1,6 +1,6 @@
 // The show command: the entities of the model listed by kind, or the
 // declarations of named entities printed back as the language's text (the
-// model printer, report/modelprint.h), on the command's output stream df.
+// model printer, report/modelprint.h), on the command's output stream cmd_out.
 #ifndef VEXO_SESSION_SHOW_H
 #define VEXO_SESSION_SHOW_H
 

@@ -48,7 +48,7 @@
 #include "instance/sufdecl.h"
 #include "presolve/presolve.h"
 #include "instance/suftab.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "report/dataprint.h"
 #include "report/expand.h"
 #include "report/indextab.h"
@@ -108,13 +108,13 @@ int force_exit_0;
 double reset_time;
 cstr* Blank;
 cstr* Question;
-cstr* LTc;
+cstr* less_than_str;
 
 void sep_pgroup() { setpgid(0, 0); }
 
 void myexit(int code) {
   if (code == 0) code = eof_loopend();
-  if (ev) write_option_files();
+  if (option_names) write_option_files();
   at_reset();
   at_exit();
   flush_outputs();
@@ -400,9 +400,9 @@ int run_session(int argc, char** argv, int catch_signals) {
     signal_point();
     if (gotbreak) {
       break_notice();
-      myexit(rc | 2);
+      myexit(session_rc | 2);
     }
-    if (r == 3 || (blockmode & 3)) myexit(rc);
+    if (r == 3 || (blockmode & 3)) myexit(session_rc);
     try {
       Process(r);
     } catch (const command_abort&) {
@@ -412,7 +412,7 @@ int run_session(int argc, char** argv, int catch_signals) {
     code = e.code;
   } catch (const command_abort&) {
     // An abort outside the session loop (during start-up) ends it.
-    rc |= 2;
+    session_rc |= 2;
   }
   // Also when start-up itself ended the session.
   Dw_max = INT_MAX;
@@ -424,7 +424,7 @@ int run_session(int argc, char** argv, int catch_signals) {
   fflush(Stderr);
   // -w gives 0 on every path, also the ends that do not pass myexit.
   if (force_exit_0) return 0;
-  int result = exited ? code : rc;
+  int result = exited ? code : session_rc;
   // Standard output cut short is a failed session whatever else happened.
   return lost && result == 0 ? 2 : result;
 }
@@ -453,13 +453,13 @@ void startup_start() {
 void startup_reset() {
   Blank = new_cstring("");
   Question = new_cstring("?");
-  LTc = new_cstring("<");
+  less_than_str = new_cstring("<");
 }
 
 const kept_state kept_by_reset[] = {
-    {"lineno,linestart,linebuf0,stmtline,stmtoffset,yytokno,fc0,yytext,"
-     "yylval,yysbuf,toklen,last_tok,qtype,inject_text,infile_changed,"
-     "ninfile_number,fs,in_cmds",
+    {"lineno,linestart,linebuf0,stmtline,stmtoffset,yytokno,token_line_start,"
+     "yytext,yylval,yysbuf,toklen,last_tok,qtype,inject_text,infile_changed,"
+     "ninfile_number,include_stack,in_cmds",
      "the input being read: `reset` is a command read by the parser, which "
      "reads on after it (the reader, the tokenizers, the include stack)",
      0},
@@ -489,15 +489,15 @@ const kept_state kept_by_reset[] = {
     {"loop_cells,n_loop_cells,bufcl()::k",
      "plain memory and sizes computed once, serving every session",
      0},
-    {"nextgenlev,tsr,tsr_k",
+    {"nextgenlev,last_check_marks,tsr_k",
      "generation stamps only grow: what was generated before must look old",
      1},
     {"ncmds,cmd_rc,randcalls,dcl_compiles,poll_steps",
      "counts of the session's commands, draws, compilations and poll steps",
      1},
     {"symhash", "the data's names stay interned", 1},
-    {"one,negone,eone,enegone,epmone,eehashtab,eeh_mask,eeh_count,eeh_k,"
-     "con,Ind0,firstdummy0,cur_ac,"
+    {"const_one,negone,eone,enegone,epmone,eehashtab,eeh_mask,eeh_count,eeh_k,"
+     "context_levels,Ind0,firstdummy0,cur_ac,"
      "tva_len,tva_hcl,tva_need,max_context,m_optrew,m_mandrew,Dummy_refs,"
      "(anonymous namespace)::check_texts()::m",
      "the compiled forms of the model's declarations and the compiler's "

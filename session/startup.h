@@ -7,12 +7,12 @@
 // callbacks, flushes and closes the streams and ends in exit1, whose
 // session_exit run_session catches.
 //
-// Exit codes: 0 for "--version", a normal end with rc 0 and every exit with
-// -w (force_exit_0); rc for a normal end or an end by command; rc | 2 when
-// a non-interactive session ends at its first error; 1 for a bad -vi
-// digit; 2 for a "Bug: " report (a bad -b letter, say); 3 the -x limit; 32
-// a second interrupt before the first was served; the signal number for
-// SIGHUP, SIGQUIT, SIGABRT, SIGTERM and an unexpected SIGPIPE.
+// Exit codes: 0 for "--version", a normal end with session_rc 0 and every exit
+// with -w (force_exit_0); session_rc for a normal end or an end by command;
+// session_rc | 2 when a non-interactive session ends at its first error; 1 for
+// a bad -vi digit; 2 for a "Bug: " report (a bad -b letter, say); 3 the -x
+// limit; 32 a second interrupt before the first was served; the signal number
+// for SIGHUP, SIGQUIT, SIGABRT, SIGTERM and an unexpected SIGPIPE.
 #ifndef VEXO_SESSION_STARTUP_H
 #define VEXO_SESSION_STARTUP_H
 
@@ -23,8 +23,8 @@ namespace vexo {
 
 struct cstr;
 
-// Process-wide state set at start (rc lives with the message core, xargv
-// with the input files).
+// Process-wide state set at start (session_rc lives with the message core,
+// xargv with the input files).
 extern FILE* stdOut;          // the program's standard output
 extern int64_t apid;          // the process id
 extern const char* progname;  // argv[0]
@@ -47,7 +47,7 @@ extern double reset_time;         // elapsed time (e_time) at start-up or at the
 // reference).
 extern cstr* Blank;
 extern cstr* Question;
-extern cstr* LTc;
+extern cstr* less_than_str;
 
 // The program: main's body (process_setup, then run_session with the
 // signal handlers).  Returns the exit code.
@@ -91,7 +91,7 @@ void ppinit(char** argv, int first);
 // the options and the session's counts as they are):
 //   session/startup  startup_start    the command-line settings (-vi, -R,
 //                                     -bs, -i, -w), interactive
-//   support/message  message_start    rc, the message counts, in_cmds
+//   support/message  message_start    session_rc, the message counts, in_cmds
 //   support/block    block_start      block mode off, the block names
 //   frontend/reader  reader_start     no source, the line buffer, prompts
 //   frontend/rawtok  rawtok_start     token count, push-back, statement place
@@ -107,16 +107,16 @@ void ppinit(char** argv, int first);
 //   data/readdata    readdata_start   log_data, no data recovery point
 //   session/options  options_start    no option table (envinit builds it)
 // Always:
-//   support/scratch  scratch_reset    the scratch buffers tok, pbuf, Bf
-//   support/symbol   symbol_reset     symhash, numhash, small_ints, big_ints
-//   support/list     list_reset       list cells, the context stack
-//   eval/set         set_reset        member and set-record free lists
-//   eval/setclass    setclass_reset   the last "dimen ... needs to be given"
-//   eval/iterate     iterate_reset    no set being generated (err_fel)
+//   support/scratch  scratch_reset    the scratch buffers token_text, pbuf,
+//   scratch_text support/symbol   symbol_reset     symhash, numhash,
+//   small_ints, big_ints support/list     list_reset       list cells, the
+//   context stack eval/set         set_reset        member and set-record free
+//   lists eval/setclass    setclass_reset   the last "dimen ... needs to be
+//   given" eval/iterate     iterate_reset    no set being generated (err_fel)
 //   eval/pcheck      pcheck_reset     no param check running
 //   frontend/expr    expr_reset       expression nodes
 //   frontend/dummy   dummy_reset      dummies, expression copies, level sets
-//   frontend/decl    decl_reset       declarations, class lists, dac
+//   frontend/decl    decl_reset       declarations, class lists, dep_accum
 //   frontend/paramdcl paramdcl_reset  the set declaration being parsed
 //   frontend/rawtok  rawtok_reset     the statement's file name (it may be a
 //                                     copy in the string arena)
@@ -128,11 +128,11 @@ void ppinit(char** argv, int first);
 //   session/loop     loop_reset       clean-up records, the running command
 //   session/cmdmem   cmdmem_reset     the command arena
 //   session/include  include_reset    the top-level input's name block
-//   session/cmdfiles file_init        an empty table of command files, df
+//   session/cmdfiles file_init        an empty table of command files, cmd_out
 //                                     stdOut (the log file reopened after
 //                                     a reset)
-//   session/startup  startup_reset    the shared strings Blank, Question, LTc
-//   eval/builtin     builtin_reset    no random declaration
+//   session/startup  startup_reset    the shared strings Blank, Question,
+//   less_than_str eval/builtin     builtin_reset    no random declaration
 //   instance/problem problem_reset    no problem (parse_init makes Initial)
 //   frontend/suffix  suffix_reset     no declared suffix values (dsuffix)
 //   session/sysdecls sysdecls_reset   built-in params and system sets
@@ -208,7 +208,7 @@ void sep_pgroup();
 
 // The command-line settings of a new session (none given), interactive 0.
 void startup_start();
-// The shared strings Blank, Question and LTc, made afresh.
+// The shared strings Blank, Question and less_than_str, made afresh.
 void startup_reset();
 
 // Set when the session runs at a terminal, in block mode, or when the

@@ -43,7 +43,7 @@ bool hint_given;
 // The declaration that number n holds, or null for an empty slot or a
 // number beyond the table.
 xnode* live(uint32_t n) {
-  return n < uint32_t(dac.next) ? dac.bynum[n] : nullptr;
+  return n < uint32_t(dep_accum.next) ? dep_accum.bynum[n] : nullptr;
 }
 
 bool is_problem(const xnode* x) {
@@ -66,7 +66,7 @@ std::string listed_name(const xnode* x) {
 // Breadth first from d through the referrers; with skip_problems the walk
 // neither lists problems nor goes on through them.
 std::vector<xnode*> dependents(const xnode* d, bool skip_problems) {
-  std::vector<uint8_t> mark(size_t(std::max(dac.next, 1)), 0);
+  std::vector<uint8_t> mark(size_t(std::max(dep_accum.next, 1)), 0);
   std::vector<xnode*> work;
   auto take = [&](const xnode* x) {
     for (int i = 0; i < x->nrefs; ++i) {
@@ -125,12 +125,12 @@ void delete1(xnode* x) {
 // numbers are given out again from the top); when the empty slots exceed
 // half of the declarations in use, the table is compacted in order.
 void settle(int32_t top) {
-  int32_t used = dac.next - dac.nfree;
-  bool compact = 2 * dac.nfree > used;
+  int32_t used = dep_accum.next - dep_accum.nfree;
+  bool compact = 2 * dep_accum.nfree > used;
   std::vector<int32_t> map(size_t(std::max(top, 1)), -1);
   int32_t k = 0;
-  for (int32_t i = 0; i < dac.next && i < top; ++i)
-    if (dac.bynum[i]) map[size_t(i)] = compact ? k++ : i;
+  for (int32_t i = 0; i < dep_accum.next && i < top; ++i)
+    if (dep_accum.bynum[i]) map[size_t(i)] = compact ? k++ : i;
   if (compact)
     xrenumber(map.data(), k);
   else
@@ -156,7 +156,7 @@ bool is_con_or_obj(const xnode* x) {
 // obj terms name depend on it by design.
 std::vector<uint8_t> referenced_closure(const xnode* old) {
   bool var = old->kind == DK_VAR || old->kind == DK_VARI;
-  std::vector<uint8_t> seen(size_t(std::max(dac.next, 1)) + 1, 0);
+  std::vector<uint8_t> seen(size_t(std::max(dep_accum.next, 1)) + 1, 0);
   std::vector<uint32_t> work;
   auto note = [&](uint32_t n) {
     if (var && n < seen.size()) {
@@ -168,7 +168,7 @@ std::vector<uint8_t> referenced_closure(const xnode* old) {
       work.push_back(n);
     }
   };
-  for (int32_t i = 0; i < dac.n; ++i) note(dac.list[i]);
+  for (int32_t i = 0; i < dep_accum.n; ++i) note(dep_accum.list[i]);
   for (size_t i = 0; i < work.size(); ++i)
     if (xnode* x = live(work[i]))
       for (int32_t j = 0; j < x->ndeps; ++j) note(x->deps[j]);
@@ -178,11 +178,11 @@ std::vector<uint8_t> referenced_closure(const xnode* old) {
 // Renumbers so that the declarations in seen numbered above old come
 // before it, every other order kept.
 void move_before(const xnode* old, const std::vector<uint8_t>& seen) {
-  int32_t n = dac.next;
+  int32_t n = dep_accum.next;
   std::vector<int32_t> map(size_t(n), -1);
   int32_t k = 0;
   auto place = [&](int32_t i) {
-    xnode* x = dac.bynum[i];
+    xnode* x = dep_accum.bynum[i];
     if (!x || x->num != i) return;
     int slots = x->kind < N_DKINDS ? xn_inc[x->kind] : 1;
     for (int s = 0; s < slots && i + s < n; ++s) map[size_t(i + s)] = k++;
@@ -271,7 +271,7 @@ int delete_cmd2(xnode* d, int purge) {
 
 void delete_cmd(expr* items, int purge) {
   const char* verb = purge ? "purge" : "delete";
-  int32_t top = dac.next;
+  int32_t top = dep_accum.next;
   bool deleted = false;
   for (expr* e = items; e; e = e->next) {
     if (e->L.p == Check) {  // from check_del: R is the check record
@@ -358,7 +358,7 @@ int redclchk(xnode* old, xnode* d, xnode** out) {
     return 2;
   }
   bool later = false;
-  for (size_t i = size_t(old->num) + 1; i < size_t(dac.next); ++i)
+  for (size_t i = size_t(old->num) + 1; i < size_t(dep_accum.next); ++i)
     later |= seen[i] != 0;
   if (later) move_before(old, seen);
   if (d->kind != old->kind) {
@@ -380,9 +380,9 @@ int redclchk(xnode* old, xnode* d, xnode** out) {
 }
 
 void xrenumber(const int32_t* map, int32_t newnext) {
-  int32_t n = dac.next;
+  int32_t n = dep_accum.next;
   for (int32_t i = 0; i < n; ++i) {
-    xnode* x = dac.bynum[i];
+    xnode* x = dep_accum.bynum[i];
     if (x && x->num == i && map[i] < 0) bug("xrenumber bug");
   }
   dac_renumber(map, newnext);

@@ -1,11 +1,10 @@
 // Cross references, delete, purge and redeclaration.  Every declaration
-// has a number (frontend/decl.h: the by-number table dac.bynum, numbers in
-// declaration order) and lists the numbers of the declarations that refer
-// to it (refs).  xref prints what depends on an entity; delete removes an
-// entity nothing depends on, purge removes it with its dependents;
-// redclchk decides whether a redeclaration may replace the old
-// declaration.  After deletions the numbering is compacted (xrenumber),
-// keeping the order.
+// has a number (frontend/decl.h: the by-number table dep_accum.bynum, numbers
+// in declaration order) and lists the numbers of the declarations that refer to
+// it (refs).  xref prints what depends on an entity; delete removes an entity
+// nothing depends on, purge removes it with its dependents; redclchk decides
+// whether a redeclaration may replace the old declaration.  After deletions the
+// numbering is compacted (xrenumber), keeping the order.
 #ifndef VEXO_SESSION_XREF_H
 #define VEXO_SESSION_XREF_H
 

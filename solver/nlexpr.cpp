@@ -22,8 +22,8 @@
 
 namespace vexo {
 
-nlvars nlv;
-nluses nlu;
+nlvars nl_numbering;
+nluses nl_usage;
 
 // elistput's constant, appended to a list for one call.
 static expr* xtemp;
@@ -69,7 +69,7 @@ static void uses_clear() {
   rvcalls.clear();
   rv_first = 0;
   rterms.clear();
-  nlu = {};
+  nl_usage = {};
 }
 
 void nlexpr_reinit() {
@@ -226,14 +226,14 @@ void number_defvars(const AC* ac, use_scan& sc) {
     int gx = dv_group(x), gy = dv_group(y);
     return gx != gy ? gx < gy : x.order < y.order;
   });
-  int32_t* count[5] = {&nlu.comb, &nlu.comc, &nlu.como, &nlu.comc1,
-                       &nlu.como1};
+  int32_t* count[5] = {&nl_usage.comb, &nl_usage.comc, &nl_usage.como,
+                       &nl_usage.comc1, &nl_usage.como1};
   for (int32_t k : ks) {
     const dvuse& u = sc.use[size_t(k)];
     int g = dv_group(u);
     if (g > 4) continue;  // not reached: a variable scanned has a user
     ++*count[g];
-    if (u.rand) ++nlu.comrand;
+    if (u.rand) ++nl_usage.comrand;
     int32_t user = g == 3 ? 1 + u.con1 : g == 4 ? 1 + u.obj1 : 0;
     int32_t col = ac->dv_col[k];
     dvs.push_back({k, col, u.first, user});
@@ -289,10 +289,10 @@ expr* distribution(int32_t j) {
 }  // namespace
 
 void graph_setup(const AC* ac) {
-  nlv.Nv = ac->n_var;
-  nlv.Delta = 0;
-  nlv.Vip = ac->var_pos;
-  nlv.Vnames = ac->var_names;
+  nl_numbering.Nv = ac->n_var;
+  nl_numbering.Delta = 0;
+  nl_numbering.Vip = ac->var_pos;
+  nl_numbering.Vnames = ac->var_names;
   uses_clear();
   dv_first = ac->n_var_sent;
   use_scan sc;
@@ -316,7 +316,7 @@ void graph_setup(const AC* ac) {
     int32_t r = nl_con_row(ac, i);
     if (sc.segment(ac->con_nonlin ? ac->con_nonlin[r] : nullptr, s, false, s) ||
         has_rterms(r))
-      ++nlu.rand_con;
+      ++nl_usage.rand_con;
   }
   for (int32_t i = 0; i < ac->n_logical_sent; ++i, ++s)
     sc.segment(ac->con_nonlin ? ac->con_nonlin[nl_logical_row(ac, i)]
@@ -327,7 +327,7 @@ void graph_setup(const AC* ac) {
     if (sc.segment(ac->obj_nonlin ? ac->obj_nonlin[k] : nullptr, s, true,
                    i) ||
         has_rterms(ac->n_con + k))
-      ++nlu.rand_obj;
+      ++nl_usage.rand_obj;
   }
   // The R graphs come last in the file: their functions after the others.
   for (int32_t j : rvcols) {
@@ -335,10 +335,10 @@ void graph_setup(const AC* ac) {
     if (expr* d = distribution(j)) sc.segment(d, s, false, s);
     ++s;
     rvcalls.push_back(sc.rcalls);
-    nlu.randcalls += sc.rcalls;
+    nl_usage.randcalls += sc.rcalls;
   }
-  nlu.n_rand = int32_t(rvcols.size());
-  nlu.n_funcs = int32_t(fused.size());
+  nl_usage.n_rand = int32_t(rvcols.size());
+  nl_usage.n_funcs = int32_t(fused.size());
   // The marks of use (_SFUNCS, vexo_funclibs) follow the problem sent.
   zero_frefs();
   for (size_t i = 0; i < fused.size(); ++i) fused[i]->used = uint32_t(i + 1);
@@ -365,8 +365,8 @@ static int ftype_word(const function* fn) {
 void Fput(nlfile* f) {
   for (size_t i = 0; i < fused.size(); ++i) {
     const function* fn = fused[i];
-    apr(f, "F%d %d %d %s\n", int(i), ftype_word(fn), int(fn->nargs),
-        fn->name ? fn->name->name : "");
+    write_item(f, "F%d %d %d %s\n", int(i), ftype_word(fn), int(fn->nargs),
+               fn->name ? fn->name->name : "");
   }
 }
 
@@ -382,7 +382,7 @@ static int32_t col_number(int32_t i) {
     return dv_first + dvnum[size_t(i)] - 1;
   if (size_t(i) < rvnum.size() && rvnum[size_t(i)])
     return rv_first + rvnum[size_t(i)] - 1;
-  return nlv.Vip ? nlv.Vip[i] : i;
+  return nl_numbering.Vip ? nl_numbering.Vip[i] : i;
 }
 
 void Vput(nlfile* f, const AC* ac, int32_t s) {
@@ -397,11 +397,11 @@ void Vput(nlfile* f, const AC* ac, int32_t s) {
     int n = 0;
     if (lin)
       for (const varref* v = lin->L.vr; v; v = vnext(v)) ++n;
-    apr(f, "V%d %d %d\t#%s\n", dv_first + int32_t(dv_next), n, d.user,
-        ac->var_names ? Xwho(&ac->var_names[d.col]) : "");
+    write_item(f, "V%d %d %d\t#%s\n", dv_first + int32_t(dv_next), n, d.user,
+               ac->var_names ? Xwho(&ac->var_names[d.col]) : "");
     if (lin) {
       for (const varref* v = lin->L.vr; v; v = vnext(v))
-        apr(f, "%d %.16g\n", col_number(v->index), v->coef);
+        write_item(f, "%d %.16g\n", col_number(v->index), v->coef);
       *link = lin->next;
     }
     elistput(f, ac->dv_bodies[d.body], ac->dv_const ? ac->dv_const[d.body] : 0);
@@ -424,9 +424,9 @@ enum : int {
 };
 
 static void oput(nlfile* f, int op) {
-  apr(f, oput_fmt, op, op < N_OPNAMES && opname[op] ? opname[op] : "");
+  write_item(f, oput_fmt, op, op < N_OPNAMES && opname[op] ? opname[op] : "");
 }
-static void count_put(nlfile* f, int n) { apr(f, "%d\n", n); }
+static void count_put(nlfile* f, int n) { write_item(f, "%d\n", n); }
 
 static int chain_len(const expr* e) {
   int n = 0;
@@ -436,12 +436,14 @@ static int chain_len(const expr* e) {
 
 // The variable item of index i.
 static void var_put(nlfile* f, int32_t i) {
-  if (i < nlv.Nv) {
-    apr(f, "v%d\t#%s\n", col_number(i),
-        nlv.Vnames ? Xwho(&nlv.Vnames[i]) : "");
+  if (i < nl_numbering.Nv) {
+    write_item(f, "v%d\t#%s\n", col_number(i),
+               nl_numbering.Vnames ? Xwho(&nl_numbering.Vnames[i]) : "");
   } else {
     // No defined variables are collected yet, so they have no names.
-    apr(f, "v%d\t#nl(%s)\n", nlv.Vip ? nlv.Vip[i + nlv.Delta] : i, "");
+    write_item(f, "v%d\t#nl(%s)\n",
+               nl_numbering.Vip ? nl_numbering.Vip[i + nl_numbering.Delta] : i,
+               "");
   }
 }
 
@@ -535,7 +537,7 @@ void eput(nlfile* f, expr* e) {
   }
   if (op == OPSTR) {
     const char* s = e->L.cs->text();
-    apr(f, "h%d:%s\n", static_cast<int>(std::strlen(s)), s);
+    write_item(f, "h%d:%s\n", static_cast<int>(std::strlen(s)), s);
     return;
   }
   switch (op_types[op]) {
@@ -583,7 +585,8 @@ void eput(nlfile* f, expr* e) {
       const function* fn = static_cast<const function*>(e->L.x);
       int num = int(std::find(fused.begin(), fused.end(), fn) - fused.begin());
       int n = chain_len(e->R.e);
-      apr(f, "f%d %d\t#%s\n", num, n, fn && fn->name ? fn->name->name : "");
+      write_item(f, "f%d %d\t#%s\n", num, n,
+                 fn && fn->name ? fn->name->name : "");
       for (expr* a = e->R.e; a; a = a->next)
         eput(f, opcode(a) == OPARG ? a->R.e : a);
       return;
@@ -722,8 +725,9 @@ void Rput(nlfile* f, const AC* ac) {
   for (size_t k = 0; k < rvcols.size(); ++k) {
     int32_t j = rvcols[k];
     expr* d = distribution(j);
-    apr(f, d && !rvcalls[k] ? "R%d\t#derived randvar %s\n"
-                            : "R%d\t#randvar %s\n",
+    write_item(
+        f,
+        d && !rvcalls[k] ? "R%d\t#derived randvar %s\n" : "R%d\t#randvar %s\n",
         rv_first + int32_t(k), ac->var_names ? Xwho(&ac->var_names[j]) : "");
     if (d) {
       eput(f, d);

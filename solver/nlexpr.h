@@ -1,6 +1,6 @@
 // Expression graphs of the nl problem file: the nonlinear part of each
 // constraint, logical constraint and objective in prefix order, one item
-// per node through the item writer of the write under way (apr, nput,
+// per node through the item writer of the write under way (write_item, nput,
 // solver/nlwrite.h).  The operator numbers are the opcodes of
 // eval/opcodes.def; how a node is written follows its tree shape
 // (op_types).
@@ -19,9 +19,9 @@ struct varref;
 struct xname;
 
 // Variable numbering of the graphs of the write under way: an index below
-// Nv is a variable, written as the position Vip gives it; an index at or
-// above Nv stands for (the nonlinear part of) a defined variable, written
-// as Vip[index + Delta].  Names for comments come from Vnames.
+// n_plain_cols is a variable, written as the position Vip gives it; an index at
+// or above n_plain_cols stands for (the nonlinear part of) a defined variable,
+// written as Vip[index + Delta].  Names for comments come from Vnames.
 struct nlvars {
   int32_t Nv;
   int32_t Delta;
@@ -29,7 +29,7 @@ struct nlvars {
   const xname* Vnames;
 };
 // Set by outmps for each write (graph_setup).
-extern nlvars nlv;
+extern nlvars nl_numbering;
 
 // What the graphs of the write under way use, found by graph_setup: the
 // imported functions they call and the defined variables (the bodies
@@ -50,9 +50,10 @@ struct nluses {
   // them, and the calls of random functions in their R graphs.
   int32_t n_rand, rand_con, rand_obj, randcalls;
 };
-extern nluses nlu;
-// Sets nlv and nlu from ac, and marks the functions called (function::used,
-// after zero_frefs).  Graph segment s (C segments 0 .. n_con_sent
+extern nluses nl_usage;
+// Sets nl_numbering and nl_usage from ac, and marks the functions called
+// (function::used, after zero_frefs).  Graph segment s (C segments 0 ..
+// n_con_sent
 // - 1, then L, then O) is the place a defined variable is first used at.
 void graph_setup(const AC* ac);
 // The F segments: "F%d %d %d %s\n" per imported function called

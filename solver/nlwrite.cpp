@@ -39,7 +39,7 @@
 
 namespace vexo {
 
-item_writer apr = aprintf;
+item_writer write_item = aprintf;
 void (*nput)(nlfile* f, double x) = anput;
 const char* (*Xwho)(const xname* n) = Xwho0;
 const char* oput_fmt = "o%d\t#%s\n";
@@ -280,7 +280,7 @@ void bnput(nlfile* f, double x) {
 
 void outmps_reinit() { nlexpr_reinit(); }
 
-int funcs_used(int first) { return std::max(nlu.n_funcs - first, 0); }
+int funcs_used(int first) { return std::max(nl_usage.n_funcs - first, 0); }
 
 // ---- Initial guesses.
 
@@ -328,16 +328,16 @@ static int igcount(const guesses& g) {
 
 static void putinit(nlfile* f, const guesses& g, char letter, int n,
                     bool text) {
-  apr(f, letter == 'x' ? "x%d\t# initial guess\n"
+  write_item(f, letter == 'x' ? "x%d\t# initial guess\n"
                        : "d%d\t# initial dual guess\n",
       n);
   for (int32_t i = 0; i < g.n; ++i) {
     if (!sends(g, i)) continue;
     double v = g.vals ? g.vals[at(g, i)] : 0;
     if (text)
-      apr(f, "%d %s\n", i, pvg(v));
+      write_item(f, "%d %s\n", i, pvg(v));
     else
-      apr(f, "%d %g", i, v);
+      write_item(f, "%d %g", i, v);
   }
 }
 
@@ -362,20 +362,20 @@ static void bound_put(nlfile* f, double l, double u) {
   bool lo = l > negInfinity, up = u < Infinity;
   if (lo && up) {
     if (l == u)
-      apr(f, "4 %.16g\n", l);
+      write_item(f, "4 %.16g\n", l);
     else
-      apr(f, "0 %.16g %.16g\n", l, u);
+      write_item(f, "0 %.16g %.16g\n", l, u);
   } else if (up) {
-    apr(f, "1 %.16g\n", u);
+    write_item(f, "1 %.16g\n", u);
   } else if (lo) {
-    apr(f, "2 %.16g\n", l);
+    write_item(f, "2 %.16g\n", l);
   } else {
-    apr(f, "3\n");
+    write_item(f, "3\n");
   }
 }
 
 static void bounds_seg(nlfile* f, const AC* ac) {
-  apr(f, "b\t#%d bounds (on variables)\n", ac->n_var_sent);
+  write_item(f, "b\t#%d bounds (on variables)\n", ac->n_var_sent);
   for (int32_t i = 0; i < ac->n_var_sent; ++i) {
     int32_t v = ac->var_order ? ac->var_order[i] : i;
     bound_put(f, ac->var_lb_sent[v], ac->var_ub_sent[v]);
@@ -384,7 +384,7 @@ static void bounds_seg(nlfile* f, const AC* ac) {
 
 static void ranges_seg(nlfile* f, const AC* ac) {
   if (ac->n_con_sent <= 0) return;
-  apr(f, "r\t#%d ranges (rhs's)\n", ac->n_con_sent);
+  write_item(f, "r\t#%d ranges (rhs's)\n", ac->n_con_sent);
   for (int32_t i = 0; i < ac->n_con_sent; ++i) {
     int32_t r = ac->con_order_sent ? ac->con_order_sent[i] : i;
     if (int32_t v = ac->compl_var ? ac->compl_var[r] : 0) {
@@ -393,7 +393,7 @@ static void ranges_seg(nlfile* f, const AC* ac) {
       --v;
       int flags = (ac->var_lb_sent[v] > negInfinity ? 1 : 0) |
                   (ac->var_ub_sent[v] < Infinity ? 2 : 0);
-      apr(f, "5 %d %d\n", flags, (ac->var_pos ? ac->var_pos[v] : v) + 1);
+      write_item(f, "5 %d %d\n", flags, (ac->var_pos ? ac->var_pos[v] : v) + 1);
       continue;
     }
     bound_put(f, ac->con_lb_sent[r], ac->con_ub_sent[r]);
@@ -656,7 +656,7 @@ static void terms_seg(nlfile* f, const jacsort* J, char letter, int32_t s0,
   for (int32_t s = s0; s < s1; ++s) {
     int64_t a = J->start[s], b = J->start[s + 1];
     if (a == b) continue;
-    apr(f, head, s - s0, static_cast<int>(b - a));
+    write_item(f, head, s - s0, static_cast<int>(b - a));
     term_lines(f, J, a, b, text);
   }
 }
@@ -683,7 +683,7 @@ static void kseg(nlfile* f, const AC* ac, jacsort* J, bool text) {
     }
   } drop{J};
   if (nv <= 0) return;
-  apr(f, "k%d\t#intermediate Jacobian column lengths\n", nv - 1);
+  write_item(f, "k%d\t#intermediate Jacobian column lengths\n", nv - 1);
   for (int32_t p = 0; p + 1 < nv; ++p) {
     char* q = nl_room(f, 32);
     if (text) {
@@ -762,17 +762,17 @@ static void sos_segs(nlfile* f, const AC* ac, bool text) {
   if (!nc) return;
   // One format for both forms: the binary writer takes a leading letter
   // and conversions only.
-  apr(f, "S%d %d %s\n", 0, int(nc), "sos");
+  write_item(f, "S%d %d %s\n", 0, int(nc), "sos");
   for (int32_t i = 0; i < nc; ++i)
-    apr(f, "%d %d\n", cols.position(i), cols[i].set);
+    write_item(f, "%d %d\n", cols.position(i), cols[i].set);
   if (nr) {
-    apr(f, "S%d %d %s\n", 1, int(nr), "sos");
+    write_item(f, "S%d %d %s\n", 1, int(nr), "sos");
     for (int32_t i = 0; i < nr; ++i)
-      apr(f, "%d %d\n", rows.position(i), rows[i].set);
+      write_item(f, "%d %d\n", rows.position(i), rows[i].set);
   }
-  apr(f, "S%d %d %s\n", 4, int(nc), "sosref");
+  write_item(f, "S%d %d %s\n", 4, int(nc), "sosref");
   for (int32_t i = 0; i < nc; ++i)
-    apr(f, text ? "%d %g\n" : "%d %g", cols.position(i), cols[i].ref);
+    write_item(f, text ? "%d %g\n" : "%d %g", cols.position(i), cols[i].ref);
 }
 
 // The entries of a variable suffix past the decision variables: those of
@@ -829,14 +829,14 @@ static void suffix_segs(nlfile* f, AC* ac, bool text) {
         if (rv || iv) del_mblk(kb, rv ? static_cast<void*>(rv) : iv);
         continue;
       }
-      apr(f, "S%d %d %s\n", k | (rv ? 4 : 0), m, s->name->name);
+      write_item(f, "S%d %d %s\n", k | (rv ? 4 : 0), m, s->name->name);
       for (int i = 0; i < m; ++i) {
         if (!rv)
-          apr(f, "%d %d\n", pos[i], iv[i]);
+          write_item(f, "%d %d\n", pos[i], iv[i]);
         else if (text)
-          apr(f, "%d %g\n", pos[i], rv[i]);
+          write_item(f, "%d %g\n", pos[i], rv[i]);
         else
-          apr(f, "%d %g", pos[i], rv[i]);
+          write_item(f, "%d %g", pos[i], rv[i]);
       }
       del_mblk(kb, rv ? static_cast<void*>(rv) : iv);
     }
@@ -926,11 +926,11 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
   char name[512];
   prob_name(stub, name, sizeof name);
   add("\t# problem %s\n", name);
-  if (nlu.n_rand)
+  if (nl_usage.n_rand)
     add(" %d %d %d %d %d %d %d\t# vars, constraints, objectives, ranges, "
         "eqns, lcons, randvars\n",
         ac->n_var_sent, ac->n_con_sent, ac->n_obj, ac->n_range_con,
-        ac->n_eq_con, ac->n_logical_sent, nlu.n_rand);
+        ac->n_eq_con, ac->n_logical_sent, nl_usage.n_rand);
   else if (ac->n_logical_sent)
     add(" %d %d %d %d %d %d\t# vars, constraints, objectives, ranges, "
         "eqns, lcons\n",
@@ -940,7 +940,7 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
     add(" %d %d %d %d %d\t# vars, constraints, objectives, ranges, eqns\n",
         ac->n_var_sent, ac->n_con_sent, ac->n_obj, ac->n_range_con,
         ac->n_eq_con);
-  bool rand_rows = nlu.rand_con + nlu.rand_obj > 0;
+  bool rand_rows = nl_usage.rand_con + nl_usage.rand_obj > 0;
   if (ac->n_compl_lin + ac->n_compl_nonlin == 0 && !rand_rows) {
     add(" %d %d\t# nonlinear constraints, objectives\n", ac->n_nonlin_con,
         ac->n_nonlin_obj);
@@ -948,7 +948,7 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
     add(" %d %d %d %d %d %d", ac->n_nonlin_con, ac->n_nonlin_obj,
         ac->n_compl_lin, ac->n_compl_nonlin, ac->n_compl_nd,
         ac->n_compl_nzlb);
-    if (rand_rows) add(" %d %d", nlu.rand_con, nlu.rand_obj);
+    if (rand_rows) add(" %d %d", nl_usage.rand_con, nl_usage.rand_obj);
     add("\t# nonlinear constrs, objs; ccons: lin, nonlin, nd, nzlb%s\n",
         rand_rows ? "; rand constrs, objs" : "");
   }
@@ -963,10 +963,10 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
   add(" %d %d %d\t# nonlinear vars in constraints, objectives, both\n", nlvc,
       nlvo, nlvb);
   int flags = send_suffixes & 2 ? 1 : 0;
-  if (nlu.n_rand)
+  if (nl_usage.n_rand)
     add(" %d %d %d %d %d\t# linear network variables; functions; arith, "
         "flags; randcalls\n",
-        ac->n_lin_net_var, funcs_used(0), arith, flags, nlu.randcalls);
+        ac->n_lin_net_var, funcs_used(0), arith, flags, nl_usage.randcalls);
   else if (arith || flags)
     add(" %d %d %d %d\t# linear network variables; functions; arith, "
         "flags\n",
@@ -981,9 +981,9 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
   add(" %zd %zd\t# nonzeros in Jacobian, gradients\n", J->nzc, J->nzo);
   add(" %d %d\t# max name lengths: constraints, variables\n", lens[0],
       lens[1]);
-  add(" %d %d %d %d %d", nlu.comb, nlu.comc, nlu.como, nlu.comc1, nlu.como1);
-  if (nlu.comrand) add(" %d", nlu.comrand);
-  add("\t# common exprs: b,c,o,c1,o1%s\n", nlu.comrand ? ",rand" : "");
+  add(" %d %d %d %d %d", nl_usage.comb, nl_usage.comc, nl_usage.como, nl_usage.comc1, nl_usage.como1);
+  if (nl_usage.comrand) add(" %d", nl_usage.comrand);
+  add("\t# common exprs: b,c,o,c1,o1%s\n", nl_usage.comrand ? ",rand" : "");
   nl_put(f, h, size_t(n));
 }
 
@@ -1067,7 +1067,7 @@ void outmps(AC* ac) {
     throw;
   }
 
-  apr = text ? aprintf : bprintf;
+  write_item = text ? aprintf : bprintf;
   nput = text ? anput : bnput;
   Xwho = text && nl_comments ? xwho : Xwho0;
   oput_fmt = "o%d\t#%s\n";
@@ -1087,19 +1087,19 @@ void outmps(AC* ac) {
   for (int32_t i = 0; i < ac->n_con_sent; ++i) {
     int32_t r = nl_con_row(ac, i);
     Vput(&f, ac, seg++);
-    apr(&f, "C%d\t#%s\n", i, ac->con_names ? Xwho(&ac->con_names[r]) : "");
+    write_item(&f, "C%d\t#%s\n", i, ac->con_names ? Xwho(&ac->con_names[r]) : "");
     row_graph(&f, r, ac->con_nonlin ? ac->con_nonlin[r] : nullptr, 0);
   }
   for (int32_t i = 0; i < ac->n_logical_sent; ++i) {
     int32_t r = nl_logical_row(ac, i);
     Vput(&f, ac, seg++);
-    apr(&f, "L%d\t#%s\n", i, ac->con_names ? Xwho(&ac->con_names[r]) : "");
+    write_item(&f, "L%d\t#%s\n", i, ac->con_names ? Xwho(&ac->con_names[r]) : "");
     elistput(&f, ac->con_nonlin ? ac->con_nonlin[r] : nullptr, 0);
   }
   for (int32_t i = 0; i < ac->n_obj; ++i) {
     int32_t k = nl_obj_row(ac, i);
     Vput(&f, ac, seg++);
-    apr(&f, "O%d %d\t#%s\n", i, ac->obj_sense ? ac->obj_sense[k] : 0,
+    write_item(&f, "O%d %d\t#%s\n", i, ac->obj_sense ? ac->obj_sense[k] : 0,
         ac->obj_names ? Xwho(&ac->obj_names[k]) : "");
     row_graph(&f, ac->n_con + k, ac->obj_nonlin ? ac->obj_nonlin[k] : nullptr,
               ac->obj_const ? ac->obj_const[k] : 0);

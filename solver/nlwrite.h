@@ -65,7 +65,7 @@ void bnput(nlfile* f, double x);
 
 // The state of the write under way, set at the start of outmps.
 using item_writer = int (*)(nlfile* f, const char* fmt, ...);
-extern item_writer apr;                      // aprintf or bprintf
+extern item_writer write_item;               // aprintf or bprintf
 extern void (*nput)(nlfile* f, double x);    // anput or bnput
 extern const char* (*Xwho)(const xname* n);  // xwho with comments, else
                                              // Xwho0

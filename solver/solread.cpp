@@ -60,9 +60,9 @@ bool slurp(const char* name, std::vector<uint8_t>* out) {
 // are not shown on standard output.
 void show_message(const sol_data& d) {
   if (solver_msg <= 0 || d.message.empty()) return;
-  size_t skip = df == stdout ? size_t(d.backspaces) : 0;
+  size_t skip = cmd_out == stdout ? size_t(d.backspaces) : 0;
   if (skip > d.message.size()) skip = d.message.size();
-  Fprintf(df, "%s\n", d.message.c_str() + skip);
+  Fprintf(cmd_out, "%s\n", d.message.c_str() + skip);
   fflush_stdout();
 }
 
@@ -443,12 +443,12 @@ int read_soln(char* stub, char* end_of_stub, redirect*) {
   int objno = d.has_objno ? d.objno : 0;
   if (solver_msg > 0) {
     if (objno == -1) {
-      Fprintf(df, "Objective = find a feasible point.\n");
+      Fprintf(cmd_out, "Objective = find a feasible point.\n");
     } else if (objno >= 0 && objno < ac->n_obj) {
       if (ac->n_obj > 1 && ac->obj_names)
-        Fprintf(df, "Objective = %s\n", obj_name(ac, objno));
+        Fprintf(cmd_out, "Objective = %s\n", obj_name(ac, objno));
     } else {
-      if (ac->n_obj) Fprintf(df, "\n Invalid objno = %d\n", objno);
+      if (ac->n_obj) Fprintf(cmd_out, "\n Invalid objno = %d\n", objno);
       objno = 0;
     }
     fflush_stdout();

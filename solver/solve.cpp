@@ -30,7 +30,7 @@
 #include "instance/sufstore.h"
 #include "instance/suftab.h"
 #include "instance/varref.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
 #include "session/child.h"
@@ -114,7 +114,7 @@ void solve_reset() {
   settled_msg.clear();
   settled_code = 0;
   havesol = 0;
-  if (!nfs) ndebug = 0;
+  if (!include_depth) ndebug = 0;
 }
 
 void forget_solution() { havesol = 0; }
@@ -411,10 +411,10 @@ int write_cmd1(int flags, const char* text, int cmd) {
   name_error_block("error_write");
   queue_checks();
   if (pipeline.need_prob) get_prob();
-  if (rc <= 3) clear_rc();
+  if (session_rc <= 3) clear_rc();
   const char* cmdname = cmd ? "write" : "solve";
   int fail = 2;
-  if (xcg(0) && !rc) {
+  if (xcg(0) && !session_rc) {
     AC* ac = new_ac();
     stage entry_state = pipeline.trans_state;
     // Below PRESOLVED presolve runs afresh, and its verdict (infeasible,
@@ -461,12 +461,12 @@ int write_cmd1(int flags, const char* text, int cmd) {
                     "bounds, increase option presolve_eps\n\tto at least %.g",
                     preeps2);
       refuse(cmdname, bbuf);
-      return rc | 2;
+      return session_rc | 2;
     }
     // Suffix values sent to the solver must satisfy their conditions.
     if (sufcheck(ac)) {
       mark_rc(2);
-      return rc | 2;
+      return session_rc | 2;
     }
     if (!(flags & 1)) {
       if (text) setoption("outopt", text);
@@ -480,7 +480,7 @@ int write_cmd1(int flags, const char* text, int cmd) {
     if (!*solver) {
       serror("No solver specified:  option solver is ''.\n");
       mark_rc(2);
-      return rc | 2;
+      return session_rc | 2;
     }
     saved_outopt = outopt;
     std::string saved_aux = auxfiles ? auxfiles : "";
@@ -511,7 +511,7 @@ failed:
     return 0;
   }
   mark_rc(2);
-  return rc;
+  return session_rc;
 }
 
 void write_cmd(expr** pe, xrecomp* xr) {
@@ -610,7 +610,7 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
   struct zap_on_abort {
     int unwinding = std::uncaught_exceptions();
     ~zap_on_abort() {
-      if (std::uncaught_exceptions() > unwinding && !(dbg & 1))
+      if (std::uncaught_exceptions() > unwinding && !(debug_flags & 1))
         tempfile_zap();
     }
   } zap;
@@ -657,7 +657,7 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
       if (shell_ecm[1] < 1024) gotbreak = 1;
     }
   }
-  if (dbg & 1) {
+  if (debug_flags & 1) {
     Printf("stub %s\n", stub.c_str());
   } else {
     tempfile_zap();

@@ -37,7 +37,7 @@ void solve_reset();
 // The `check` command: every check statement is queued and run again (a
 // check whose inputs did not change would otherwise be skipped, and its
 // failure would no longer show in the count), _check_failures starts again
-// from 0, and xcg (instance/xcg.h) brings everything cited up to date,
+// from 0, and xcg (instance/uptodate.h) brings everything cited up to date,
 // running the checks.  Returns 1 when that succeeded, 0 when it failed
 // (reported) or an interrupt stopped it.
 int check_cmd();

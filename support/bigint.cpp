@@ -12,7 +12,7 @@
 
 namespace vexo {
 
-dtoa_state TI0;
+dtoa_state bignum_state;
 
 // Records of classes 0 to 7 are carved from here first; never given back.
 alignas(8) static unsigned char private_mem[PRIVATE_MEM_WORDS * 8];
@@ -33,8 +33,8 @@ void* dtoamalloc(size_t n) {
 
 bignum* Balloc(int k) {
   bignum* rv;
-  if (k <= BIGNUM_KMAX && (rv = TI0.freelist[k]) != nullptr) {
-    TI0.freelist[k] = rv->next;
+  if (k <= BIGNUM_KMAX && (rv = bignum_state.freelist[k]) != nullptr) {
+    bignum_state.freelist[k] = rv->next;
   } else {
     int32_t x = int32_t(1) << k;
     size_t bytes = (28 + 4 * size_t(x) + 7) / 8 * 8;
@@ -57,8 +57,8 @@ void Bfree(bignum* b) {
   if (b->k > BIGNUM_KMAX) {
     std::free(b);
   } else {
-    b->next = TI0.freelist[b->k];
-    TI0.freelist[b->k] = b;
+    b->next = bignum_state.freelist[b->k];
+    bignum_state.freelist[b->k] = b;
   }
 }
 
@@ -146,9 +146,9 @@ bignum* pow5mult(bignum* b, int k) {
   if (int i = k & 3) b = multadd(b, p05[i - 1], 0);
   k >>= 2;
   if (!k) return b;
-  bignum* p5 = TI0.p5s;
+  bignum* p5 = bignum_state.p5s;
   if (!p5) {
-    p5 = TI0.p5s = i2b(625);
+    p5 = bignum_state.p5s = i2b(625);
     p5->next = nullptr;
   }
   for (;;) {

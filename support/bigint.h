@@ -39,7 +39,7 @@ struct dtoa_state {
   bignum* freelist[BIGNUM_KMAX + 1];
   bignum* p5s;
 };
-extern dtoa_state TI0;
+extern dtoa_state bignum_state;
 
 // Allocation of the layer: the system allocator's block, or a message on
 // Stderr and the end of the process with status 63 (no clean-up).

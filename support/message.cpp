@@ -28,7 +28,7 @@
 namespace vexo {
 
 int Cautions = 1;
-int trc = 4;
+int eval_exit_code = 4;
 const char* error_kind = "misc?";
 
 // Back to the block that was current before the message, or push the
@@ -57,11 +57,11 @@ static void verror(int kind, const char* fmt, va_list ap) {
   if (kind == 0 || Cautions) {
     if (kind == 2) mprintf(&m, "Caution: ");
     vmprintf(&m, fmt, ap);
-    int rc0 = rc;
+    int rc0 = session_rc;
     int w0 = warnings;
     squawk(mstr_val(m));
     if (kind == 2) {
-      if (Cautions == 1) rc = rc0;
+      if (Cautions == 1) session_rc = rc0;
       // A caution counts as a plain warning: against the error limit, not
       // as an error that stops print, display and let (process1).
       warn0 += warnings - w0;
@@ -96,10 +96,10 @@ static int eval_message(TVA* tva, const char* fmt, va_list ap) {
   return 1;
 }
 
-// After an evaluation message: the session ends with trc unless it is 0.
-// Kept apart from eval_message so that the caller's va_end comes first.
+// After an evaluation message: the session ends with eval_exit_code unless it
+// is 0. Kept apart from eval_message so that the caller's va_end comes first.
 static void eval_message_done() {
-  if (trc) myexit(trc);
+  if (eval_exit_code) myexit(eval_exit_code);
   restart_block();
 }
 
@@ -112,13 +112,13 @@ void terror(TVA* tva, const char* fmt, ...) {
 }
 
 void eerror(TVA* tva, const char* fmt, ...) {
-  if (in_cmds > 1) trc = 0;
+  if (in_cmds > 1) eval_exit_code = 0;
   va_list ap;
   va_start(ap, fmt);
   int shown = eval_message(tva, fmt, ap);
   va_end(ap);
   if (shown) eval_message_done();
-  trc = 4;
+  eval_exit_code = 4;
   bailout();
 }
 
@@ -137,9 +137,9 @@ void errorend() { restart_block(); }
 char* msgBf(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  Vsnprintf(Bf, Bflen, fmt, ap);
+  Vsnprintf(scratch_text, Bflen, fmt, ap);
   va_end(ap);
-  return Bf;
+  return scratch_text;
 }
 
 void bailout() {
@@ -158,7 +158,7 @@ void bail1out() {
   if (doing_read_cmd) read_end();
   if (!stepping) {
     end_include(0);
-    if (bail_quit()) myexit(rc | 2);
+    if (bail_quit()) myexit(session_rc | 2);
   }
   cmd_cleanup();
   // The ";;;" injection ends the statement being read (or the one that
@@ -200,7 +200,7 @@ void name_error_block(const char* kind) { error_kind = kind; }
 
 void message_start() {
   Cautions = 1;
-  trc = 4;
+  eval_exit_code = 4;
   error_kind = "misc?";
 }
 

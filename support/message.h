@@ -23,14 +23,14 @@ struct session_exit {
 };
 
 // The message core's own state.  The session's state that it reads and
-// writes as it reports and aborts lives with its owners: rc, eexit,
+// writes as it reports and aborts lives with its owners: session_rc, eexit,
 // eexit_save (session/loop.h), warnings, warn0 (session/located.h),
 // bailquit (session/include.h), stepping (session/execute.h), log_file,
 // doing_read_cmd (session/cmdfiles.h), in_cmds (frontend/parse.h) and
 // yy_special (frontend/rawtok.h).
-extern int Cautions;  // option Cautions: 0 silent, 1 shown, 2+ mark rc
-extern int trc;       // exit code of evaluation errors ending the
-                      // session; 4, 0 only during one eerror report
+extern int Cautions;  // option Cautions: 0 silent, 1 shown, 2+ mark session_rc
+extern int eval_exit_code;      // exit code of evaluation errors ending the
+                                // session; 4, 0 only during one eerror report
 extern const char* error_kind;  // serror's block in block mode ("misc?")
 // Names the block in which serror reports the current command's errors in
 // block mode (the writer's command: "error_write").
@@ -39,16 +39,16 @@ void name_error_block(const char* kind);
 // Reports a message.  kind 0: warning, returns.  kind 1: "Bug: " + message,
 // then the session ends with code 2 (never returns).  kind 2: caution,
 // written with "Caution: " only while Cautions is nonzero; with Cautions 1
-// it leaves rc unchanged.  A caution counts as a plain warning (warn0):
+// it leaves session_rc unchanged.  A caution counts as a plain warning (warn0):
 // it never stops print, display or let.  Any other kind is treated as 0.
 void error(int kind, const char* fmt, ...);
 // error(1, ...) for callers that need to see that it never returns.
 [[noreturn]] void bug(const char* fmt, ...);
 
 // Reports an inconsistency met while evaluating in tva; ends the session
-// with trc and returns only while trc is 0.  An error that mgwhere
-// swallows (quiet simplification, eval/evalerr.h) is not written and
-// returns.
+// with eval_exit_code and returns only while eval_exit_code is 0.  An error
+// that mgwhere swallows (quiet simplification, eval/evalerr.h) is not written
+// and returns.
 void terror(TVA* tva, const char* fmt, ...);
 // Reports an evaluation error and aborts the current command (throws
 // command_abort); before the first command it ends the session with code 4
@@ -60,8 +60,8 @@ void terror(TVA* tva, const char* fmt, ...);
 void serror(const char* fmt, ...);
 // Finishes a message that the caller wrote to Stderr itself.
 void errorend();
-// Formats into the shared scratch buffer Bf and returns it; text beyond
-// Bf's size is cut off.
+// Formats into the shared scratch buffer scratch_text and returns it; text
+// beyond scratch_text's size is cut off.
 char* msgBf(const char* fmt, ...);
 
 // Abandons the current command: unless bailquit is set, the open

@@ -28,14 +28,14 @@ static char* put(char* b, const char* t) {
 }
 
 char* gfmt(double x, int prec, int64_t* lenp) {
-  int n = g_fmt(Bf, x, prec);
+  int n = g_fmt(scratch_text, x, prec);
   if (lenp) *lenp = n;
-  return Bf;
+  return scratch_text;
 }
 
 char* pvg(double x) {
-  g_fmt(Bf, x, output_prec);
-  return Bf;
+  g_fmt(scratch_text, x, output_prec);
+  return scratch_text;
 }
 
 char* ffmt(double x, int nd, int64_t* lenp) {
@@ -52,7 +52,7 @@ char* ffmt(double x, int nd, int64_t* lenp) {
   }
   char* b;
   if (decpt == 9999) {
-    b = Bf;
+    b = scratch_text;
     if (sign) *b++ = '-';
     b = put(b, *s == 'N' ? "NaN" : "Infinity");
   } else {
@@ -63,11 +63,12 @@ char* ffmt(double x, int nd, int64_t* lenp) {
     int64_t ilen = p > 0 && *s ? p : 1;
     int64_t need = 1 + ilen + (nd > 0 ? int64_t{nd} + 1 : 0) + 1;
     if (static_cast<uint64_t>(need) > Bflen) {
-      // Bf is one class above tok; the whole of tok goes along.
+      // scratch_text is one class above token_text; the whole of token_text
+      // goes along.
       bump_pbuf(htcl(static_cast<size_t>(need)) - 1,
-                tok + (size_t{8} << tok_k));
+                token_text + (size_t{8} << tok_k));
     }
-    b = Bf;
+    b = scratch_text;
     if (sign && x != 0.) *b++ = '-';
     if (p > 0 && *s) {
       for (int i = 0; i < p; ++i) *b++ = *s ? *s++ : '0';
@@ -86,8 +87,8 @@ char* ffmt(double x, int nd, int64_t* lenp) {
     }
     *b = 0;
   }
-  if (lenp) *lenp = b - Bf;
-  return Bf;
+  if (lenp) *lenp = b - scratch_text;
+  return scratch_text;
 }
 
 }  // namespace vexo

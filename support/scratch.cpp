@@ -1,4 +1,5 @@
-// The shared scratch buffers tok, pbuf and Bf, sized by one class.
+// The shared scratch buffers token_text, pbuf and scratch_text, sized by one
+// class.
 #include "support/scratch.h"
 
 #include <cstring>
@@ -7,9 +8,9 @@
 
 namespace vexo {
 
-char* tok;
+char* token_text;
 char* pbuf;
-char* Bf;
+char* scratch_text;
 int tok_k;
 size_t pbuf_len;
 size_t Bflen;
@@ -17,35 +18,36 @@ char* tokend;
 
 static size_t class_size(int k) { return size_t{8} << k; }
 
-// Sizes that follow from tok_k; tok, pbuf and Bf are already in place.
+// Sizes that follow from tok_k; token_text, pbuf and scratch_text are already
+// in place.
 static void set_sizes() {
   size_t n = class_size(tok_k);
   pbuf_len = n - 2;
   Bflen = 2 * n;
-  tokend = tok + n - 6;
+  tokend = token_text + n - 6;
 }
 
 void scratch_reset() {
   tok_k = TOK_K0;
-  tok = static_cast<char*>(new_mblk(tok_k));
+  token_text = static_cast<char*>(new_mblk(tok_k));
   pbuf = static_cast<char*>(new_mblk(tok_k));
-  Bf = static_cast<char*>(new_mblk(tok_k + 1));
+  scratch_text = static_cast<char*>(new_mblk(tok_k + 1));
   set_sizes();
 }
 
 char* bump_pbuf(int k, char* p) {
   del_mblk(tok_k, pbuf);
-  del_mblk(tok_k + 1, Bf);
+  del_mblk(tok_k + 1, scratch_text);
   char* t = static_cast<char*>(new_mblk(k));
   // The token text goes along; a caller asking for a smaller class gets it
   // cut at the new size rather than written past the block.
-  size_t keep = static_cast<size_t>(p - tok);
+  size_t keep = static_cast<size_t>(p - token_text);
   if (keep > class_size(k)) keep = class_size(k);
-  std::memcpy(t, tok, keep);
-  del_mblk(tok_k, tok);
-  tok = t;
+  std::memcpy(t, token_text, keep);
+  del_mblk(tok_k, token_text);
+  token_text = t;
   tok_k = k;
-  Bf = static_cast<char*>(new_mblk(k + 1));
+  scratch_text = static_cast<char*>(new_mblk(k + 1));
   pbuf = static_cast<char*>(new_mblk(k));
   set_sizes();
   return t + keep;

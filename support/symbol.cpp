@@ -324,9 +324,10 @@ char* litfix(char* s) {
   char nq = ndq < nsq ? '"' : '\'';
   if (nq == q) return s;
   // Rewrite with nq: doubled q's become single, nq's get doubled.  The
-  // result is never longer than s, but may outgrow Bf for a long literal.
+  // result is never longer than s, but may outgrow scratch_text for a long
+  // literal.
   size_t need = static_cast<size_t>(c - s) + 2;
-  char* w = Bf;
+  char* w = scratch_text;
   int wk = -1;
   if (need > Bflen) {
     wk = htcl(need);

@@ -80,7 +80,7 @@ char* adjoin(char* dst, char* end, const char* src) {
   for (;; ++dst) {
     if (dst >= end) {
       squawk(msgBf("adjoin: %s is too small", adjnam));
-      exit1(rc);
+      exit1(session_rc);
     }
     if (!(*dst = *src++)) return dst;
   }

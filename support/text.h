@@ -64,7 +64,7 @@ char* adjoincb(charblk** cb, const char* s);
 extern const char* adjnam;
 // Copies src with its NUL into dst; returns the address of the copied NUL.
 // When the copy would reach end it reports "adjoin: <adjnam> is too small"
-// and ends the session with rc at once.
+// and ends the session with session_rc at once.
 char* adjoin(char* dst, char* end, const char* src);
 
 // A cstr with room for n bytes of text (the caller writes them, NUL

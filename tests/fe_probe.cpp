@@ -120,7 +120,7 @@ void raw_tokens() {
     long ln = static_cast<long>(lineno);
     if (c == '"') {
       line = "S " + std::to_string(ln) + " [";
-      escape(line, tok, strlen(tok));
+      escape(line, token_text, strlen(token_text));
     } else {
       line = "T " + std::to_string(ln) + " [";
       char first = static_cast<char>(c);
@@ -249,8 +249,8 @@ void declare_param(const char* name) {
   x->kind = DK_PARAM;
   x->name = Symbol(name, 1);
   x->oldval = x->name->binding;
-  x->num = dac.next++;
-  dac.bynum[x->num] = x;
+  x->num = dep_accum.next++;
+  dep_accum.bynum[x->num] = x;
   x->name->binding = x;
 }
 
@@ -311,11 +311,11 @@ int probe(int argc, char** argv) {
     } else {
       raw_tokens();
     }
-    myexit(rc);
+    myexit(session_rc);
   } catch (const session_exit& e) {
     code = e.code;
   } catch (const command_abort&) {
-    code = rc | 2;
+    code = session_rc | 2;
   }
   fflush(stdout);
   fflush(Stderr);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "solvers/nlread.h"
+#include "vexocbc/nlread.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

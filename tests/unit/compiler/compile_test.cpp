@@ -36,7 +36,7 @@ TEST_F(Bracket, EmptySlotsCompileToNothing) {
   EXPECT_EQ(smri(&s, 1), nullptr);
   EXPECT_EQ(mri(nullptr, 1), nullptr);
   EXPECT_EQ(retained, nullptr);
-  EXPECT_EQ(con[0].chain, nullptr);
+  EXPECT_EQ(context_levels[0].chain, nullptr);
   del_tva(compile_end(nullptr));
 }
 
@@ -45,10 +45,10 @@ TEST_F(Bracket, WithoutARecordNothingStaysBehind) {
   compile_start();
   mri(&def("q"), 1);
   EXPECT_NE(retained, nullptr);
-  EXPECT_NE(con[0].chain, nullptr);
+  EXPECT_NE(context_levels[0].chain, nullptr);
   TVA* t = compile_end(nullptr);
   EXPECT_EQ(retained, nullptr);
-  EXPECT_EQ(con[0].chain, nullptr);
+  EXPECT_EQ(context_levels[0].chain, nullptr);
   // Every record went back to the pool; no node names one.
   EXPECT_EQ(ee_of(def("q")), nullptr);
   EXPECT_EQ(def("q")->op, functab[OPPLUS]);

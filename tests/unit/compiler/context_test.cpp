@@ -39,9 +39,9 @@ TEST_F(Levels, InvariantFactorOfASumLiesOutsideIt) {
   ++prod->nuse;  // the sum's use of its body
   expr* p = s->R.e;
   eexpr* b = ee_of(p->R.e);
-  EXPECT_EQ(prod->con, &con[1]);
-  EXPECT_TRUE(on_chain(con[1].chain, prod));
-  EXPECT_EQ(b->con, &con[0]);
+  EXPECT_EQ(prod->con, &context_levels[1]);
+  EXPECT_TRUE(on_chain(context_levels[1].chain, prod));
+  EXPECT_EQ(b->con, &context_levels[0]);
   EXPECT_TRUE(b->flags & EE_FORCED);
   EXPECT_FALSE(ee_of(p->L.e)->flags & EE_FORCED);
   // The product is needed after each new member of I; b only once.
@@ -49,7 +49,7 @@ TEST_F(Levels, InvariantFactorOfASumLiesOutsideIt) {
   EXPECT_FALSE(b->flags & EE_MANDATED);
   ss_teardown(ix);
   EXPECT_EQ(curcon, 0);
-  EXPECT_EQ(con[1].chain, nullptr);
+  EXPECT_EQ(context_levels[1].chain, nullptr);
   EXPECT_TRUE(b->flags & EE_FORCED);
   EXPECT_EQ(max_context, 1);
 }
@@ -57,7 +57,7 @@ TEST_F(Levels, InvariantFactorOfASumLiesOutsideIt) {
 TEST_F(Levels, WholeSumMassagedFlagsTheInvariantFactor) {
   model("set I; param a{I}; param b; param q = sum {i in I} (a[i] * b);\n");
   eexpr* r = massage(&def("q"));
-  EXPECT_EQ(r->con, &con[0]);
+  EXPECT_EQ(r->con, &context_levels[0]);
   EXPECT_TRUE(ee_of(def("q")->R.e->R.e)->flags & EE_FORCED);
 }
 
@@ -72,12 +72,12 @@ TEST_F(Levels, OuterOnlyExpressionOfTwoLevelsLiesAtLevelOne) {
   eexpr* outer = ee_of(s->R.e->L.e);
   ASSERT_EQ(opcode(outer->e), OPPLUS);
   EXPECT_EQ(outer->levbits, 3u);
-  EXPECT_EQ(outer->con, &con[1]);
-  EXPECT_TRUE(on_chain(con[1].chain, outer));
-  EXPECT_FALSE(on_chain(con[2].chain, outer));
+  EXPECT_EQ(outer->con, &context_levels[1]);
+  EXPECT_TRUE(on_chain(context_levels[1].chain, outer));
+  EXPECT_FALSE(on_chain(context_levels[2].chain, outer));
   EXPECT_TRUE(outer->flags & EE_FORCED);
   EXPECT_EQ(prod->levbits, 7u);
-  EXPECT_EQ(prod->con, &con[2]);
+  EXPECT_EQ(prod->con, &context_levels[2]);
   ss_teardown(ix);
   EXPECT_EQ(max_context, 2);
   // Level 1 has room for the cells of both dummies.
@@ -97,7 +97,7 @@ TEST_F(Levels, MandatedUseMarksTheSetItReads) {
   ASSERT_EQ(j->sclass, SC_SUBSCR);
   EXPECT_TRUE(c->flags & EE_MANDATED);
   EXPECT_TRUE(j->ee->flags & EE_MANDATED);
-  EXPECT_EQ(j->ee->con, &con[1]);
+  EXPECT_EQ(j->ee->con, &context_levels[1]);
   // ... and through it the subscript.
   expr* sub = static_cast<expr*>(static_cast<set3p*>(j)->f2);
   EXPECT_TRUE(ee_of(sub)->flags & EE_MANDATED);
@@ -115,7 +115,7 @@ TEST_F(Levels, ConditionalWithOuterTestIsRewritable) {
   eexpr* r = massage(&s->R.e);
   ++r->nuse;
   EXPECT_EQ(opcode(s->R.e), OPIFrew);
-  EXPECT_EQ(r->con, &con[1]);
+  EXPECT_EQ(r->con, &context_levels[1]);
   EXPECT_EQ(r->levbits, 7u);
   ss_teardown(ix);
 }
@@ -164,7 +164,7 @@ std::string nested(int n) {
 TEST_F(Levels, ThirtyOneNestedIndexingsCompile) {
   model(nested(31));
   eexpr* r = massage(&def("q"));
-  EXPECT_EQ(r->con, &con[0]);
+  EXPECT_EQ(r->con, &context_levels[0]);
   EXPECT_EQ(curcon, 0);
   EXPECT_EQ(max_context, 31);
 }
@@ -210,18 +210,18 @@ TEST_F(Levels, OutermostIndexingTakesTheOtherBankAndIsSized) {
   Index* inner = outer->next;
   ss_setup(ix, decl("p"));
   EXPECT_EQ(k_Ind, 1);
-  EXPECT_EQ(Ind[1], outer);
-  EXPECT_EQ(Ind[2], inner);
+  EXPECT_EQ(index_at_level[1], outer);
+  EXPECT_EQ(index_at_level[2], inner);
   EXPECT_EQ(firstdummy[2], 1);
   EXPECT_EQ(firstdummy[3], 3);
   ss_teardown(ix);
   EXPECT_EQ(k_Ind, 0);
-  EXPECT_EQ(Ind[1], nullptr);
+  EXPECT_EQ(index_at_level[1], nullptr);
   // Frame cells: 1 + 2; (2 + 1) * 4 + 3 + 9 cells, 192 bytes: class 5.
   EXPECT_EQ(ix->size.need, 24u);
   EXPECT_EQ(ix->size.hcl, 7u);
   EXPECT_EQ(ix->size.max_context, 2);
-  EXPECT_EQ(con[0].framesize, 3);
+  EXPECT_EQ(context_levels[0].framesize, 3);
 }
 
 }  // namespace

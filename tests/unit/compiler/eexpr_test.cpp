@@ -30,7 +30,7 @@ TEST_F(Shared, EqualSumsShareOneRecordUsedTwice) {
   EXPECT_EQ(r->e, q);
   // Both refer to the same references to x and y, at level 0.
   EXPECT_EQ(sum->levbits, 1u);
-  EXPECT_EQ(sum->con, &con[0]);
+  EXPECT_EQ(sum->con, &context_levels[0]);
 }
 
 TEST_F(Shared, WithoutCommonSubexpressionsNothingIsShared) {
@@ -122,7 +122,7 @@ TEST_F(Shared, IteratedSumsAreNeverShared) {
   EXPECT_FALSE(ee_of(q->L.e)->hashed());
   // The body's subscripted reference depends on the level of i, which is
   // closed again: the sum itself lies at level 0.
-  EXPECT_EQ(ee_of(q->L.e)->con, &con[0]);
+  EXPECT_EQ(ee_of(q->L.e)->con, &context_levels[0]);
   EXPECT_EQ(curcon, 0);
 }
 
@@ -156,7 +156,7 @@ TEST_F(Shared, SubscriptedReferencesShareThroughTheirSubscripts) {
   EXPECT_EQ(q->L.e, q->R.e);
   eexpr* prod = ee_of(q->L.e);
   EXPECT_EQ(prod->nuse, 2u);
-  EXPECT_EQ(prod->con, &con[1]);
+  EXPECT_EQ(prod->con, &context_levels[1]);
   // a[i] and b[i] appear twice in the text but once in the tree.
   EXPECT_EQ(ee_of(q->L.e->L.e)->nuse, 1u);
   ss_teardown(ix);

@@ -35,7 +35,7 @@ class Tva : public ::testing::Test {
   // What a compilation leaves for the sizing: the frame cells inside level
   // 0 and the level-0 cells.
   static void sizing(int32_t frame0, int32_t cells0) {
-    con[0].framesize = frame0;
+    context_levels[0].framesize = frame0;
     lev0->cells = cells0;
     tva_lencomp();
   }
@@ -50,7 +50,7 @@ TEST_F(Tva, SizingWithoutIndexing) {
   EXPECT_EQ(tva_len, 64);
   sizing(5, 0);
   EXPECT_EQ(tva_need, 18);
-  EXPECT_EQ(con[0].framesize, 0);
+  EXPECT_EQ(context_levels[0].framesize, 0);
   max_context = 3;
   EXPECT_EQ(TVAneed(7), 4 * 4 + 7 + 9);
   sizing(7, 100);

@@ -50,7 +50,7 @@ class DataTest : public ParserTest {
   std::string run(const std::string& text) {
     outcome r;
     parse_input(text, &r);
-    rc_ = rc;
+    rc_ = session_rc;
     return r.err;
   }
   // Reads text that must give no message.

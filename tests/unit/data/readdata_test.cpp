@@ -44,7 +44,7 @@ class DataMode : public test::DataTest {
         for (;;) {
           Typeinit = table;
           int t = token();
-          r.emplace_back(t, tok);
+          r.emplace_back(t, token_text);
         }
       } catch (const data_end&) {
       }
@@ -107,7 +107,7 @@ TEST_F(DataMode, NumbersConvertAsStrtodDoes) {
       if (k == point) t += '.';
       t += static_cast<char>('0' + (next() >> 12) % 10);
     }
-    std::strcpy(tok, t.c_str());
+    std::strcpy(token_text, t.c_str());
     ASSERT_EQ(test::bits_of(tok_number()),
               test::bits_of(Strtod(t.c_str(), nullptr)))
         << t;

@@ -1,7 +1,7 @@
 // Synonyms over a collected problem filled by hand (as collection and
 // presolve will leave it): x and y[1], y[2] are columns 0 .. 2, sent to the
 // solver in the order y[2], x (y[1] removed by presolve).
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 
 #include <gtest/gtest.h>
 
@@ -313,14 +313,14 @@ TEST_F(Dots, VariableCodesOfTheSolution) {
   // x[2] a defined variable substituted out (body row 0, dual 7); x[3]
   // settled by presolve.
   double lb[3] = {0, 0, negInfinity}, ub[3] = {10, 10, Infinity};
-  double vals[3] = {2, 5, 1}, rc[3] = {2, 0, -3}, duals[1] = {7};
+  double vals[3] = {2, 5, 1}, session_rc[3] = {2, 0, -3}, duals[1] = {7};
   int32_t pos[3] = {0, 1, 2}, dv_cmap[3] = {0, 1, 0};
   uint16_t status[3] = {VF_INTEGER, DV_NONLIN, DV_SETTLED};
   var_dom doms[3] = {{nullptr, x->gen.members}, {}, {}};
   ac->var_lb = lb;
   ac->var_ub = ub;
   ac->var_init_val = vals;
-  ac->var_rc = rc;
+  ac->var_rc = session_rc;
   ac->var_pos = pos;
   ac->var_status = status;
   ac->dv_cmap = dv_cmap;

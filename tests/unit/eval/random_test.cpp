@@ -169,11 +169,11 @@ TEST_F(Random, CallsThroughTheRecords) {
   // name is bound to the record of kind 42 that the parser knows.
   for (int k = 0; k < N_RFLIST; ++k) {
     symbol* s = Symbol(rflist[k].name, 0);
-    ASSERT_TRUE(Rf[k]) << rflist[k].name;
-    EXPECT_EQ(Rf[k]->kind, 39u);
-    EXPECT_EQ(rand_kind(Rf[k]), rflist[k].kind);
+    ASSERT_TRUE(random_funcs[k]) << rflist[k].name;
+    EXPECT_EQ(random_funcs[k]->kind, 39u);
+    EXPECT_EQ(rand_kind(random_funcs[k]), rflist[k].kind);
     if (k < N_RFLIST - 1) {
-      EXPECT_EQ(s->binding, Rf[k]) << rflist[k].name;
+      EXPECT_EQ(s->binding, random_funcs[k]) << rflist[k].name;
     }
   }
   auto* p = static_cast<xnode*>(Symbol("Probability", 0)->binding);

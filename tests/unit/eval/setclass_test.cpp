@@ -73,8 +73,8 @@ TEST_F(SetClasses, DimensionsOfOperands) {
     sdelete(b);
   });
   EXPECT_EQ(o.err, "\n\tleft set operand has dimen 2, right has 1\n");
-  EXPECT_TRUE(rc & 8);
-  rc = 0;
+  EXPECT_TRUE(session_rc & 8);
+  session_rc = 0;
   // An empty set held once takes the other operand's dimension.
   set* a = set_enum(new_enum(), 2);
   ++a->refcnt;  // held elsewhere too: not replaceable

@@ -67,9 +67,9 @@ TEST_F(Decls, NumbersAndTheByNumberTable) {
   EXPECT_EQ(p->num, 2);
   EXPECT_EQ(c->num, 3);
   EXPECT_EQ(s->num, 5);
-  EXPECT_EQ(dac.next, 6);
+  EXPECT_EQ(dep_accum.next, 6);
   xnode* const want[] = {v, v, p, c, c, s};
-  for (int i = 0; i < 6; i++) EXPECT_EQ(dac.bynum[i], want[i]) << i;
+  for (int i = 0; i < 6; i++) EXPECT_EQ(dep_accum.bynum[i], want[i]) << i;
   // decls in order; a new declaration keeps stamp 1.0.
   std::vector<xnode*> seen;
   for (xnode* x = decls; x; x = x->next) seen.push_back(x);
@@ -79,22 +79,22 @@ TEST_F(Decls, NumbersAndTheByNumberTable) {
 }
 
 TEST_F(Decls, ByNumberTableGrowsAndKeepsEveryEntry) {
-  int k0 = dac.k;
+  int k0 = dep_accum.k;
   std::vector<xnode*> xs;
   for (int i = 0; i < 300; i++)
     xs.push_back(chain(make(("p" + std::to_string(i)).c_str(), DK_PARAM)));
-  EXPECT_GT(dac.k, k0);
-  EXPECT_GT(dac.cap, 300);
+  EXPECT_GT(dep_accum.k, k0);
+  EXPECT_GT(dep_accum.cap, 300);
   for (int i = 0; i < 300; i++) {
-    EXPECT_EQ(dac.bynum[i], xs[i]);
+    EXPECT_EQ(dep_accum.bynum[i], xs[i]);
     dep_note(i);
   }
   dep_note(7);
-  EXPECT_EQ(dac.n, 300);
-  EXPECT_EQ(dac.mark[7], 2);
+  EXPECT_EQ(dep_accum.n, 300);
+  EXPECT_EQ(dep_accum.mark[7], 2);
   dep_reset();
-  EXPECT_EQ(dac.n, 0);
-  for (int i = 0; i < 300; i++) EXPECT_EQ(dac.mark[i], 0);
+  EXPECT_EQ(dep_accum.n, 0);
+  for (int i = 0; i < 300; i++) EXPECT_EQ(dep_accum.mark[i], 0);
 }
 
 TEST_F(Decls, ClassListsAndClassIndexes) {
@@ -137,9 +137,9 @@ TEST_F(Decls, DependenciesAndReferrers) {
   ASSERT_EQ(c->ndeps, 2);
   EXPECT_EQ(c->deps[0], static_cast<uint32_t>(p->num));
   EXPECT_EQ(c->deps[1], static_cast<uint32_t>(x->num));
-  EXPECT_EQ(dac.n, 0);
-  EXPECT_EQ(dac.mark[p->num], 0);
-  EXPECT_EQ(dac.mark[x->num], 0);
+  EXPECT_EQ(dep_accum.n, 0);
+  EXPECT_EQ(dep_accum.mark[p->num], 0);
+  EXPECT_EQ(dep_accum.mark[x->num], 0);
   for (xnode* d : {x, p}) {
     ASSERT_EQ(d->nrefs, 1);
     EXPECT_EQ(d->refs[0], static_cast<uint32_t>(c->num));
@@ -161,22 +161,22 @@ TEST_F(Decls, FreedSlotsAndRenumbering) {
   dep_note(a->num);
   xnode* c = chain(make("c", DK_PARAM));
   xnode* top = chain(make("top", DK_PARAM));
-  int32_t bnum = b->num, next = dac.next;
+  int32_t bnum = b->num, next = dep_accum.next;
   x_free(b);
-  EXPECT_EQ(dac.bynum[bnum], nullptr);
-  EXPECT_EQ(dac.nfree, 1);
+  EXPECT_EQ(dep_accum.bynum[bnum], nullptr);
+  EXPECT_EQ(dep_accum.nfree, 1);
   x_free(top);
-  EXPECT_EQ(dac.next, next - 1);
-  EXPECT_EQ(dac.nfree, 1);
-  std::vector<int32_t> map(size_t(dac.next), -1);
+  EXPECT_EQ(dep_accum.next, next - 1);
+  EXPECT_EQ(dep_accum.nfree, 1);
+  std::vector<int32_t> map(size_t(dep_accum.next), -1);
   int32_t k = 0;
-  for (int32_t i = 0; i < dac.next; ++i)
-    if (dac.bynum[i]) map[size_t(i)] = k++;
+  for (int32_t i = 0; i < dep_accum.next; ++i)
+    if (dep_accum.bynum[i]) map[size_t(i)] = k++;
   dac_renumber(map.data(), k);
-  EXPECT_EQ(dac.next, k);
-  EXPECT_EQ(dac.nfree, 0);
+  EXPECT_EQ(dep_accum.next, k);
+  EXPECT_EQ(dep_accum.nfree, 0);
   EXPECT_EQ(c->num, a->num + 1);
-  EXPECT_EQ(dac.bynum[c->num], c);
+  EXPECT_EQ(dep_accum.bynum[c->num], c);
   ASSERT_EQ(c->ndeps, 1);
   EXPECT_EQ(c->deps[0], static_cast<uint32_t>(a->num));
   ASSERT_EQ(a->nrefs, 1);
@@ -219,7 +219,7 @@ TEST_F(Decls, RedeclaredRecordKeepsItsAddress) {
   EXPECT_EQ(r, p);
   EXPECT_EQ(p->flags, 0x42u);
   EXPECT_EQ(p->name->binding, p);
-  EXPECT_EQ(dac.bynum[p->num], p);
+  EXPECT_EQ(dep_accum.bynum[p->num], p);
   // Still linked in decls, still known to its referrer.
   EXPECT_EQ(first->next, p);
   EXPECT_EQ(p->next, last);
@@ -242,7 +242,7 @@ TEST_F(Decls, RedeclarationAsAnotherKindIsNew) {
   EXPECT_EQ(old, nullptr);
   EXPECT_EQ(p->kind, DK_PARAM);
   EXPECT_EQ(s->num, pnum);
-  EXPECT_EQ(dac.bynum[s->num], s);
+  EXPECT_EQ(dep_accum.bynum[s->num], s);
   EXPECT_EQ(decls, s);
   EXPECT_EQ(xclass[XC_PARS].n, 0);
   EXPECT_EQ(old_obj, old_obj0);
@@ -264,7 +264,7 @@ TEST_F(Decls, DeclarationsInsideACompoundCommand) {
       << r.err;
   EXPECT_EQ(x->name->binding, before);
   EXPECT_EQ(cmdstate, 0);  // the compound command was abandoned
-  EXPECT_EQ(dac.next, 1);  // not numbered
+  EXPECT_EQ(dep_accum.next, 1);  // not numbered
 
   cmdstate = 1;
   lastloopdummy = nullptr;
@@ -296,8 +296,8 @@ TEST_F(Decls, RefusedDeclarationLeavesNoDependencies) {
   xnode* t = chain(make("t", DK_PARAM));
   EXPECT_EQ(t->ndeps, 0);
   EXPECT_EQ(q->nrefs, 0);
-  EXPECT_EQ(dac.n, 0);
-  EXPECT_EQ(dac.mark[q->num], 0);
+  EXPECT_EQ(dep_accum.n, 0);
+  EXPECT_EQ(dep_accum.mark[q->num], 0);
 }
 
 TEST_F(Decls, ReferencesToSolvedValuesAreReported) {

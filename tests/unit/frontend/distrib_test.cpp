@@ -68,13 +68,13 @@ TEST_F(Distrib, QuotientByAConstantDistributes) {
   ASSERT_EQ(opcode(t), OPVARAC);
   expr* q = t->L.e;
   ASSERT_EQ(opcode(q), OPDIV);
-  EXPECT_EQ(q->L.e, one);
+  EXPECT_EQ(q->L.e, const_one);
   EXPECT_EQ(q->R.e->L.d, 2.0);
   expect_term(t, OPVARAC, q, decl("x"));
 
   distrib(&body("p"));
   t = body("p");
-  expect_term(t, OPNLAC, one, nullptr);
+  expect_term(t, OPNLAC, const_one, nullptr);
   EXPECT_EQ(opcode(t->R.e), OPDIV);
 }
 
@@ -83,7 +83,7 @@ TEST_F(Distrib, ProductOfVariablesIsOneNonlinearTerm) {
   distrib(&body("o"));
   expr* b = body("o");
   ASSERT_EQ(opcode(b), OPPLUS);
-  expect_term(b->L.e, OPNLAC, one, nullptr);
+  expect_term(b->L.e, OPNLAC, const_one, nullptr);
   EXPECT_EQ(opcode(b->L.e->R.e), OPMULT);
   EXPECT_EQ(b->R.e->L.e->L.d, 4.0);
   expect_term(b->R.e, OPVARAC, b->R.e->L.e, decl("x"));
@@ -111,8 +111,8 @@ TEST_F(Distrib, SumGivesOneLinearTermInsideTheIteration) {
   ss_setup(ix, nullptr);
   eexpr* r = dist(eone, &ps->R.e);
   ++r->nuse;  // the sum's use of its body
-  EXPECT_EQ(r->con, &con[1]);
-  EXPECT_EQ(ee_of(ps->R.e->L.e)->con, &con[1]);
+  EXPECT_EQ(r->con, &context_levels[1]);
+  EXPECT_EQ(ee_of(ps->R.e->L.e)->con, &context_levels[1]);
   ss_teardown(ix);
 }
 
@@ -120,7 +120,7 @@ TEST_F(Distrib, WholeBodyAsOneNonlinearTerm) {
   model("var x; minimize o: x * x;\n");
   ldistrib(&body("o"));
   expr* t = body("o");
-  expect_term(t, OPNLAC, one, nullptr);
+  expect_term(t, OPNLAC, const_one, nullptr);
   EXPECT_EQ(opcode(t->R.e), OPMULT);
 }
 

@@ -105,7 +105,7 @@ TEST_F(Dummies, VariableInSetTestIsRefused) {
       << r.err;
   EXPECT_EQ(opcode(out), OPLIT);
   EXPECT_EQ(out->L.sym, Number(0));
-  EXPECT_TRUE(rc & 8);
+  EXPECT_TRUE(session_rc & 8);
 }
 
 TEST_F(Dummies, IndexItemOpensALevelPerItem) {

@@ -200,7 +200,7 @@ class ParserTest : public ::testing::Test, protected InputDir {
     close(fd);
     set_input_files(nullptr);
     interactive = 1;
-    rc = 0;
+    session_rc = 0;
     outcome o = run_captured([] {
       nextfile(0, 0);
       cmd_start = in_cmds;

@@ -207,14 +207,14 @@ TEST_F(Keywords, OtherStartUpState) {
   ASSERT_EQ(sysdot_names->nmem, N_SYSDOT);
   symbol* val = sym("val");
   EXPECT_EQ(set_lookup(sysdot_names, &val), N_SYSDOT - 1);
-  EXPECT_EQ(All, sym("all"));
+  EXPECT_EQ(all_symbol, sym("all"));
   EXPECT_EQ(TAble, sym("table"));
   EXPECT_EQ(Environ->binding, &environ_kw);
   ASSERT_NE(dotdotdot, nullptr);
   EXPECT_EQ(dotdotdot->nmem, 0);
   // Every declaration of start-up counts as the system's own.
   EXPECT_GT(N_System_Pars, 0);
-  EXPECT_EQ(N_System_Pars, dac.next);
+  EXPECT_EQ(N_System_Pars, dep_accum.next);
   for (int op = 0; op < N_OPCODES; op++)
     EXPECT_EQ(alg_comp[op] != 0, op == 22 || op == 23 || op == 24 || op == 28 ||
                                      op == 29 || op == 30)

@@ -127,8 +127,8 @@ class Lexer : public ::testing::Test, protected test::InputDir {
     x->kind = k;
     x->name = Symbol(name, 1);
     x->oldval = x->name->binding;
-    x->num = dac.next++;
-    dac.bynum[x->num] = x;
+    x->num = dep_accum.next++;
+    dep_accum.bynum[x->num] = x;
     x->name->binding = x;
     return x;
   }
@@ -282,7 +282,7 @@ TEST_F(Lexer, ReservedWordReportsWithTheReadAheadInItsContext) {
   // the skip state), then the next statement as usual.
   EXPECT_EQ(got, (strings{K(TK_PARAM), K(TK_ERRFILL), ";", ";", ";",
                           K(TK_PARAM), "name:p", ";", "EOF"}));
-  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(session_rc, 2);
 }
 
 TEST_F(Lexer, AlreadyDefinedAndDeclaredNames) {
@@ -295,8 +295,8 @@ TEST_F(Lexer, AlreadyDefinedAndDeclaredNames) {
             "context:  param  >>> p; <<< \n");
   EXPECT_EQ(got, (strings{K(TK_PARAM), K(TK_ERRFILL), ";", ";", ";",
                           K(TK_DISPLAY), K(TK_PARAMNAME), ";", "EOF"}));
-  EXPECT_EQ(dac.n, 1);
-  EXPECT_EQ(dac.list[0], static_cast<uint32_t>(lg->num));
+  EXPECT_EQ(dep_accum.n, 1);
+  EXPECT_EQ(dep_accum.list[0], static_cast<uint32_t>(lg->num));
 }
 
 TEST_F(Lexer, LogicalIsATypeWordUntilDeclared) {
@@ -329,7 +329,7 @@ TEST_F(Lexer, DisplayDeclaredAsAParameter) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(got, (strings{K(TK_DISPLAY), K(TK_PARAMNAME), ";", "EOF"}));
   EXPECT_EQ(vals[1], d);
-  EXPECT_EQ(dac.n, 1);
+  EXPECT_EQ(dep_accum.n, 1);
 }
 
 TEST_F(Lexer, RemapByStatementWord) {
@@ -466,7 +466,7 @@ TEST_F(Lexer, IncludeInTheMiddleOfAStatement) {
   // A name that ends the last input is still included.
   EXPECT_EQ(lex_text("display a, include f3.mod"),
             (strings{K(TK_DISPLAY), "name:a", ",", "name:d", "EOF"}));
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
   std::string err;
   EXPECT_EQ(lex_text("include;\ndisplay z;\n", &err),
             (strings{K(TK_DISPLAY), "name:z", ";", "EOF"}));
@@ -483,7 +483,7 @@ TEST_F(Lexer, MissingIncludeEndsTheSession) {
   EXPECT_EQ(r.code, 6);
   EXPECT_NE(r.err.find("Can't find  file \"nofile.mod\""), std::string::npos)
       << r.err;
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
 }
 
 // The test vehicle's token mode, run beside this test binary.

@@ -52,7 +52,7 @@ TEST_F(SetDcl, DimensionMessages) {
       {20, false, ""},
   };
   for (auto& c : cases) {
-    rc = 0;
+    session_rc = 0;
     setdcl* s = nullptr;
     std::string err = msgs([&] {
       s = set_start("T");
@@ -61,7 +61,7 @@ TEST_F(SetDcl, DimensionMessages) {
       s = s->finish_dcl(0);
     });
     EXPECT_EQ(err, c.want) << c.dimen;
-    EXPECT_EQ(rc & 8, *c.want ? 8 : 0) << c.dimen;
+    EXPECT_EQ(session_rc & 8, *c.want ? 8 : 0) << c.dimen;
     EXPECT_EQ(s->sflags & SF_ORDERED, 0u);
   }
 }
@@ -200,7 +200,7 @@ TEST_F(ParamDcl, VariablesAreRefused) {
   });
   EXPECT_EQ(err, "\n\tvariable in = expression\n");
   EXPECT_EQ(opcode(p->asgn), OPNUM);
-  EXPECT_EQ(rc & 8, 8);
+  EXPECT_EQ(session_rc & 8, 8);
 }
 
 TEST_F(ParamDcl, RecursiveDefinition) {
@@ -228,14 +228,14 @@ TEST_F(ParamDcl, RedeclarationKeepsRecordAndNumber) {
   q->addasgn(num(1));
   q = q->finish_dcl(0);
   int n = q->num;
-  int next = dac.next;
+  int next = dep_accum.next;
   redecl_start(Symbol("q", 0));
   param* q2 = new_param(Symbol("q", 0), nullptr, nullptr);
   q2->addasgn(num(5));
   param* r = q2->finish_dcl(0);
   EXPECT_EQ(r, q);
   EXPECT_EQ(r->num, n);
-  EXPECT_EQ(dac.next, next);
+  EXPECT_EQ(dep_accum.next, next);
   EXPECT_EQ(r->asgn->L.d, 5.0);
   EXPECT_EQ(Symbol("q", 0)->binding, q);
 }

@@ -1033,7 +1033,7 @@ TEST_F(Parse, TopLevelCommandsRunOnceComplete) {
   EXPECT_EQ(r, 3);
   EXPECT_EQ(out_.out, "1\n3\n4\n6\n7\n");
   EXPECT_EQ(out_.err, "");
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(session_rc, 0);
 }
 
 }  // namespace

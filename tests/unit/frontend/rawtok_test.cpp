@@ -65,7 +65,7 @@ class RawTok : public ::testing::Test, protected test::InputDir {
         return v;
       }
       if (c == '"') {
-        s += "S:" + std::string(tok);
+        s += "S:" + std::string(token_text);
       } else {
         s += static_cast<char>(c);
         s.append(nextc, yylastc);
@@ -141,7 +141,7 @@ TEST_F(RawTok, OpenCommentAtTheEndOfAFileIsClosed) {
   EXPECT_EQ(r.err,
             "\nm.mod, line 3 (offset 15):\n\tAssuming */ at the end of file "
             "\"m.mod\" to end a comment.\n");
-  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(session_rc, 2);
 }
 
 TEST_F(RawTok, UnterminatedStringEndsAtTheNewline) {
@@ -203,7 +203,7 @@ TEST_F(RawTok, IncludeLevelsEnd) {
     } else {  // the includer's rest comes first
       EXPECT_EQ(got, (strings{" t1 ", " a1 ", " c1\n", " a2\n", " t2\n", "E"}));
     }
-    EXPECT_EQ(nfs, 0);
+    EXPECT_EQ(include_depth, 0);
   }
 }
 
@@ -308,7 +308,7 @@ TEST_F(RawTok, SyntaxErrorIsLocated) {
             "\nm.mod, line 2 (offset 13):\n\tsyntax error\n"
             "context:  x  >>> y  <<< z;\n");
   EXPECT_EQ(cmd_start, 7);
-  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(session_rc, 2);
 }
 
 TEST_F(RawTok, SyntaxErrorInBlockMode) {

@@ -329,7 +329,7 @@ TEST_F(Reader, EndOfAllInputByContext) {
 
 TEST_F(Reader, EndOfAllInputEndsTheSessionOrTheDataSection) {
   use_file("");
-  rc = 0;
+  session_rc = 0;
   auto r = run_captured([] { next0(1); });
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, 0);
@@ -344,14 +344,14 @@ TEST_F(Reader, EndOfAllInputEndsTheSessionOrTheDataSection) {
       code = e.code;
     }
   });
-  EXPECT_EQ(code, 1);  // rc + 1
+  EXPECT_EQ(code, 1);  // session_rc + 1
   EXPECT_NE(r.err.find("no more data"), std::string::npos);
   EXPECT_EQ(eofmsg, nullptr);
 
   // Inside a quoted string (next0(2)) the statement's message says it; with
   // none pending, the end itself is reported.
   for (const char* pending : {"end of file within set data", "none"}) {
-    rc = 0;
+    session_rc = 0;
     eofmsg = std::strcmp(pending, "none") ? pending : nullptr;
     r = run_captured([&] {
       try {
@@ -589,14 +589,14 @@ TEST_F(Reader, TerminalPromptTextsAreNotFormats) {
 TEST_F(Reader, PrimaryPromptResetsTheReturnCode) {
   interactive = 1;
   use_stdin("a\nb\n", 2);
-  rc = 2;
+  session_rc = 2;
   prompt2 = 1;
   run_captured([] { nextline(); });
-  EXPECT_EQ(rc, 2);
+  EXPECT_EQ(session_rc, 2);
   nextc = lastc;
   prompt2 = 0;
   run_captured([] { nextline(); });
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(session_rc, 0);
 }
 
 TEST_F(Reader, NoPromptWhenNotInteractiveOrFromAFile) {

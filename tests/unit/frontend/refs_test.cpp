@@ -19,19 +19,19 @@ TEST_F(Builders, SubscriptCountIsChecked) {
   auto o = test::run_captured(
       [&] { e = subscript(opword(OPPARSUB, 3), p, one_sub(1)); });
   EXPECT_EQ(o.err, "\n\tp needs 2 subscripts, not 1\n");
-  EXPECT_TRUE(rc & 8);
+  EXPECT_TRUE(session_rc & 8);
   ASSERT_EQ(opcode(e), OPERRSUB);
   EXPECT_EQ(eflags(e), 3u);
   ASSERT_EQ(opcode(e->R.e), OPLOOKUP);
   EXPECT_EQ(opcode(e->R.e->R.e), OPSYMLIST);
-  rc = 0;
+  session_rc = 0;
   expr* subs = symlist(SYML_INDEX, new_num(2));
   subs->next = nullptr;
   expr* two = symlist(SYML_INDEX, new_num(1));
   two->next = subs;  // source order 1, 2
   e = subscript(opword(OPPARSUB, 3), p, two);
   EXPECT_EQ(opcode(e), OPPARSUB);
-  EXPECT_EQ(rc & 8, 0);
+  EXPECT_EQ(session_rc & 8, 0);
   edelete(e);
 }
 

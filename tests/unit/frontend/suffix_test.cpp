@@ -98,7 +98,7 @@ class Suffix : public ::testing::Test {
     dseen = nullptr;
     dxseen = nullptr;
   }
-  static int mark(int s) { return dac.mark[s]; }
+  static int mark(int s) { return dep_accum.mark[s]; }
   // A declared suffix (numbered from 0 in these tests).
   static suffix* declare(const char* name, bool symbolic = false) {
     suffix* s = new_suffix(Symbol(name, 1), nullptr);
@@ -238,7 +238,7 @@ TEST_F(Suffix, EveryCellOfTheTable) {
       EXPECT_EQ(pipeline.req_collect, r.req);
       if (col == SYN) {  // synonyms touch only the problem flags
         EXPECT_EQ(pipeline.would_need_prob, 4);
-        EXPECT_EQ(dac.n, 0);
+        EXPECT_EQ(dep_accum.n, 0);
         continue;
       }
       // The value reference counted d once in its base slot; dotgl moves
@@ -354,7 +354,7 @@ TEST_F(Suffix, DefinedVariableValue) {
   EXPECT_EQ(mark(x->num), 0);
   EXPECT_EQ(mark(x->num + 1), 1);
   EXPECT_EQ(mark(y->num + 1), 1);
-  EXPECT_EQ(dac.n, 2);  // nothing else is counted
+  EXPECT_EQ(dep_accum.n, 2);  // nothing else is counted
   // A first reason to need values is kept.
   clear();
   dseen = "earlier";
@@ -458,7 +458,7 @@ TEST_F(Suffix, SubscriptedDisplayForms) {
 TEST_F(Suffix, DefinedVariableChecks) {
   pipeline.trans_state = stage::COLLECTED;
   dv_check(x);  // not a defined variable: nothing
-  EXPECT_EQ(dac.n, 0);
+  EXPECT_EQ(dep_accum.n, 0);
   EXPECT_EQ(pipeline.req_collect, 0);
   y->flags |= 32;
   dac_add(y->num);
@@ -484,15 +484,15 @@ TEST_F(Suffix, TallyRemovalKeepsTheListDense) {
   dac_add(51);
   dac_add(52);
   dac_add(51);
-  int n = dac.n;
+  int n = dep_accum.n;
   dac_sub(51);
-  EXPECT_EQ(dac.n, n);
+  EXPECT_EQ(dep_accum.n, n);
   dac_sub(51);
-  EXPECT_EQ(dac.n, n - 1);
-  EXPECT_EQ(dac.list[n - 2], 52u);  // the last entry took 51's place
+  EXPECT_EQ(dep_accum.n, n - 1);
+  EXPECT_EQ(dep_accum.list[n - 2], 52u);  // the last entry took 51's place
   dac_sub(51);                      // nothing left to remove
   EXPECT_EQ(mark(51), 0);
-  EXPECT_EQ(dac.n, n - 1);
+  EXPECT_EQ(dep_accum.n, n - 1);
 }
 
 // Suffix nodes hold the rewritten reference as a plain node whose R is a

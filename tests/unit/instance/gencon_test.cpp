@@ -15,7 +15,7 @@
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
 #include "instance/varref.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/message.h"

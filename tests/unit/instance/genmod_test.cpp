@@ -26,7 +26,7 @@
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "session/loop.h"
 #include "session/options_fixture.h"
 #include "session/opttable.h"

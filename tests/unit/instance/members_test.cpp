@@ -13,7 +13,7 @@
 #include "instance/instance_fixture.h"
 #include "instance/problem.h"
 #include "instance/stamps.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "session/pipeline.h"
 #include "support/pool.h"
 #include "support/symbol.h"
@@ -127,9 +127,9 @@ TEST_F(Members, ChangesLowerTheStateOnlyWhereTheyBear) {
   xnode* r = decl("r");
   // The last check found p to bear on the problem; q bears on named
   // problems' membership; r on neither.
-  tsr_k = htcl(size_t(dac.next));
-  tsr = static_cast<char*>(new_mblk(tsr_k, 1));
-  tsr[p->num] = 1;
+  tsr_k = htcl(size_t(dep_accum.next));
+  last_check_marks = static_cast<char*>(new_mblk(tsr_k, 1));
+  last_check_marks[p->num] = 1;
   q->flags |= XF_INPROB;
   struct {
     xnode* d;

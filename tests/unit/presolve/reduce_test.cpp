@@ -382,7 +382,7 @@ class Hand : public PresolveTest {
   }
   void TearDown() override {
     release();
-    vbt = preeps = linteps = 0;
+    fixing_tol = preeps = linteps = 0;
     inteps1 = vbmin = 0;
     inteps2 = vbmax = Infinity;
     PresolveTest::TearDown();
@@ -472,7 +472,7 @@ TEST_F(Hand, ABoundWithinHalfOfTheFixingToleranceFixesThroughTheRow) {
   p.vars = {{"x", 1, 10, 0}, {"y", 0, 3, 0}};
   p.cons = {{"c", -inf, 10, {{0, 1}, {1, 1}}, 0, 0, nullptr}};
   setup(p);
-  vbt = 1e-6;
+  fixing_tol = 1e-6;
   nbud = 0;
   EXPECT_EQ(ubud1(&P, 0, 0, 0, 1 + 0.5e-6), 1);
   EXPECT_TRUE(P.vstat[0] & VS_FIXED);

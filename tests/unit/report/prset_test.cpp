@@ -96,11 +96,11 @@ TEST_F(Prset, IndexTableLevelsComeBack) {
   expr* e = expr_of("set S; param p {S};", ":= sum {i in S} p[i]");
   Index* outer = e->L.ss->first;
   Index* mark = reinterpret_cast<Index*>(&outer);  // any other entry
-  Ind[1] = mark;
+  index_at_level[1] = mark;
   firstdummy[2] = 7;
   std::string t = text_of(sprex(e));
   EXPECT_EQ(t, "sum{i in S} p[i];\n");
-  EXPECT_EQ(Ind[1], mark);
+  EXPECT_EQ(index_at_level[1], mark);
   EXPECT_EQ(firstdummy[2], 7);
   indextab_reset();
   // With display_kludge a dummy is written as its column number.

@@ -1,5 +1,5 @@
 // Set-up of the printer tests: a fresh front end that parses model text
-// through the real lexer and grammar; the printer's output taken from df;
+// through the real lexer and grammar; the printer's output taken from cmd_out;
 // and treedump, a structural description of declarations, expressions and
 // sets that does not go through the printer, so that two parses can be
 // compared node by node.
@@ -356,7 +356,7 @@ class Printer : public ParserTest {
   }
   void TearDown() override {
     ParserTest::TearDown();
-    df = nullptr;
+    cmd_out = nullptr;
   }
 
   // A front end with nothing declared (the printers' start-up is in the
@@ -368,20 +368,20 @@ class Printer : public ParserTest {
     fresh_parser();
     old_param_eq = 0;
     quote_literals = 0;
-    df = nullptr;
+    cmd_out = nullptr;
   }
 
-  // What f writes through the printer to df.
+  // What f writes through the printer to cmd_out.
   template <class F>
   std::string printed(F f) {
     char* buf = nullptr;
     size_t len = 0;
     FILE* m = open_memstream(&buf, &len);
-    FILE* saved = df;
-    df = m;
+    FILE* saved = cmd_out;
+    cmd_out = m;
     f();
     fflush(m);
-    df = saved;
+    cmd_out = saved;
     fclose(m);
     std::string s(buf, len);
     std::free(buf);

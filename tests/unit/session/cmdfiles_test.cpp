@@ -188,7 +188,7 @@ TEST_F(CmdFiles, ReadsGoOnWhereTheLastStopped) {
   write_file("r", "l1\nl2\nl3\n");
   EXPECT_EQ(read_line("r"), "l1\n");
   EXPECT_STREQ(infname, "top.mod");
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
   for (int i = 0; i < fi_maxopen; ++i) out(("o" + std::to_string(i)).c_str());
   EXPECT_EQ(pfiles[pindex("r", nullptr)].fd, -1);  // closed meanwhile
   EXPECT_EQ(read_line("r"), "l2\n");
@@ -215,7 +215,7 @@ TEST_F(CmdFiles, ReadRefusedWhenTheStackIsFull) {
   EXPECT_TRUE(r.exited || r.aborted);
   EXPECT_EQ(r.err, "\n\tcan't read \"r\": input files nested too deeply\n");
   EXPECT_EQ(doing_read_cmd, 0);
-  EXPECT_LE(nfs, MAX_INCLUDES);
+  EXPECT_LE(include_depth, MAX_INCLUDES);
 }
 
 // An aborted command ends the read first, then the includes.
@@ -227,7 +227,7 @@ TEST_F(CmdFiles, AbortEndsTheRead) {
   nextc = lastc;
   end_include(0);
   EXPECT_EQ(doing_read_cmd, 0);
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
   EXPECT_STREQ(infname, "top.mod");
   EXPECT_EQ(read_line("r"), "r2\n");
 }

@@ -279,7 +279,7 @@ TEST_F(Driver, FloatingPointExceptionAbandonsTheCommandOnly) {
   EXPECT_EQ(res.signal, 0);
   EXPECT_EQ(res.code, 2);
   EXPECT_EQ(res.out, "\nfloating point exception.\n\n") << res.out;
-  // At an interactive terminal the session goes on with rc 0.
+  // At an interactive terminal the session goes on with session_rc 0.
   res = run_vexo({"-vi1"}, {{SIGFPE, nullptr}, {0, "param p;\n"}});
   EXPECT_EQ(res.code, 0);
 }

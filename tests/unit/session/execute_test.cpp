@@ -54,7 +54,7 @@ TEST_F(Execute, ExitWithAConstantEndsTheSessionWithIt) {
   EXPECT_EQ(r.err, "");
   // exit 0 (also what `exit;` gives): the session's return code (one
   // that lets commands run: above 1 an error ended the session's work).
-  rc = 1;
+  session_rc = 1;
   c = start_cmd("e", 1, CK_EXIT);
   c->f()[0].e = new_num(0);
   r = test::run_captured([&] { execute(c); });
@@ -86,7 +86,7 @@ TEST_F(Execute, CommandErrorsAreReportedAtTheirPlace) {
 
   // Typed at a terminal: the session goes on; the place of standard input
   // has no file.
-  rc = 0;
+  session_rc = 0;
   interactive = 1;
   infile = 0;
   c = delete_environ();
@@ -96,7 +96,7 @@ TEST_F(Execute, CommandErrorsAreReportedAtTheirPlace) {
   EXPECT_EQ(r.err,
             "Error executing \"delete\" command:\n"
             "\n\tdelete environ not yet implemented\n");
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(session_rc, 0);
   EXPECT_EQ(curcmd, nullptr);  // the command's clean-up ran
   EXPECT_EQ(cmdnum, 0);
   EXPECT_EQ(*sysparam_cell(Cmdno), 2);
@@ -117,7 +117,7 @@ TEST_F(Execute, CommandsOfAMissingFile) {
             "Error executing \"commands\" command:\n"
             "\n\tCan't find  file \"nofile.run\"\n");
   EXPECT_EQ(inslev, 0);
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
   EXPECT_EQ(stdOut, stdout);
   EXPECT_EQ(curcmd, nullptr);
 }

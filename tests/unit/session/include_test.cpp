@@ -67,7 +67,7 @@ TEST_F(Include, SearchAlongThePath) {
     set_inclpath(r.path);
     auto out = run_captured([&] { include(r.name, 0, 1); });
     EXPECT_FALSE(out.aborted || out.exited) << out.err;
-    EXPECT_EQ(nfs, 1);
+    EXPECT_EQ(include_depth, 1);
     EXPECT_STREQ(infname, r.opened);
     EXPECT_EQ(rest(), r.text);
     end_include(0);
@@ -82,7 +82,7 @@ TEST_F(Include, SearchAlongThePath) {
   auto out = run_captured([] { include("y.mod", 0, 1); });
   EXPECT_TRUE(out.aborted);
   EXPECT_EQ(out.err, "\n\tCan't find  file \"y.mod\"\n");
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
 }
 
 TEST_F(Include, AbsoluteNameAndStandardInput) {
@@ -94,7 +94,7 @@ TEST_F(Include, AbsoluteNameAndStandardInput) {
   include("-", 0, 1);
   EXPECT_EQ(infile, 0);
   EXPECT_STREQ(infname, "-");
-  EXPECT_EQ(nfs, 2);
+  EXPECT_EQ(include_depth, 2);
   end_include(0);
   EXPECT_STREQ(infname, "top.mod");
 }
@@ -113,7 +113,7 @@ TEST_F(Include, ThirteenthLevelEndsTheSession) {
   for (int i = 0; i < 11; ++i) want += "\tf.mod, line 1 includes\n";
   want += "\tf.mod\n";
   EXPECT_EQ(out.err, want);
-  EXPECT_EQ(nfs, MAX_INCLUDES);
+  EXPECT_EQ(include_depth, MAX_INCLUDES);
 }
 
 TEST_F(Include, FileNotFound) {
@@ -140,11 +140,11 @@ TEST_F(Include, FileNotFound) {
 
 TEST_F(Include, BlankNameAndBadSyntax) {
   include("  ", 0, 1);
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
   auto out = run_captured([] { include("", -1, 1); });
   EXPECT_EQ(out.err, "\n\tinvalid include syntax\n");
   EXPECT_EQ(nextc, lastc);  // the rest of the line is skipped
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
 }
 
 TEST_F(Include, ServerModeRefusesPathNames) {
@@ -154,7 +154,7 @@ TEST_F(Include, ServerModeRefusesPathNames) {
   Serving = 0;
   EXPECT_EQ(out.err,
             "\n\tServer mode: nonalphanumeric file names prohibited.\n");
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
 }
 
 // The end of an include gives way to its includer at the resume position;
@@ -181,7 +181,7 @@ TEST_F(Include, EndResumesTheIncluder) {
   nextc = lastc;
   include("b.mod", 0, 1);
   EXPECT_EQ(end_include(1), 1);
-  EXPECT_EQ(nfs, 0);
+  EXPECT_EQ(include_depth, 0);
   EXPECT_EQ(rest(), "t3\n");
   // ... but not over the file of a `commands` command, whose end nextfile
   // settles.
@@ -189,11 +189,11 @@ TEST_F(Include, EndResumesTheIncluder) {
   EXPECT_EQ(rest(), "a1\n");
   nextc = lastc;
   inslev = 1;
-  ins_nfs = nfs;
+  ins_nfs = include_depth;
   include("b.mod", 0, 1);
   EXPECT_EQ(end_include(1), 1);
   inslev = ins_nfs = 0;
-  EXPECT_EQ(nfs, 1);
+  EXPECT_EQ(include_depth, 1);
   EXPECT_STREQ(infname, "a.mod");
 }
 
@@ -270,7 +270,7 @@ TEST_F(Include, ResetKeepsTheOpenLevels) {
   ASSERT_EQ(rest(), "b1 b2\n");
   nextc += 3;
   reset_modules();
-  EXPECT_EQ(nfs, 2);
+  EXPECT_EQ(include_depth, 2);
   EXPECT_STREQ(infname, "b.mod");
   EXPECT_EQ(rest(), "b2\n");
   nextc = lastc;

@@ -120,21 +120,21 @@ TEST_F(Inputs, ServerLettersReadWhole) {
   quote_literals = 0;
 }
 
-// An input that cannot be opened ends the session with rc + 4 while the
+// An input that cannot be opened ends the session with session_rc + 4 while the
 // error limit is set; with no limit the next one is taken.
 TEST_F(Inputs, MissingInputs) {
   char* argv[] = {const_cast<char*>("vexo"), const_cast<char*>("nosuch"),
                   const_cast<char*>("a"), nullptr};
   xargv = argv;
   eexit = 10;
-  rc = 1;
+  session_rc = 1;
   auto r = test::run_captured([] { nextfile(1, 1); });
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.code, 5);
   EXPECT_EQ(r.err, "can't open nosuch\n");
   xargv = argv;
   eexit = 0;
-  rc = 0;
+  session_rc = 0;
   r = test::run_captured([] { EXPECT_EQ(next(), "a: line of a\n"); });
   EXPECT_EQ(r.err, "can't open nosuch\n");
 }

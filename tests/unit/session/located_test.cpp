@@ -22,7 +22,7 @@ class Located : public ::testing::Test {
     // No command left running by an earlier test: its name would head the
     // messages.
     loop_reset();
-    rc = 0;
+    session_rc = 0;
     warnings = warn0 = 0;
     eexit = eexit_save = 10;
     warn_exit = 0;
@@ -34,7 +34,7 @@ class Located : public ::testing::Test {
   void TearDown() override {
     interactive = 0;
     eexit = 0;
-    rc = 0;
+    session_rc = 0;
   }
 };
 
@@ -49,12 +49,12 @@ TEST_F(Located, ReturnCodeBits) {
       {1, 0, 0, 16, 16}, // ... except for bits above 8
   };
   for (const row& r : rows) {
-    rc = 0;
+    session_rc = 0;
     interactive = r.interactive;
     infile = r.infile;
     warn_exit = r.warn_exit;
     set_rc_bit(r.bit);
-    EXPECT_EQ(rc, r.want) << r.interactive << r.infile << r.warn_exit;
+    EXPECT_EQ(session_rc, r.want) << r.interactive << r.infile << r.warn_exit;
   }
 }
 
@@ -72,7 +72,7 @@ TEST_F(Located, WarningLimitAbortsOrEnds) {
 
   interactive = 0;
   warn_exit = 1;
-  rc = 0;
+  session_rc = 0;
   r = run_captured([] {
     for (int i = 0; i < 3; ++i) error(0, "e%d", i);
   });
@@ -84,9 +84,9 @@ TEST_F(Located, WarningLimitAbortsOrEnds) {
 TEST_F(Located, CautionSetsTheErrorBitOnlyWhenTreatedAsError) {
   for (int c : {0, 1, 2}) {
     Cautions = c;
-    rc = 0;
+    session_rc = 0;
     auto r = run_captured([] { error(2, "careful"); });
-    EXPECT_EQ(rc, c == 2 ? 2 : 0) << "Cautions " << c;
+    EXPECT_EQ(session_rc, c == 2 ? 2 : 0) << "Cautions " << c;
     EXPECT_EQ(r.err, c ? "\n\tCaution: careful\n" : "") << "Cautions " << c;
   }
 }

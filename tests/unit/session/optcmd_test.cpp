@@ -85,13 +85,13 @@ TEST_F(OptCmd, ShowAndSet) {
 }
 
 TEST_F(OptCmd, InvalidNamesAreSkipped) {
-  rc = 0;
+  session_rc = 0;
   auto r = run(settings_join(item("1abc", "3"), item("ok", "5")));
   EXPECT_EQ(r.err, "\"1abc\" is not a valid option name.\n");
-  EXPECT_EQ(rc & 2, 2);
+  EXPECT_EQ(session_rc & 2, 2);
   EXPECT_STREQ(evalue("ok"), "5");
   EXPECT_EQ(evalue("1abc"), nullptr);
-  rc = 0;
+  session_rc = 0;
 }
 
 // Patterns: the marker "*" comes first, the pattern after it.

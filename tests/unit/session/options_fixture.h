@@ -29,7 +29,7 @@ inline void start_options(char** env = nullptr) {
 // test named.
 inline void stop_options() {
   reset_environ();
-  ev = nullptr;
+  option_names = nullptr;
 }
 
 }  // namespace vexo::test

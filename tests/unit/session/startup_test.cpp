@@ -55,7 +55,7 @@ TEST_F(StartUp, ResetFreesTheModelAndStartsAgain) {
   read_model();
   ASSERT_NE(Symbol0("cost"), nullptr);
   EXPECT_NE(Symbol0("cost")->binding, nullptr);
-  EXPECT_GT(dac.next, system_decls);
+  EXPECT_GT(dep_accum.next, system_decls);
   // Records on the free lists too (the model's parse left list cells,
   // nodes, dummies and set records there); and a clean-up record.
   register_cleanup([](void*) {}, nullptr);
@@ -66,7 +66,7 @@ TEST_F(StartUp, ResetFreesTheModelAndStartsAgain) {
   // Only start-up's declarations; the model's names are unknown again.
   EXPECT_EQ(Symbol0("cost"), nullptr);
   EXPECT_EQ(N_System_Pars, system_decls);
-  EXPECT_EQ(dac.next, system_decls);
+  EXPECT_EQ(dep_accum.next, system_decls);
   ASSERT_NE(Cmdno, nullptr);
   EXPECT_EQ(*sysparam_cell(Cmdno), 0);
 
@@ -107,12 +107,12 @@ TEST_F(StartUp, ResetStartsTheCompilerAndEvaluatorAgain) {
   EXPECT_EQ(cur_tva, t);
   ASSERT_NE(cur_ac, nullptr);
   static_cast<char*>(cmdmem(16))[15] = 'x';
-  ASSERT_NE(one, nullptr);
+  ASSERT_NE(const_one, nullptr);
 
   reset_modules();
   EXPECT_EQ(cur_tva, nullptr);
   EXPECT_EQ(cur_ac, nullptr);
-  EXPECT_EQ(one, nullptr);
+  EXPECT_EQ(const_one, nullptr);
   // A block that the walk freed would be written here, and freed again by
   // the clean-up.
   static_cast<char*>(cmdmem(16))[15] = 'y';

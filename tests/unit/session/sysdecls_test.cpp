@@ -214,7 +214,7 @@ TEST_F(SysDecls, KeywordSetUpDeclarations) {
   ASSERT_NE(cur_prob, nullptr);
   EXPECT_EQ(cur_prob, initial_prob);
   // Every declaration of start-up counts as the system's own.
-  EXPECT_EQ(N_System_Pars, dac.next);
+  EXPECT_EQ(N_System_Pars, dep_accum.next);
   EXPECT_GT(N_System_Pars, 0);
 
   // A sysset_en set generates on its first membership test.
@@ -225,7 +225,7 @@ TEST_F(SysDecls, KeywordSetUpDeclarations) {
   EXPECT_EQ(af->in, &sysset_en_IN);
   EXPECT_EQ(set_in(af, &t, nullptr), -1);
   EXPECT_EQ(af->nmem, 0);
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(session_rc, 0);
 }
 
 }  // namespace

@@ -20,13 +20,13 @@
 #include "frontend/expr.h"
 #include "frontend/strexpr.h"
 #include "instance/members.h"
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 #include "session/infiles.h"
 #include "solver/nl_fixture.h"
 #include "solver/nlexpr.h"
 #include "solver/output.h"
 #include "solver/solve.h"
-#include "solvers/nlread.h"
+#include "vexocbc/nlread.h"
 #include "support/message.h"
 #include "support/text.h"
 #include "test_util.h"
@@ -338,10 +338,10 @@ class Graph : public NlTest {
   }
   void SetUp() override {
     NlTest::SetUp();
-    apr = aprintf;
+    write_item = aprintf;
     nput = anput;
     Xwho = Xwho0;
-    nlv = {100, 0, nullptr, nullptr};
+    nl_numbering = {100, 0, nullptr, nullptr};
   }
 };
 
@@ -378,12 +378,12 @@ TEST_F(Graph, StringsAndConditionals) {
   static expr* e;
   e = new_str(new_cstring("abc"));
   EXPECT_EQ(text_of([](nlfile* f) { eput(f, e); }), "h3:abc\n");
-  apr = bprintf;
+  write_item = bprintf;
   bytes b;
   b.c('h').i(3);
   b.s += "abc";
   EXPECT_EQ(text_of([](nlfile* f) { eput(f, e); }), b.s);
-  apr = aprintf;
+  write_item = aprintf;
   e = new_expr(opword(OPIFSYMstr101), var_node(0),
                new_expr(opword(OP_BRANCHES), new_num(1), new_num(2)));
   EXPECT_EQ(text_of([](nlfile* f) { eput(f, e); }), "o65\nv0\nn1\nn2\n");
@@ -687,10 +687,10 @@ TEST_F(NlWrite, WriteCommandPath) {
   EXPECT_EQ(slurp("cmd.nl").substr(0, 23), "g3 0 1 0\t# problem cmd\n");
   // outopt 0: nothing written, the return code cleared.
   set_trans_state(stage::PRESOLVED);
-  rc = 2;
+  session_rc = 2;
   outopt = "0";
   r = test::run_captured([] { EXPECT_EQ(write_cmd1(0, nullptr, 1), 1); });
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(session_rc, 0);
   EXPECT_EQ(pipeline.trans_state, stage::PRESOLVED);
   // A problem settled without a solver: nothing to write.
   set_trans_state(stage::SETTLED);

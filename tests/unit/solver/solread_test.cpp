@@ -200,7 +200,7 @@ class ReadSoln : public test::NlTest {
     envinit();  // the option table: result texts, echoed options
     parse_text(test::lp_model);
     ac = collect_plain(test::lp_problem());
-    df = stdout;
+    cmd_out = stdout;
     solver_msg = 1;
   }
   void write(const char* text) {

@@ -236,7 +236,7 @@ TEST_F(FileName, CommandInputUsesTheChildEnvironmentsShell) {
 }
 
 TEST_F(FileName, CommandInputIsRefusedInServerMode) {
-  int saved_rc = rc;
+  int saved_rc = session_rc;
   Serving = 1;
   int fd = 0;
   auto r = run_captured([&] {
@@ -248,7 +248,7 @@ TEST_F(FileName, CommandInputIsRefusedInServerMode) {
   EXPECT_NE(r.err.find("Server mode: input via <echo hi prohibited."),
             std::string::npos)
       << r.err;
-  rc = saved_rc;
+  session_rc = saved_rc;
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ using test::run_captured;
 class Message : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {rc,       Cautions, eexit,   eexit_save, stepping,
-              bailquit, trc,      in_cmds, yy_special, doing_read_cmd};
+    saved_ = {session_rc, Cautions,       eexit,   eexit_save, stepping,
+              bailquit,   eval_exit_code, in_cmds, yy_special, doing_read_cmd};
     test::start_session();
     interactive = 1;  // typed at a terminal (infile 0): aborts go on
     infile = 0;
@@ -49,13 +49,13 @@ class Message : public ::testing::Test {
     infile = -1;
     curcmd = nullptr;
     cmdnum = 0;
-    rc = saved_.rc;
+    session_rc = saved_.rc;
     Cautions = saved_.Cautions;
     eexit = saved_.eexit;
     eexit_save = saved_.eexit_save;
     stepping = saved_.stepping;
     bailquit = saved_.bailquit;
-    trc = saved_.trc;
+    eval_exit_code = saved_.trc;
     in_cmds = saved_.in_cmds;
     yy_special = saved_.yy_special;
     doing_read_cmd = saved_.doing_read_cmd;
@@ -90,20 +90,20 @@ TEST_F(Message, WarningsAndCautions) {
     const char* text;
     int rc;
   } cases[] = {
-      {0, 0, "\n\tw 5\n", 2},           // a warning marks rc whatever Cautions
-      {2, 0, "", 0},                    // cautions off: nothing at all
-      {2, 1, "\n\tCaution: c 5\n", 0},  // shown, rc left alone
+      {0, 0, "\n\tw 5\n", 2},  // a warning marks session_rc whatever Cautions
+      {2, 0, "", 0},           // cautions off: nothing at all
+      {2, 1, "\n\tCaution: c 5\n", 0},  // shown, session_rc left alone
       {2, 2, "\n\tCaution: c 5\n", 2},  // shown and marked
       {9, 1, "\n\tw 5\n", 2},           // an unknown kind is a warning
   };
-  interactive = 0;  // a batch session: rc is marked
+  interactive = 0;  // a batch session: session_rc is marked
   for (auto& c : cases) {
-    rc = 0;
+    session_rc = 0;
     Cautions = c.cautions;
     auto r =
         run_captured([&] { error(c.kind, c.kind == 2 ? "c %d" : "w %d", 5); });
     EXPECT_EQ(r.err, c.text) << c.kind << "/" << c.cautions;
-    EXPECT_EQ(rc, c.rc) << c.kind << "/" << c.cautions;
+    EXPECT_EQ(session_rc, c.rc) << c.kind << "/" << c.cautions;
     EXPECT_FALSE(r.exited || r.aborted);
   }
 }
@@ -172,7 +172,7 @@ TEST_F(Message, EerrorAfterFirstCommandAbortsIt) {
   del_tva(t);
   EXPECT_EQ(r.err, "Error executing \"display\" command:\n\tbad\n");
   EXPECT_TRUE(r.aborted);
-  EXPECT_EQ(trc, 4);
+  EXPECT_EQ(eval_exit_code, 4);
   EXPECT_EQ(curcmd, nullptr);  // the command's clean-up ran
   EXPECT_EQ(cmdnum, 0);
   EXPECT_EQ(yy_special, 2);
@@ -186,11 +186,11 @@ TEST_F(Message, Bail1outSteps) {
   EXPECT_TRUE(r.aborted);
 
   stepping = 0;
-  rc = 8;
+  session_rc = 8;
   running("let");
   r = run_captured([] { bail1out(); });
   EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.code, 10);       // rc | 2
+  EXPECT_EQ(r.code, 10);       // session_rc | 2
   EXPECT_NE(curcmd, nullptr);  // ended before the command's clean-up
 }
 
@@ -199,7 +199,7 @@ TEST_F(Message, TerrorEndsSessionUnlessTrcIsZero) {
   auto r = run_captured([t] { terror(t, "cp_lookup: unexpected miss"); });
   EXPECT_EQ(r.err, "\tcp_lookup: unexpected miss\n");
   EXPECT_EQ(r.code, 4);
-  trc = 0;
+  eval_exit_code = 0;
   r = run_captured([t] { terror(t, "again"); });
   EXPECT_EQ(r.err, "\tagain\n");
   EXPECT_FALSE(r.exited || r.aborted);
@@ -207,8 +207,8 @@ TEST_F(Message, TerrorEndsSessionUnlessTrcIsZero) {
 }
 
 // An error that mgwhere swallows (quiet simplification in the context) is
-// not written: terror returns although trc is set, eerror abandons the
-// command without ending the session, also before the first command.
+// not written: terror returns although eval_exit_code is set, eerror abandons
+// the command without ending the session, also before the first command.
 TEST_F(Message, SwallowedEvaluationErrorsAreNotWritten) {
   in_cmds = 1;
   TVA* t = new_tva();
@@ -224,7 +224,7 @@ TEST_F(Message, SwallowedEvaluationErrorsAreNotWritten) {
   EXPECT_TRUE(r.aborted);
   EXPECT_FALSE(r.exited);
   EXPECT_EQ(t->ac->simp_err, 1);
-  EXPECT_EQ(trc, 4);
+  EXPECT_EQ(eval_exit_code, 4);
   t->ac->simp_quiet = 0;
   t->ac->simp_tva = nullptr;
   del_tva(t);

@@ -147,24 +147,24 @@ TEST_F(NumFmt, GFmtHugePrecisionIsCutToTheDigitBuffer) {
 
 TEST_F(NumFmt, GfmtAndPvgWriteBf) {
   int64_t len = -1;
-  EXPECT_EQ(gfmt(0.25, 0, &len), Bf);
-  EXPECT_STREQ(Bf, "0.25");
+  EXPECT_EQ(gfmt(0.25, 0, &len), scratch_text);
+  EXPECT_STREQ(scratch_text, "0.25");
   EXPECT_EQ(len, 4);
   gfmt(1.0 / 3, 2, nullptr);
-  EXPECT_STREQ(Bf, "0.33");
+  EXPECT_STREQ(scratch_text, "0.33");
   int saved = output_prec;
   output_prec = 0;
   EXPECT_STREQ(pvg(0.1), "0.1");
   output_prec = 3;
-  EXPECT_EQ(pvg(3.14159), Bf);
-  EXPECT_STREQ(Bf, "3.14");
+  EXPECT_EQ(pvg(3.14159), scratch_text);
+  EXPECT_STREQ(scratch_text, "3.14");
   output_prec = saved;
 }
 
 std::string f(double x, int nd) {
   int64_t len = -1;
   char* t = ffmt(x, nd, &len);
-  EXPECT_EQ(t, Bf);
+  EXPECT_EQ(t, scratch_text);
   EXPECT_EQ(len, static_cast<int64_t>(std::strlen(t)));
   return t;
 }
@@ -220,7 +220,7 @@ TEST_F(NumFmt, RoundingByFFmtRoundsTheStoredBinaryValue) {
 }
 
 TEST_F(NumFmt, FFmtGrowsTheScratchBuffersAndKeepsTheToken) {
-  std::strcpy(tok, "token_text");
+  std::strcpy(token_text, "token_text");
   int k0 = tok_k;
   std::string t = f(0.5, 3000);
   EXPECT_EQ(t.size(), 3002u);
@@ -228,8 +228,8 @@ TEST_F(NumFmt, FFmtGrowsTheScratchBuffersAndKeepsTheToken) {
   EXPECT_EQ(t.find_first_not_of('0', 3), std::string::npos);
   EXPECT_GT(tok_k, k0);
   EXPECT_GE(Bflen, t.size() + 1);
-  EXPECT_STREQ(tok, "token_text");
-  EXPECT_EQ(tokend, tok + (size_t{8} << tok_k) - 6);
+  EXPECT_STREQ(token_text, "token_text");
+  EXPECT_EQ(tokend, token_text + (size_t{8} << tok_k) - 6);
   EXPECT_EQ(pbuf_len, (size_t{8} << tok_k) - 2);
 }
 

@@ -328,7 +328,7 @@ TEST_F(Symbols, LitfixChoosesBareNameOrQuote) {
 
 TEST_F(Symbols, LitfixRewritesLiteralsLongerThanBf) {
   // Content: Bflen single quotes (doubled in the literal) and one double
-  // quote; the rewrite uses double quotes and is longer than Bf.
+  // quote; the rewrite uses double quotes and is longer than scratch_text.
   std::string lit = "'";
   for (size_t i = 0; i < Bflen; ++i) lit += "''";
   lit += "\"'";

@@ -115,16 +115,16 @@ TEST(Text, AdjoinCopiesWithinBoundsAndStopsTheSessionBeyond) {
   EXPECT_EQ(nul, buf + 7);
   EXPECT_STREQ(buf, "abcdefg");
 
-  if (!Bf) scratch_reset();  // the message is made in Bf
-  int saved_rc = rc;
-  rc = 5;
+  if (!scratch_text) scratch_reset();  // the message is made in scratch_text
+  int saved_rc = session_rc;
+  session_rc = 5;
   adjnam = "namebuf";
   auto r = run_captured([&] { adjoin(buf, buf + 8, "12345678"); });
   EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.code, 5 | 2);  // squawk marks rc first
+  EXPECT_EQ(r.code, 5 | 2);  // squawk marks session_rc first
   EXPECT_NE(r.err.find("adjoin: namebuf is too small"), std::string::npos)
       << r.err;
-  rc = saved_rc;
+  session_rc = saved_rc;
 }
 
 TEST(Text, CountedStringsFreeAtTheLastReference) {

@@ -17,8 +17,8 @@
 //   10    _sobj     _sobjname      _snobjs
 //   12    _ccon     _cconname      _nccons
 //   13    _scvar                   _sncons
-#ifndef VEXO_EVAL_DOTVALUE_H
-#define VEXO_EVAL_DOTVALUE_H
+#ifndef VEXO_EVAL_SYNONYM_H
+#define VEXO_EVAL_SYNONYM_H
 
 #include <cstdint>
 
@@ -136,4 +136,4 @@ eval_result f_OPSYNSUFSYM(expr* e, TVA* tva);
 
 }  // namespace vexo
 
-#endif  // VEXO_EVAL_DOTVALUE_H
+#endif  // VEXO_EVAL_SYNONYM_H

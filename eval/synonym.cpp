@@ -1,5 +1,5 @@
 // Synonyms.
-#include "eval/dotvalue.h"
+#include "eval/synonym.h"
 
 #include <cmath>
 

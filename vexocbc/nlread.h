@@ -14,8 +14,8 @@
 // malformed file is an error, thrown as nl_error with the file name and
 // the place (line of the text form, byte offset of the binary form).  Counts are checked against the bytes the
 // file holds before anything is allocated for them.
-#ifndef VEXO_SOLVERS_NLREAD_H
-#define VEXO_SOLVERS_NLREAD_H
+#ifndef VEXO_VEXOCBC_NLREAD_H
+#define VEXO_VEXOCBC_NLREAD_H
 
 #include <cstddef>
 #include <cstdint>
@@ -133,4 +133,4 @@ nl_problem read_nl_bytes(const char* name, const unsigned char* data,
 
 }  // namespace vexo
 
-#endif  // VEXO_SOLVERS_NLREAD_H
+#endif  // VEXO_VEXOCBC_NLREAD_H

@@ -2,8 +2,8 @@
 // generation provides (the values of params defined by `:=`, the members of
 // defined sets, checked data, generated variables and constraints), it
 // calls xcg, which brings the declarations it needs up to date.
-#ifndef VEXO_INSTANCE_XCG_H
-#define VEXO_INSTANCE_XCG_H
+#ifndef VEXO_INSTANCE_UPTODATE_H
+#define VEXO_INSTANCE_UPTODATE_H
 
 namespace vexo {
 
@@ -11,7 +11,7 @@ struct AC;
 struct xnode;
 
 // Brings up to date the declarations the running command cites (those its
-// statement referred to, held in the declaration table's accumulator dac,
+// statement referred to, held in the declaration table's accumulator dep_accum,
 // frontend/decl.h, when xcg is called) and, with flags bit 1 (collection)
 // or while the command asked for the problem (req_collect, session/loop.h),
 // every variable, constraint and objective of the model; with them every
@@ -37,12 +37,12 @@ struct xnode;
 // stopped generation, or when a cited declaration must be redeclared
 // because it refers to generated or solved values (the report is made,
 // redcl_warn).  Errors of generation abandon the command (bailout).  The
-// accumulator dac holds the same citations afterwards, for the command's
-// own compilation; the marks of the last check stay in tsr.
+// accumulator dep_accum holds the same citations afterwards, for the command's
+// own compilation; the marks of the last check stay in last_check_marks.
 //
 // Commands call it with flags 0 before they compile and evaluate their
 // expressions, once the executor has loaded their dependency lists into
-// dac: display, print, printf and let through process1 (report/print.h),
+// dep_accum: display, print, printf and let through process1 (report/print.h),
 // the conditions and indexings of for, if and repeat, call, exit, sleep
 // and file names (session/execute.cpp, session/cmdfiles.cpp) directly.
 AC* xcg(int flags, const xnode* spare = nullptr);
@@ -54,7 +54,7 @@ void alc_gen(AC* ac);
 // The marks of the last check: a byte per declaration number, 1 for the
 // declarations that xcg cited (null before the first); tsr_k is the
 // block's size class.
-extern char* tsr;
+extern char* last_check_marks;
 extern int tsr_k;
 // Frees the marks (when the translation stage goes back to NOTHING, tc_zap).
 void drop_tsr();
@@ -63,4 +63,4 @@ void xcg_reset();
 
 }  // namespace vexo
 
-#endif  // VEXO_INSTANCE_XCG_H
+#endif  // VEXO_INSTANCE_UPTODATE_H

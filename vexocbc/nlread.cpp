@@ -1,7 +1,7 @@
 // nl problem file reader for linear problems: the ten header lines, then the
 // segments in either form, item by item through one cursor that knows the
 // form, so that the segment parsers are written once.
-#include "solvers/nlread.h"
+#include "vexocbc/nlread.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // depends on it, and the next collection keeps the rows of everything
 // else as they were collected (the same term records), while a change of
 // the problem's shape collects it whole again.
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Keeping the instance current.
-#include "instance/xcg.h"
+#include "instance/uptodate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,16 +25,16 @@
 
 namespace vexo {
 
-char* tsr;
+char* last_check_marks;
 int tsr_k;
 
 void drop_tsr() {
-  if (tsr) del_mblk(tsr_k, tsr);
-  tsr = nullptr;
+  if (last_check_marks) del_mblk(tsr_k, last_check_marks);
+  last_check_marks = nullptr;
 }
 
 void xcg_reset() {
-  tsr = nullptr;
+  last_check_marks = nullptr;
   tsr_k = 0;
 }
 
@@ -43,10 +43,11 @@ namespace {
 // The cited declarations (by number, without repeats; seen marks them).
 struct citing {
   std::vector<xnode*> decls;
-  std::vector<bool> seen = std::vector<bool>(size_t(dac.cap));
+  std::vector<bool> seen = std::vector<bool>(size_t(dep_accum.cap));
 
   void cite(xnode* d) {
-    if (!d || d->num < 0 || d->num >= dac.cap || seen[size_t(d->num)]) return;
+    if (!d || d->num < 0 || d->num >= dep_accum.cap || seen[size_t(d->num)])
+      return;
     seen[size_t(d->num)] = true;
     decls.push_back(d);
   }
@@ -56,7 +57,8 @@ struct citing {
     for (size_t k = 0; k < decls.size(); ++k) {
       xnode* d = decls[k];
       for (int32_t i = 0; i < d->ndeps; ++i)
-        if (d->deps[i] < uint32_t(dac.cap)) cite(dac.bynum[d->deps[i]]);
+        if (d->deps[i] < uint32_t(dep_accum.cap))
+          cite(dep_accum.bynum[d->deps[i]]);
     }
     std::sort(decls.begin(), decls.end(),
               [](const xnode* a, const xnode* b) { return a->num < b->num; });
@@ -132,7 +134,7 @@ int ud_needed(citing& c, size_t start, const xnode* spare, double* top) {
     xrecomp& x = d->xr;
     double in = x.instamp;
     for (int32_t i = 0; i < d->ndeps; ++i)
-      if (xnode* p = dac.bynum[d->deps[i]]; p && p != d)
+      if (xnode* p = dep_accum.bynum[d->deps[i]]; p && p != d)
         in = std::max(in, chg_stamp(p));
     x.instamp = in;
     *top = std::max(*top, chg_stamp(d));
@@ -156,19 +158,20 @@ int ud_needed(citing& c, size_t start, const xnode* spare, double* top) {
   return n;
 }
 
-// tsr: a byte per declaration number, 1 for the cited ones (both numbers
-// of a declaration that takes two).
+// last_check_marks: a byte per declaration number, 1 for the cited ones (both
+// numbers of a declaration that takes two).
 void mark_tsr(const std::vector<xnode*>& cited) {
-  size_t need = size_t(std::max(dac.next, 1));
-  if (tsr && need > (size_t{8} << tsr_k)) drop_tsr();
-  if (!tsr) {
+  size_t need = size_t(std::max(dep_accum.next, 1));
+  if (last_check_marks && need > (size_t{8} << tsr_k)) drop_tsr();
+  if (!last_check_marks) {
     tsr_k = htcl(need);
-    tsr = static_cast<char*>(new_mblk(tsr_k));
+    last_check_marks = static_cast<char*>(new_mblk(tsr_k));
   }
-  std::memset(tsr, 0, size_t{8} << tsr_k);
+  std::memset(last_check_marks, 0, size_t{8} << tsr_k);
   for (const xnode* d : cited) {
     int n = d->kind < N_DKINDS ? xn_inc[d->kind] : 1;
-    for (int i = 0; i < n && size_t(d->num + i) < need; ++i) tsr[d->num + i] = 1;
+    for (int i = 0; i < n && size_t(d->num + i) < need; ++i)
+      last_check_marks[d->num + i] = 1;
   }
 }
 
@@ -178,9 +181,9 @@ void mark_tsr(const std::vector<xnode*>& cited) {
 // command, and its citations with it).
 template <class Work>
 void with_citations_aside(Work work) {
-  std::vector<uint32_t> nums(dac.list, dac.list + dac.n);
+  std::vector<uint32_t> nums(dep_accum.list, dep_accum.list + dep_accum.n);
   std::vector<int32_t> marks;
-  for (uint32_t n : nums) marks.push_back(dac.mark[n]);
+  for (uint32_t n : nums) marks.push_back(dep_accum.mark[n]);
   dac_clear();
   work();
   dac_load(nums.data(), marks.data(), int32_t(nums.size()));
@@ -232,13 +235,14 @@ void alc_gen(AC* ac) {
 
 AC* xcg(int flags, const xnode* spare) {
   gen_list_clear();
-  if (!dac.bynum) return new_ac();
+  if (!dep_accum.bynum) return new_ac();
   // A problem made current since the last collection (its membership not
   // built yet) is not the one collected: the next command that reads the
   // problem collects again, building the membership first.
   if (pipeline.need_prob == 1) drop_to(stage::CHANGED);
   citing c;
-  for (int32_t i = 0; i < dac.n; ++i) c.cite(dac.bynum[dac.list[i]]);
+  for (int32_t i = 0; i < dep_accum.n; ++i)
+    c.cite(dep_accum.bynum[dep_accum.list[i]]);
   // The full check: collection, and a command that asked for the problem
   // (req_collect), cite every declaration of the problem.
   if ((flags & 1) || pipeline.req_collect) co_cite(&c);

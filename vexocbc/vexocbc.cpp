@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "solvers/lpsolve.h"
-#include "solvers/nlread.h"
-#include "solvers/solfile.h"
+#include "vexocbc/lpsolve.h"
+#include "vexocbc/nlread.h"
+#include "vexocbc/solfile.h"
 
 namespace vexo {
 namespace {

@@ -1,14 +1,14 @@
 // Solving a linear problem read from an nl file: linear programs with the
 // simplex library (values and duals), problems with integer columns with
 // the branch-and-cut library (values only); the options that steer them.
-#ifndef VEXO_SOLVERS_LPSOLVE_H
-#define VEXO_SOLVERS_LPSOLVE_H
+#ifndef VEXO_VEXOCBC_LPSOLVE_H
+#define VEXO_VEXOCBC_LPSOLVE_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "solvers/nlread.h"
+#include "vexocbc/nlread.h"
 
 namespace vexo {
 
@@ -68,4 +68,4 @@ const char* clp_version();
 
 }  // namespace vexo
 
-#endif  // VEXO_SOLVERS_LPSOLVE_H
+#endif  // VEXO_VEXOCBC_LPSOLVE_H

@@ -1,7 +1,7 @@
 // The nl reader: both forms of one problem read alike, affine graphs fold,
 // what a linear solver cannot take is refused, malformed files are errors
 // with their place, and no cut of a file reads past its end.
-#include "solvers/nlread.h"
+#include "vexocbc/nlread.h"
 
 #include <gtest/gtest.h>
 

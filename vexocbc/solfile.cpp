@@ -1,5 +1,5 @@
 // Writer of the text solution file.
-#include "solvers/solfile.h"
+#include "vexocbc/solfile.h"
 
 #include <cerrno>
 #include <csignal>

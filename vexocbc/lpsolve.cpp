@@ -1,6 +1,6 @@
 // The option words, and the calls of the simplex and branch-and-cut
 // libraries; every point and verdict they return is checked here first.
-#include "solvers/lpsolve.h"
+#include "vexocbc/lpsolve.h"
 
 #include <CbcConfig.h>
 #include <CbcEventHandler.hpp>

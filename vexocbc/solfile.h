@@ -1,13 +1,13 @@
 // The solution file in its text form, as the translator reads it back:
 // the message, the options block echoing the problem file's option words,
 // dual and primal values, the objective number and the result code.
-#ifndef VEXO_SOLVERS_SOLFILE_H
-#define VEXO_SOLVERS_SOLFILE_H
+#ifndef VEXO_VEXOCBC_SOLFILE_H
+#define VEXO_VEXOCBC_SOLFILE_H
 
 #include <string>
 #include <vector>
 
-#include "solvers/nlread.h"
+#include "vexocbc/nlread.h"
 
 namespace vexo {
 
@@ -29,4 +29,4 @@ bool write_sol(const char* path, const nl_header& h, const std::string& message,
 
 }  // namespace vexo
 
-#endif  // VEXO_SOLVERS_SOLFILE_H
+#endif  // VEXO_VEXOCBC_SOLFILE_H
