@@ -51,10 +51,11 @@ int main() {
   for (int s = 0; s < 3; ++s) {
     int n = 25000 << s;
     best_of(n, &plain[s], &lin[s]);
-    std::printf("n = %6d: plain %.3f s, linearised %.3f s, linearised / "
-                "plain %.2f (linearisation %.0f%% of the plain run)\n",
-                n, plain[s], lin[s], lin[s] / plain[s],
-                100 * (lin[s] - plain[s]) / plain[s]);
+    std::printf(
+        "n = %6d: plain %.3f s, linearised %.3f s, linearised / "
+        "plain %.2f (linearisation %.0f%% of the plain run)\n",
+        n, plain[s], lin[s], lin[s] / plain[s],
+        100 * (lin[s] - plain[s]) / plain[s]);
   }
   for (int s = 1; s < 3; ++s)
     std::printf("doubling n to %d: plain x %.2f, linearised x %.2f\n",

@@ -97,8 +97,8 @@ inline bool is_value_target(int kind) { return kind < TK_SUFFIX0; }
 inline int target_suffix(int kind) { return kind - TK_SUFFIX0; }
 
 // The value cell of member i of d with the target kind of data; the
-// suffix array is made when absent.  Cells hold the kinds val_size tells (suffixes:
-// double).
+// suffix array is made when absent.  Cells hold the kinds val_size tells
+// (suffixes: double).
 void* val_cell(xnode2* d, int kind, int32_t i);
 
 // The data of one declaration collected by one statement.

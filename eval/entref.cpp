@@ -1,16 +1,16 @@
 // References to generated entities.
 #include "eval/entref.h"
 
+#include "compiler/tva.h"
 #include "data/values.h"
-#include "eval/synonym.h"
 #include "eval/evalerr.h"
 #include "eval/set.h"
 #include "eval/solval.h"
+#include "eval/synonym.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
-#include "compiler/tva.h"
 #include "instance/ac.h"
 #include "instance/genmod.h"
 #include "instance/members.h"

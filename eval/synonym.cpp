@@ -152,16 +152,57 @@ namespace {
 // Built-in suffix codes of variables (the constraint codes, less 23, are
 // con_code; both tables are report/dotnames.h's order).
 enum : int {
-  V_DEFEQN, V_DOMAIN, V_INT, V_LB, V_UB, V_LB0, V_UB0, V_LB1, V_UB1, V_LB2,
-  V_UB2, V_VAL, V_RC, V_LRC, V_URC, V_INIT, V_INIT0, V_SLACK, V_LSLACK,
-  V_USLACK, V_DUAL, V_NO, V_SNO
+  V_DEFEQN,
+  V_DOMAIN,
+  V_INT,
+  V_LB,
+  V_UB,
+  V_LB0,
+  V_UB0,
+  V_LB1,
+  V_UB1,
+  V_LB2,
+  V_UB2,
+  V_VAL,
+  V_RC,
+  V_LRC,
+  V_URC,
+  V_INIT,
+  V_INIT0,
+  V_SLACK,
+  V_LSLACK,
+  V_USLACK,
+  V_DUAL,
+  V_NO,
+  V_SNO
 };
 // Constraint codes less 23; a complementarity constraint's left-side
 // codes are these plus 46, its right-side codes plus 69.
 enum con_code : int {
-  C_DEFVAR, C_LB, C_UB, C_LBS, C_UBS, C_LBS1, C_UBS1, C_LBS2, C_UBS2,
-  C_BODY, C_SLACK, C_LSLACK, C_USLACK, C_DUAL, C_LDUAL, C_UDUAL, C_DINIT,
-  C_DINIT0, C_NO, C_SNO, C_ASTATUS_NUM, C_STATUS_NUM, C_ASTATUS, C_STATUS
+  C_DEFVAR,
+  C_LB,
+  C_UB,
+  C_LBS,
+  C_UBS,
+  C_LBS1,
+  C_UBS1,
+  C_LBS2,
+  C_UBS2,
+  C_BODY,
+  C_SLACK,
+  C_LSLACK,
+  C_USLACK,
+  C_DUAL,
+  C_LDUAL,
+  C_UDUAL,
+  C_DINIT,
+  C_DINIT0,
+  C_NO,
+  C_SNO,
+  C_ASTATUS_NUM,
+  C_STATUS_NUM,
+  C_ASTATUS,
+  C_STATUS
 };
 constexpr int CON_FIRST = 23, LEFT_FIRST = 47, RIGHT_FIRST = 70;
 constexpr int ASTATUS_NUM = CON_FIRST + C_ASTATUS_NUM;  // 43 .. 46 serve
@@ -170,11 +211,27 @@ constexpr int ASTATUS = CON_FIRST + C_ASTATUS;
 constexpr int STATUS = CON_FIRST + C_STATUS;
 enum : int {
   CC_SLACK = 93,
-  O_EXITCODE = 94, O_MESSAGE, O_RESULT, O_RESULT_NUM, O_SENSE, O_SENSE_NUM,
-  O_VAL, O_NO, O_SNO,
-  L_NO = 103, L_LNO, L_SNO, L_VAL, L_VAL_NUM,
-  SYN_NO = 108, SYN_SNO, SYN_VAL,  // named for printing only
-  P_EXITCODE = 111, P_RESULT_NUM, P_MESSAGE, P_RESULT
+  O_EXITCODE = 94,
+  O_MESSAGE,
+  O_RESULT,
+  O_RESULT_NUM,
+  O_SENSE,
+  O_SENSE_NUM,
+  O_VAL,
+  O_NO,
+  O_SNO,
+  L_NO = 103,
+  L_LNO,
+  L_SNO,
+  L_VAL,
+  L_VAL_NUM,
+  SYN_NO = 108,
+  SYN_SNO,
+  SYN_VAL,  // named for printing only
+  P_EXITCODE = 111,
+  P_RESULT_NUM,
+  P_MESSAGE,
+  P_RESULT
 };
 
 // Whether d is a complementarity constraint (two rows per member).
@@ -220,9 +277,8 @@ double init_value(const convar* d, int32_t s) {
 
 // The status in the problem of slot s of d (a problem: "in").
 int astat(xnode2* d, int32_t s, AC* ac) {
-  return base_kind(d) == DK_PROB
-             ? AS_IN
-             : astatval(static_cast<convar*>(d), s, ac);
+  return base_kind(d) == DK_PROB ? AS_IN
+                                 : astatval(static_cast<convar*>(d), s, ac);
 }
 
 // status_num: the status in the problem when not "in", else the member's
@@ -375,16 +431,17 @@ bool row_code(con_code code, double lb, double ub, const AC* ac, int32_t r,
 
 // A constraint code of slot s (member k) of c at row r, r < 0 for a member
 // outside the problem (what the codes raised by 94 give).
-double con_dotvalue(con_code code, constr* c, int32_t s, int32_t k,
-                    int32_t r, TVA* tva) {
+double con_dotvalue(con_code code, constr* c, int32_t s, int32_t k, int32_t r,
+                    TVA* tva) {
   AC* ac = tva->ac;
   const cvgen& g = c->gen;
   bool out = r < 0 || (c->flags & CV_ALLDROPPED);
   double lb = g.lb ? g.lb[s] : negInfinity, ub = g.ub ? g.ub[s] : Infinity;
   bool coll = !out && ac->con_lb && r < ac->n_con;
   double v;
-  if (row_code(code, lb, ub, ac, coll ? r : -1, [&] { return co_val(c, s, tva); },
-               &v))
+  if (row_code(
+          code, lb, ub, ac, coll ? r : -1, [&] { return co_val(c, s, tva); },
+          &v))
     return v;
   switch (code) {
     case C_DEFVAR:
@@ -430,14 +487,12 @@ const objsolve* solve_record(objsolve* recs, int32_t k) {
 
 objsolve* solves_of(xnode2* d) {
   return base_kind(d) == DK_PROB ? static_cast<problem*>(d)->solves
-                                    : static_cast<convar*>(d)->gen.solves;
+                                 : static_cast<convar*>(d)->gen.solves;
 }
 
 // sense_num: -1 for `minimize`, 1 for `maximize` (option sense_table
 // names them).
-int sense_of(const constr* o) {
-  return (o->flags & 7) == CF_MINIMIZE ? -1 : 1;
-}
+int sense_of(const constr* o) { return (o->flags & 7) == CF_MINIMIZE ? -1 : 1; }
 
 // The position of objective j (from 0) among the objectives sent.
 int32_t obj_position(const AC* ac, int32_t j) {
@@ -510,8 +565,8 @@ double constraint_dotvalue(int code, constr* c, int32_t k, TVA* tva) {
   AC* ac = tva->ac;
   if (!(c->flags & CV_TWOSLOTS)) {
     if (code < CON_FIRST || code >= CON_FIRST + C_ASTATUS) unexpected(code);
-    return con_dotvalue(con_code(code - CON_FIRST), c, k, k,
-                        con_row(c, k, ac), tva);
+    return con_dotvalue(con_code(code - CON_FIRST), c, k, k, con_row(c, k, ac),
+                        tva);
   }
   if (code == CC_SLACK) return ccslack(c, k, tva);
   int side = code >= RIGHT_FIRST ? 1 : 0;
@@ -617,8 +672,8 @@ cstr* sdotvalue(int code, xnode2* d, int32_t k, TVA* tva) {
     for (int side = 0; side < 2; ++side) {
       int first = side ? RIGHT_FIRST : LEFT_FIRST;
       if (code == first + C_ASTATUS - C_LB || code == first + C_STATUS - C_LB)
-        return status_text(code - first + C_LB + CON_FIRST, d, 2 * k + side,
-                           k, tva);
+        return status_text(code - first + C_LB + CON_FIRST, d, 2 * k + side, k,
+                           tva);
     }
   }
   if (kind == DK_OBJ || kind == DK_PROB) {
@@ -744,8 +799,9 @@ double anon_dotvalue(int code, int k, int32_t j, AC* ac, TVA* tva) {
   double lb = ac->con_lb ? ac->con_lb[j] : negInfinity;
   double ub = ac->con_ub ? ac->con_ub[j] : Infinity;
   double v;
-  if (row_code(con_code(code - CON_FIRST), lb, ub, ac, j,
-               [&] { return row_body(ac, j, tva); }, &v))
+  if (row_code(
+          con_code(code - CON_FIRST), lb, ub, ac, j,
+          [&] { return row_body(ac, j, tva); }, &v))
     return v;
   switch (code - CON_FIRST) {
     case C_DUAL:
@@ -754,9 +810,8 @@ double anon_dotvalue(int code, int k, int32_t j, AC* ac, TVA* tva) {
     case C_NO:
       return j + 1;
     case C_SNO:
-      return ac->con_pos && ac->con_pos[j] < ac->n_con_sent
-                 ? ac->con_pos[j] + 1
-                 : 0;
+      return ac->con_pos && ac->con_pos[j] < ac->n_con_sent ? ac->con_pos[j] + 1
+                                                            : 0;
   }
   return 0;
 }
@@ -822,8 +877,7 @@ syn_shown syn_display(AC* ac, int k, int32_t pos, int code, TVA* tva) {
                    : 0;
     return {nullptr, 0, code, v};
   }
-  if (two_rows(m.d) && (kind == 2 || kind == 3))
-    code = side_code(code, m.side);
+  if (two_rows(m.d) && (kind == 2 || kind == 3)) code = side_code(code, m.side);
   return {m.d, m.k, code, 0};
 }
 
@@ -842,8 +896,7 @@ double syn_value(AC* ac, int k, int32_t j, TVA* tva) {
       return 0;
     case 7:
       // The solver column of the variable the row complements, 0: none.
-      return j >= 0 && ac->var_pos ? double(ac->var_pos[j] + 1)
-                                   : double(j + 1);
+      return j >= 0 && ac->var_pos ? double(ac->var_pos[j] + 1) : double(j + 1);
   }
   syn_member en = entry_of(ac, k, j);
   if (!en.d) return 0;

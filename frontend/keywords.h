@@ -48,11 +48,11 @@ enum : uint32_t {
 // others (SYN_SENT more) in the order of the problem file.  Kinds 5 and 11
 // have no synonym; their suffixes are .no, .sno and .val.
 enum syn_kind_code : int {
-  SYN_VAR = 0,      // _var, _varname
-  SYN_SYMVAR = 1,   // _symvar
-  SYN_CON = 2,      // _con, _conname
-  SYN_LOGCON = 3,   // _logcon, _logconname
-  SYN_OBJ = 4,      // _obj, _objname
+  SYN_VAR = 0,     // _var, _varname
+  SYN_SYMVAR = 1,  // _symvar
+  SYN_CON = 2,     // _con, _conname
+  SYN_LOGCON = 3,  // _logcon, _logconname
+  SYN_OBJ = 4,     // _obj, _objname
   SYN_OTHER = 5,
   SYN_SENT = 6,
   SYN_SVAR = 6,     // _svar, _svarname
@@ -61,8 +61,8 @@ enum syn_kind_code : int {
   SYN_SLOGCON = 9,  // _slogcon, _slogconname
   SYN_SOBJ = 10,    // _sobj, _sobjname
   SYN_SOTHER = 11,
-  SYN_CCON = 12,    // _ccon, _cconname
-  SYN_SCVAR = 13,   // _scvar
+  SYN_CCON = 12,   // _ccon, _cconname
+  SYN_SCVAR = 13,  // _scvar
   N_SYNKINDS = 14,
   // synkind and syn_entry give kinds less SYN_SENT: these two become
   SYN_ENTRY_CCON = SYN_CCON - SYN_SENT,

@@ -118,14 +118,14 @@ enum : uint32_t {
   TK_THEN = 57482,
   TK_LESS = 57485,
   TK_MOD = 57487,
-  TK_NOT = 57489,  // `not`, "!"
+  TK_NOT = 57489,        // `not`, "!"
   TK_PLAINNAME = 57493,  // name in plain-name mode
   TK_KIND31 = 57494,
   TK_KIND30 = 57495,
   TK_STMT_LBRACE = 57500,  // "{" at a statement start
   TK_STMT_RBRACE = 57501,  // "}" closing a statement-level block
-  TK_UNTIL = 57504,       // inside a statement
-  TK_WHILE = 57505,       // inside a statement
+  TK_UNTIL = 57504,        // inside a statement
+  TK_WHILE = 57505,        // inside a statement
   TK_ALL = 57512,
   TK_PROBNAME = 57521,
   TK_PROBINAME = 57522,
@@ -151,7 +151,7 @@ enum : uint32_t {
   TK_NUMBEROF = 57550,
   TK_SAMPLE = 57553,
   TK_KIND42 = 57554,
-  // The statement words' tokens.
+// The statement words' tokens.
 #define T(name, code) TK_##name = code,
 #define W(word, token, state, remap)
 #define K(number, name, text, handler)

@@ -2,8 +2,8 @@
 #include "instance/collect.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -38,10 +38,10 @@
 #include "session/opttable.h"
 #include "session/pipeline.h"
 #include "session/sysdecls.h"
-#include "support/message.h"
 #include "support/format.h"
 #include "support/list.h"
 #include "support/machine.h"
+#include "support/message.h"
 #include "support/pool.h"
 #include "support/symbol.h"
 

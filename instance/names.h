@@ -30,8 +30,8 @@ extern xname* Vname;
 // (solver/auxfiles.cpp) clears it before the names of each file, whose
 // longest name goes on the nl header's line 9.
 extern int maxnamelen;
-// Per synonym kind (frontend/keywords.h): whether namesub appends a name's tail.  1 for
-// all at start-up.
+// Per synonym kind (frontend/keywords.h): whether namesub appends a name's
+// tail.  1 for all at start-up.
 extern uint8_t want_suffix[N_SYNKINDS];
 // Start-up and `reset`: no names, an empty buffer for xwho (the old one
 // lay in freed memory), maxnamelen 0.  Part of misc_reinit.

@@ -1,6 +1,5 @@
 // Generation stamps of declarations and the bookkeeping of changes.
 #include "instance/stamps.h"
-#include "instance/problem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +9,9 @@
 #include "frontend/keywords.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
-#include "instance/varref.h"
+#include "instance/problem.h"
 #include "instance/uptodate.h"
+#include "instance/varref.h"
 #include "session/pipeline.h"
 
 namespace vexo {

@@ -50,9 +50,9 @@ void changes_reinit();
 // problems' membership must be rebuilt (need_prob), the translation stage
 // drops to CHANGED (drop_to), and that is all.  k = 1: the current values
 // of a variable, constraint or objective (its second stamp becomes
-// nextgenlev).  Then, when the last xcg found d to bear on the problem (last_check_marks
-// marks d's number plus k, or no xcg has marked any), the stage drops to
-// CHANGED.
+// nextgenlev).  Then, when the last xcg found d to bear on the problem
+// (last_check_marks marks d's number plus k, or no xcg has marked any), the
+// stage drops to CHANGED.
 void ts_update(xnode* d, int k);
 // The current values of d came from a solution: its second stamp moves on
 // (what was computed from them is computed again), but the problem sent

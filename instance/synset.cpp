@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "eval/synonym.h"
 #include "eval/optab.h"
 #include "eval/set.h"
+#include "eval/synonym.h"
 #include "frontend/expr.h"
 #include "frontend/keywords.h"
 #include "instance/ac.h"

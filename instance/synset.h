@@ -21,9 +21,9 @@ set* synset(AC* ac, int k);
 // (from 0) stands for the entity syn_entry(ac, k, i) gives.
 set* getsynset(AC* ac, int k);
 // The set behind display item e: for a whole synonym array (OP_SYNARRAY) or a
-// suffix on one (OP_SYNXNODE) *flag is set to 1, the problem is brought to stage
-// PRESOLVED (get_ts3; *acp receives it) and the synonym set of the array's kind
-// is returned; for any other item *flag is 0 and null is returned.
+// suffix on one (OP_SYNXNODE) *flag is set to 1, the problem is brought to
+// stage PRESOLVED (get_ts3; *acp receives it) and the synonym set of the
+// array's kind is returned; for any other item *flag is 0 and null is returned.
 set* fmtset(expr* e, int* flag, AC** acp);
 // Forgets every cached set (their records go with the pools at reset).
 void synset_reinit();

@@ -95,8 +95,7 @@ void co_cite(citing* c) {
     c->cite(xclass[XC_ALLVARS].a[i]);
   for (const cite_pair& p : co_pairs)
     for (int32_t i = 0; i < xclass[p.cls].n; ++i)
-      if (xnode* d = xclass[p.cls].a[i]; d && !left_out(d, p.kind))
-        c->cite(d);
+      if (xnode* d = xclass[p.cls].a[i]; d && !left_out(d, p.kind)) c->cite(d);
   // Suffixes that go to or come from a solver and whose conditions read
   // declarations: their values are checked against what the conditions
   // read as it stands now (other suffixes have nothing to bring up to
@@ -229,8 +228,7 @@ void alc_gen(AC* ac) {
       static_cast<int32_t*>(new_mblk(elem_class(ac->con_class, 4), 1));
   int32_t front = 0, back = ac->n_logical;
   for (int32_t r = 0; r < ac->n_con; ++r)
-    ac->con_order[ac->con_kind && (ac->con_kind[r] & 3) ? front++ : back++] =
-        r;
+    ac->con_order[ac->con_kind && (ac->con_kind[r] & 3) ? front++ : back++] = r;
 }
 
 AC* xcg(int flags, const xnode* spare) {

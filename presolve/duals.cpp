@@ -10,8 +10,8 @@
 // expression trees at the solution.  A run abandoned by an error (a
 // function that cannot be differentiated there) changes no dual and
 // leaves the recovery due.
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -33,6 +33,7 @@
 #include "instance/varref.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
+#include "presolve/rounding.h"
 #include "session/opttable.h"
 #include "session/pipeline.h"
 #include "solver/solread.h"
@@ -42,7 +43,6 @@
 #include "support/message.h"
 #include "support/pool.h"
 #include "support/symbol.h"
-#include "presolve/rounding.h"
 
 namespace vexo {
 

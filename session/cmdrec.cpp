@@ -1,14 +1,13 @@
 // Command records and compound commands.
 #include "session/cmdrec.h"
-#include "instance/problem.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 
 #include "compiler/compile.h"
-#include "compiler/recomp.h"
 #include "compiler/context.h"
+#include "compiler/recomp.h"
 #include "compiler/tva.h"
 #include "eval/builtin.h"
 #include "eval/dispatch.h"
@@ -28,6 +27,7 @@
 #include "frontend/reader.h"
 #include "frontend/strexpr.h"
 #include "frontend/vardcl.h"
+#include "instance/problem.h"
 #include "session/cmdmem.h"
 #include "session/execute.h"
 #include "session/include.h"

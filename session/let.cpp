@@ -10,18 +10,18 @@
 #include "compiler/compile.h"
 #include "compiler/recomp.h"
 #include "compiler/tva.h"
-#include "data/readcmd.h"
 #include "data/outarg.h"
+#include "data/readcmd.h"
 #include "data/values.h"
 #include "eval/dispatch.h"
-#include "eval/synonym.h"
 #include "eval/entref.h"
-#include "eval/solval.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/paramref.h"
 #include "eval/set.h"
+#include "eval/solval.h"
+#include "eval/synonym.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
@@ -607,7 +607,8 @@ suffix_slot suffix_entity(expr* ent, expr* psub, TVA* c, symbol** tuple) {
     int32_t j;
     int k = synkind(ent->L.sym, ent->R.e, c, &j);
     const xname* names = syn_names(cur_ac, k);
-    if ((k != SYN_VAR && k != SYN_CON && k != SYN_OBJ) || !names || !names[j].decl()) {
+    if ((k != SYN_VAR && k != SYN_CON && k != SYN_OBJ) || !names ||
+        !names[j].decl()) {
       error(0, "Assignments to suffixes of %s are not possible.",
             ent->L.sym->name);
       bailout();

@@ -2,8 +2,6 @@
 // signal handlers.  Handlers only record and wake; signal_point acts.
 #include "session/loop.h"
 
-#include "session/batch.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include "frontend/parse.h"
 #include "frontend/rawtok.h"
 #include "frontend/reader.h"
+#include "session/batch.h"
 #include "session/cmdmem.h"
 #include "session/cmdrec.h"
 #include "session/execute.h"
@@ -26,9 +25,9 @@
 #include "session/infiles.h"
 #include "session/located.h"
 #include "session/optcmd.h"
+#include "session/opttable.h"
 #include "session/pipeline.h"
 #include "session/rawio.h"
-#include "session/opttable.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
 #include "solver/solve.h"

@@ -46,9 +46,9 @@
 #include "instance/genmod.h"
 #include "instance/problem.h"
 #include "instance/sufdecl.h"
-#include "presolve/presolve.h"
 #include "instance/suftab.h"
 #include "instance/uptodate.h"
+#include "presolve/presolve.h"
 #include "report/dataprint.h"
 #include "report/expand.h"
 #include "report/indextab.h"
@@ -63,18 +63,18 @@
 #include "session/envfile.h"
 #include "session/environs.h"
 #include "session/execute.h"
-#include "session/pipeline.h"
-#include "session/xref.h"
 #include "session/include.h"
 #include "session/infiles.h"
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/optcmd.h"
-#include "session/rawio.h"
 #include "session/options.h"
 #include "session/opttable.h"
+#include "session/pipeline.h"
+#include "session/rawio.h"
 #include "session/show.h"
 #include "session/sysdecls.h"
+#include "session/xref.h"
 #include "solver/nlwrite.h"
 #include "solver/output.h"
 #include "solver/solve.h"
@@ -464,8 +464,10 @@ const kept_state kept_by_reset[] = {
      "reads on after it (the reader, the tokenizers, the include stack)",
      0},
     {"errbuf", "the buffer of the error stream, set up once per process", 0},
-    {"reset_time", "the time of the last start-up or reset, the base of the "
-     "translator's own times", 0},
+    {"reset_time",
+     "the time of the last start-up or reset, the base of the "
+     "translator's own times",
+     0},
     {"(anonymous namespace)::last_user,(anonymous namespace)::last_sys",
      "the times report's base: the process times at its last line, or at "
      "the last start-up or reset",
@@ -487,14 +489,11 @@ const kept_state kept_by_reset[] = {
      0},
 #endif
     {"loop_cells,n_loop_cells,bufcl()::k",
-     "plain memory and sizes computed once, serving every session",
-     0},
+     "plain memory and sizes computed once, serving every session", 0},
     {"nextgenlev,last_check_marks,tsr_k",
-     "generation stamps only grow: what was generated before must look old",
-     1},
+     "generation stamps only grow: what was generated before must look old", 1},
     {"ncmds,cmd_rc,randcalls,dcl_compiles,poll_steps",
-     "counts of the session's commands, draws, compilations and poll steps",
-     1},
+     "counts of the session's commands, draws, compilations and poll steps", 1},
     {"symhash", "the data's names stay interned", 1},
     {"const_one,negone,eone,enegone,epmone,eehashtab,eeh_mask,eeh_count,eeh_k,"
      "context_levels,Ind0,firstdummy0,cur_ac,"
@@ -516,8 +515,7 @@ const kept_state kept_by_reset[] = {
      0},
     {"enum_free_list,eexpr_free_list,free_setmem,cmd_blocks,"
      "(anonymous namespace)::work()::w",
-     "free lists and work storage, kept for reuse",
-     1},
+     "free lists and work storage, kept for reuse", 1},
     {"(anonymous namespace)::flow_target,(anonymous namespace)::chain_first,"
      "item_warnings,show_opprint,line,line_k,sabuf0,sabuf,sabufend,sacl",
      "the last command's state, which each command sets afresh, and the "

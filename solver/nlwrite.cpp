@@ -328,8 +328,9 @@ static int igcount(const guesses& g) {
 
 static void putinit(nlfile* f, const guesses& g, char letter, int n,
                     bool text) {
-  write_item(f, letter == 'x' ? "x%d\t# initial guess\n"
-                       : "d%d\t# initial dual guess\n",
+  write_item(
+      f,
+      letter == 'x' ? "x%d\t# initial guess\n" : "d%d\t# initial dual guess\n",
       n);
   for (int32_t i = 0; i < g.n; ++i) {
     if (!sends(g, i)) continue;
@@ -710,8 +711,7 @@ struct sos_sent {
   int32_t m;           // entries in the list itself, when in order
   std::vector<entry> v;
 
-  sos_sent(const sos_entry* list, int32_t n, const int32_t* p,
-           int32_t n_sent)
+  sos_sent(const sos_entry* list, int32_t n, const int32_t* p, int32_t n_sent)
       : e(list), pos(p), m(n) {
     int32_t last = 0;  // also: a position below 0 is not sent
     for (int32_t i = 0; i < n; ++i) {
@@ -741,9 +741,8 @@ struct sos_sent {
       if (q >= 0 && q < n_sent) v.push_back({q, &e[i]});
     }
     m = -1;
-    std::sort(v.begin(), v.end(), [](const entry& a, const entry& b) {
-      return a.first < b.first;
-    });
+    std::sort(v.begin(), v.end(),
+              [](const entry& a, const entry& b) { return a.first < b.first; });
   }
 };
 }  // namespace
@@ -981,7 +980,8 @@ static void header(nlfile* f, const AC* ac, char form, int arith,
   add(" %zd %zd\t# nonzeros in Jacobian, gradients\n", J->nzc, J->nzo);
   add(" %d %d\t# max name lengths: constraints, variables\n", lens[0],
       lens[1]);
-  add(" %d %d %d %d %d", nl_usage.comb, nl_usage.comc, nl_usage.como, nl_usage.comc1, nl_usage.como1);
+  add(" %d %d %d %d %d", nl_usage.comb, nl_usage.comc, nl_usage.como,
+      nl_usage.comc1, nl_usage.como1);
   if (nl_usage.comrand) add(" %d", nl_usage.comrand);
   add("\t# common exprs: b,c,o,c1,o1%s\n", nl_usage.comrand ? ",rand" : "");
   nl_put(f, h, size_t(n));
@@ -1087,20 +1087,22 @@ void outmps(AC* ac) {
   for (int32_t i = 0; i < ac->n_con_sent; ++i) {
     int32_t r = nl_con_row(ac, i);
     Vput(&f, ac, seg++);
-    write_item(&f, "C%d\t#%s\n", i, ac->con_names ? Xwho(&ac->con_names[r]) : "");
+    write_item(&f, "C%d\t#%s\n", i,
+               ac->con_names ? Xwho(&ac->con_names[r]) : "");
     row_graph(&f, r, ac->con_nonlin ? ac->con_nonlin[r] : nullptr, 0);
   }
   for (int32_t i = 0; i < ac->n_logical_sent; ++i) {
     int32_t r = nl_logical_row(ac, i);
     Vput(&f, ac, seg++);
-    write_item(&f, "L%d\t#%s\n", i, ac->con_names ? Xwho(&ac->con_names[r]) : "");
+    write_item(&f, "L%d\t#%s\n", i,
+               ac->con_names ? Xwho(&ac->con_names[r]) : "");
     elistput(&f, ac->con_nonlin ? ac->con_nonlin[r] : nullptr, 0);
   }
   for (int32_t i = 0; i < ac->n_obj; ++i) {
     int32_t k = nl_obj_row(ac, i);
     Vput(&f, ac, seg++);
     write_item(&f, "O%d %d\t#%s\n", i, ac->obj_sense ? ac->obj_sense[k] : 0,
-        ac->obj_names ? Xwho(&ac->obj_names[k]) : "");
+               ac->obj_names ? Xwho(&ac->obj_names[k]) : "");
     row_graph(&f, ac->n_con + k, ac->obj_nonlin ? ac->obj_nonlin[k] : nullptr,
               ac->obj_const ? ac->obj_const[k] : 0);
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/tva.h"
+#include "eval/solval.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/keywords.h"
@@ -19,8 +21,6 @@
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
-#include "eval/solval.h"
-#include "compiler/tva.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
 #include "session/cmdfiles.h"
@@ -36,9 +36,8 @@
 #include "support/message.h"
 #include "support/numfmt.h"
 #include "support/pool.h"
-#include "support/symbol.h"
-#include "eval/solval.h"
 #include "support/strtod.h"
+#include "support/symbol.h"
 #include "support/text.h"
 
 namespace vexo {

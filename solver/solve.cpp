@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -29,16 +29,16 @@
 #include "instance/stamps.h"
 #include "instance/sufstore.h"
 #include "instance/suftab.h"
-#include "instance/varref.h"
 #include "instance/uptodate.h"
+#include "instance/varref.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
 #include "session/child.h"
 #include "session/cmdfiles.h"
 #include "session/execute.h"
 #include "session/include.h"
-#include "session/let.h"
 #include "session/infiles.h"
+#include "session/let.h"
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/optcmd.h"
@@ -54,8 +54,8 @@
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/message.h"
-#include "support/symbol.h"
 #include "support/pool.h"
+#include "support/symbol.h"
 #include "support/text.h"
 
 namespace vexo {

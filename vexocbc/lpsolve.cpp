@@ -3,14 +3,18 @@
 #include "vexocbc/lpsolve.h"
 
 #include <CbcConfig.h>
+#include <ClpConfig.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <CbcEventHandler.hpp>
 #include <CbcModel.hpp>
 #include <CbcSolver.hpp>
-#include <ClpConfig.h>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
 #include <OsiClpSolverInterface.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -20,11 +24,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "support/strtod.h"
 
@@ -59,8 +58,8 @@ bool int_value(const std::string& text, int64_t& v) {
 std::string option_word(const std::string& word, solve_options& o) {
   size_t eq = word.find('=');
   std::string name = word.substr(0, eq);
-  static const char* const names[] = {"timelim", "mipgap", "threads",
-                                      "outlev", "maxnodes"};
+  static const char* const names[] = {"timelim", "mipgap", "threads", "outlev",
+                                      "maxnodes"};
   bool known = false;
   for (const char* n : names) known |= name == n;
   if (!known) return "unknown option \"" + name + "\"";
@@ -143,8 +142,8 @@ void set_outcome(solve_outcome& r, int code, const char* what) {
 // solution; the case without is 10 more).
 void stopped(solve_outcome& r, bool feasible, int code, const char* why) {
   r.code = feasible ? code : code + 10;
-  r.what = std::string(why) + (feasible ? ", feasible solution"
-                                        : ", no feasible solution");
+  r.what = std::string(why) +
+           (feasible ? ", feasible solution" : ", no feasible solution");
 }
 
 // ---- Checking a point ------------------------------------------------------
@@ -178,10 +177,10 @@ bool point_holds(const nl_problem& p, const double* x, bool ints) {
       size += std::fabs(t);
     }
     double lo = p.row_lo[i], hi = p.row_hi[i];
-    double tol = FEAS_TOL * std::max(size, std::max(std::fabs(lo) < INFINITY
-                                                        ? std::fabs(lo) : 0.,
-                                                    std::fabs(hi) < INFINITY
-                                                        ? std::fabs(hi) : 0.));
+    double tol =
+        FEAS_TOL *
+        std::max(size, std::max(std::fabs(lo) < INFINITY ? std::fabs(lo) : 0.,
+                                std::fabs(hi) < INFINITY ? std::fabs(hi) : 0.));
     if (act < lo - tol || act > hi + tol) return false;
   }
   return true;
@@ -238,10 +237,13 @@ bool duals_prove(const nl_problem& p, const columns& c, const double* x,
 // at one (basic, free, superbasic).
 double held_at(const ClpSimplex& m, const columns& c, int j) {
   switch (m.getColumnStatus(j)) {
-    case ClpSimplex::atUpperBound: return c.col_hi[j];
+    case ClpSimplex::atUpperBound:
+      return c.col_hi[j];
     case ClpSimplex::atLowerBound:
-    case ClpSimplex::isFixed: return c.col_lo[j];
-    default: return NAN;
+    case ClpSimplex::isFixed:
+      return c.col_lo[j];
+    default:
+      return NAN;
   }
 }
 
@@ -274,7 +276,7 @@ lp_route judge(const ClpSimplex& m, const nl_problem& p, const columns& c,
   if (r.status == 0 || r.status == 3 || r.status == 5) {
     r.holds = point_holds(p, m.getColSolution(), false);
     r.proved = r.holds && (!costs || duals_prove(p, c, m.getColSolution(),
-                                                  m.getRowPrice()));
+                                                 m.getRowPrice()));
   }
   return r;
 }
@@ -346,14 +348,14 @@ void take_stop(solve_outcome& r, const ClpSimplex& m, const nl_problem& p,
 // another.
 
 struct substitution {
-  int row, col, keep;   // the equation, the column it gives, the other
+  int row, col, keep;  // the equation, the column it gives, the other
   double a_col, a_keep, b;
 };
 
 struct reduction {
-  nl_problem q;                  // the problem without them
-  std::vector<int> col_of;       // column of p for each column of q
-  std::vector<int> row_of;       // row of p for each row of q
+  nl_problem q;             // the problem without them
+  std::vector<int> col_of;  // column of p for each column of q
+  std::vector<int> row_of;  // row of p for each row of q
   std::vector<substitution> subs;
 };
 
@@ -371,12 +373,12 @@ bool reduce(const nl_problem& p, const columns& c, reduction& d) {
         row_used[r])
       continue;
     // of two free columns, the one in fewer rows goes
-    int first = c.start[p.row_terms[at].index + 1] -
-                        c.start[p.row_terms[at].index] <=
-                    c.start[p.row_terms[at + 1].index + 1] -
-                        c.start[p.row_terms[at + 1].index]
-                ? 0
-                : 1;
+    int first =
+        c.start[p.row_terms[at].index + 1] - c.start[p.row_terms[at].index] <=
+                c.start[p.row_terms[at + 1].index + 1] -
+                    c.start[p.row_terms[at + 1].index]
+            ? 0
+            : 1;
     for (int side : {first, 1 - first}) {
       const nl_term& t = p.row_terms[at + side];
       const nl_term& u = p.row_terms[at + 1 - side];
@@ -437,10 +439,9 @@ bool reduce(const nl_problem& p, const columns& c, reduction& d) {
     for (size_t k = p.row_start[i]; k < p.row_start[i + 1]; ++k)
       if (col_state[p.row_terms[k].index] != TAKEN)
         terms.push_back(p.row_terms[k]);
-    std::sort(terms.begin(), terms.end(),
-              [](const nl_term& x, const nl_term& y) {
-                return x.index < y.index;
-              });
+    std::sort(
+        terms.begin(), terms.end(),
+        [](const nl_term& x, const nl_term& y) { return x.index < y.index; });
     size_t first = q.row_terms.size();
     for (const nl_term& t : terms) {
       int j = new_col[t.index];
@@ -612,9 +613,7 @@ solve_outcome solve_lp(const nl_problem& p, const columns& c,
 // flag serves the linear programs too); this one asks the flag instead.
 class stop_on_interrupt : public CbcEventHandler {
  public:
-  CbcAction event(CbcEvent) override {
-    return got_interrupt ? stop : noAction;
-  }
+  CbcAction event(CbcEvent) override { return got_interrupt ? stop : noAction; }
   CbcEventHandler* clone() const override {
     return new stop_on_interrupt(*this);
   }
@@ -661,7 +660,7 @@ solve_outcome search_here(const nl_problem& p, const columns& c,
   int first_int = p.h.n_var - p.h.nbv - p.h.niv;
   for (int j = first_int; j < p.h.n_var; ++j) solver.setInteger(j);
   solver.messageHandler()->setLogLevel(0);
-    CbcModel model(solver);
+  CbcModel model(solver);
   CbcSolverUsefulData data;
   data.useSignalHandler_ = false;
   data.noPrinting_ = !o.outlev;
@@ -700,8 +699,8 @@ solve_outcome search_here(const nl_problem& p, const columns& c,
   if (got_interrupt) {
     stopped(r, holds, INTERRUPTED, "interrupted");
   } else if (model.isProvenOptimal() && holds) {
-    set_outcome(r, SOLVED, p.h.n_obj ? "optimal solution"
-                                     : "feasible solution");
+    set_outcome(r, SOLVED,
+                p.h.n_obj ? "optimal solution" : "feasible solution");
   } else if (best && !holds && (status == 0 || model.isProvenOptimal())) {
     set_outcome(r, FAILED, BROKEN_POINT);
   } else if (model.isProvenOptimal() && !best) {
@@ -716,8 +715,9 @@ solve_outcome search_here(const nl_problem& p, const columns& c,
   } else if (status == 1 && second == 4) {
     stopped(r, holds, TIME_LIMIT, "time limit");
   } else {
-    set_outcome(r, FAILED, status == 2 ? "numerical difficulties"
-                                       : "the search stopped unexpectedly");
+    set_outcome(r, FAILED,
+                status == 2 ? "numerical difficulties"
+                            : "the search stopped unexpectedly");
   }
   if (holds && (r.code == SOLVED || r.code == TIME_LIMIT ||
                 r.code == NODE_LIMIT || r.code == INTERRUPTED)) {
@@ -974,8 +974,7 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
                         const solve_options& o) {
   solve_outcome r = checked_search(p, c, o);
-  if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt)
-    return r;
+  if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt) return r;
   solve_options quiet = o;
   quiet.outlev = 0;
   double bound;
@@ -1026,8 +1025,7 @@ solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
   for (double v : r.x) finite &= std::isfinite(v);
   for (double v : r.y) finite &= std::isfinite(v);
   if (!finite) {
-    set_outcome(r, FAILED,
-                "the libraries returned values that are not finite");
+    set_outcome(r, FAILED, "the libraries returned values that are not finite");
     r.x.clear();
     r.y.clear();
   }

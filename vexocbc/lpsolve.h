@@ -17,24 +17,24 @@ enum solve_code : int {
   SOLVED = 0,
   INFEASIBLE = 200,
   UNBOUNDED = 300,
-  TIME_LIMIT = 400,           // stopped with a feasible solution
+  TIME_LIMIT = 400,  // stopped with a feasible solution
   NODE_LIMIT = 401,
   INTERRUPTED = 402,
-  TIME_LIMIT_NO_SOL = 410,    // stopped without one
+  TIME_LIMIT_NO_SOL = 410,  // stopped without one
   NODE_LIMIT_NO_SOL = 411,
   INTERRUPTED_NO_SOL = 412,
-  REFUSED = 500,              // a problem or an option it cannot take
-  FAILED = 501                // the libraries gave up
+  REFUSED = 500,  // a problem or an option it cannot take
+  FAILED = 501    // the libraries gave up
 };
 
 // The options: words name=value of the environment variable named by the
 // solver's name and "_options".
 struct solve_options {
-  double timelim = 0;    // seconds; 0: none
-  double mipgap = -1;    // relative gap; < 0: the library's default
-  int threads = 0;       // 0: the library's default
-  int outlev = 0;        // 0: the libraries say nothing; 1: their log
-  int64_t maxnodes = -1; // branch-and-bound nodes; < 0: no limit
+  double timelim = 0;     // seconds; 0: none
+  double mipgap = -1;     // relative gap; < 0: the library's default
+  int threads = 0;        // 0: the library's default
+  int outlev = 0;         // 0: the libraries say nothing; 1: their log
+  int64_t maxnodes = -1;  // branch-and-bound nodes; < 0: no limit
 };
 
 // Reads the option words of text into o; returns an empty string, or the
@@ -44,10 +44,10 @@ std::string parse_options(const char* text, solve_options& o);
 // What a solve found.
 struct solve_outcome {
   int code = FAILED;
-  std::string what;     // the outcome in words ("optimal solution")
-  std::string counts;   // iterations and nodes, for outlev 1
+  std::string what;    // the outcome in words ("optimal solution")
+  std::string counts;  // iterations and nodes, for outlev 1
   bool has_objective = false;
-  double objective = 0; // of objective 0, with its constant
+  double objective = 0;   // of objective 0, with its constant
   std::vector<double> x;  // primal values, or empty
   std::vector<double> y;  // dual values, or empty
 };

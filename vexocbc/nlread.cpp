@@ -124,9 +124,8 @@ class nl_input {
   int get_int(int64_t lo, int64_t hi, const char* what) {
     int64_t v = get_int();
     if (v < lo || v > hi)
-      fail("%s %lld out of range [%lld, %lld]", what,
-           static_cast<long long>(v), static_cast<long long>(lo),
-           static_cast<long long>(hi));
+      fail("%s %lld out of range [%lld, %lld]", what, static_cast<long long>(v),
+           static_cast<long long>(lo), static_cast<long long>(hi));
     return static_cast<int>(v);
   }
 
@@ -283,8 +282,8 @@ class nl_reader {
 
   void read_header() {
     read_line1();
-    if (strchr("zZP", h_.form)) refuse("cannot read nl files of form %c",
-                                       h_.form);
+    if (strchr("zZP", h_.form))
+      refuse("cannot read nl files of form %c", h_.form);
     read_counts(5, {&h_.n_var, &h_.n_con, &h_.n_obj, &h_.n_ranges, &h_.n_eqns,
                     &h_.n_lcons, &h_.n_randvars});
     read_counts(2, {&h_.nlc, &h_.nlo, &h_.n_cc, &h_.nl_cc, &h_.nd_cc, &h_.nzlb,
@@ -303,8 +302,8 @@ class nl_reader {
     h_.nzc = nz[0];
     h_.nzo = nz[1];
     read_counts(2, {&h_.max_row_name, &h_.max_col_name});
-    read_counts(5, {&h_.comb, &h_.comc, &h_.como, &h_.comc1, &h_.como1,
-                    &h_.comrand});
+    read_counts(
+        5, {&h_.comb, &h_.comc, &h_.como, &h_.comc1, &h_.como1, &h_.comrand});
     in_.binary = h_.form == 'b';
     in_.header_done();
     // Every variable needs a bound line, every constraint a range line,
@@ -322,8 +321,8 @@ class nl_reader {
     check(h_.nzc, "Jacobian nonzero");
     check(h_.nzo, "gradient nonzero");
     if (int64_t{h_.nbv} + h_.niv > h_.n_var)
-      in_.fail("header claims %d binary and %d integer variables of %d",
-               h_.nbv, h_.niv, h_.n_var);
+      in_.fail("header claims %d binary and %d integer variables of %d", h_.nbv,
+               h_.niv, h_.n_var);
   }
 
   void refuse_by_header() {
@@ -348,15 +347,15 @@ class nl_reader {
           "nonlinear variable");
     add(int64_t{h_.comb} + h_.comc + h_.como + h_.comc1 + h_.como1,
         "defined variable");
-    if (!why.empty()) refuse("cannot solve nonlinear problems (%s)",
-                             why.c_str());
+    if (!why.empty())
+      refuse("cannot solve nonlinear problems (%s)", why.c_str());
     if (h_.n_lcons)
       refuse("cannot solve problems with logical constraints (%s)",
              count_of(h_.n_lcons, "logical constraint").c_str());
     if (h_.n_cc || h_.nl_cc)
       refuse("cannot solve complementarity problems (%s)",
-             count_of(int64_t{h_.n_cc} + h_.nl_cc,
-                      "complementarity constraint").c_str());
+             count_of(int64_t{h_.n_cc} + h_.nl_cc, "complementarity constraint")
+                 .c_str());
     if (h_.nfunc)
       refuse("cannot solve problems that call imported functions (%s)",
              count_of(h_.nfunc, "function").c_str());
@@ -375,16 +374,26 @@ class nl_reader {
       case 'R':
         if (!stochastic_.empty()) return randvar();
         refuse("cannot solve stochastic problems (random variables)");
-      case 'S': return suffix();
-      case 'C': return con_graph();
-      case 'O': return obj_graph();
-      case 'b': return bounds(false);
-      case 'r': return bounds(true);
-      case 'x': return guesses(h_.n_var, "variable");
-      case 'd': return guesses(h_.n_con, "constraint");
-      case 'k': return column_lengths();
-      case 'J': return terms(false);
-      case 'G': return terms(true);
+      case 'S':
+        return suffix();
+      case 'C':
+        return con_graph();
+      case 'O':
+        return obj_graph();
+      case 'b':
+        return bounds(false);
+      case 'r':
+        return bounds(true);
+      case 'x':
+        return guesses(h_.n_var, "variable");
+      case 'd':
+        return guesses(h_.n_con, "constraint");
+      case 'k':
+        return column_lengths();
+      case 'J':
+        return terms(false);
+      case 'G':
+        return terms(true);
       default:
         if (c >= ' ' && c < 127) in_.fail("unknown segment letter '%c'", c);
         in_.fail("unknown segment letter (byte %d)", c);
@@ -400,10 +409,9 @@ class nl_reader {
   void suffix() {
     int kind = in_.get_int(0, 7, "suffix kind");
     // Random variables take suffix values by their numbers.
-    int64_t count[4] = {h_.n_var + (stochastic_.empty()
-                                         ? 0
-                                         : common_exprs() + h_.n_randvars),
-                        h_.n_con, h_.n_obj, 1};
+    int64_t count[4] = {
+        h_.n_var + (stochastic_.empty() ? 0 : common_exprs() + h_.n_randvars),
+        h_.n_con, h_.n_obj, 1};
     int64_t entities = count[kind & 3];
     int n = in_.get_int(0, entities, "suffix entry count");
     std::string name = in_.get_word();
@@ -435,10 +443,17 @@ class nl_reader {
           lo[i] = in_.get_real();
           hi[i] = in_.get_real();
           break;
-        case '1': hi[i] = in_.get_real(); break;
-        case '2': lo[i] = in_.get_real(); break;
-        case '3': break;
-        case '4': lo[i] = hi[i] = in_.get_real(); break;
+        case '1':
+          hi[i] = in_.get_real();
+          break;
+        case '2':
+          lo[i] = in_.get_real();
+          break;
+        case '3':
+          break;
+        case '4':
+          lo[i] = hi[i] = in_.get_real();
+          break;
         case '5':
           if (rows) refuse("cannot solve complementarity problems");
           [[fallthrough]];
@@ -584,8 +599,10 @@ class nl_reader {
           } else if (it.a <= OP_DIV) {
             need += 2;
           } else {
-            refuse("cannot read the distribution of random variable %d "
-                   "(opcode %d)", number, it.a);
+            refuse(
+                "cannot read the distribution of random variable %d "
+                "(opcode %d)",
+                number, it.a);
           }
           break;
         case 'f':
@@ -594,7 +611,9 @@ class nl_reader {
                              "argument count");
           need += it.b;
           break;
-        case 'n': it.x = in_.get_real(); break;
+        case 'n':
+          it.x = in_.get_real();
+          break;
         case 's':
         case 'l':
           if (!in_.binary) in_.fail("bad expression item '%c'", tag);
@@ -649,7 +668,9 @@ class nl_reader {
           ops.push_back({op, need, vals.size()});
           continue;
         }
-        case 'n': leaf.c = in_.get_real(); break;
+        case 'n':
+          leaf.c = in_.get_real();
+          break;
         case 's':
         case 'l':
           if (!in_.binary) in_.fail("bad expression item '%c'", tag);
@@ -708,8 +729,12 @@ class nl_reader {
              const char* where) {
     affine& a = vals[base];
     switch (op) {
-      case OP_UMINUS: scale(a, -1); break;
-      case OP_MINUS: scale(vals[base + 1], -1); [[fallthrough]];
+      case OP_UMINUS:
+        scale(a, -1);
+        break;
+      case OP_MINUS:
+        scale(vals[base + 1], -1);
+        [[fallthrough]];
       case OP_PLUS:
       case OP_SUMLIST:
         for (size_t i = base + 1; i < vals.size(); ++i) {
@@ -720,8 +745,10 @@ class nl_reader {
       case OP_MULT: {
         affine& b = vals[base + 1];
         if (!a.t.empty() && !b.t.empty())
-          refuse("cannot solve nonlinear problems (product of variables in "
-                 "%s)", where);
+          refuse(
+              "cannot solve nonlinear problems (product of variables in "
+              "%s)",
+              where);
         if (a.t.empty()) std::swap(a, b);
         scale(a, b.c);
         break;
@@ -729,8 +756,10 @@ class nl_reader {
       case OP_DIV: {
         affine& b = vals[base + 1];
         if (!b.t.empty())
-          refuse("cannot solve nonlinear problems (division by a variable "
-                 "in %s)", where);
+          refuse(
+              "cannot solve nonlinear problems (division by a variable "
+              "in %s)",
+              where);
         if (b.c == 0) in_.fail("division by zero in %s", where);
         double k = b.c;
         a.c /= k;
@@ -743,10 +772,9 @@ class nl_reader {
 
   // Sorts terms by variable and adds up repeated ones.
   static void merge(std::vector<nl_term>& t) {
-    std::stable_sort(t.begin(), t.end(),
-                     [](const nl_term& a, const nl_term& b) {
-                       return a.index < b.index;
-                     });
+    std::stable_sort(
+        t.begin(), t.end(),
+        [](const nl_term& a, const nl_term& b) { return a.index < b.index; });
     size_t out = 0;
     for (size_t i = 0; i < t.size(); ++i) {
       if (out && t[out - 1].index == t[i].index)
@@ -763,13 +791,16 @@ class nl_reader {
     for (int i = 0; i < h_.n_obj; ++i)
       if (!obj_seen_[i]) in_.fail_whole("no O segment for objective %d", i);
     if (ranges_ != h_.n_ranges || eqns_ != h_.n_eqns)
-      in_.fail_whole("r segment has %d ranges and %d equalities; header claims %d "
-               "and %d", ranges_, eqns_, h_.n_ranges, h_.n_eqns);
+      in_.fail_whole(
+          "r segment has %d ranges and %d equalities; header claims %d "
+          "and %d",
+          ranges_, eqns_, h_.n_ranges, h_.n_eqns);
     if (nzc_ != h_.nzc || nzo_ != h_.nzo)
-      in_.fail_whole("J and G segments hold %lld and %lld terms; header claims "
-               "%lld and %lld", static_cast<long long>(nzc_),
-               static_cast<long long>(nzo_), static_cast<long long>(h_.nzc),
-               static_cast<long long>(h_.nzo));
+      in_.fail_whole(
+          "J and G segments hold %lld and %lld terms; header claims "
+          "%lld and %lld",
+          static_cast<long long>(nzc_), static_cast<long long>(nzo_),
+          static_cast<long long>(h_.nzc), static_cast<long long>(h_.nzo));
     if (k_seen_) check_column_lengths();
     if (static_cast<int>(p_.randvars.size()) != h_.n_randvars)
       in_.fail_whole("R segments give %zu random variables; header claims %d",
@@ -788,7 +819,8 @@ class nl_reader {
     std::vector<nl_term> row;
     p_.row_terms.clear();
     for (int i = 0; i < h_.n_con; ++i) {
-      row.assign(rt.begin() + p_.row_start[i], rt.begin() + p_.row_start[i + 1]);
+      row.assign(rt.begin() + p_.row_start[i],
+                 rt.begin() + p_.row_start[i + 1]);
       merge(row);
       p_.row_start[i] = p_.row_terms.size();
       p_.row_terms.insert(p_.row_terms.end(), row.begin(), row.end());
@@ -806,9 +838,11 @@ class nl_reader {
     for (size_t i = 0; i < col_ends_.size(); ++i) {
       total += len[i];
       if (col_ends_[i] != total)
-        in_.fail_whole("k segment gives %lld terms up to column %zu; J segments "
-                 "hold %lld", static_cast<long long>(col_ends_[i]), i,
-                 static_cast<long long>(total));
+        in_.fail_whole(
+            "k segment gives %lld terms up to column %zu; J segments "
+            "hold %lld",
+            static_cast<long long>(col_ends_[i]), i,
+            static_cast<long long>(total));
     }
   }
 
@@ -879,9 +913,8 @@ nl_problem read_nl(const char* path) {
   close(fd);
   if (n < 0)
     throw nl_error(std::string("can't read ") + path + ": " + strerror(err));
-  return read_nl_bytes(path,
-                       reinterpret_cast<const unsigned char*>(data.data()),
-                       data.size());
+  return read_nl_bytes(
+      path, reinterpret_cast<const unsigned char*>(data.data()), data.size());
 }
 
 }  // namespace vexo

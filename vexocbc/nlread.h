@@ -12,8 +12,9 @@
 // variables: the random variables' R segments, the functions of their
 // distributions and the random terms of the rows come back with it.  A
 // malformed file is an error, thrown as nl_error with the file name and
-// the place (line of the text form, byte offset of the binary form).  Counts are checked against the bytes the
-// file holds before anything is allocated for them.
+// the place (line of the text form, byte offset of the binary form).  Counts
+// are checked against the bytes the file holds before anything is allocated for
+// them.
 #ifndef VEXO_VEXOCBC_NLREAD_H
 #define VEXO_VEXOCBC_NLREAD_H
 
@@ -32,10 +33,10 @@ struct nl_error : std::runtime_error {
 
 // The ten header lines.  Numbers that a line may leave out read as 0.
 struct nl_header {
-  char form = 0;             // 'g', 'b', or a refused 'z', 'Z', 'P'
-  int n_opts = 0;            // option words that follow (0 to 9)
-  int64_t opts[9] = {};      // option words 1 to n_opts
-  double vb_tol = 0;         // the var_bounds tolerance, when word 2 is 3
+  char form = 0;         // 'g', 'b', or a refused 'z', 'Z', 'P'
+  int n_opts = 0;        // option words that follow (0 to 9)
+  int64_t opts[9] = {};  // option words 1 to n_opts
+  double vb_tol = 0;     // the var_bounds tolerance, when word 2 is 3
   // line 2
   int n_var = 0, n_con = 0, n_obj = 0, n_ranges = 0, n_eqns = 0;
   int n_lcons = 0, n_randvars = 0;
@@ -101,9 +102,9 @@ struct nl_rand_term {
 // bounds, objectives with their constants.  Infinite bounds are
 // +-infinity.
 struct nl_problem {
-  std::string name;       // file name, for messages
+  std::string name;  // file name, for messages
   nl_header h;
-  std::string refusal;    // why a linear solver cannot take it; else empty
+  std::string refusal;  // why a linear solver cannot take it; else empty
   std::vector<double> var_lo, var_hi;
   std::vector<double> row_lo, row_hi;
   // Row-wise terms: row i holds row_terms[row_start[i] .. row_start[i+1]),

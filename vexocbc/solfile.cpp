@@ -1,12 +1,12 @@
 // Writer of the text solution file.
 #include "vexocbc/solfile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-
-#include <unistd.h>
 
 #include "support/gfmt.h"
 
@@ -66,7 +66,8 @@ bool write_sol(const char* path, const nl_header& h, const std::string& message,
   int n = h.n_opts < MIN_OPTS ? MIN_OPTS : h.n_opts;
   bool tol = h.n_opts >= 2 && h.opts[1] == 3;
   fprintf(f, "%d\n", tol ? n + 2 : n);
-  for (int i = 0; i < n; ++i) fprintf(f, "%lld\n", static_cast<long long>(h.opts[i]));
+  for (int i = 0; i < n; ++i)
+    fprintf(f, "%lld\n", static_cast<long long>(h.opts[i]));
   fprintf(f, "%d\n%zu\n%d\n%zu\n", h.n_con, y.size(), h.n_var, x.size());
   if (tol) put_number(f, h.vb_tol);
   for (double v : y) put_number(f, v);

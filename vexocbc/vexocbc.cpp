@@ -69,8 +69,7 @@ int run(const char* argv0, const std::string& stub) {
     msg += b;
   }
   if (o.outlev && !r.counts.empty()) msg += "\n" + r.counts;
-  if (!write_sol(sol.c_str(), p.h, msg, r.y, r.x, p.h.n_obj ? 0 : -1,
-                 r.code)) {
+  if (!write_sol(sol.c_str(), p.h, msg, r.y, r.x, p.h.n_obj ? 0 : -1, r.code)) {
     fprintf(stderr, "vexocbc: can't write %s: %s\n", sol.c_str(),
             strerror(errno));
     return 1;
@@ -79,8 +78,7 @@ int run(const char* argv0, const std::string& stub) {
 }
 
 int versions() {
-  printf("vexocbc %s\nCBC %s\nCLP %s\n", VERSION, cbc_version(),
-         clp_version());
+  printf("vexocbc %s\nCBC %s\nCLP %s\n", VERSION, cbc_version(), clp_version());
   return 0;
 }
 

@@ -1,8 +1,6 @@
 // Synonyms over a collected problem filled by hand (as collection and
 // presolve will leave it): x and y[1], y[2] are columns 0 .. 2, sent to the
 // solver in the order y[2], x (y[1] removed by presolve).
-#include "eval/synonym.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "compiler/tva.h"
 #include "eval/refs_fixture.h"
 #include "eval/set.h"
+#include "eval/synonym.h"
 #include "frontend/condcl.h"
 #include "frontend/expr.h"
 #include "frontend/parse.h"

@@ -15,13 +15,14 @@
 #include "compiler/compdecl.h"
 #include "data/values.h"
 #include "eval/set.h"
-#include "frontend/frontend_fixture.h"
 #include "frontend/condcl.h"
 #include "frontend/expr.h"
+#include "frontend/frontend_fixture.h"
 #include "frontend/paramdcl.h"
 #include "frontend/parse.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
+#include "instance/instance_fixture.h"
 #include "instance/members.h"
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
@@ -34,7 +35,6 @@
 #include "support/machine.h"
 #include "support/symbol.h"
 #include "test_util.h"
-#include "instance/instance_fixture.h"
 
 namespace vexo {
 namespace {

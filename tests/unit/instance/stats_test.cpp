@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "instance/ac.h"
 #include "frontend/decl.h"
+#include "instance/ac.h"
 #include "instance/instance_fixture.h"
 #include "presolve/presolve.h"
 #include "report/prex.h"

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "frontend/decl.h"
-#include "frontend/paramdcl.h"
 #include "frontend/frontend_fixture.h"
+#include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
+#include "instance/instance_fixture.h"
 #include "instance/members.h"
 #include "instance/names.h"
 #include "instance/problem.h"
@@ -26,7 +27,6 @@
 #include "support/format.h"
 #include "support/symbol.h"
 #include "test_util.h"
-#include "instance/instance_fixture.h"
 
 namespace vexo {
 namespace {

@@ -3,16 +3,17 @@
 // (constants into bounds, linear terms into the columns), the zero
 // divisor reported once, shapes without a rule left alone, and random
 // trees evaluating the same before and after.
+#include "presolve/simplify.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
-#include "compiler/tva.h"
 
+#include "compiler/tva.h"
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
 #include "eval/eval_fixture.h"
@@ -20,7 +21,6 @@
 #include "presolve/presolve.h"
 #include "presolve/presolve_fixture.h"
 #include "presolve/psmsg.h"
-#include "presolve/simplify.h"
 #include "presolve/solveout.h"
 #include "session/pipeline.h"
 #include "support/pool.h"

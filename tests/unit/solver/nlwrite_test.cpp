@@ -2,34 +2,34 @@
 // the header's class counts, the items of both forms, bound codes, initial
 // guesses, expression graphs, the dispatch on outopt, and a round trip
 // through the default solver's reader.
-#include "session/loop.h"
-
-#include "session/pipeline.h"
-
 #include "solver/nlwrite.h"
-#include "support/coefcodes.h"
+
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
 #include <string>
 #include <utility>
 #include <vector>
+
 #include "frontend/expr.h"
 #include "frontend/strexpr.h"
 #include "instance/members.h"
 #include "instance/uptodate.h"
 #include "session/infiles.h"
+#include "session/loop.h"
+#include "session/pipeline.h"
 #include "solver/nl_fixture.h"
 #include "solver/nlexpr.h"
 #include "solver/output.h"
 #include "solver/solve.h"
-#include "vexocbc/nlread.h"
+#include "support/coefcodes.h"
 #include "support/message.h"
 #include "support/text.h"
 #include "test_util.h"
+#include "vexocbc/nlread.h"
 
 namespace vexo {
 namespace {

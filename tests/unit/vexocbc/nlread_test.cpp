@@ -76,10 +76,18 @@ struct nl_out {
       while (*++f == '.' || isdigit(static_cast<unsigned char>(*f))) {
       }
       switch (*f++) {
-        case 'd': put<int32_t>(va_arg(ap, int)); break;
-        case 'h': put<int16_t>(static_cast<int16_t>(va_arg(ap, int))); break;
-        case 'l': put<int32_t>(va_arg(ap, int)); break;
-        case 'g': put<double>(va_arg(ap, double)); break;
+        case 'd':
+          put<int32_t>(va_arg(ap, int));
+          break;
+        case 'h':
+          put<int16_t>(static_cast<int16_t>(va_arg(ap, int)));
+          break;
+        case 'l':
+          put<int32_t>(va_arg(ap, int));
+          break;
+        case 'g':
+          put<double>(va_arg(ap, double));
+          break;
         case 's': {
           const char* t = va_arg(ap, const char*);
           put<int32_t>(static_cast<int32_t>(strlen(t)));
@@ -231,8 +239,8 @@ TEST(NlRead, BothFormsReadTheSameProblem) {
 // A one-constraint, one-variable-pair problem whose C segment is the given
 // graph items (text form).
 std::string with_graph(const std::string& graph) {
-  return header('g', "3 1 1 0", counts(2, 1, 0, 0, 0, 0, 0, 0, 0, 0)) +
-         "C0\n" + graph + "r\n1 10\nb\n3\n3\n";
+  return header('g', "3 1 1 0", counts(2, 1, 0, 0, 0, 0, 0, 0, 0, 0)) + "C0\n" +
+         graph + "r\n1 10\nb\n3\n3\n";
 }
 
 TEST(NlRead, AffineGraphsFold) {
@@ -402,9 +410,9 @@ TEST(NlRead, StochasticProblemsReadToTheEnd) {
     EXPECT_EQ(p.funcs[0].nargs, 2);
     ASSERT_EQ(p.randvars.size(), 2u);
     EXPECT_EQ(p.randvars[0].number, 2);
-    EXPECT_EQ(p.randvars[0].graph,
-              (std::vector<nl_item>{{'f', 0, 2}, {'n', 0, 0, 1},
-                                    {'n', 0, 0, 2}}));
+    EXPECT_EQ(
+        p.randvars[0].graph,
+        (std::vector<nl_item>{{'f', 0, 2}, {'n', 0, 0, 1}, {'n', 0, 0, 2}}));
     EXPECT_EQ(p.randvars[1].number, 3);
     EXPECT_EQ(p.randvars[1].graph,
               (std::vector<nl_item>{{'o', 2}, {'n', 0, 0, 2}, {'v', 2}}));
@@ -431,13 +439,13 @@ TEST(NlRead, TranslatorsStochasticFileReadsBack) {
   EXPECT_EQ(p.funcs[1].name, "Normal");
   ASSERT_EQ(p.randvars.size(), 4u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(p.randvars[i].number, 2 + i);
-  EXPECT_EQ(p.randvars[2].graph,
-            (std::vector<nl_item>{{'f', 1, 2}, {'n', 0, 0, 2},
-                                  {'n', 0, 0, 0.5}}));
+  EXPECT_EQ(
+      p.randvars[2].graph,
+      (std::vector<nl_item>{{'f', 1, 2}, {'n', 0, 0, 2}, {'n', 0, 0, 0.5}}));
   // t = 2*s[1] + r
   EXPECT_EQ(p.randvars[3].graph,
-            (std::vector<nl_item>{{'o', 0}, {'o', 2}, {'n', 0, 0, 2},
-                                  {'v', 3}, {'v', 2}}));
+            (std::vector<nl_item>{
+                {'o', 0}, {'o', 2}, {'n', 0, 0, 2}, {'v', 3}, {'v', 2}}));
   EXPECT_EQ(rand_terms(p), (rterms{{0, 2, -1}, {1, 3, 1}, {2, 5, 3}}));
   EXPECT_EQ(row(p, 0), (terms{{0, 1}, {1, 1}}));
   EXPECT_EQ(row(p, 1), (terms{{0, 1}, {1, -1}}));
@@ -494,8 +502,9 @@ TEST(NlRead, MalformedFilesAreErrorsWithTheirPlace) {
     const char* message;
   } cases[] = {
       {"", "t.nl, line 1: unexpected end of file"},
-      {"x3 1 1 0\n", "t.nl, line 1: not an nl problem file (it begins with "
-                     "byte 120)"},
+      {"x3 1 1 0\n",
+       "t.nl, line 1: not an nl problem file (it begins with "
+       "byte 120)"},
       {"g12 1 1 0\n", "t.nl, line 1: option count 12 out of range [0, 9]"},
       {header('g', "3 1 1 0", " 2 1 0 0\n"),
        "t.nl, line 2: expected 5 counts, found 4"},
@@ -516,8 +525,7 @@ TEST(NlRead, MalformedFilesAreErrorsWithTheirPlace) {
       {ok + "C0\nv2\n" + tail, "t.nl, line 12: variable 2 out of range"},
       {ok + "C1\nn0\n" + tail,
        "t.nl, line 11: constraint 1 out of range [0, 0]"},
-      {ok + "C0\nn0\nC0\nn0\n" + tail,
-       "t.nl, line 13: second C segment for 0"},
+      {ok + "C0\nn0\nC0\nn0\n" + tail, "t.nl, line 13: second C segment for 0"},
       {ok + "C0\no3\nv0\nn0\n" + tail,
        "t.nl, line 14: division by zero in constraint 0"},
       {ok + "C0\nnnan\n" + tail, "t.nl, line 12: number is NaN"},
@@ -532,15 +540,19 @@ TEST(NlRead, MalformedFilesAreErrorsWithTheirPlace) {
       {ok + tail + "J0 1\n0 1\n",
        "t.nl: J and G segments hold 1 and 0 terms; header claims 0 "
        "and 0"},
-      {ok + tail + "J0 2\n0 1\n0 2\n", "t.nl, line 18: variable 0 appears "
-                                       "twice"},
+      {ok + tail + "J0 2\n0 1\n0 2\n",
+       "t.nl, line 18: variable 0 appears "
+       "twice"},
       {ok + tail + "J0 1\n0 inf\n", "t.nl, line 17: infinite coefficient"},
-      {ok + tail + "x1\n2 0\n", "t.nl, line 17: variable 2 out of range "
-                                "[0, 1]"},
-      {ok + tail + "S0 3 p\n", "t.nl, line 16: suffix entry count 3 out of "
-                               "range [0, 2]"},
-      {ok + tail + "k1\n5\n", "t.nl, line 17: column length total 5 out of "
-                              "order"},
+      {ok + tail + "x1\n2 0\n",
+       "t.nl, line 17: variable 2 out of range "
+       "[0, 1]"},
+      {ok + tail + "S0 3 p\n",
+       "t.nl, line 16: suffix entry count 3 out of "
+       "range [0, 2]"},
+      {ok + tail + "k1\n5\n",
+       "t.nl, line 17: column length total 5 out of "
+       "order"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
