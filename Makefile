@@ -119,6 +119,7 @@ fuzz: fuzz-deps build/fuzz/build.ninja
 	  $(FUZZ_FLAGS) $(FUZZ_EXTRA)
 
 bench: release
+	cmake --build build/release -j $(JOBS) --target benches
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done
 
 clean:
