@@ -493,10 +493,12 @@ void v_upgrade(AC* ac, int knew, int32_t old_n);
 double* var_init_make(AC* ac);
 // Column j's value as the collected problem holds it: the starting value
 // sent, or the primal value read back; 0 while the array is not made.
-// Every reader of var_init_val reads through it.  It computes nothing and
-// moves no stage: a column presolve solved out (DV_STALE) keeps its last
-// value here, and before collection the value lives in the member
-// (member_value); column_value (eval/solval.h) is the read that handles
+// Every read of one column's value goes through it; a pass over all the
+// columns may take the whole array from var_init_make instead (the
+// recovery of duals, presolve/duals.cpp).  It computes nothing and moves
+// no stage: a column presolve solved out (DV_STALE) keeps its last value
+// here, and before collection the value lives in the member
+// (member_value).  column_value (eval/solval.h) is the read that handles
 // both, and may bring the problem to PRESOLVED to do so.
 inline double col_value(const AC* ac, int32_t j) {
   return ac->var_init_val ? ac->var_init_val[j] : 0;
