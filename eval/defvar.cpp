@@ -164,7 +164,7 @@ namespace {
 double column(AC* ac, int32_t c, TVA* tva) {
   if (ac->var_status && (ac->var_status[c] & DV_STALE))
     return def_comp(ac, c, tva);
-  return var_init_at(ac, c);
+  return col_value(ac, c);
 }
 
 // The defined variable's declaration when its numbering follows a
@@ -190,7 +190,7 @@ double def_comp(AC* ac, int32_t i, TVA* tva) {
   uint16_t* st = ac->var_status;
   uint32_t was = st[i];
   st[i] &= ~uint32_t(DV_STALE);
-  if (was & DV_SETTLED) return var_init_at(ac, i);
+  if (was & DV_SETTLED) return col_value(ac, i);
   ++n_dvals;
   if (!ac->dv_cmap) dv_cdef(ac);
   int32_t k = ac->dv_cmap[i] - 1;

@@ -36,7 +36,7 @@ void solval_reset() { n_cvals = 0; }
 double column_value(AC* ac, int32_t i, TVA* tva) {
   if (ac->var_status) {
     if (ac->var_status[i] & DV_STALE) return def_comp(ac, i, tva);
-    return var_init_at(ac, i);
+    return col_value(ac, i);
   }
   if (!ac->var_names) return 0;
   const xname& n = ac->var_names[i];

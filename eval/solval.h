@@ -44,9 +44,12 @@ void solval_reset();
 // comes from its definition).
 double co_val(constr* c, int32_t k, TVA* tva);
 
-// The value of column i of ac: a stale defined column computed first
-// (def_comp); without collected values, the stored value of the member the
-// column's name record names (0 without one).
+// The value of column i of ac for commands that read it: a stale defined
+// column computed first (def_comp, which brings the problem to PRESOLVED,
+// collecting and presolving it when it is behind); the others the value
+// the problem holds (col_value, instance/ac.h); without collected values,
+// the stored value of the member the column's name record names (0
+// without one).  Can raise the errors of collection and presolve.
 double column_value(AC* ac, int32_t i, TVA* tva);
 
 // The value of instantiated nonlinear part e of ac, bound to ac's column

@@ -275,7 +275,7 @@ struct AC {
   double* var_init_val;  // values exchanged with the solver: starting
                          // values sent, then the primal values read back;
                          // null (all zeros) until a column needs another
-                         // value (var_init_make)
+                         // value (var_init_make); read by col_value
   uint16_t* var_status;  // the declaration's flags (integrality in the low
                          // two bits), VS_LEFT_OUT added for a member left
                          // out; DV_STALE: compute the value again
@@ -491,8 +491,16 @@ void v_upgrade(AC* ac, int knew, int32_t old_n);
 // The columns' values (var_init_val), made zeroed on first need: a problem
 // whose columns all start at 0 holds no array for them.
 double* var_init_make(AC* ac);
-// Column j's value: 0 while the array is not made.
-inline double var_init_at(const AC* ac, int32_t j) {
+// Column j's value as the collected problem holds it: the starting value
+// sent, or the primal value read back; 0 while the array is not made.
+// Every read of one column's value goes through it; a pass over all the
+// columns may take the whole array from var_init_make instead (the
+// recovery of duals, presolve/duals.cpp).  It computes nothing and moves
+// no stage: a column presolve solved out (DV_STALE) keeps its last value
+// here, and before collection the value lives in the member
+// (member_value).  column_value (eval/solval.h) is the read that handles
+// both, and may bring the problem to PRESOLVED to do so.
+inline double col_value(const AC* ac, int32_t j) {
   return ac->var_init_val ? ac->var_init_val[j] : 0;
 }
 // Stores v as column j's value; +0 into an array not made makes nothing.

@@ -75,10 +75,10 @@ void var_change(const convar* v, int32_t i) {
     int32_t c = g.first_col + i;
     // A value that cannot be a coefficient (a random member's NaN) is
     // no fixed value presolve could use.
-    if (c >= 0 && c < ac->n_var && std::isfinite(var_init_at(ac, c)) &&
+    if (c >= 0 && c < ac->n_var && std::isfinite(col_value(ac, c)) &&
         ac->var_pos[c] >= ac->n_var_sent + ac->n_subst_var) {
       varref_kill0 = 0;
-      fixchanges = new_varref(fixchanges, c, var_init_at(ac, c));
+      fixchanges = new_varref(fixchanges, c, col_value(ac, c));
       return;
     }
   }

@@ -141,7 +141,7 @@ static void fix_pl(Presolve* P, int32_t j, double v) {
 // The value of j as the collected problem and the variable's member keep
 // it.
 static void fixed_value(Presolve* P, int32_t j, double v) {
-  if (var_init_at(P->ac, j) != v) {
+  if (col_value(P->ac, j) != v) {
     ++P->nvalchg;
     var_init_set(P->ac, j, v);
   }
@@ -391,7 +391,7 @@ void pvmerge(Presolve* P, int32_t j) {
 double pf_adj(Presolve* P, int32_t j, double v) {
   if (project_fixed_vars & 2) {
     pipeline.infeasible = 1;
-    double old = var_init_at(P->ac, j);
+    double old = col_value(P->ac, j);
     const char* head = "presolve: changing value of fixed variable";
     const char* name = vname(P, j);
     bool wrap = display_width > 0 &&

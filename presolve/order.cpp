@@ -191,7 +191,7 @@ static int var_class_of(const Presolve* P, int32_t j,
 // in its declaration's current values and in the AC's.
 static void bump_unused(Presolve* P, int32_t j) {
   double lb = P->vlb[j], ub = P->vub[j];
-  double x = var_init_at(P->ac, j);
+  double x = col_value(P->ac, j);
   if (x >= lb && x <= ub) return;
   double v = x < lb ? lb : ub;
   var_init_set(P->ac, j, v);

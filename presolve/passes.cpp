@@ -311,7 +311,7 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
 static void fix_command_vars(Presolve* P, const int32_t* fixed, int32_t n) {
   for (int32_t k = 0; k < n; ++k) {
     int32_t j = fixed[k];
-    double v = var_init_at(P->ac, j);
+    double v = col_value(P->ac, j);
     if (project_fixed_vars && (v < P->vlb[j] || v > P->vub[j]))
       v = pf_adj(P, j, v < P->vlb[j] ? P->vlb[j] : P->vub[j]);
     if (plogfile) Fprintf(plogfile, "Fixing %s = %.g\n", vname(P, j), v);

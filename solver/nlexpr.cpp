@@ -732,7 +732,7 @@ void Rput(nlfile* f, const AC* ac) {
     if (d) {
       eput(f, d);
     } else {
-      double x = var_init_at(ac, j);
+      double x = col_value(ac, j);
       nput(f, x == x ? x : 0);
     }
   }

@@ -308,7 +308,7 @@ struct guesses {
   const int32_t* order;  // entity at each position (null: identity)
   int32_t n;             // positions
   const xname* names;    // null: nothing to send
-  const double* vals;     // null: all zeros
+  const AC* ac;          // holds the values
 };
 
 static int32_t at(const guesses& g, int32_t i) {
@@ -326,6 +326,14 @@ static int igcount(const guesses& g) {
   return n;
 }
 
+// A row's starting dual: 0 without con_init_dual.
+static double dual_guess(const AC* ac, int32_t r) {
+  return ac->con_init_dual ? ac->con_init_dual[r] : 0;
+}
+
+// Writes segment g; value reads an entity's value (col_value or
+// dual_guess), a template argument so that the read is inlined.
+template <double (*value)(const AC*, int32_t)>
 static void putinit(nlfile* f, const guesses& g, char letter, int n,
                     bool text) {
   write_item(
@@ -334,7 +342,7 @@ static void putinit(nlfile* f, const guesses& g, char letter, int n,
       n);
   for (int32_t i = 0; i < g.n; ++i) {
     if (!sends(g, i)) continue;
-    double v = g.vals ? g.vals[at(g, i)] : 0;
+    double v = value(g.ac, at(g, i));
     if (text)
       write_item(f, "%d %s\n", i, pvg(v));
     else
@@ -343,11 +351,10 @@ static void putinit(nlfile* f, const guesses& g, char letter, int n,
 }
 
 static guesses var_guesses(const AC* ac) {
-  return {ac->var_order, ac->n_var_sent, ac->var_names, ac->var_init_val};
+  return {ac->var_order, ac->n_var_sent, ac->var_names, ac};
 }
 static guesses dual_guesses(const AC* ac) {
-  return {ac->con_order_sent, ac->n_con_sent, ac->con_names,
-          ac->con_init_dual};
+  return {ac->con_order_sent, ac->n_con_sent, ac->con_names, ac};
 }
 
 int digcount(AC* ac) {
@@ -405,16 +412,16 @@ static void bxrd(nlfile* f, AC* ac, bool text, bool permuted) {
   guesses x = var_guesses(ac);
   int nx = igcount(x);
   if (permuted) {
-    if (n_dig > 0) putinit(f, dual_guesses(ac), 'd', n_dig, text);
-    if (nx) putinit(f, x, 'x', nx, text);
+    if (n_dig > 0) putinit<dual_guess>(f, dual_guesses(ac), 'd', n_dig, text);
+    if (nx) putinit<col_value>(f, x, 'x', nx, text);
     ranges_seg(f, ac);
     bounds_seg(f, ac);
     return;
   }
   bounds_seg(f, ac);
-  if (nx) putinit(f, x, 'x', nx, text);
+  if (nx) putinit<col_value>(f, x, 'x', nx, text);
   ranges_seg(f, ac);
-  if (n_dig > 0) putinit(f, dual_guesses(ac), 'd', n_dig, text);
+  if (n_dig > 0) putinit<dual_guess>(f, dual_guesses(ac), 'd', n_dig, text);
 }
 
 // ---- The Jacobian in writer order.

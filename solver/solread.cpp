@@ -264,12 +264,10 @@ int copy_ov(AC* ac, int primal) {
       int n = 0;
       for (int32_t k = 0; k < v->gen.member_count; ++k) {
         int32_t col = v->gen.first_col + k;
-        // A column presolve solved out gets its value from its definition.
-        double x = col < ac->n_var && ac->var_status &&
-                           (ac->var_status[col] & DV_STALE)
-                       ? column_value(ac, col, cur_tva)
-                       : col < ac->n_var ? var_init_at(ac, col) : 0;
-        if (col < ac->n_var && put_value(v, k, x)) ++n;
+        // column_value: a column presolve solved out gets its value from
+        // its definition, the others the value read back (col_value).
+        if (col < ac->n_var && put_value(v, k, column_value(ac, col, cur_tva)))
+          ++n;
       }
       if (n) solution_values(v);
       changed += n;

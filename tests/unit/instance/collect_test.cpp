@@ -395,14 +395,14 @@ TEST_F(Collect, StartingValuesAreMadeOnFirstNeed) {
   AC* ac = collected("x", "y", "c", nullptr);
   ASSERT_NE(ac, nullptr);
   EXPECT_EQ(ac->var_init_val, nullptr);
-  EXPECT_EQ(var_init_at(ac, 1), 0);
+  EXPECT_EQ(col_value(ac, 1), 0);
   var_init_set(ac, 0, 0.0);
   EXPECT_EQ(ac->var_init_val, nullptr);
   var_init_set(ac, 1, -0.0);
   ASSERT_NE(ac->var_init_val, nullptr);
   EXPECT_TRUE(std::signbit(ac->var_init_val[1]));
   var_init_set(ac, 0, 4);
-  EXPECT_EQ(var_init_at(ac, 0), 4);
+  EXPECT_EQ(col_value(ac, 0), 4);
 
   double three = 3;
   ac = collected("u", "w", "d", &three);

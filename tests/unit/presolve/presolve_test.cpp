@@ -414,7 +414,7 @@ TEST_F(Order, AnUnusedVariableOutsideItsBoundsTakesTheViolatedBound) {
   give_member(var_named("u"), 0);
   ac->var_init_val[0] = 7;
   run(ac, 0);
-  EXPECT_EQ(ac->var_init_val[0], 3);
+  EXPECT_EQ(col_value(ac, 0), 3);
   EXPECT_EQ(var_named("u")->gen.cur_vals[0], 3);
 }
 

@@ -359,7 +359,7 @@ TEST_F(Reduce, AFixedValueOutsideItsBoundsIsProjected) {
     auto r = run(ac, 10);
     ASSERT_FALSE(r.aborted);
     EXPECT_EQ(r.err, c.msg) << c.project;
-    EXPECT_EQ(ac->var_init_val[0], c.sent);
+    EXPECT_EQ(col_value(ac, 0), c.sent);
     EXPECT_EQ(ac->n_var_sent, 0);
   }
 }

@@ -226,8 +226,8 @@ TEST_F(ReadSoln, SoundFileIsInstalled) {
   EXPECT_EQ(sparam(solve_message), "\b\b\bvexocbc: optimal");
   EXPECT_EQ(sparam(solve_result), "solved");
   EXPECT_EQ(*sysparam_cell(solve_result_num), 0);
-  EXPECT_EQ(ac->var_init_val[0], 3);
-  EXPECT_EQ(ac->var_init_val[1], 1);
+  EXPECT_EQ(col_value(ac, 0), 3);
+  EXPECT_EQ(col_value(ac, 1), 1);
   ASSERT_TRUE(ac->con_duals);
   EXPECT_EQ(ac->con_duals[0], 1.5);
   EXPECT_EQ(havesol, 3);
@@ -241,7 +241,7 @@ TEST_F(ReadSoln, BrokenFileInstallsNothing) {
   EXPECT_EQ(c, SOL_BAD);
   EXPECT_NE(r.err.find("early end of file reading f.sol"), std::string::npos)
       << r.err;
-  EXPECT_EQ(ac->var_init_val[0], 7);
+  EXPECT_EQ(col_value(ac, 0), 7);
   EXPECT_EQ(sparam(solve_result), "?");
   EXPECT_EQ(havesol, 0);
 }
@@ -263,7 +263,7 @@ TEST_F(ReadSoln, ExtraLineIsReportedAndTheValuesStand) {
   EXPECT_NE(r.err.find("Bug: extra line in f.sol:\nsurplus"),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(ac->var_init_val[0], 3);
+  EXPECT_EQ(col_value(ac, 0), 3);
   EXPECT_EQ(havesol, 3);
 }
 
