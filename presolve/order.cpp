@@ -318,6 +318,10 @@ void nlcshift(Presolve* P, int alt) {
   std::vector<int32_t> kept;
   std::vector<int8_t> cls;
   std::vector<int32_t> gone;
+  // Room for every row at once: growing by doubling would fill twice the
+  // fresh memory (and copy it) for problems of millions of rows.
+  kept.reserve(size_t(std::max(nc, 0)));
+  cls.reserve(size_t(std::max(nc, 0)));
   for (int32_t r = 0; r < nc; ++r) {
     if (row_kept(P, r)) {
       kept.push_back(r);

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,14 @@ void* narena_take(size_t n) {
   if (narena_used > narena_ready) {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     size_t end = (narena_used + page - 1) / page * page;
+    // A large take opens up to a huge page boundary: the next one then
+    // starts on it, and the huge page between the two is not split into
+    // two parts that would both be filled 4 KiB at a time.
+    if (n >= 4 * HUGE) {
+      uintptr_t b = reinterpret_cast<uintptr_t>(narena_base);
+      size_t huge_end = ((b + end + HUGE - 1) & ~(HUGE - 1)) - b;
+      end = std::min(huge_end, narena_size);
+    }
     if (mprotect(narena_base + narena_ready, end - narena_ready,
                  PROT_READ | PROT_WRITE) != 0)
       Malloc_failure(n);
