@@ -214,6 +214,12 @@ void member_value_set(int32_t j, double v) {
 // right after the kept ones), and the kept count shrinks by their number.
 static void random_behind(Presolve* P) {
   int32_t n = P->nfv, nsub = P->ac->n_subst_var;
+  // Most problems have no random variable: then the order stays as it is,
+  // without the two lists' fresh memory.
+  const int32_t* vo = P->vorder;
+  if (std::none_of(vo, vo + n,
+                   [P](int32_t j) { return P->vstat[j] & VS_RANDOM; }))
+    return;
   std::vector<int32_t> dec, rnd;
   for (int32_t i = 0; i < n; ++i)
     (P->vstat[P->vorder[i]] & VS_RANDOM ? rnd : dec).push_back(P->vorder[i]);
