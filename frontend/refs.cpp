@@ -130,7 +130,7 @@ expr* synscript(uint32_t op, symbol* sym, expr* subs) {
 expr* synonym(symbol* sym) {
   note_dseen(sym->name, nullptr);
   note_problem_ref(pipeline.trans_state > stage::COLLECTED);
-  if (pipeline.trans_state <= stage::COLLECTED) request_collect(2);
+  if (pipeline.trans_state <= stage::COLLECTED) request_collect(RC_SOLVED);
   return new_expr(opword(OPSYN, EF_NUMERIC), sym, sym->binding);
 }
 
@@ -138,7 +138,7 @@ expr* syn_item(symbol* sym) {
   // The array covers the whole current problem, as its count does.
   note_dseen(sym->name, nullptr);
   note_problem_ref(pipeline.trans_state > stage::COLLECTED);
-  if (pipeline.trans_state <= stage::COLLECTED) request_collect(2);
+  if (pipeline.trans_state <= stage::COLLECTED) request_collect(RC_SOLVED);
   return new_expr(opword(OP_SYNARRAY, 0), sym, int32_t(0));
 }
 

@@ -142,7 +142,7 @@ TEST_F(Builders, SynonymArrayNeedsTheProblem) {
     pipeline.trans_state = ts;
     expr* e = synonym(sym);
     EXPECT_EQ(e->opword, opword(OPSYN, EF_NUMERIC));
-    EXPECT_EQ(pipeline.would_need_prob, 4);
+    EXPECT_EQ(pipeline.would_need_prob, NP_REFERRED);
     EXPECT_EQ(pipeline.req_collect, ts == stage::COLLECTED ? 2 : 0)
         << static_cast<int>(ts);
     EXPECT_EQ(pipeline.need_prob, ts == stage::COLLECTED ? 1 : 5)

@@ -303,7 +303,7 @@ TEST_F(Reduce, ImpossibleDeducedBoundsAreReported) {
     auto r = run(ac, 10);
     ASSERT_FALSE(r.aborted);
     EXPECT_EQ(r.err, c.msg);
-    EXPECT_EQ(pipeline.infeasible, 1);
+    EXPECT_EQ(pipeline.infeasible, INFEAS_NO_SOLUTION);
   }
 }
 
