@@ -7,8 +7,9 @@
 
 #include "eval/iterate.h"
 #include "eval/slice.h"
+#include "frontend/ctxstack.h"
 #include "frontend/expr.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"

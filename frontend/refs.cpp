@@ -8,9 +8,11 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "frontend/condcl.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
+#include "frontend/exprfree.h"
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/strexpr.h"
@@ -277,6 +279,23 @@ expr* ltinsert(expr* e) {
   expr* lt = new_str(less_than_str);
   lt->next = make_string(e);
   return new_expr(opword(OPCONCAT, EF_STRING), lt, lt->next);
+}
+
+expr* baduse(expr* e) {
+  xnode* d = e->L.x;
+  const char* how = "Invalid";
+  const char* what = "problem";
+  uint32_t k = d ? d->kind : 0;
+  if (k == DK_CON || k == DK_CONI) {
+    how = "Unqualified";
+    what = "constraint";
+  } else if (k == DK_OBJ || k == DK_OBJI) {
+    how = "Unqualified";
+    what = "objective";
+  }
+  error(0, "%s reference to %s %s.", how, what, d ? xnode_name(d) : "?");
+  edelete(e);
+  return new_num(0.);
 }
 
 }  // namespace vexo

@@ -12,6 +12,7 @@
 
 #include "compiler/context.h"
 #include "compiler/recomp.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/lexer.h"
 #include "frontend/parse.h"
@@ -33,7 +34,6 @@
 #include "solver/solve.h"
 #include "support/block.h"
 #include "support/format.h"
-#include "support/list.h"
 #include "support/machine.h"
 #include "support/message.h"
 #include "support/pool.h"

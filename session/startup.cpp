@@ -31,6 +31,7 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "eval/solval.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"
@@ -246,6 +247,7 @@ void init_modules(int start) {
   scratch_reset();
   symbol_reset();
   list_reset();
+  ctxstack_reset();
   set_reset();
   setclass_reset();
   iterate_reset();

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "eval/indexing.h"
+#include "frontend/ctxstack.h"
 #include "frontend/expr.h"
 #include "frontend_fixture.h"
 #include "session/loop.h"
-#include "support/list.h"
 #include "support/machine.h"
 #include "support/message.h"
 #include "support/pool.h"

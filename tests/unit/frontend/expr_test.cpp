@@ -8,7 +8,7 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "frontend/cmdbuild.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "frontend_fixture.h"
 #include "session/cmdlist.h"
 #include "session/execute.h"
