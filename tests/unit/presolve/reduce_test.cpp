@@ -373,9 +373,8 @@ class Hand : public PresolveTest {
   std::vector<uint32_t> rstat;
   std::vector<int32_t> order, vorder, sidechg;
 
-  // The row lists and the blocks of the record go.
+  // The blocks of the record go (the row lists among them).
   void release() {
-    rows_free(&P);
     for (int i = 0; i < scratch.n; ++i) del_mblk(scratch.k[i], scratch.blk[i]);
     P = Presolve{};
     scratch = ps_scratch{};
