@@ -15,13 +15,10 @@ list* sycontext;
 int32_t sslevel;
 int32_t ssoffset;
 dummy* last_dummy;
-int32_t Dummy_refs[MAX_SSLEVEL + 1];
 
 int32_t next_dummy_offset() { return ssoffset++; }
 
 void newest_dummy(dummy* d) { last_dummy = d; }
-
-void count_dummy_ref(uint32_t level, int delta) { Dummy_refs[level] += delta; }
 
 void ctxstack_reset() {
   sycontext = nullptr;
@@ -35,7 +32,6 @@ void new_context() {
   list* upper = new_list(lower, last_dummy);
   sycontext = upper;
   if (++sslevel > MAX_SSLEVEL) bug("context stack overflow");
-  Dummy_refs[sslevel] = 0;
   ssoffset = 0;
   last_dummy = nullptr;
 }

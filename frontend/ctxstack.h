@@ -25,16 +25,11 @@ extern int32_t sslevel;    // 0 outside every indexing, 1..31 inside
 extern int32_t ssoffset;   // dummies made so far in the current scope
 extern dummy* last_dummy;  // newest dummy of the current scope, or null
 constexpr int MAX_SSLEVEL = 31;
-// References to dummies of each level built so far (the expression
-// builders count them).
-extern int32_t Dummy_refs[MAX_SSLEVEL + 1];
 // A new dummy of the current scope: its offset there (ssoffset, counted).
 int32_t next_dummy_offset();
 // d (made with last_dummy as its next) is the newest dummy of the current
 // scope.
 void newest_dummy(dummy* d);
-// A reference to a dummy of level was built (delta 1) or dropped (-1).
-void count_dummy_ref(uint32_t level, int delta);
 
 // Opens a context: saves last_dummy and ssoffset on the stack, raises
 // sslevel (a 32nd level is the internal error "context stack overflow",

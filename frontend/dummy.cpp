@@ -68,7 +68,6 @@ expr* dummy_expr(dummy* d) {
                      static_cast<int32_t>(d->offset));
   // The routine slot holds the name until the compiler binds a routine.
   e->op = reinterpret_cast<efunc>(d->name);
-  count_dummy_ref(d->level, 1);
   return e;
 }
 

@@ -51,8 +51,6 @@ namespace vexo {
 int32_t yynerrs;
 int32_t errseen;
 int32_t tablerw;
-int32_t delpurge;
-int32_t rumode;
 int in_cmds = 1;
 
 const int parse_result_map[6] = {0, 3, 2, 3, 1, 3};
@@ -142,7 +140,7 @@ int parse() {
 }
 
 void parse_start() {
-  errseen = tablerw = delpurge = rumode = 0;
+  errseen = tablerw = 0;
   in_cmds = 1;
   yynerrs = 0;
   lex_error_pending = 0;

@@ -69,11 +69,9 @@ TEST_F(Contexts, ClosingRestoresStateAndShadowedNames) {
   dummy_free_list = nullptr;
 
   new_context();
-  Dummy_refs[1] = 9;
   dummy* i1 = add_dummy("i");
   dummy* j1 = add_dummy("j");
   new_context();
-  EXPECT_EQ(Dummy_refs[2], 0);
   EXPECT_EQ(ssoffset, 0);
   EXPECT_EQ(last_dummy, nullptr);
   dummy* i2 = add_dummy("i");  // shadows the outer dummy i

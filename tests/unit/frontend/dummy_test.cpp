@@ -46,7 +46,6 @@ TEST_F(Dummies, ScopeBindsAndRestoresAndRecordsAreReused) {
   EXPECT_EQ(opcode(ref), OPDUMMY);
   EXPECT_EQ(ref->L.i, 1);
   EXPECT_EQ(ref->R.i, 1);
-  EXPECT_EQ(Dummy_refs[1], 1);
   context_end(1);
   EXPECT_EQ(i->binding, nullptr);
   EXPECT_EQ(k->binding, nullptr);
