@@ -24,7 +24,7 @@
 #include "eval/setclass.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "report/prex.h"
 #include "session/startup.h"
 #include "support/machine.h"

@@ -17,7 +17,6 @@
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
-#include "frontend/strexpr.h"
 #include "instance/names.h"
 #include "support/list.h"
 #include "support/message.h"

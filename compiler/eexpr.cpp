@@ -11,7 +11,6 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "frontend/expr.h"
-#include "frontend/strexpr.h"
 #include "instance/names.h"
 #include "support/list.h"
 #include "support/message.h"

@@ -7,7 +7,7 @@
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
 #include "frontend/expr.h"
-#include "frontend/strexpr.h"
+#include "frontend/sample.h"
 #include "instance/genmod.h"
 #include "instance/varref.h"
 #include "session/opttable.h"

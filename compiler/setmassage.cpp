@@ -15,7 +15,6 @@
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
-#include "frontend/strexpr.h"
 #include "support/list.h"
 #include "support/message.h"
 

@@ -38,8 +38,6 @@
 
 namespace vexo {
 
-int nrandom;
-
 function* print_func;
 function* printf_func;
 const char* format_range_errmsg = "";
@@ -672,7 +670,6 @@ static void mark_random(xnode* x) {
   }
   if (x->flags & XF_RANDOM) return;
   x->flags |= XF_RANDOM;
-  nrandom++;
   // The rest of the declaration defines a random variable: random
   // functions called there are kept as calls (frontend/cmdbuild.h).
   random_rhs_begin();
@@ -687,7 +684,6 @@ void randvar_cleanup() {
 
 void builtin_reset() {
   vt_cmdno = -1;
-  nrandom = 0;
   randvar_rec = nullptr;
   randvar_rhs = 0;
 }

@@ -102,7 +102,6 @@ void randvar_cleanup();
 // What follows in the command is the definition of a random variable
 // (kept as calls): sets randvar_rhs and registers its clearing.
 void random_rhs_begin();
-extern int nrandom;  // random declarations made
 // No random declaration yet.
 void builtin_reset();
 

@@ -7,8 +7,9 @@
 
 #include "eval/iterate.h"
 #include "eval/slice.h"
+#include "frontend/ctxstack.h"
 #include "frontend/expr.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"
@@ -76,7 +77,6 @@ expr* strip(expr* c, Index* ix, selection& sel) {
   }
   sel.pos[i] = p;
   sel.key[i] = x;
-  count_dummy_ref(ix->level, -1);
   free_node(d);
   free_node(c);
   return nullptr;

@@ -16,7 +16,7 @@
 #include "eval/slice.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "instance/ac.h"
 #include "session/loop.h"
 #include "support/message.h"

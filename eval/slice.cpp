@@ -7,6 +7,7 @@
 #include "eval/dispatch.h"
 #include "eval/setclass.h"
 #include "frontend/expr.h"
+#include "frontend/exprfree.h"
 #include "support/message.h"
 #include "support/pool.h"
 

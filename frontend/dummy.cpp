@@ -5,10 +5,11 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "eval/slice.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "session/located.h"
 #include "support/list.h"
 #include "support/message.h"
@@ -67,7 +68,6 @@ expr* dummy_expr(dummy* d) {
                      static_cast<int32_t>(d->offset));
   // The routine slot holds the name until the compiler binds a routine.
   e->op = reinterpret_cast<efunc>(d->name);
-  count_dummy_ref(d->level, 1);
   return e;
 }
 

@@ -61,7 +61,7 @@ void dummy_release(dummy* first);
 
 // The reference to a dummy: an OPDUMMY node (no flags) with L the level, R
 // the offset, and the dummy's symbol in the routine slot until the compiler
-// binds a routine; counts the reference in Dummy_refs of the level.
+// binds a routine.
 expr* dummy_expr(dummy* d);
 
 // The reference to a loop dummy: an OPLOOPDUMMY node (no flags) with L the

@@ -3,7 +3,6 @@
 
 #include "eval/set.h"
 #include "frontend/rawtok.h"
-#include "frontend/strexpr.h"
 #include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"

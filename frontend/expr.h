@@ -13,7 +13,7 @@
 #include <type_traits>
 
 #include "eval/optab.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprwalk.h"
 
 namespace vexo {
 

@@ -5,6 +5,8 @@
 #include "eval/setclass.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
+#include "frontend/exprfree.h"
+#include "frontend/exprwalk.h"
 #include "frontend/strexpr.h"
 #include "session/located.h"
 #include "session/startup.h"

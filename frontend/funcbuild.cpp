@@ -8,7 +8,7 @@
 #include "frontend/cmdbuild.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "report/prset.h"
 #include "support/list.h"
 #include "support/text.h"

@@ -56,8 +56,8 @@
 }
 
 %code {
-#include "data/table.h"
 #include "data/readcmd.h"
+#include "data/table.h"
 #include "data/tablerw.h"
 #include "eval/builtin.h"
 #include "eval/funclib.h"
@@ -77,6 +77,7 @@
 #include "frontend/paramdcl.h"
 #include "frontend/rawtok.h"
 #include "frontend/refs.h"
+#include "frontend/sample.h"
 #include "frontend/strexpr.h"
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"

@@ -15,10 +15,12 @@
 #include "frontend/cmdbuild.h"
 #include "frontend/conbody.h"
 #include "frontend/condcl.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
+#include "frontend/exprfree.h"
 #include "frontend/funcbuild.h"
 #include "frontend/grammar.h"
 #include "frontend/keywords.h"
@@ -33,11 +35,11 @@
 #include "session/cmdrec.h"
 #include "session/environs.h"
 #include "session/include.h"
-#include "solver/solve.h"
 #include "session/infiles.h"
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/optcmd.h"
+#include "solver/solve.h"
 #include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"
@@ -49,8 +51,6 @@ namespace vexo {
 int32_t yynerrs;
 int32_t errseen;
 int32_t tablerw;
-int32_t delpurge;
-int32_t rumode;
 int in_cmds = 1;
 
 const int parse_result_map[6] = {0, 3, 2, 3, 1, 3};
@@ -140,7 +140,7 @@ int parse() {
 }
 
 void parse_start() {
-  errseen = tablerw = delpurge = rumode = 0;
+  errseen = tablerw = 0;
   in_cmds = 1;
   yynerrs = 0;
   lex_error_pending = 0;

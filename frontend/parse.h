@@ -103,12 +103,9 @@ int parse();
 // State kept by the grammar actions (all set by parse_start, the parser of
 // a new session; kept by `reset`, which runs inside the parser):
 // errseen: errors seen in the declaration being built; tablerw: 0 declared
-// table, 1 _readtable, 2 _writetable; delpurge: 0 delete, 1 purge;
-// rumode: 0 reset data, 1 update data.
+// table, 1 _readtable, 2 _writetable.
 extern int32_t errseen;
 extern int32_t tablerw;
-extern int32_t delpurge;
-extern int32_t rumode;
 void parse_start();
 // 1 until the parser meets the first command (declarations are read), 2
 // after.

@@ -8,9 +8,11 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "frontend/condcl.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
+#include "frontend/exprfree.h"
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/strexpr.h"
@@ -130,7 +132,7 @@ expr* synscript(uint32_t op, symbol* sym, expr* subs) {
 expr* synonym(symbol* sym) {
   note_dseen(sym->name, nullptr);
   note_problem_ref(pipeline.trans_state > stage::COLLECTED);
-  if (pipeline.trans_state <= stage::COLLECTED) request_collect(2);
+  if (pipeline.trans_state <= stage::COLLECTED) request_collect(RC_SOLVED);
   return new_expr(opword(OPSYN, EF_NUMERIC), sym, sym->binding);
 }
 
@@ -138,7 +140,7 @@ expr* syn_item(symbol* sym) {
   // The array covers the whole current problem, as its count does.
   note_dseen(sym->name, nullptr);
   note_problem_ref(pipeline.trans_state > stage::COLLECTED);
-  if (pipeline.trans_state <= stage::COLLECTED) request_collect(2);
+  if (pipeline.trans_state <= stage::COLLECTED) request_collect(RC_SOLVED);
   return new_expr(opword(OP_SYNARRAY, 0), sym, int32_t(0));
 }
 
@@ -277,6 +279,23 @@ expr* ltinsert(expr* e) {
   expr* lt = new_str(less_than_str);
   lt->next = make_string(e);
   return new_expr(opword(OPCONCAT, EF_STRING), lt, lt->next);
+}
+
+expr* baduse(expr* e) {
+  xnode* d = e->L.x;
+  const char* how = "Invalid";
+  const char* what = "problem";
+  uint32_t k = d ? d->kind : 0;
+  if (k == DK_CON || k == DK_CONI) {
+    how = "Unqualified";
+    what = "constraint";
+  } else if (k == DK_OBJ || k == DK_OBJI) {
+    how = "Unqualified";
+    what = "objective";
+  }
+  error(0, "%s reference to %s %s.", how, what, d ? xnode_name(d) : "?");
+  edelete(e);
+  return new_num(0.);
 }
 
 }  // namespace vexo

@@ -89,6 +89,10 @@ expr* nextprev(int kind, expr* e, set* s, expr* n);
 // e with "<" put in front of its text.
 expr* ltinsert(expr* e);
 
+// Reports a reference whose value cannot be used ("%s reference to %s
+// %s."), frees e's chain and returns the number 0.
+expr* baduse(expr* e);
+
 }  // namespace vexo
 
 #endif  // VEXO_FRONTEND_REFS_H

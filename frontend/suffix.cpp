@@ -11,9 +11,9 @@
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
+#include "frontend/exprfree.h"
 #include "frontend/keywords.h"
 #include "frontend/refs.h"
-#include "frontend/strexpr.h"
 #include "instance/problem.h"
 #include "instance/sufdecl.h"
 #include "report/dotnames.h"
@@ -58,50 +58,81 @@ static_assert(sizeof dotgl == N_DOTCODES);
 
 // Entries whose names sort before "r", then the others; each half in strcmp
 // order, so that the two halves together list the names sorted.
-static const sfxent v_lo[] = {
-    {".astatus", 45, 0}, {".astatus_num", 43, 0}, {".defeqn", 0, 2},
-    {".domain", 1, 0},   {".dual", 20, 0},        {".init", 15, 0},
-    {".init0", 16, 0},   {".int", 2, 0},          {".lb", 3, 0},
-    {".lb0", 5, 2},      {".lb1", 7, 2},          {".lb2", 9, 2},
-    {".lrc", 13, 2},     {".lslack", 18, 2},      {".no", 21, 2},
-    {nullptr, 0, 0}};
-static const sfxent v_hi[] = {
-    {".rc", 12, 2},     {".slack", 17, 2},      {".sno", 22, 2},
-    {".status", 46, 0}, {".status_num", 44, 0}, {".ub", 4, 0},
-    {".ub0", 6, 2},     {".ub1", 8, 2},         {".ub2", 10, 2},
-    {".urc", 14, 2},    {".uslack", 19, 2},     {".val", 11, 0},
-    {nullptr, 0, 0}};
-static const sfxent c_lo[] = {
-    {".astatus", 45, 0}, {".astatus_num", 43, 0}, {".body", 32, 2},
-    {".defvar", 23, 2},  {".dinit", 39, 0},       {".dinit0", 40, 0},
-    {".dual", 36, 0},    {".lb", 24, 0},          {".lbs", 26, 2},
-    {".lbs1", 28, 2},    {".lbs2", 30, 2},        {".ldual", 37, 0},
-    {".lslack", 34, 2},  {".no", 41, 2},          {nullptr, 0, 0}};
-static const sfxent c_hi[] = {
-    {".slack", 33, 2},      {".sno", 42, 2},  {".status", 46, 0},
-    {".status_num", 44, 0}, {".ub", 25, 0},   {".ubs", 27, 2},
-    {".ubs1", 29, 2},       {".ubs2", 31, 2}, {".udual", 38, 0},
-    {".uslack", 35, 2},     {nullptr, 0, 0}};
+static const sfxent v_lo[] = {{".astatus", 45, 0},
+                              {".astatus_num", 43, 0},
+                              {".defeqn", 0, RC_SOLVED},
+                              {".domain", 1, 0},
+                              {".dual", 20, 0},
+                              {".init", 15, 0},
+                              {".init0", 16, 0},
+                              {".int", 2, 0},
+                              {".lb", 3, 0},
+                              {".lb0", 5, RC_SOLVED},
+                              {".lb1", 7, RC_SOLVED},
+                              {".lb2", 9, RC_SOLVED},
+                              {".lrc", 13, RC_SOLVED},
+                              {".lslack", 18, RC_SOLVED},
+                              {".no", 21, RC_SOLVED},
+                              {nullptr, 0, 0}};
+static const sfxent v_hi[] = {{".rc", 12, RC_SOLVED},
+                              {".slack", 17, RC_SOLVED},
+                              {".sno", 22, RC_SOLVED},
+                              {".status", 46, 0},
+                              {".status_num", 44, 0},
+                              {".ub", 4, 0},
+                              {".ub0", 6, RC_SOLVED},
+                              {".ub1", 8, RC_SOLVED},
+                              {".ub2", 10, RC_SOLVED},
+                              {".urc", 14, RC_SOLVED},
+                              {".uslack", 19, RC_SOLVED},
+                              {".val", 11, 0},
+                              {nullptr, 0, 0}};
+static const sfxent c_lo[] = {{".astatus", 45, 0},
+                              {".astatus_num", 43, 0},
+                              {".body", 32, RC_SOLVED},
+                              {".defvar", 23, RC_SOLVED},
+                              {".dinit", 39, 0},
+                              {".dinit0", 40, 0},
+                              {".dual", 36, 0},
+                              {".lb", 24, 0},
+                              {".lbs", 26, RC_SOLVED},
+                              {".lbs1", 28, RC_SOLVED},
+                              {".lbs2", 30, RC_SOLVED},
+                              {".ldual", 37, 0},
+                              {".lslack", 34, RC_SOLVED},
+                              {".no", 41, RC_SOLVED},
+                              {nullptr, 0, 0}};
+static const sfxent c_hi[] = {{".slack", 33, RC_SOLVED},
+                              {".sno", 42, RC_SOLVED},
+                              {".status", 46, 0},
+                              {".status_num", 44, 0},
+                              {".ub", 25, 0},
+                              {".ubs", 27, RC_SOLVED},
+                              {".ubs1", 29, RC_SOLVED},
+                              {".ubs2", 31, RC_SOLVED},
+                              {".udual", 38, 0},
+                              {".uslack", 35, RC_SOLVED},
+                              {nullptr, 0, 0}};
 static const sfxent cc_lo[] = {
     {".astatus", 45, 0}, {".astatus_num", 43, 0}, {nullptr, 0, 0}};
-static const sfxent cc_hi[] = {{".slack", 93, 2},
+static const sfxent cc_hi[] = {{".slack", 93, RC_SOLVED},
                                {".status", 46, 0},
                                {".status_num", 44, 0},
                                {nullptr, 0, 0}};
 static const sfxent l_lo[] = {{".astatus", 45, 0},
                               {".astatus_num", 43, 0},
-                              {".lno", 104, 2},
-                              {".no", 103, 2},
+                              {".lno", 104, RC_SOLVED},
+                              {".no", 103, RC_SOLVED},
                               {nullptr, 0, 0}};
-static const sfxent l_hi[] = {{".sno", 105, 2},       {".status", 46, 0},
-                              {".status_num", 44, 0}, {".val", 106, 0},
-                              {".val_num", 107, 0},   {nullptr, 0, 0}};
-static const sfxent o_lo[] = {{".astatus", 45, 0},  {".astatus_num", 43, 0},
-                              {".exitcode", 94, 0}, {".message", 95, 0},
-                              {".no", 101, 2},      {nullptr, 0, 0}};
-static const sfxent o_hi[] = {{".result", 96, 0}, {".result_num", 97, 0},
-                              {".sense", 98, 0},  {".sense_num", 99, 0},
-                              {".sno", 102, 2},   {".val", 100, 0},
+static const sfxent l_hi[] = {{".sno", 105, RC_SOLVED}, {".status", 46, 0},
+                              {".status_num", 44, 0},   {".val", 106, 0},
+                              {".val_num", 107, 0},     {nullptr, 0, 0}};
+static const sfxent o_lo[] = {{".astatus", 45, 0},     {".astatus_num", 43, 0},
+                              {".exitcode", 94, 0},    {".message", 95, 0},
+                              {".no", 101, RC_SOLVED}, {nullptr, 0, 0}};
+static const sfxent o_hi[] = {{".result", 96, 0},       {".result_num", 97, 0},
+                              {".sense", 98, 0},        {".sense_num", 99, 0},
+                              {".sno", 102, RC_SOLVED}, {".val", 100, 0},
                               {nullptr, 0, 0}};
 static const sfxent p_lo[] = {{".astatus", 45, 0},
                               {".astatus_num", 43, 0},
@@ -110,9 +141,9 @@ static const sfxent p_lo[] = {{".astatus", 45, 0},
                               {nullptr, 0, 0}};
 static const sfxent p_hi[] = {
     {".result", 114, 0}, {".result_num", 112, 0}, {nullptr, 0, 0}};
-static const sfxent r_lo[] = {{".no", 108, 2}, {nullptr, 0, 0}};
+static const sfxent r_lo[] = {{".no", 108, RC_SOLVED}, {nullptr, 0, 0}};
 static const sfxent r_hi[] = {
-    {".sno", 109, 2}, {".val", 110, 0}, {nullptr, 0, 0}};
+    {".sno", 109, RC_SOLVED}, {".val", 110, 0}, {nullptr, 0, 0}};
 
 // The kind word is 0 throughout: no kind of declared suffix is left out of
 // the lists that badsuffix prints.
@@ -171,7 +202,8 @@ static void seen(xnode* d, const sfxent* entry) {
 void dac_adj1(xnode* d, int flags, const sfxent* entry) {
   if (flags & DG_SOLVED) {
     seen(d, entry);
-    if (cmdstate || pipeline.trans_state < stage::PRESOLVED) request_collect(2);
+    if (cmdstate || pipeline.trans_state < stage::PRESOLVED)
+      request_collect(RC_SOLVED);
   } else if ((flags & DG_DEFVAR) && is_defvar(d)) {
     seen(d, entry);
   }
@@ -194,16 +226,16 @@ void dac_adj1(xnode* d, int flags, const sfxent* entry) {
 void dv_check(xnode* d) {
   if (!is_defvar(d)) return;
   dac_adj(d);
-  if (pipeline.trans_state <= stage::COLLECTED) request_collect(2);
+  if (pipeline.trans_state <= stage::COLLECTED) request_collect(RC_SOLVED);
 }
 
 void dvo_check(xnode* d) {
   dac_adj(d);
-  if (pipeline.req_collect & 2) return;
+  if (pipeline.req_collect & RC_SOLVED) return;
   for (int i = 0; i < d->ndeps; i++) {
     xnode* x = dep_accum.bynum ? dep_accum.bynum[d->deps[i]] : nullptr;
     if (x && is_defvar(x)) {
-      request_collect(2);
+      request_collect(RC_SOLVED);
       return;
     }
   }
@@ -377,7 +409,7 @@ static expr* synthingdot(expr* e, const char* name) {
   if (ent) {
     request_collect(static_cast<int>(ent->req));
     if ((dotgl[code] & DG_SOLVED) && pipeline.trans_state <= stage::COLLECTED)
-      request_collect(2);
+      request_collect(RC_SOLVED);
     note_problem_ref(true);
     if (dotgl[code] & DG_SYM) return dotnode(e, OPSYNDOTSYM, 16, code);
     return dotnode(e, OPSYNDOT, 2, code);
@@ -457,7 +489,7 @@ static expr* thingdot1(expr* e, const char* name) {
         dac_adj1(d, DG_VARUSE | DG_SOLVED, sfxlook(&ostuff, name));
         e->opword = opword(indexed ? OPOBJVALSUB : OPOBJVAL, EF_NUMERIC);
         if (!indexed) e->R = nullptr;
-        if (pipeline.trans_state <= stage::CHANGED) request_collect(2);
+        if (pipeline.trans_state <= stage::CHANGED) request_collect(RC_SOLVED);
         return e;
       }
       break;
@@ -479,7 +511,7 @@ static expr* thingdot1(expr* e, const char* name) {
     int fl = dotgl[code];
     dac_adj1(d, fl, ent);
     if ((fl & DG_SOLVED) && pipeline.trans_state <= stage::COLLECTED)
-      request_collect(2);
+      request_collect(RC_SOLVED);
     if (fl & DG_SYM) {
       return dotnode(e, indexed ? OPDOTSUBSYM : OPDOTSYM, EF_STRING,
                      static_cast<int32_t>(code));
@@ -629,7 +661,8 @@ static expr* expr0dot1(expr* e, expr* subs, bool display) {
       case DK_VARI:
         if (display && (d->flags & 32)) {
           dac_adj(d);
-          if (pipeline.trans_state < stage::PRESOLVED) request_collect(2);
+          if (pipeline.trans_state < stage::PRESOLVED)
+            request_collect(RC_SOLVED);
         }
         [[fallthrough]];
       case DK_CONI:

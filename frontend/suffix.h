@@ -143,11 +143,11 @@ void dac_adj1(xnode* d, int flags, const sfxent* entry);
 void dac_adj(xnode* d);
 // Removes one count from d's base slot.
 void unref(xnode* d);
-// A defined variable d: dac_adj, and bit 2 of req_collect while the
+// A defined variable d: dac_adj, and RC_SOLVED in req_collect while the
 // problem is not yet presolved (pipeline.trans_state, session/pipeline.h).
 // Other declarations: nothing.
 void dv_check(xnode* d);
-// dac_adj(d), then bit 2 of req_collect when d refers to a defined
+// dac_adj(d), then RC_SOLVED in req_collect when d refers to a defined
 // variable.
 void dvo_check(xnode* d);
 // Adds (removes) one count to (from) slot s of dep_accum.

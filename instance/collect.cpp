@@ -18,7 +18,6 @@
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
-#include "frontend/strexpr.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
 #include "instance/members.h"

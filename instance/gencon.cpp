@@ -18,7 +18,7 @@
 #include "frontend/conbody.h"
 #include "frontend/condcl.h"
 #include "frontend/expr.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
 #include "instance/genmod.h"

@@ -15,7 +15,9 @@
 #include "eval/set.h"
 #include "eval/synonym.h"
 #include "frontend/condcl.h"
+#include "frontend/ctxstack.h"
 #include "frontend/expr.h"
+#include "frontend/exprfree.h"
 #include "frontend/keywords.h"
 #include "frontend/rawtok.h"
 #include "frontend/vardcl.h"
@@ -31,7 +33,6 @@
 #include "session/loop.h"
 #include "session/pipeline.h"
 #include "support/format.h"
-#include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"
 #include "support/symbol.h"
@@ -675,10 +676,10 @@ problem* new_problem(symbol* name, cstr* alias, set_spec* ix, expr* settings,
   set_current_sub(nullptr, 0);
   cur_pinfo = nullptr;
   if (ixd) {
-    pipeline.need_prob = 3;
+    pipeline.need_prob = NP_CHANGED | NP_INDEXED;
     r->members = set_enum(new_enum(), ix->arity);
   } else {
-    pipeline.need_prob = 1;
+    pipeline.need_prob = NP_CHANGED;
     grow_pinfo(r, 0);
     establish_env(r, nullptr);
   }
@@ -733,7 +734,7 @@ void adj_cur_prob(problem* p, symbol** tuple) {
   set_current_sub(tuple, arity(p));
   cur_pinfo = nullptr;
   establish_env(p, &p->pinfo[ord]);
-  pipeline.need_prob = 1;
+  pipeline.need_prob = NP_CHANGED;
 }
 
 symbol** probsub(problem* p, expr* sub, xrecomp* xr, symbol** tuple) {
@@ -767,7 +768,7 @@ void problem_cmd(problem* p, expr* sub, xrecomp* xr) {
     save_cur_prob(p);
     set_current_sub(nullptr, 0);
     cur_pinfo = nullptr;
-    pipeline.need_prob = indexed(p) ? 3 : 1;
+    pipeline.need_prob = indexed(p) ? NP_CHANGED | NP_INDEXED : NP_CHANGED;
     // A scalar problem's member, or the first member chosen of an indexed
     // one, keeps the environment it was left with.
     p_info* pi = p->pinfo && (!indexed(p) || p->members->nmem) ? p->pinfo
@@ -843,7 +844,7 @@ void probadj1(problem* p, xnode* d) {
       }
     }
   }
-  pipeline.need_prob |= 1;
+  pipeline.need_prob |= NP_CHANGED;
 }
 
 void reset_prob(problem* p, expr* sub, xrecomp* xr) {
@@ -854,7 +855,7 @@ void reset_prob(problem* p, expr* sub, xrecomp* xr) {
     if (pi == cur_pinfo || pi == current_info()) {
       cur_pinfo = nullptr;
       n_explicit = 0;
-      pipeline.need_prob |= 1;
+      pipeline.need_prob |= NP_CHANGED;
     }
   };
   if (!indexed(p)) {
@@ -879,7 +880,7 @@ void no_prob_sub() {
 }
 
 void get_prob() {
-  if (pipeline.need_prob & 2) no_prob_sub();
+  if (pipeline.need_prob & NP_INDEXED) no_prob_sub();
   pipeline.need_prob = 0;
   problem* p = cur_prob;
   if (!p || p == Current_prob) return;
@@ -983,22 +984,23 @@ void sysdecl_problems() {
   Symbol("Current", 0)->binding = cur_prob;
 }
 
-void prob_changed() { pipeline.need_prob |= 1; }
+void prob_changed() { pipeline.need_prob |= NP_CHANGED; }
 
 void note_prob_use(int bits) {
-  if (pipeline.need_prob) pipeline.need_prob |= bits & 4;
+  if (pipeline.need_prob) pipeline.need_prob |= bits & NP_REFERRED;
 }
 
 int take_prob_needs(int req) {
-  int flags = ((req | pipeline.would_need_prob) & 3) | (pipeline.need_prob & 4);
+  int flags = ((req | pipeline.would_need_prob) & RC_BITS) |
+              (pipeline.need_prob & NP_REFERRED);
   pipeline.would_need_prob = 0;
-  pipeline.need_prob &= ~4;
+  pipeline.need_prob &= ~NP_REFERRED;
   return flags;
 }
 
 void note_problem_ref(bool mark) {
-  pipeline.would_need_prob = 4;
-  if (mark) note_prob_use(4);
+  pipeline.would_need_prob = NP_REFERRED;
+  if (mark) note_prob_use(NP_REFERRED);
 }
 
 void forget_prob_needs() { pipeline.need_prob = pipeline.would_need_prob = 0; }

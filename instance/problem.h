@@ -112,9 +112,8 @@ extern p_info* cur_pinfo;
 // restore, fix and unfix (session/let.cpp), which change the membership.
 extern int n_explicit;
 extern int honor_explicit;
-// need_prob (0 up to date, 1 membership to build, 3 indexed problem
-// without a chosen member; 4 ORed in by references that need the
-// instance) lives with the parser's flags, frontend/keywords.h.
+// need_prob (0 up to date; NP_ bits, session/pipeline.h) lives in the
+// pipeline's record.
 
 // Pushes declaration d on the problem's entity list and records the
 // problem among d's referrers; a membership built before is built again
@@ -174,24 +173,22 @@ void zap_pinfo(p_info* pi);
 // the size class of that many bytes into *k; 1 for complementarity.
 int get_k_n0(const convar* d, int32_t* k, int32_t* n);
 
-// Problem-need flags of the instance generator (fields of the pipeline's
-// record, session/pipeline.h), cleared by forget_prob_needs
-// (at start-up once the system problems are declared, and at reset):
-// need_prob bit 1, a declaration of the problem changed since it was
-// collected; bit 4, the statement being read refers to the problem (only
-// noted while bit 1 is set); would_need_prob 4, the statement refers to it.
+// Problem-need flags of the instance generator: the NP_ bits of need_prob
+// and would_need_prob (fields of the pipeline's record, session/pipeline.h),
+// cleared by forget_prob_needs (at start-up once the system problems are
+// declared, and at reset).
 // A declaration of the collected problem changed (instance/stamps.cpp).
 void prob_changed();
 // The statement (or the command about to run, session/execute.cpp, with
-// its record's flags) refers to the problem: bits & 4 join need_prob when
-// the problem changed.
+// its record's flags) refers to the problem: bits & NP_REFERRED join
+// need_prob when the problem changed.
 void note_prob_use(int bits);
-// The flags of the statement just read for its command record (bits 1-2:
-// collection requests req, its own or would_need_prob's; bit 4: need_prob's)
-// and clears them for the next statement.
+// The flags of the statement just read for its command record (RC_BITS:
+// collection requests req, its own or would_need_prob's; NP_REFERRED:
+// need_prob's) and clears them for the next statement.
 int take_prob_needs(int req);
 // The statement refers to the problem through a suffix or a synonym:
-// would_need_prob 4, and with mark, note_prob_use(4).
+// would_need_prob NP_REFERRED, and with mark, note_prob_use(NP_REFERRED).
 void note_problem_ref(bool mark);
 // Start-up and reset: no problem needs.
 void forget_prob_needs();

@@ -7,6 +7,7 @@
 #include "eval/set.h"
 #include "frontend/condcl.h"
 #include "frontend/expr.h"
+#include "frontend/exprfree.h"
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/rawtok.h"

@@ -237,7 +237,7 @@ AC* xcg(int flags, const xnode* spare) {
   // A problem made current since the last collection (its membership not
   // built yet) is not the one collected: the next command that reads the
   // problem collects again, building the membership first.
-  if (pipeline.need_prob == 1) drop_to(stage::CHANGED);
+  if (pipeline.need_prob == NP_CHANGED) drop_to(stage::CHANGED);
   citing c;
   for (int32_t i = 0; i < dep_accum.n; ++i)
     c.cite(dep_accum.bynum[dep_accum.list[i]]);
@@ -278,10 +278,10 @@ AC* xcg(int flags, const xnode* spare) {
     int nvars;
     ac = genmod(0, &nvars);
   }
-  // A command that needs the problem as it stands (bit 2 of req_collect:
+  // A command that needs the problem as it stands (RC_SOLVED:
   // collected values, dot values of the solver's view) gets it collected
   // and brought as far as it can go before it runs.
-  if (!flags && ac && (pipeline.req_collect & 2))
+  if (!flags && ac && (pipeline.req_collect & RC_SOLVED))
     ac = bring_to(stage::PRESOLVED, ac);
   return ac;
 }

@@ -29,7 +29,7 @@ struct xnode;
 // failed its checks can be replaced; the new value is checked at the next
 // generation.
 //
-// With flags 0 and bit 2 of req_collect (the command reads the problem as
+// With flags 0 and RC_SOLVED in req_collect (the command reads the problem as
 // collected: dot values, synonyms), the problem is collected too
 // (output_time with mode 3, session/batch.h) before the command runs.
 //

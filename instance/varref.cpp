@@ -6,7 +6,7 @@
 #include "eval/evalerr.h"
 #include "eval/set.h"
 #include "frontend/decl.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "frontend/vardcl.h"
 #include "support/format.h"
 #include "support/machine.h"

@@ -113,11 +113,11 @@ void member_value_set(int32_t j, double v);
 // the pass loop and the range handling.  Returns the passes run.
 void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed);
 // The first steps of reduce: the per-constraint arrays, the activity
-// intervals and row lists from the columns at the current bounds.
-void reduce_start(Presolve* P);
-// The row lists reduce_start made are let go (their block stays in the
-// scratch, freed with it).
-void rows_free(Presolve* P);
+// intervals and row lists from the columns at the current bounds.  The
+// variables to fix again once the intervals exist go into *early, those
+// with close bounds into *close (either may be null: not listed).
+void reduce_start(Presolve* P, std::vector<int32_t>* early = nullptr,
+                  std::vector<int32_t>* close = nullptr);
 // Keeps what the dual recovery needs from the run P (duals.cpp): the
 // removed rows in removal order and the rows that set each bound.  With
 // no row removed, the block of duals_sidechg is given back (P's sidechg

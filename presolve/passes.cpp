@@ -158,14 +158,6 @@ static bool rows_filled(const Presolve* P) {
   return end == P->rbeg[std::max(P->ncons, 0)];
 }
 
-void rows_free(Presolve* P) {
-  P->rbeg = nullptr;
-  P->rcol = nullptr;
-  P->rcoef = nullptr;
-  P->rcode = nullptr;
-  P->rcval = nullptr;
-}
-
 // Activity intervals, free-variable counts and row lists from the
 // columns; single-slope piecewise-linear terms become linear.  Where
 // collection's count of each row's terms is at hand, the row lists are
@@ -544,7 +536,7 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   // The body's whole range past the row bound: the row cannot hold.
   double act = lower ? P->actlb[i] : P->actub[i];
   if (!ninf && (lower ? act > rb + preeps : act < rb - preeps)) {
-    pipeline.infeasible = 1;
+    pipeline.infeasible = INFEAS_NO_SOLUTION;
     ps_report(lower ? "presolve: constraint %s cannot hold:\n\tbody >= %g "
                       "cannot be <= %g; difference = %g\n"
                     : "presolve: constraint %s cannot hold:\n\tbody <= %g "
@@ -823,10 +815,11 @@ static void ranges(Presolve* P) {
   vb_tol = constraint_drop_tol;
 }
 
-void reduce_start(Presolve* P) {
+void reduce_start(Presolve* P, std::vector<int32_t>* early,
+                  std::vector<int32_t>* close) {
   row_arrays(P);
   opaque_rows(P);
-  intervals(P, nullptr, nullptr);
+  intervals(P, early, close);
 }
 
 void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {
@@ -838,9 +831,7 @@ void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {
   // (compl_rows), which then leave close_bounds the whole walk.
   std::vector<int32_t> early, close;
   P->nfv = P->nvars;
-  row_arrays(P);
-  opaque_rows(P);
-  intervals(P, &early, level > 0 && !P->cpair ? &close : nullptr);
+  reduce_start(P, &early, level > 0 && !P->cpair ? &close : nullptr);
   for (int32_t j : early) fixvar(P, j, P->vlb[j], P->vub[j]);
   fix_command_vars(P, fixed, nfixed);
   if (level > 0) {

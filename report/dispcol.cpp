@@ -38,19 +38,6 @@ int symlen(const symbol* s) {
 
 // ---- The entries' store -----------------------------------------------------
 
-void* disp_store::take(size_t n) {
-  n = (n + alignof(void*) - 1) & ~(alignof(void*) - 1);
-  if (n > left_) {
-    chunks_.emplace_back(std::max(n, CHUNK));
-    at_ = chunks_.back().data();
-    left_ = chunks_.back().size();
-  }
-  void* r = at_;
-  at_ += n;
-  left_ -= n;
-  return r;
-}
-
 const char* disp_store::text(const char* s, size_t n) {
   char* r = static_cast<char*>(take(n + 1));
   std::memcpy(r, s, n);
@@ -65,8 +52,10 @@ symbol** disp_store::tuple(symbol* const* t, int n) {
   return r;
 }
 
-bool same_subscripts(const disp_entry* a, const disp_entry* b, int arity) {
-  return std::equal(a->tup, a->tup + arity, b->tup);
+void disp_store::new_chunk(size_t n) {
+  chunks_.emplace_back(std::max(n, CHUNK));
+  at_ = chunks_.back().data();
+  left_ = chunks_.back().size();
 }
 
 // ---- Values into entries ----------------------------------------------------

@@ -4,6 +4,7 @@
 #ifndef VEXO_REPORT_DISPCOL_H
 #define VEXO_REPORT_DISPCOL_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -38,13 +39,23 @@ class disp_store {
   disp_store(const disp_store&) = delete;
   disp_store& operator=(const disp_store&) = delete;
 
-  // n bytes aligned for a pointer.
-  void* take(size_t n);
+  // n bytes aligned for a pointer.  Inline: every entry takes its tuple
+  // and text here, and a call per take showed in display's counts.
+  void* take(size_t n) {
+    n = (n + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    if (n > left_) new_chunk(n);
+    void* r = at_;
+    at_ += n;
+    left_ -= n;
+    return r;
+  }
   const char* text(const char* s, size_t n);
   symbol** tuple(symbol* const* t, int n);
 
  private:
   static constexpr size_t CHUNK = 1 << 16;
+  // A fresh chunk of at least n bytes, taken from next.
+  void new_chunk(size_t n);
   std::vector<std::vector<char>> chunks_;
   char* at_ = nullptr;
   size_t left_ = 0;
@@ -88,7 +99,10 @@ struct disp_column {
 };
 
 // Whether a and b have the same subscripts.
-bool same_subscripts(const disp_entry* a, const disp_entry* b, int arity);
+inline bool same_subscripts(const disp_entry* a, const disp_entry* b,
+                            int arity) {
+  return std::equal(a->tup, a->tup + arity, b->tup);
+}
 
 // The value of compiled expression x in context t into entry d of column
 // c, in number format f.

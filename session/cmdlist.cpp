@@ -480,17 +480,6 @@ void write_line(FILE* out, line_buf& t, int depth) {
 
 }  // namespace
 
-char* describe_expr(char* buf, int n, const expr* e) {
-  line_buf t{};
-  put_chain(t, e);
-  if (n > 0) {
-    int k = t.n < n - 1 ? t.n : n - 1;
-    std::memcpy(buf, t.b, static_cast<size_t>(k));
-    buf[k] = 0;
-  }
-  return buf;
-}
-
 void cmd_describe(FILE* out, cmd_fields* c, int depth) {
   line_buf t{};
   int kind = c->kind;

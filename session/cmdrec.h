@@ -82,8 +82,9 @@ struct cmd_dep {
 struct cmd_fields {
   cmd_fields* next;  // next record of the chain
   int32_t kind;      // CK_...
-  int32_t cflags;    // 1, 2: the collection request in force when the
-                     // command was parsed; 4: a problem is needed
+  int32_t cflags;    // RC_BITS: the collection request in force when the
+                     // command was parsed; NP_REFERRED: a problem is
+                     // needed (session/pipeline.h)
   xrecomp xr;        // the command's recompilation state
   xrecomp* xrp;      // &xr, what the handlers receive
   int32_t ndep;      // dependency list: ndep entries at deps

@@ -23,12 +23,13 @@
 #include "eval/solval.h"
 #include "eval/synonym.h"
 #include "frontend/condcl.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
+#include "frontend/exprfree.h"
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
-#include "frontend/strexpr.h"
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
@@ -1572,7 +1573,7 @@ bool dropadd1(bool restore, set_spec* ix, expr* target, expr** value,
 
 void dropadd(int k, set_spec* ix, expr* target, expr** value, int fix,
              xrecomp* xr) {
-  if (pipeline.need_prob & 1) get_prob();
+  if (pipeline.need_prob & NP_CHANGED) get_prob();
   bool changed = false;
   if (target) {
     changed = dropadd1(k != 0, ix, target, value, fix != 0, xr);
@@ -1596,7 +1597,7 @@ void dropadd(int k, set_spec* ix, expr* target, expr** value, int fix,
 }
 
 void objective(convar* chosen, expr* sub, xrecomp* xr) {
-  if (pipeline.need_prob & 1) get_prob();
+  if (pipeline.need_prob & NP_CHANGED) get_prob();
   bool indexed = chosen->kind & 1;
   int32_t pick = 0;
   if (sub) {

@@ -12,6 +12,7 @@
 
 #include "compiler/context.h"
 #include "compiler/recomp.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/lexer.h"
 #include "frontend/parse.h"
@@ -33,7 +34,6 @@
 #include "solver/solve.h"
 #include "support/block.h"
 #include "support/format.h"
-#include "support/list.h"
 #include "support/machine.h"
 #include "support/message.h"
 #include "support/pool.h"
@@ -76,7 +76,6 @@ void forget_break(std::sig_atomic_t brk) {
 }
 
 cmd_fields* curcmd;
-char* yylastc_saved;
 volatile std::sig_atomic_t spjb;
 volatile std::sig_atomic_t pipe_broken;
 
@@ -433,7 +432,6 @@ void recover() {
 }
 
 int session_loop() {
-  yylastc_saved = yylastc;
   for (;;) {
     try {
       signal_point();
@@ -461,7 +459,6 @@ void loop_start() {
   log_what = &log_model;
   parse_time = 0;
   gotbreak = 0;
-  yylastc_saved = nullptr;
   spjb = 0;
   pipe_broken = 0;
   pending_code = 0;

@@ -71,8 +71,6 @@ extern cmd_fields* curcmd;
 void request_collect(int bits);
 // The problem was collected: no request stands (instance/collect.cpp).
 void clear_req_collect();
-// The lexer's pending character, saved when the loop starts.
-extern char* yylastc_saved;
 // A pipe writer sets this while it writes to a child; a broken pipe then
 // only marks pipe_broken (the write fails with EPIPE) instead of ending the
 // session.

@@ -11,6 +11,7 @@
 #include "frontend/cmdbuild.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
+#include "frontend/exprfree.h"
 #include "frontend/parse.h"
 #include "frontend/strexpr.h"
 #include "instance/ac.h"

@@ -29,22 +29,41 @@ enum class stage : int {
   SETTLED = 5,    // settled without a solver (no_vars, solver/solve.h)
 };
 
+// Bits of need_prob and would_need_prob.  Kept by instance/problem.cpp.
+enum : int {
+  // A declaration of the problem changed since it was collected, or a
+  // problem made current has its membership still to build.
+  NP_CHANGED = 1,
+  // An indexed problem was made current without a member: its members
+  // must be looked at again (a problem[...] command is needed first).
+  NP_INDEXED = 2,
+  // The statement being read refers to the problem (need_prob notes it
+  // only while NP_CHANGED is set).
+  NP_REFERRED = 4,
+};
+
+// Bits of req_collect and of a command record's cflags (session/cmdrec.h):
+// what the current command asks before it runs (session/loop.h,
+// request_collect).
+enum : int {
+  RC_COLLECT = 1,  // the problem must be collected again
+  RC_SOLVED = 2,   // its values come from a solve: it is collected first
+  RC_BITS = RC_COLLECT | RC_SOLVED,
+};
+
+// Bits of infeasible, set by presolve.
+enum : int {
+  INFEAS_NO_SOLUTION = 1,  // no feasible solution possible
+  INFEAS_COMPL = 2,        // a complementarity system that is not square
+};
+
 struct problem_pipeline {
   stage trans_state;  // set through set_trans_state only
-  // Bit 1: a declaration of the problem changed since it was collected;
-  // bit 2: an indexed problem's members must be looked at again; bit 4:
-  // the statement being read refers to the problem (only noted while bit 1
-  // is set).  Kept by instance/problem.cpp.
-  int need_prob;
-  int would_need_prob;  // 4: the statement being read refers to the problem
-  // What the current command asks before it runs (session/loop.h,
-  // request_collect): bit 1, the problem must be collected again; bit 2,
-  // its values come from a solve, so it is collected first.
-  int req_collect;
+  int need_prob;      // NP_ bits
+  int would_need_prob;  // NP_REFERRED: the statement refers to the problem
+  int req_collect;      // RC_ bits
   int need_fd;  // the duals of rows presolve removed are stale
-  // Set by presolve: 1 no feasible solution, 2 or 3 a complementarity
-  // system that is not square.
-  int infeasible;
+  int infeasible;  // INFEAS_ bits, 0 when presolve found no fault
   // 1 when a solution is at hand and option reset_initial_guesses is 0:
   // the initial guesses written are the values last held (the writer).
   int restart;

@@ -137,7 +137,7 @@ void dropshow1(FILE* f, const convar* d, const char* on, const char* off,
 // Brings the members of the declarations of cls up to date for the
 // listings; false when generation failed.
 bool listing_current(int cls) {
-  if (pipeline.need_prob & 1) get_prob();
+  if (pipeline.need_prob & NP_CHANGED) get_prob();
   // The indexed declarations listed member by member are brought up to
   // date (a redeclared one holds no members until then).
   bool any = false;
@@ -277,7 +277,7 @@ void showall(int cls) {
   // Marks of variables, constraints and objectives, with their legend.
   std::vector<char> marks(n, 0);
   if (cls == XC_VARS || cls == XC_CONS || cls == XC_OBJS) {
-    if (pipeline.need_prob & 1) get_prob();
+    if (pipeline.need_prob & NP_CHANGED) get_prob();
     const char* what = cls == XC_VARS ? "fixed" : "dropped";
     bool star = false, plus = false;
     for (int i = 0; i < n; ++i) {

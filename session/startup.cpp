@@ -31,6 +31,7 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "eval/solval.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"
@@ -246,6 +247,7 @@ void init_modules(int start) {
   scratch_reset();
   symbol_reset();
   list_reset();
+  ctxstack_reset();
   set_reset();
   setclass_reset();
   iterate_reset();
@@ -497,7 +499,7 @@ const kept_state kept_by_reset[] = {
     {"symhash", "the data's names stay interned", 1},
     {"const_one,negone,eone,enegone,epmone,eehashtab,eeh_mask,eeh_count,eeh_k,"
      "context_levels,Ind0,firstdummy0,cur_ac,"
-     "tva_len,tva_hcl,tva_need,max_context,m_optrew,m_mandrew,Dummy_refs,"
+     "tva_len,tva_hcl,tva_need,max_context,m_optrew,m_mandrew,"
      "(anonymous namespace)::check_texts()::m",
      "the compiled forms of the model's declarations and the compiler's "
      "shared constants and sizes they use",

@@ -108,11 +108,13 @@ void ppinit(char** argv, int first);
 //   session/options  options_start    no option table (envinit builds it)
 // Always:
 //   support/scratch  scratch_reset    the scratch buffers token_text, pbuf,
-//   scratch_text support/symbol   symbol_reset     symhash, numhash,
-//   small_ints, big_ints support/list     list_reset       list cells, the
-//   context stack eval/set         set_reset        member and set-record free
-//   lists eval/setclass    setclass_reset   the last "dimen ... needs to be
-//   given" eval/iterate     iterate_reset    no set being generated (err_fel)
+//                                     scratch_text
+//   support/symbol   symbol_reset     symhash, numhash, small_ints, big_ints
+//   support/list     list_reset       list cells
+//   frontend/ctxstack ctxstack_reset  the context stack, the lexer's braces
+//   eval/set         set_reset        member and set-record free lists
+//   eval/setclass    setclass_reset   the last "dimen ... needs to be given"
+//   eval/iterate     iterate_reset    no set being generated (err_fel)
 //   eval/pcheck      pcheck_reset     no param check running
 //   frontend/expr    expr_reset       expression nodes
 //   frontend/dummy   dummy_reset      dummies, expression copies, level sets

@@ -370,7 +370,7 @@ namespace {
 
 // The reason presolve gives for an infeasible problem.
 const char* infeasible_reason() {
-  return pipeline.infeasible == 1
+  return pipeline.infeasible == INFEAS_NO_SOLUTION
              ? "presolve finds no feasible solution possible"
              : "presolve finds a nonsquare complementarity system";
 }

@@ -1,13 +1,9 @@
-// List cells, tuple lists and lexical contexts.
+// List cells and tuple lists.
 //
 // A list cell is a two-word link record from a free list, used for every
 // short chain the system builds (tuple lists, comparison chains, within
-// lists, check lists, clean-up lists and the context stack itself).
-//
-// The context stack: each indexing level the parser opens starts a new
-// scope for index dummies.  The stack saves the enclosing scope's dummy
-// chain and dummy offset, counts the nesting level (at most 31) and, on
-// closing, has the scope's dummies give back the names they shadowed.
+// lists, check lists, clean-up lists and the lexical context stack,
+// frontend/ctxstack.h).
 #ifndef VEXO_SUPPORT_LIST_H
 #define VEXO_SUPPORT_LIST_H
 
@@ -63,7 +59,7 @@ static_assert(std::is_trivially_destructible_v<list> && sizeof(list) == 16,
 // Head of the free cells, chained through next.
 extern list* list_free_list;
 // Start-up (also after `reset`, which frees the arena the cells live in):
-// empties list_free_list and the context stack state.
+// empties list_free_list.
 void list_reset();
 
 // A cell {next, item}, taken by the rule of list::operator new.
@@ -100,45 +96,6 @@ int32_t listlen(const void* first);
 // (frontend/expr.h) on the way, which replaces the placeholder of an
 // undeclared name (may raise an error).
 list* tulist(list* rest, expr* elements);
-
-// Context state.
-extern list* sycontext;    // top of the context stack, null when empty
-extern int32_t sslevel;    // 0 outside every indexing, 1..31 inside
-extern int32_t ssoffset;   // dummies made so far in the current scope
-extern dummy* last_dummy;  // newest dummy of the current scope, or null
-constexpr int MAX_SSLEVEL = 31;
-// References to dummies of each level built so far (the expression
-// builders count them).
-extern int32_t Dummy_refs[MAX_SSLEVEL + 1];
-// A new dummy of the current scope: its offset there (ssoffset, counted).
-int32_t next_dummy_offset();
-// d (made with last_dummy as its next) is the newest dummy of the current
-// scope.
-void newest_dummy(dummy* d);
-// A reference to a dummy of level was built (delta 1) or dropped (-1).
-void count_dummy_ref(uint32_t level, int delta);
-
-// Opens a context: saves last_dummy and ssoffset on the stack, raises
-// sslevel (a 32nd level is the internal error "context stack overflow",
-// which ends the session), and starts an empty scope.
-void new_context();
-// Closes the n innermost contexts; nothing when n <= 0.  Each closing has
-// the scope's dummies restore the names they shadowed and return to their
-// free list (dummy_release, frontend/dummy.h).
-void context_end(int n);
-// Closes the contexts of an indexing (ss, one per Index entry) or, when ss
-// is null, of decl's indexing; with a decl, then closes every context still
-// open.  Either may be null.
-void end_context(set_spec* ss, xnode* decl);
-// Abandons what a failed statement left open: finishes a set declaration
-// in progress (finish_current_setdcl, frontend/paramdcl.h), closes every
-// open context and forgets the lexer's open braces (forget_braces,
-// frontend/lexer.h).
-void end_all_contexts();
-// The dummies of the open scopes that will give their names the binding
-// `from` back when their scope closes give `to` instead (a binding that
-// goes away while a scope that shadows it is still open).
-void rebind_saved(const void* from, void* to);
 
 }  // namespace vexo
 

@@ -44,6 +44,7 @@
 #include <string>
 
 #include "frontend/cmdbuild.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"

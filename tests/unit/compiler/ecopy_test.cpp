@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "compiler/instantiate_fixture.h"
+#include "frontend/exprfree.h"
 #include "frontend/parse.h"
 #include "session/include.h"
 #include "support/symbol.h"

@@ -21,6 +21,7 @@
 #include "compiler/opgen.h"
 #include "eval/iterate.h"
 #include "eval/refs_fixture.h"
+#include "frontend/exprfree.h"
 #include "frontend/parse.h"
 #include "frontend/vardcl.h"
 #include "instance/genmod.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "compile_fixture.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "report/prex.h"
 #include "support/machine.h"
 

@@ -7,6 +7,7 @@
 
 #include "eval/eval_fixture.h"
 #include "frontend/decl.h"
+#include "frontend/exprfree.h"
 #include "instance/varref.h"
 #include "session/pipeline.h"
 #include "support/pool.h"

@@ -171,14 +171,12 @@ TEST_F(Random, CallsThroughTheRecords) {
     symbol* s = Symbol(rflist[k].name, 0);
     ASSERT_TRUE(random_funcs[k]) << rflist[k].name;
     EXPECT_EQ(random_funcs[k]->kind, 39u);
-    EXPECT_EQ(rand_kind(random_funcs[k]), rflist[k].kind);
     if (k < N_RFLIST - 1) {
       EXPECT_EQ(s->binding, random_funcs[k]) << rflist[k].name;
     }
   }
   auto* p = static_cast<xnode*>(Symbol("Probability", 0)->binding);
   EXPECT_EQ(p->kind, 42u);
-  EXPECT_EQ(rand_kind(static_cast<function*>(p)), 16);
 
   seed(3);
   double a = number(call("Uniform", {2, 5}));

@@ -11,7 +11,7 @@
 #include "compiler/tva.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "instance/instance_fixture.h"
 #include "instance/members.h"
 #include "session/opttable.h"

@@ -17,7 +17,7 @@
 #include "frontend/exprbuild.h"
 #include "frontend/funcbuild.h"
 #include "frontend/refs.h"
-#include "frontend/strexpr.h"
+#include "frontend_fixture.h"
 #include "support/list.h"
 #include "support/machine.h"
 #include "support/message.h"
@@ -25,7 +25,6 @@
 #include "support/scratch.h"
 #include "support/symbol.h"
 #include "support/text.h"
-#include "frontend_fixture.h"
 #include "test_util.h"
 
 namespace vexo {

@@ -4,6 +4,7 @@
 
 #include "decl_fixture.h"
 #include "frontend/conbody.h"
+#include "frontend/ctxstack.h"
 #include "instance/problem.h"
 #include "session/cmdmem.h"
 #include "solver/solve.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "eval/indexing.h"
+#include "frontend/ctxstack.h"
 #include "frontend/expr.h"
 #include "frontend_fixture.h"
 #include "session/loop.h"
-#include "support/list.h"
 #include "support/machine.h"
 #include "support/message.h"
 #include "support/pool.h"
@@ -46,7 +46,6 @@ TEST_F(Dummies, ScopeBindsAndRestoresAndRecordsAreReused) {
   EXPECT_EQ(opcode(ref), OPDUMMY);
   EXPECT_EQ(ref->L.i, 1);
   EXPECT_EQ(ref->R.i, 1);
-  EXPECT_EQ(Dummy_refs[1], 1);
   context_end(1);
   EXPECT_EQ(i->binding, nullptr);
   EXPECT_EQ(k->binding, nullptr);

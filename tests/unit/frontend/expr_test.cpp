@@ -8,9 +8,8 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "frontend/cmdbuild.h"
-#include "frontend/strexpr.h"
+#include "frontend/exprfree.h"
 #include "frontend_fixture.h"
-#include "session/cmdlist.h"
 #include "session/execute.h"
 #include "support/list.h"
 #include "support/machine.h"
@@ -366,10 +365,6 @@ TEST(Expr, NestingLimit) {
   EXPECT_TRUE(r.aborted);
   EXPECT_NE(r.err.find("expression nested too deeply"), std::string::npos)
       << r.err;
-
-  char buf[2048];
-  describe_expr(buf, sizeof buf, e);
-  EXPECT_NE(std::string(buf).find("op41(op41(...)))"), std::string::npos);
 
   // Through a set: a range over the tree, and card over the range.
   expr* top = e->L.e;

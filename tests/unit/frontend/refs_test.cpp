@@ -5,6 +5,7 @@
 
 #include "builders_fixture.h"
 #include "frontend/keywords.h"
+#include "frontend/sample.h"
 #include "frontend/suffix.h"
 #include "instance/problem.h"
 #include "session/loop.h"
@@ -142,7 +143,7 @@ TEST_F(Builders, SynonymArrayNeedsTheProblem) {
     pipeline.trans_state = ts;
     expr* e = synonym(sym);
     EXPECT_EQ(e->opword, opword(OPSYN, EF_NUMERIC));
-    EXPECT_EQ(pipeline.would_need_prob, 4);
+    EXPECT_EQ(pipeline.would_need_prob, NP_REFERRED);
     EXPECT_EQ(pipeline.req_collect, ts == stage::COLLECTED ? 2 : 0)
         << static_cast<int>(ts);
     EXPECT_EQ(pipeline.need_prob, ts == stage::COLLECTED ? 1 : 5)

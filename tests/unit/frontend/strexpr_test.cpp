@@ -7,6 +7,9 @@
 
 #include "builders_fixture.h"
 #include "frontend/conbody.h"
+#include "frontend/exprfree.h"
+#include "frontend/refs.h"
+#include "frontend/sample.h"
 
 namespace vexo {
 namespace {

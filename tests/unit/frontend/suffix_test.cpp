@@ -14,12 +14,13 @@
 #include "eval/optab.h"
 #include "eval/set.h"
 #include "frontend/condcl.h"
+#include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"
+#include "frontend/exprfree.h"
 #include "frontend/keywords.h"
 #include "frontend/refs.h"
-#include "frontend/strexpr.h"
 #include "frontend/vardcl.h"
 #include "frontend_fixture.h"
 #include "instance/problem.h"
@@ -237,7 +238,7 @@ TEST_F(Suffix, EveryCellOfTheTable) {
       }
       EXPECT_EQ(pipeline.req_collect, r.req);
       if (col == SYN) {  // synonyms touch only the problem flags
-        EXPECT_EQ(pipeline.would_need_prob, 4);
+        EXPECT_EQ(pipeline.would_need_prob, NP_REFERRED);
         EXPECT_EQ(dep_accum.n, 0);
         continue;
       }
@@ -263,12 +264,12 @@ TEST_F(Suffix, SolvedValuesAskForCollectionBeforeTheProblemIsGenerated) {
   thingdot(ref(CON), S("lb"));  // flags 0
   EXPECT_EQ(pipeline.req_collect, 0);
   thingdot(ref(CON), S("ldual"));  // flags 4
-  EXPECT_EQ(pipeline.req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, RC_SOLVED);
   clear();
   pipeline.trans_state = stage::PRESOLVED;
   cmdstate = 1;
   thingdot(ref(CON), S("ldual"));
-  EXPECT_EQ(pipeline.req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, RC_SOLVED);
 }
 
 TEST_F(Suffix, ComplementaritySides) {
@@ -442,7 +443,7 @@ TEST_F(Suffix, SubscriptedDisplayForms) {
   EXPECT_EQ(r->L.p, nullptr);
   EXPECT_EQ(r->R.e->opword, opword(OPDOTSUB, EF_NUMERIC));
   EXPECT_EQ(mark(xi->num + 1), 1);
-  EXPECT_EQ(pipeline.req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, RC_SOLVED);
   // Complementarity sides come back through their names.
   r = expr0dot(dthingdot(ci, S("Rslack")), new_num(1));
   EXPECT_EQ(r->L.e->R.i, 79);
@@ -465,14 +466,14 @@ TEST_F(Suffix, DefinedVariableChecks) {
   dv_check(y);
   EXPECT_EQ(mark(y->num), 0);
   EXPECT_EQ(mark(y->num + 1), 1);
-  EXPECT_EQ(pipeline.req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, RC_SOLVED);
   // dvo_check: c refers to the defined variable y.
   clear();
   pipeline.trans_state = stage::PRESOLVED;
   dac_add(c->num);
   dvo_check(c);
   EXPECT_EQ(mark(c->num + 1), 1);
-  EXPECT_EQ(pipeline.req_collect, 2);
+  EXPECT_EQ(pipeline.req_collect, RC_SOLVED);
   clear();
   y->flags &= ~uint64_t{32};
   dvo_check(c);

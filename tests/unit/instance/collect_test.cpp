@@ -14,7 +14,6 @@
 
 #include "frontend/condcl.h"
 #include "frontend/expr.h"
-#include "frontend/strexpr.h"
 #include "instance/ac.h"
 #include "instance/members.h"
 #include "instance/names.h"

@@ -154,7 +154,7 @@ TEST_F(Frame, IntegerBoundsThatCrossAreReportedUnlessRelaxed) {
           "\timpossible deduced bounds: lower = 1, upper = 0\n";
       EXPECT_EQ(r.err, msg);
       EXPECT_EQ(messages(), msg);
-      EXPECT_EQ(pipeline.infeasible, 1);
+      EXPECT_EQ(pipeline.infeasible, INFEAS_NO_SOLUTION);
       EXPECT_EQ(param_value(Pd_ps_intepsmax), 0.3);
     } else {
       EXPECT_EQ(r.err, "");
@@ -282,7 +282,7 @@ TEST_F(Frame, ALogicalConstraintKnownFalseIsReportedAndSentLast) {
   EXPECT_EQ(r.err,
             "presolve, constraint c1:\n\tLogical constraint is always "
             "false.\n");
-  EXPECT_EQ(pipeline.infeasible, 1);
+  EXPECT_EQ(pipeline.infeasible, INFEAS_NO_SOLUTION);
   EXPECT_EQ(ac->n_con_sent, 1);
   EXPECT_EQ(ac->n_logical_sent, 1);
   EXPECT_EQ(ac->con_order_sent[0], 1);

@@ -303,7 +303,7 @@ TEST_F(Reduce, ImpossibleDeducedBoundsAreReported) {
     auto r = run(ac, 10);
     ASSERT_FALSE(r.aborted);
     EXPECT_EQ(r.err, c.msg);
-    EXPECT_EQ(pipeline.infeasible, 1);
+    EXPECT_EQ(pipeline.infeasible, INFEAS_NO_SOLUTION);
   }
 }
 
@@ -373,9 +373,8 @@ class Hand : public PresolveTest {
   std::vector<uint32_t> rstat;
   std::vector<int32_t> order, vorder, sidechg;
 
-  // The row lists and the blocks of the record go.
+  // The blocks of the record go (the row lists among them).
   void release() {
-    rows_free(&P);
     for (int i = 0; i < scratch.n; ++i) del_mblk(scratch.k[i], scratch.blk[i]);
     P = Presolve{};
     scratch = ps_scratch{};

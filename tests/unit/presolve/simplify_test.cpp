@@ -264,7 +264,7 @@ TEST_F(Simplify, ADivisionByZeroIsReportedOncePerRow) {
   EXPECT_EQ(text(part), "(((x0^2)+x1)/0)");
   std::string m = ps_warnings ? ps_warnings->text() : "";
   EXPECT_EQ(m, "presolve, constraint c:\n\tdivision by zero.\n");
-  EXPECT_EQ(pipeline.infeasible, 1);
+  EXPECT_EQ(pipeline.infeasible, INFEAS_NO_SOLUTION);
   pipeline.infeasible = 0;
   ps_warnings_drop();
 }
