@@ -18,6 +18,7 @@
 #include "instance/sufstore.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
+#include "presolve/randstage.h"
 #include "session/opttable.h"
 #include "session/sysdecls.h"
 #include "support/block.h"
@@ -123,12 +124,17 @@ static void classify(Presolve* P) {
 }
 
 // Random variables with finite bounds after presolve: reported, and the
-// command abandoned.
+// command abandoned.  The kept ones count, and those presolve removed
+// while option randvar_warn is positive; a removed one that a kept one's
+// definition uses counts always, as the writer could not refer to it.
 static void random_bounds(Presolve* P) {
   AC* ac = P->ac;
+  std::vector<uint8_t> needed = rand_needed(P);
   std::vector<int32_t> hit;
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!(P->vstat[j] & VS_RANDOM)) continue;
+    if ((P->vstat[j] & VS_FIXED) && randvar_warn <= 0 && !needed[size_t(j)])
+      continue;
     if (std::isfinite(P->vlb[j]) || std::isfinite(P->vub[j])) hit.push_back(j);
   }
   if (hit.empty()) return;

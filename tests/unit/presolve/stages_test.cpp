@@ -12,6 +12,7 @@
 #include "frontend/expr.h"
 #include "presolve/presolve.h"
 #include "presolve/presolve_fixture.h"
+#include "presolve/randstage.h"
 #include "support/list.h"
 
 namespace vexo {
