@@ -192,8 +192,12 @@ int jstage_cmp(const void* a, const void* b) {
 
 int stgcmp(const void* a, const void* b, void* stages) {
   const int32_t* s = static_cast<const int32_t*>(stages);
-  return s[*static_cast<const int32_t*>(a)] -
-         s[*static_cast<const int32_t*>(b)];
+  int32_t i = *static_cast<const int32_t*>(a);
+  int32_t j = *static_cast<const int32_t*>(b);
+  // Compared, not subtracted: stages far apart would overflow.  Equal
+  // stages keep the index order, so the sort gives one order on every run.
+  if (s[i] != s[j]) return s[i] < s[j] ? -1 : 1;
+  return (i > j) - (i < j);
 }
 
 // ---- The stage phase --------------------------------------------------------
@@ -336,12 +340,19 @@ std::vector<row_use> row_uses(phase& ph) {
 // variables only.
 void row_rules(phase& ph, const std::vector<row_use>& ru, int stages) {
   Presolve* P = ph.P;
+  // The decision variables staged outside, by stage (stgcmp: whole
+  // stages, within int range).
+  std::vector<int32_t> bad, whole(size_t(P->nvars), 0);
   for (int32_t j = 0; j < P->nvars; ++j) {
     double s = ph.own[size_t(j)];
     if (ph.random(j) || !ph.kept(j) || s == 0) continue;
-    if (s < 1 || s > stages || s != std::floor(s))
-      ph.found.push_back({RF_DECSTAGE, j, 0, 0});
+    if (s >= 1 && s <= stages && s == std::floor(s)) continue;
+    bad.push_back(j);
+    whole[size_t(j)] = int32_t(std::clamp(std::floor(s), -2147483648.,
+                                          2147483647.));
   }
+  qsortv(bad.data(), bad.size(), sizeof(int32_t), stgcmp, whole.data());
+  for (int32_t j : bad) ph.found.push_back({RF_DECSTAGE, j, 0, 0});
   for (int32_t r = 0; r < P->ncons; ++r) {
     const row_use& u = ru[size_t(r)];
     if ((P->rstat && (P->rstat[r] & RS_GONE)) || !u.uses_rand || u.dec <= 0)

@@ -81,7 +81,7 @@ std::vector<uint8_t> rand_needed(Presolve* P);
 // variables.
 int stage_phase(Presolve* P);
 // Comparators of the stage phase: doubles with 0 first, then ascending;
-// int indices by their stages.
+// int indices by their stages, then by index.
 int jstage_cmp(const void* a, const void* b);
 int stgcmp(const void* a, const void* b, void* stages);
 
@@ -92,7 +92,7 @@ enum rand_finding_kind : int32_t {
                     // definition uses
   RF_RENUMBER = 2,  // stage a of random variables treated as b; c of them
   RF_DECSTAGE = 3,  // a: a decision variable whose stage is not in
-                    // [1, stages]
+                    // [1, stages] (these by stage, then column)
   RF_FIRST = 4,     // a: a first-stage constraint using random variables
   RF_LATE = 5,      // a: a constraint whose decision variables all come
                     // before its latest random variable

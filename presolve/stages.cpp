@@ -94,13 +94,15 @@ void vq_setup(Presolve* P) {
   int k = htcl(4 * (3 * nr + nv) + 8);
   int32_t* ints = static_cast<int32_t*>(new_mblk(k, 1));
   scratch_add(P, ints, k);
+  P->linrows = ints;
+  P->nlinrows = 0;
   P->vq = ints + 3 * nr;
   P->nvq = 0;
   for (int32_t j = 0; j < P->nvars; ++j)
     if (P->nlcols && P->nlcols[j]) P->vq[P->nvq++] = j;
 }
 
-// ---- Classifiers ------------------------------------------------------------
+// ---- Classifier ------------------------------------------------------------
 
 static bool has_vars(expr* e) {
   bool any = false;
@@ -137,45 +139,5 @@ int extype(expr* e) {
       return has_vars(e) ? 2 : 0;
   }
 }
-
-// zrctype1's walk: at a linear position (sums, negation, products with a
-// constant) variables count as linear; below anything else as nonlinear.
-static int ztype(expr* e, bool linear) {
-  if (!e) return 0;
-  switch (shape(e)) {
-    case SH_NUMBER:
-      return 0;
-    case SH_VARVAL:
-    case SH_LINPART:
-      return linear ? 1 : 2;
-    case SH_PLTERM:
-      return 4;
-    default:
-      break;
-  }
-  int op = opcode(e);
-  if (op == OPPLUS || op == OPMINUS)
-    return ztype(e->L.e, linear) | ztype(e->R.e, linear);
-  if (op == OPUMINUS) return ztype(e->L.e, linear);
-  if (op == OPSUMLIST) {
-    int t = 0;
-    for (expr* a = e->L.e; a; a = a->next) t |= ztype(a, linear);
-    return t;
-  }
-  if (op == OPMULT && (opcode(e->L.e) == OPNUM || opcode(e->R.e) == OPNUM))
-    return ztype(e->L.e, linear) | ztype(e->R.e, linear);
-  if (!has_vars(e)) return 0;
-  int t = 2;
-  if (shape(e) == SH_CALL || shape(e) == SH_IF || shape(e) == SH_IMPELSE ||
-      shape(e) == SH_COUNTREL || shape(e) == SH_ARGLIST)
-    t |= 8;
-  auto note = [&](int32_t, expr* n) {
-    if (shape(n) == SH_PLTERM) t |= 4;
-  };
-  each_var(e, 0, note);
-  return t;
-}
-
-int zrctype1(AC*, expr* e) { return ztype(e, true) & 15; }
 
 }  // namespace vexo

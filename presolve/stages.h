@@ -1,7 +1,7 @@
 // What presolve derives after its reductions for the writer: the counts of
 // what is sent under each choice of option var_bounds (nzcount), the
 // variable queue of the nonlinear steps (vq_setup), the expression
-// classifiers extype and zrctype1.  The random variables' stages are in
+// classifier extype.  The random variables' stages are in
 // presolve/randstage.h.
 #ifndef VEXO_PRESOLVE_STAGES_H
 #define VEXO_PRESOLVE_STAGES_H
@@ -23,15 +23,13 @@ void nzcount(AC* ac, SendShape* sh);
 // nzcount of alt, then of work, with one walk over the columns when the
 // two share their order.
 void nzcount_both(AC* ac, SendShape* alt, SendShape* work);
-// The variable-queue blocks of P (kept in the scratch) and vq: the
+// The variable-queue blocks of P (kept in the scratch): the row block
+// holds linrows, the rows waiting for nl2l (none yet), then vq, the
 // variables whose nonlinear-row list is not empty, increasing (nvq).
 void vq_setup(Presolve* P);
 // 0: no variables in e; 1: linear (sums and differences of linear parts,
 // products with a numeric constant factor); 2: otherwise.
 int extype(expr* e);
-// Type bits of e: 1 a variable occurs linearly, 2 nonlinearly, 4 in a
-// piecewise-linear term, 8 under a function call or logical operator.
-int zrctype1(AC* ac, expr* e);
 
 }  // namespace vexo
 
