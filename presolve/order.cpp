@@ -7,7 +7,6 @@
 
 #include "compiler/tva.h"
 #include "eval/evalerr.h"
-#include "eval/randvar.h"
 #include "eval/settest.h"
 #include "frontend/decl.h"
 #include "frontend/strexpr.h"
@@ -241,9 +240,8 @@ static void random_defs_numbered(Presolve* P) {
   TVA* tva = cur_tva ? cur_tva : (own.t = new_tva());
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!(P->vstat[j] & VS_RANDOM)) continue;
-    var* v = var_of_column(j);
-    expr* d = v ? rand_expr(v, j - v->gen.first_col) : nullptr;
-    for (; d; d = d->next) varvalify(tva, opcode(d) == OPEVALr162 ? d->L.e : d);
+    for (expr* d = rand_definition(j); d; d = d->next)
+      varvalify(tva, opcode(d) == OPEVALr162 ? d->L.e : d);
   }
 }
 

@@ -150,9 +150,7 @@ void randprop(expr* e, rp_info* r) {
   walk(e, EF_VARS | EF_RANDOM | EF_RANDVAR, true, note);
 }
 
-// Random variable column j's definition (its distribution, or what it is
-// derived from), or null for one holding a plain value.
-static expr* definition(int32_t j) {
+expr* rand_definition(int32_t j) {
   var* v = var_of_column(j);
   return v ? rand_expr(v, j - v->gen.first_col) : nullptr;
 }
@@ -177,7 +175,7 @@ std::vector<uint8_t> rand_needed(Presolve* P) {
   todo.resize(n + size_t(nv));
   rp_info r{P->ac, part.data(), vs.data(), todo.data() + n, 0, VS_UNUSED};
   for (size_t i = 0; todo.data() + i < r.out; ++i)
-    for (expr* e = definition(todo[i]); e; e = e->next) randprop(e, &r);
+    for (expr* e = rand_definition(todo[i]); e; e = e->next) randprop(e, &r);
   for (int32_t* p = todo.data() + n; p < r.out; ++p) needed[size_t(*p)] = 1;
   return needed;
 }
@@ -232,7 +230,7 @@ std::vector<stage_entry> random_stages(phase& ph) {
   std::vector<stage_entry> ent;
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!ph.random(j) || !ph.kept(j)) continue;
-    expr* d = definition(j);
+    expr* d = rand_definition(j);
     if (!d) ph.found.push_back({RF_CONSTANT, j, 0, 0});
     stage_info si{};
     si.cls = cls.data();

@@ -64,6 +64,10 @@ void randprop(expr* e, rp_info* r);
 // (randprop).
 std::vector<uint8_t> rand_needed(Presolve* P);
 
+// Random variable column j's definition (its distribution, or what it is
+// derived from), or null for one holding a plain value.
+expr* rand_definition(int32_t j);
+
 // The stage phase, when the problem has random variables:
 // - each kept random variable's stage: a derived one (its definition calls
 //   no random function) takes the largest stage of the random variables
