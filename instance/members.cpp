@@ -209,6 +209,8 @@ void suf_remap(convar* d) {
   sufstore& st = d->sufs;
   set* now = d->gen.members;
   if (!st.suf_vals) return;
+  // A scalar's one member keeps its slots while it is generated.
+  if (!(d->kind & 1) && d->gen.member_count > 0) return;
   if (!now || now->nmem <= 0 || d->gen.member_count <= 0) {
     sufs_free(st);
     return;

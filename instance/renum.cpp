@@ -187,6 +187,15 @@ void Renumber(AC* ac) {
   for (int32_t i = 0; i < vars.n; ++i)
     if (xnode* d = vars.a[i]; d && static_cast<var*>(d)->defcon)
       ApplyVperm(static_cast<var*>(d)->defcon, perm.data(), n);
+  // Nor are the random variables' definitions, which hold the columns of
+  // the variables they are made from.
+  for (int32_t i = 0; i < vars.n; ++i) {
+    const cvgen* g = vars.a[i] ? &static_cast<var*>(vars.a[i])->gen : nullptr;
+    if (!g || !g->rand_exprs) continue;
+    for (int32_t k = 0; k < g->member_count; ++k)
+      for (expr* e = g->rand_exprs[k]; e; e = e->next)
+        Vpewalk(e, perm.data(), n);
+  }
   // What was collected numbered the columns otherwise.
   drop_to(stage::CHANGED);
 }

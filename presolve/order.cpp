@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "compiler/tva.h"
 #include "eval/evalerr.h"
 #include "eval/settest.h"
 #include "frontend/decl.h"
@@ -18,6 +19,7 @@
 #include "instance/sufstore.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
+#include "presolve/randstage.h"
 #include "session/opttable.h"
 #include "session/sysdecls.h"
 #include "support/block.h"
@@ -123,12 +125,17 @@ static void classify(Presolve* P) {
 }
 
 // Random variables with finite bounds after presolve: reported, and the
-// command abandoned.
+// command abandoned.  The kept ones count, and those presolve removed
+// while option randvar_warn is positive; a removed one that a kept one's
+// definition uses counts always, as the writer could not refer to it.
 static void random_bounds(Presolve* P) {
   AC* ac = P->ac;
+  std::vector<uint8_t> needed = rand_needed(P);
   std::vector<int32_t> hit;
   for (int32_t j = 0; j < P->nvars; ++j) {
     if (!(P->vstat[j] & VS_RANDOM)) continue;
+    if ((P->vstat[j] & VS_FIXED) && randvar_warn <= 0 && !needed[size_t(j)])
+      continue;
     if (std::isfinite(P->vlb[j]) || std::isfinite(P->vub[j])) hit.push_back(j);
   }
   if (hit.empty()) return;
@@ -231,11 +238,25 @@ static void random_behind(Presolve* P) {
   P->nfv = int32_t(dec.size());
 }
 
+// The definitions of the random variables refer to variables by column
+// number from here on: the writer and the stage walks read them so.
+static void random_defs_numbered(Presolve* P) {
+  if (P->ac->n_rand_var <= 0) return;
+  tva_hold own{nullptr};
+  TVA* tva = cur_tva ? cur_tva : (own.t = new_tva());
+  for (int32_t j = 0; j < P->nvars; ++j) {
+    if (!(P->vstat[j] & VS_RANDOM)) continue;
+    for (expr* d = rand_definition(j); d; d = d->next)
+      varvalify(tva, opcode(d) == OPEVALr162 ? d->L.e : d);
+  }
+}
+
 int nlvshift(Presolve* P) {
   AC* ac = P->ac;
   if (!P->classified) classify(P);
   random_bounds(P);
   random_behind(P);
+  random_defs_numbered(P);
   int32_t n = P->nfv;
   int cnt[10] = {}, ints[10] = {};
   std::vector<int8_t> cls(size_t(n > 0 ? n : 0));
@@ -397,9 +418,9 @@ void varvalify(TVA* tva, expr* e) {
     var* v = static_cast<var*>(e->L.x);
     int32_t i = 0;
     if (op == OPSVEXOVARSUB) {
-      i = f_OPLOOKUP(e, tva).i;
-      if (i < 0)
-        eerror(tva, "invalid subscript for %s", v->name->name);
+      // The subscript is a look-up of the member's literal tuple.
+      i = int32_t(f_OPLOOKUP(e->R.e, tva).i);
+      if (i < 0) badsub2(e->R.e, v, tva);
       edelete(e->R.e);
     }
     e->opword = 74758;  // OPVARVAL146 with EF_VARS | EF_NUMERIC

@@ -26,6 +26,7 @@
 #include "presolve/rounding.h"
 #include "presolve/simplify.h"
 #include "presolve/solveout.h"
+#include "presolve/randstage.h"
 #include "presolve/stages.h"
 #include "session/batch.h"
 #include "session/located.h"

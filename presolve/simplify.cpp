@@ -21,6 +21,7 @@
 #include "presolve/fixing.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
+#include "presolve/stages.h"
 #include "session/opttable.h"
 #include "support/machine.h"
 #include "support/message.h"
@@ -1237,16 +1238,14 @@ expr* lsimplify(Presolve* P, expr* e, int* value) {
 
 namespace {
 
-// The pending list of row for nl2l: made on first need.
+// The pending list of row for nl2l: made on first need, its rows in the
+// queue blocks of vq_setup.
 void linq_push(Presolve* P, int32_t row, expr* t) {
   if (!P->linq) {
     int k = elem_class(P->ac->row_class, 8);
     P->linq = static_cast<expr**>(new_mblk(k, 1));
     scratch_add(P, P->linq, k);
-    int k4 = elem_class(P->ac->row_class, 4);
-    P->linrows = static_cast<int32_t*>(new_mblk(k4, 1));
-    scratch_add(P, P->linrows, k4);
-    P->nlinrows = 0;
+    vq_setup(P);
   }
   if (!P->linq[row]) P->linrows[P->nlinrows++] = row;
   t->next = P->linq[row];

@@ -32,6 +32,7 @@
 #include "session/pipeline.h"
 #include "session/startup.h"
 #include "solver/output.h"
+#include "solver/randwarn.h"
 #include "solver/solve.h"
 #include "support/format.h"
 #include "support/machine.h"
@@ -191,9 +192,9 @@ AC* output_time(AC* ac, int mode) {
     return ac;
   }
   if (mode >= 4) {
-    // The suffix values a batch write sends are checked first; the write
-    // command checks them itself.
-    if (mode == 4 && sufcheck(ac)) return nullptr;
+    // The suffix values and the stages a batch write sends are checked
+    // first; the write command checks them itself.
+    if (mode == 4 && randwarnings(ac)) return nullptr;
     if (output(ac)) set_trans_state(stage::WRITTEN);
     report_times("output");
     report_total();

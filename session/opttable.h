@@ -17,10 +17,9 @@
 // print_separator in report/print.h; abs_bt, rel_bt and bigM_used in
 // presolve/presolve.h.
 // The cells below live here, beside the handlers that write them; their
-// readers across the program include this header.  badstage and
-// randvar_constwarn have no reader yet: the checks of random-variable stages
-// before a problem is written are not built.  Options whose value nothing reads
-// (stagewarn, log_file, whose handler opens the log) keep no cell.
+// readers across the program include this header.  Options whose value
+// nothing reads (stagewarn, log_file, whose handler opens the log) keep no
+// cell.
 #ifndef VEXO_SESSION_OPTTABLE_H
 #define VEXO_SESSION_OPTTABLE_H
 

@@ -49,6 +49,7 @@
 #include "session/sysdecls.h"
 #include "solver/nlwrite.h"
 #include "solver/output.h"
+#include "solver/randwarn.h"
 #include "solver/solread.h"
 #include "support/block.h"
 #include "support/format.h"
@@ -463,8 +464,9 @@ int write_cmd1(int flags, const char* text, int cmd) {
       refuse(cmdname, bbuf);
       return session_rc | 2;
     }
-    // Suffix values sent to the solver must satisfy their conditions.
-    if (sufcheck(ac)) {
+    // Suffix values sent to the solver must satisfy their conditions, and
+    // a stochastic problem the rules of its stages.
+    if (randwarnings(ac)) {
       mark_rc(2);
       return session_rc | 2;
     }

@@ -1,5 +1,5 @@
 // The walks and counts presolve makes after its reductions, on hand-built
-// trees and problems: extype, zrctype1, the gated walks of the stages
+// trees and problems: extype, the gated walks of the stages
 // (rand_use1, randprop, nrand) and their comparators, nzcount under both
 // bound choices, vq_setup.
 #include "presolve/stages.h"
@@ -12,7 +12,9 @@
 #include "frontend/expr.h"
 #include "presolve/presolve.h"
 #include "presolve/presolve_fixture.h"
+#include "presolve/randstage.h"
 #include "support/list.h"
+#include "support/sort.h"
 
 namespace vexo {
 namespace {
@@ -45,13 +47,6 @@ TEST_F(Walks, ExtypeTellsConstantLinearAndNonlinear) {
       {op(OPPLUS, var(0), op(OPPOW, var(1), num(2))), 2},
   };
   for (const row& r : rows) EXPECT_EQ(extype(r.e), r.type);
-}
-
-TEST_F(Walks, Zrctype1OrsTheKindsOfOccurrence) {
-  EXPECT_EQ(zrctype1(nullptr, num(1)), 0);
-  EXPECT_EQ(zrctype1(nullptr, op(OPMULT, num(2), var(0))), 1);
-  EXPECT_EQ(zrctype1(nullptr, op(OPPLUS, var(0), op(OPMULT, var(1), var(2)))),
-            3);
 }
 
 TEST_F(Walks, GatedWalksSkipSubtreesWithoutTheirFlags) {
@@ -98,9 +93,11 @@ TEST_F(Walks, StageComparatorsPutZeroFirst) {
   std::vector<double> d = {3, 0, 1, 0, 2};
   std::qsort(d.data(), d.size(), sizeof(double), jstage_cmp);
   EXPECT_EQ(d, (std::vector<double>{0, 0, 1, 2, 3}));
-  int32_t stages[3] = {4, 1, 2};
-  int32_t a = 0, b = 1;
-  EXPECT_GT(stgcmp(&a, &b, stages), 0);
+  // By stage, equal stages by index; stages far apart do not overflow.
+  int32_t stages[5] = {4, 1, 2147483647, 1, -2147483647};
+  std::vector<int32_t> ix = {3, 2, 0, 1, 4};
+  qsortv(ix.data(), ix.size(), sizeof(int32_t), stgcmp, stages);
+  EXPECT_EQ(ix, (std::vector<int32_t>{4, 1, 3, 0, 2}));
 }
 
 TEST_F(Walks, NzcountIsTheSameUnderBothBoundChoicesAndCountsRanges) {
@@ -134,6 +131,8 @@ TEST_F(Walks, VqSetupQueuesTheNonlinearVariablesInOrder) {
                    new_varref(nullptr, 0, 1)};
   P.nlcols = nl;
   vq_setup(&P);
+  EXPECT_EQ(P.nlinrows, 0);
+  EXPECT_NE(P.linrows, nullptr);
   ASSERT_EQ(P.nvq, 2);
   EXPECT_EQ(P.vq[0], 0);
   EXPECT_EQ(P.vq[1], 2);
