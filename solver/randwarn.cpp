@@ -72,7 +72,7 @@ int randwarnings(AC* ac) {
         randvar_constwarn > 0 ? ":" : ".");
     items(s, f, nf, RF_CONSTANT, n, randvar_constwarn,
           [&](const rand_finding& x) {
-            double v = var_init_at(ac, x.a);
+            double v = col_value(ac, x.a);
             add(s, "\t%s = %g\n", name(x.a).c_str(), v == v ? v : 0);
           });
     report(s, false);
