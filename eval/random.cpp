@@ -583,6 +583,13 @@ int randadd() {
   return N_RFLIST;
 }
 
+int32_t rand_kind(const function* f) {
+  for (int k = 0; k < N_RFLIST; ++k)
+    if (random_funcs[k] == f || (k == N_RFLIST - 1 && f == Probability_rec))
+      return rflist[k].kind;
+  return -1;
+}
+
 void show_rand() {
   Fprintf(Stderr, "Available builtin random functions:\n");
   for (int k = N_RFLIST; k-- > 0;) {

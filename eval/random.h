@@ -87,6 +87,9 @@ extern function* Probability_rec;
 // Start-up: enters rflist as function records of kind 39 bound to their
 // names; returns N_RFLIST.  A name bound already is a bug.
 int randadd();
+// The rflist kind of a built-in random function's record, or -1 for any
+// other record.
+int32_t rand_kind(const function* f);
 
 }  // namespace vexo
 
