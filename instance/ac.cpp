@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compiler/tva.h"
+#include "eval/solval.h"
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
@@ -17,6 +18,7 @@
 #include "session/opttable.h"
 #include "session/pipeline.h"
 #include "solver/nlwrite.h"
+#include "solver/solread.h"
 #include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"
@@ -293,6 +295,8 @@ void drop_compl_arrays(AC* ac) {
 }  // namespace
 
 void col_teardown(AC* ac) {
+  // Bodies computed on the former columns would outlive them.
+  if (n_cvals) zap_cvals();
   if (!ac) return;
   jac_forget(ac);
   drop(&ac->rand_warn, ac->rand_warn_class);

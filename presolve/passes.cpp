@@ -758,7 +758,18 @@ static void relax_side(Presolve* P, int32_t i, bool upper, double d) {
   double f = first_pair_extreme(P, i, upper);
   double rb = upper ? P->rub[i] : P->rlb[i];
   bool first = upper ? f <= rb + preeps : f >= rb - preeps;
-  if (first && d < constraint_drop_tol && keepchk(i, P, upper)) first = false;
+  // The drop tolerance decides this side only when the first pair makes
+  // it redundant.  Tolerances from vb_Ltol up to (not reaching) vb_Utol
+  // give the same pairs: a kept side needs one above its d, a side relaxed
+  // in both one at most its d.
+  if (first && d < constraint_drop_tol) {
+    if (keepchk(i, P, upper)) {
+      first = false;
+      vb_Ltol = std::max(vb_Ltol, std::nextafter(d, Infinity));
+    }
+  } else if (first) {
+    vb_Utol = std::min(vb_Utol, std::nextafter(d, Infinity));
+  }
   ++P->nrelax;
   if (!first) {
     split_row_bounds(P);
@@ -786,6 +797,8 @@ static void ranges(Presolve* P) {
   const int32_t *nterms = P->nterms, *ninflb = P->ninflb, *ninfub = P->ninfub;
   const double *actlb = P->actlb, *actub = P->actub;
   const double *rlb = P->rlb, *rub = P->rub;
+  vb_Ltol = negInfinity;
+  vb_Utol = Infinity;
   for (int32_t i = 0; i < P->ncons; ++i) {
     // A paired row's limits are its condition's: they stay.
     if ((rstat[i] & (RS_GONE | RS_INFEASIBLE | RS_COMPL)) || nterms[i])

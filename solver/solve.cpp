@@ -530,12 +530,22 @@ void write_cmd(expr** pe, xrecomp* xr) {
   zap_cstr(&name);
 }
 
+// With two variable-bound sets the file holds the first, whose rows
+// depend on the drop tolerance: outside the interval presolve left, the
+// written problem no longer matches the option.
+static bool droptol_outside() {
+  return pass_lub1 < 2 && vb_need == 3 &&
+         (constraint_drop_tol < vb_Ltol || constraint_drop_tol > vb_Utol ||
+          (constraint_drop_tol == vb_Utol && vb_Utol > 0));
+}
+
 int must_write() {
   if (pipeline.trans_state != stage::WRITTEN) return 1;
   // Only an nl file written last can be handed to a solver: after an MPS
   // file (or MPS text) the problem is written again.
   if (stub_text.empty() || (stub_text[0] != 'g' && stub_text[0] != 'b'))
     return 1;
+  if (droptol_outside()) return 1;
   int wanted = (havesol && !reset_initial_guesses ? 2 : 0) +
                (pass_lub1 >= 2 ? 4 : 0);
   if (dual_initial_guesses && (ig_state & ~1) == wanted) {
@@ -593,6 +603,10 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
   } keep;
   time_limit_check("solve");
   dispfile(r, xr);
+  // Rows the drop tolerance kept or relaxed are settled from collection
+  // on: a tolerance outside the interval needs the problem made afresh.
+  if (pipeline.trans_state == stage::WRITTEN && droptol_outside())
+    drop_to(stage::CHANGED);
   bool reuse = pipeline.trans_state == stage::WRITTEN && !must_write();
   if (pipeline.trans_state == stage::WRITTEN && !reuse)
     set_trans_state(stage::PRESOLVED);

@@ -263,6 +263,24 @@ TEST_F(Reduce, ForcingAndNeverBindingRowsLeave) {
   }
 }
 
+// s.t. d: x + y <= 5 with x, y in [0, 1] never binds (slack 3) and goes
+// from both pairs at drop tolerances up to 3; the tolerances giving the
+// same pairs end just above the slack.
+TEST_F(Reduce, ARowRelaxedInBothPairsBoundsTheDropTolerances) {
+  parse_text("var x; var y; s.t. d: x + y <= 5;\n");
+  for (double tol : {0.0, 3.0}) {
+    constraint_drop_tol = tol;
+    plain_problem p;
+    p.vars = {{"x", 0, 1, 0}, {"y", 0, 1, 0}};
+    p.cons = {{"d", -inf, 5, {{0, 1}, {1, 1}}, 0, 0, nullptr}};
+    AC* ac = collected(p);
+    run(ac, 10);
+    EXPECT_EQ(ac->n_con_sent, 0) << tol;
+    EXPECT_EQ(vb_Ltol, -inf) << tol;
+    EXPECT_EQ(vb_Utol, std::nextafter(3.0, inf)) << tol;
+  }
+}
+
 // A side made redundant only by bounds the passes deduced stays in the
 // first row-bound pair, which goes with the first variable-bound pair.
 TEST_F(Reduce, ARangeRedundantOnlyUnderDeducedBoundsStaysInTheFirstPair) {
