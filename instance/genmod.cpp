@@ -28,6 +28,7 @@
 #include "instance/genvar.h"
 #include "instance/members.h"
 #include "instance/names.h"
+#include "instance/problem.h"
 #include "instance/renum.h"
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
@@ -121,27 +122,52 @@ int32_t store_value(param* p, symbol* const* tuple, TVA* c, int32_t at = -1) {
   return i;
 }
 
-// Discards the members of d (an indexed param or set) whose subscripts,
-// among those of the list (ordinal into d's values, or -1), are no longer in
-// d's indexing: they are reported (badsubs) and a warning is counted.
+// The members of index set ix (subs, by ordinal; null entries skipped)
+// that are no longer in d's indexing are reported (badsubs) and a warning
+// is counted; discard(gone, n) then takes out the n marked by ordinal.
 // Returns whether any went.
-bool sub_check(xnode2* d, const std::vector<setmem*>& subs, TVA* tva) {
-  std::vector<uint8_t> gone(size_t(d->nvals), 0);
+template <class Discard>
+bool sub_check_in(xnode2* d, set* ix, const std::vector<setmem*>& subs,
+                  TVA* tva, Discard discard) {
+  std::vector<uint8_t> gone(subs.size(), 0);
   set* bad = nullptr;
   for (setmem* m : subs) {
     if (!m) continue;
-    int64_t k = set_lookup(d->dindex, m->tup());
+    int64_t k = set_lookup(ix, m->tup());
     if (k < 0 || set_in(d->indexing, m->tup(), tva) != NOT_MEMBER) continue;
     gone[size_t(k)] = 1;
-    if (!bad) bad = set_enum(new_enum(), d->dindex->arity);
+    if (!bad) bad = set_enum(new_enum(), ix->arity);
     set_addmem(bad, m->tup());
   }
   if (!bad) return false;
+  int n = int(bad->nmem);
   badsubs(tva, d, bad->first, bad->nmem);
   sdelete(bad);
   warninc(0);
-  val_discard(d, gone.data());
+  discard(gone.data(), n);
   return true;
+}
+
+// Discards the members of d (an indexed param or set) whose subscripts,
+// among those of the list (ordinal into d's values, or -1), are no longer in
+// d's indexing.  Returns whether any went.
+bool sub_check(xnode2* d, const std::vector<setmem*>& subs, TVA* tva) {
+  return sub_check_in(d, d->dindex, subs, tva, [d](const uint8_t* gone, int) {
+    val_discard(d, gone);
+  });
+}
+
+// An indexed problem's members no longer in its indexing go, with their
+// memberships (prob_subfix).
+void gen_probi(problem* p, TVA* tva) {
+  set* ms = p->members;
+  if (!ms || ms->nmem <= 0) return;
+  std::vector<setmem*> subs(size_t(ms->nmem), nullptr);
+  for (setmem* m = ms->first; m; m = snext(m))
+    if (m->ord >= 0 && m->ord < ms->nmem) subs[size_t(m->ord)] = m;
+  sub_check_in(p, ms, subs, tva, [p](const uint8_t* gone, int n) {
+    prob_subfix(p, n, gone);
+  });
 }
 
 void gen_param(param* p, TVA* tva) {
@@ -408,8 +434,10 @@ bool generate(xnode* d, TVA* tva) {
     case DK_CHECK:
       gen_check(static_cast<check*>(d), tva);
       return true;
-    case DK_PROB:
     case DK_PROBI:
+      gen_probi(static_cast<problem*>(d), tva);
+      [[fallthrough]];
+    case DK_PROB:
       // Its members' per-item arrays come with named problems.
       copy_sufs(d, tva);
       return true;

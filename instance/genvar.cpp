@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compiler/ecopy.h"
+#include "compiler/genterms.h"
 #include "compiler/tva.h"
 #include "data/values.h"
 #include "eval/dispatch.h"
@@ -159,7 +160,7 @@ void set_distribution(var* v, int32_t i, expr* d, TVA* c) {
     }
     g.rand_exprs = b;
   }
-  g.rand_exprs[i] = ecopy(d, c);
+  g.rand_exprs[i] = randcopy(d, c);
 }
 
 void gen1var(var* v, TVA* c, set_spec*, expr* sufinit) {

@@ -28,7 +28,8 @@ int gen_var(var* v, TVA* tva);
 // is not used yet.
 void gen1var(var* v, TVA* c, set_spec* lookup, expr* sufinit);
 // Member i of the random variable v takes the distribution d (random
-// calls kept as calls), copied with the dummies' values of context c; an
+// calls kept as calls), copied with the dummies' values of context c and
+// bound for evaluation against the columns of c's problem (randcopy); an
 // earlier one is replaced.
 void set_distribution(var* v, int32_t i, expr* d, TVA* c);
 // After an error abandoned the generation of v: its partial columns go

@@ -271,9 +271,20 @@ void name_del(set* s, setmem* m) {
   for (setmem* q = snext(m); q; q = snext(q)) --q->ord;
   if (s->last == m) s->last = before;
   --s->nmem;
+  // Out of its hash chain through the link that points to it, which costs
+  // one chain walk where rebuilding the table walked every member.  The
+  // later members' ordinals moved down: the ordinal index goes, to be made
+  // again on first use, and so does the hint, which may name m.
+  uint32_t* link = prevlookup(s, m->tup());
+  if (!link || setmem_at(*link) != m) bug("name_del: not in its bucket");
+  *link = m->hnext;
+  if (s->ordidx) {
+    del_mblk(s->k, s->ordidx);
+    s->ordidx = nullptr;
+  }
+  s->hint = 0;
   m->next = 0;
   del_setmem(s->arity, m);
-  s->rehash();
 }
 
 suffix* dotdel(symbol* name, int force) {

@@ -118,7 +118,7 @@ suffix* dotdel(symbol* name, int force);
 // and clears those records.
 void suf_clear();
 // Unlinks the member m from the enumerated set s: later ordinals drop by
-// one, the table is rebuilt and the member freed.
+// one, the member leaves its hash chain and is freed.
 void name_del(set* s, setmem* m);
 
 // Start-up and `reset` (before the keyword set-up declares the system

@@ -418,7 +418,10 @@ static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
     P->rstat[row] = saved;
     return 0;
   }
-  bound_set<upper>(P, j, u);
+  if constexpr (upper)
+    udub(P, j, u);
+  else
+    udlb(P, j, u);
   // A bound rounded inward is the variable's own and goes into the first
   // pair too: after the update, which reads the bound it moves from (the
   // pairs may still be one array), as fixvar does when it fixes.
