@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "compiler/tva.h"
-#include "eval/solval.h"
 #include "eval/set.h"
+#include "eval/solval.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/keywords.h"

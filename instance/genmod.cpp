@@ -152,9 +152,8 @@ bool sub_check_in(xnode2* d, set* ix, const std::vector<setmem*>& subs,
 // among those of the list (ordinal into d's values, or -1), are no longer in
 // d's indexing.  Returns whether any went.
 bool sub_check(xnode2* d, const std::vector<setmem*>& subs, TVA* tva) {
-  return sub_check_in(d, d->dindex, subs, tva, [d](const uint8_t* gone, int) {
-    val_discard(d, gone);
-  });
+  return sub_check_in(d, d->dindex, subs, tva,
+                      [d](const uint8_t* gone, int) { val_discard(d, gone); });
 }
 
 // An indexed problem's members no longer in its indexing go, with their
@@ -165,9 +164,8 @@ void gen_probi(problem* p, TVA* tva) {
   std::vector<setmem*> subs(size_t(ms->nmem), nullptr);
   for (setmem* m = ms->first; m; m = snext(m))
     if (m->ord >= 0 && m->ord < ms->nmem) subs[size_t(m->ord)] = m;
-  sub_check_in(p, ms, subs, tva, [p](const uint8_t* gone, int n) {
-    prob_subfix(p, n, gone);
-  });
+  sub_check_in(p, ms, subs, tva,
+               [p](const uint8_t* gone, int n) { prob_subfix(p, n, gone); });
 }
 
 void gen_param(param* p, TVA* tva) {

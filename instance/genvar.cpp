@@ -1,8 +1,8 @@
 // Generation of variable members.
 #include "instance/genvar.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "compiler/ecopy.h"
@@ -10,9 +10,9 @@
 #include "compiler/tva.h"
 #include "data/values.h"
 #include "eval/dispatch.h"
+#include "eval/entref.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
-#include "eval/entref.h"
 #include "eval/iterate.h"
 #include "eval/paramref.h"
 #include "eval/set.h"

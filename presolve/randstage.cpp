@@ -346,8 +346,8 @@ void row_rules(phase& ph, const std::vector<row_use>& ru, int stages) {
     if (ph.random(j) || !ph.kept(j) || s == 0) continue;
     if (s >= 1 && s <= stages && s == std::floor(s)) continue;
     bad.push_back(j);
-    whole[size_t(j)] = int32_t(std::clamp(std::floor(s), -2147483648.,
-                                          2147483647.));
+    whole[size_t(j)] =
+        int32_t(std::clamp(std::floor(s), -2147483648., 2147483647.));
   }
   qsortv(bad.data(), bad.size(), sizeof(int32_t), stgcmp, whole.data());
   for (int32_t j : bad) ph.found.push_back({RF_DECSTAGE, j, 0, 0});
