@@ -124,17 +124,19 @@ int32_t store_value(param* p, symbol* const* tuple, TVA* c, int32_t at = -1) {
 
 // The members of index set ix (subs, by ordinal; null entries skipped)
 // that are no longer in d's indexing are reported (badsubs) and a warning
-// is counted; discard(gone, n) then takes out the n marked by ordinal.
-// Returns whether any went.
+// is counted; discard(gone, n) then takes out the n marked by their ordinal
+// in ix, below nslots (the values d holds).  Returns whether any went.
 template <class Discard>
 bool sub_check_in(xnode2* d, set* ix, const std::vector<setmem*>& subs,
-                  TVA* tva, Discard discard) {
-  std::vector<uint8_t> gone(subs.size(), 0);
+                  size_t nslots, TVA* tva, Discard discard) {
+  std::vector<uint8_t> gone(nslots, 0);
   set* bad = nullptr;
   for (setmem* m : subs) {
     if (!m) continue;
     int64_t k = set_lookup(ix, m->tup());
-    if (k < 0 || set_in(d->indexing, m->tup(), tva) != NOT_MEMBER) continue;
+    if (k < 0 || size_t(k) >= nslots ||
+        set_in(d->indexing, m->tup(), tva) != NOT_MEMBER)
+      continue;
     gone[size_t(k)] = 1;
     if (!bad) bad = set_enum(new_enum(), ix->arity);
     set_addmem(bad, m->tup());
@@ -152,7 +154,7 @@ bool sub_check_in(xnode2* d, set* ix, const std::vector<setmem*>& subs,
 // among those of the list (ordinal into d's values, or -1), are no longer in
 // d's indexing.  Returns whether any went.
 bool sub_check(xnode2* d, const std::vector<setmem*>& subs, TVA* tva) {
-  return sub_check_in(d, d->dindex, subs, tva,
+  return sub_check_in(d, d->dindex, subs, size_t(d->nvals), tva,
                       [d](const uint8_t* gone, int) { val_discard(d, gone); });
 }
 
@@ -164,7 +166,7 @@ void gen_probi(problem* p, TVA* tva) {
   std::vector<setmem*> subs(size_t(ms->nmem), nullptr);
   for (setmem* m = ms->first; m; m = snext(m))
     if (m->ord >= 0 && m->ord < ms->nmem) subs[size_t(m->ord)] = m;
-  sub_check_in(p, ms, subs, tva,
+  sub_check_in(p, ms, subs, subs.size(), tva,
                [p](const uint8_t* gone, int n) { prob_subfix(p, n, gone); });
 }
 
