@@ -420,6 +420,9 @@ int yychain(xnode* d, xnode** old) {
   if (oo != old_obj0) {
     int r = redclchk(oo, d, old);
     if (r == 2) {
+      // The refused declaration is not filed: its name goes back to what
+      // it named before, or a later use would reach a half-made record.
+      if (!is_check && d->name) d->name->binding = d->oldval;
       dep_reset();
       return 1;
     }
