@@ -113,6 +113,14 @@ int yyparse() {
   return r == 0 ? YYP_EMPTY : YYP_ABORT;
 }
 
+// A statement ended by an error: the declaration it was making gives its
+// name back its old binding, and a redeclaration it began is over, so the
+// next declaration is not taken for one.
+static void drop_open_dcl() {
+  undo_dcl_name();
+  redeclares(old_obj0);
+}
+
 int parse() {
   cmd_start = in_cmds;
   for (;;) {
@@ -127,7 +135,7 @@ int parse() {
       // The statement was abandoned (a declaration it was making gives
       // its name back); the abort has the reader inject ";;;"
       // (yy_special 2), which ends what is left of it.
-      undo_dcl_name();
+      drop_open_dcl();
       end_all_contexts();
       recover();
       cmd_reset();
@@ -239,7 +247,7 @@ void stmt_error() {
   end_all_contexts();
   dep_reset();
   cmd_reset();
-  undo_dcl_name();
+  drop_open_dcl();
 }
 
 void statement_end() { lastloopdummy = nullptr; }
