@@ -509,20 +509,17 @@ struct last_deduced {
 
 // The bound a term a x (bound bk on the activity's side, infinite when
 // inf) implies for x on that side of the row, from the activity act and
-// the row bound rb: every step rounded outward.
+// the row bound rb: bk plus the side's slack over a, the slack rounded
+// outward (up against rub, down against rlb) and the quotient and the sum
+// rounded toward the bound deduced.  An infinite bk takes no part in act:
+// the slack over a is the bound.
 template <bool lower>
 static double deduced(double a, double bk, bool inf, double act, double rb,
                       bool near) {
-  double rest = act, r;
-  if (lower) {
-    if (!inf) msacl(a, bk, &rest, near);
-    r = diffu(rb, rest, near);
-  } else {
-    if (!inf) msacu(a, bk, &rest, near);
-    r = diffl(rb, rest, near);
-  }
+  double d = lower ? diffu(rb, act, near) : diffl(rb, act, near);
   bool upper = lower ? a > 0 : a < 0;
-  return upper ? quotu(r, a, near) : quotl(r, a, near);
+  if (inf) return upper ? quotu(d, a, near) : quotl(d, a, near);
+  return upper ? qsumu(bk, d, a, near) : qsuml(bk, d, a, near);
 }
 
 // One side of a row scan: lower (the body's smallest value against rub)

@@ -86,9 +86,9 @@ inline bool quot_fast(double a, double b, bool up, double* out, bool near) {
 }
 
 // qsum's steps, each rounded down or up.
-double qsum_dir(double a, double b, double c, bool up) {
+double qsum_dir(double a, double b, double c, bool up, bool near) {
   double q, r;
-  if (quot_fast(b, c, up, &q, false) && sum_fast(a, q, up, &r, false))
+  if (quot_fast(b, c, up, &q, near) && sum_fast(a, q, up, &r, near))
     return r;
   return in_mode(up ? FE_UPWARD : FE_DOWNWARD, a, b, c, qsum);
 }
@@ -114,8 +114,12 @@ double quot_rounded(double a, double b, bool up, bool near) {
   return in_mode(up ? FE_UPWARD : FE_DOWNWARD, a, b, 0, quot);
 }
 
-double qsuml(double a, double b, double c) { return qsum_dir(a, b, c, false); }
-double qsumu(double a, double b, double c) { return qsum_dir(a, b, c, true); }
+double qsuml(double a, double b, double c, bool near) {
+  return qsum_dir(a, b, c, false, near);
+}
+double qsumu(double a, double b, double c, bool near) {
+  return qsum_dir(a, b, c, true, near);
+}
 
 // 2^64: integer powers up to it go by repeated squaring.
 constexpr double TWO64 = 18446744073709551616.;

@@ -198,8 +198,8 @@ inline double quotu(double a, double b, bool near = false) {
   return quot_dir(a, b, true, near);
 }
 // a + b / c, the quotient and the sum each rounded down / up.
-double qsuml(double a, double b, double c);
-double qsumu(double a, double b, double c);
+double qsuml(double a, double b, double c, bool near = false);
+double qsumu(double a, double b, double c, bool near = false);
 
 // x to the power y, errno as the standard library sets it: 1 for y = 0
 // whatever x; a fractional y with x <= 0 gives 0 for x = 0 and y > 0,

@@ -16,6 +16,7 @@
 #include "instance/names.h"
 #include "instance/varref.h"
 #include "presolve/presolve.h"
+#include "presolve/randstage.h"
 #include "solver/nlwrite.h"
 #include "support/symbol.h"
 #include "support/text.h"
@@ -280,12 +281,6 @@ int32_t random_member(expr* e) {
   return k;
 }
 
-// Random variable column j's distribution, or null for a plain value.
-expr* distribution(int32_t j) {
-  var* v = var_of_column(j);
-  return v ? rand_expr(v, j - v->gen.first_col) : nullptr;
-}
-
 }  // namespace
 
 void graph_setup(const AC* ac) {
@@ -332,7 +327,7 @@ void graph_setup(const AC* ac) {
   // The R graphs come last in the file: their functions after the others.
   for (int32_t j : rvcols) {
     sc.rcalls = 0;
-    if (expr* d = distribution(j)) sc.segment(d, s, false, s);
+    if (expr* d = rand_definition(j)) sc.segment(d, s, false, s);
     ++s;
     rvcalls.push_back(sc.rcalls);
     nl_usage.randcalls += sc.rcalls;
@@ -724,7 +719,7 @@ int32_t random_number(int32_t j) {
 void Rput(nlfile* f, const AC* ac) {
   for (size_t k = 0; k < rvcols.size(); ++k) {
     int32_t j = rvcols[k];
-    expr* d = distribution(j);
+    expr* d = rand_definition(j);
     write_item(
         f,
         d && !rvcalls[k] ? "R%d\t#derived randvar %s\n" : "R%d\t#randvar %s\n",
