@@ -184,6 +184,14 @@ inline char* text_room(size_t write, size_t keep) {
   return t;
 }
 
+}  // namespace
+
+void gen_names_reserve(size_t bytes) {
+  if (bytes > text_left) text_block_new(bytes);
+}
+
+namespace {
+
 const name_src* src_of(const char* slot) {
   size_t back = size_t(uint8_t(slot[1])) | size_t(uint8_t(slot[2])) << 8;
   return reinterpret_cast<const name_src*>(slot - 8 * back);

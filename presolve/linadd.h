@@ -332,6 +332,11 @@ struct gen_names {
 // none) and k, made at once.  The entities of dname_for stay.
 gen_names dname_tags(const xname* first, const xname* second, int k,
                      const gen_tags& t);
+// Room for `bytes` of recipes made next (dname_tags), in one block: a
+// linearisation of many terms takes its names' room at once, and a
+// large block is backed by huge pages instead of growing through
+// smaller ones that fault in 4 KiB at a time.
+void gen_names_reserve(size_t bytes);
 // Whether a tail is a generated name's recipe.
 inline bool gen_tail(const char* tail) { return tail && *tail == GEN_MARK; }
 // The bytes of the text of a generated name's recipe (no NUL), and the

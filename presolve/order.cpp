@@ -278,10 +278,12 @@ int nlvshift(Presolve* P) {
   if (!same && (nl_permute & 2)) {
     int start[11] = {};
     for (int c = 0; c < 10; ++c) start[c + 1] = start[c] + cnt[c];
-    std::vector<int32_t> sorted(static_cast<size_t>(n));
+    // Sorted by counts through the positions' array, which is made
+    // again from the order below: its pages are in memory already.
+    int32_t* sorted = ac->var_pos;
     for (int32_t i = 0; i < n; ++i)
-      sorted[size_t(start[int(cls[size_t(i)])]++)] = P->vorder[i];
-    std::copy(sorted.begin(), sorted.end(), P->vorder);
+      sorted[start[int(cls[size_t(i)])]++] = P->vorder[i];
+    std::copy(sorted, sorted + n, P->vorder);
   } else if (!same) {
     // The incoming order stays: each nonlinear class runs up to the
     // position of its last member.
@@ -342,48 +344,55 @@ void nlcshift(Presolve* P, int alt) {
   SendShape* sh = alt ? &ac->shape_alt : &ac->shape_work;
   int32_t nc = P->ncons, no = ac->n_obj;
   int32_t* order = sh->order;
-  std::vector<int32_t> kept;
-  std::vector<int8_t> cls;
-  std::vector<int32_t> gone;
-  // Room for every row at once: growing by doubling would fill twice the
-  // fresh memory (and copy it) for problems of millions of rows.
-  kept.reserve(size_t(std::max(nc, 0)));
-  cls.reserve(size_t(std::max(nc, 0)));
-  for (int32_t r = 0; r < nc; ++r) {
-    if (row_kept(P, r)) {
-      kept.push_back(r);
-      cls.push_back(int8_t(row_class_of(P, r)));
-    } else {
-      gone.push_back(r);
-    }
-  }
+  // Each row's class (-1 for a removed row), the one array of a row's
+  // size that this takes: the order is then made in place by counts, so
+  // a problem of millions of rows takes no further fresh memory.
+  std::vector<int8_t> cls(size_t(std::max(nc, 0)));
   int cnt[5] = {};
-  for (int8_t c : cls) ++cnt[int(c)];
-  int32_t nalg = int32_t(kept.size()) - cnt[4];
-  std::vector<int32_t> sorted(kept.size());
-  int pos[5] = {0, cnt[0], cnt[0] + cnt[1], cnt[0] + cnt[1] + cnt[2], nalg};
-  for (size_t i = 0; i < kept.size(); ++i) sorted[size_t(pos[cls[i]]++)] = kept[i];
+  int32_t ngone = 0;
+  // Whether the algebraic rows come in class order already (the stable
+  // sort by class would leave them as they are).
+  bool in_order = true;
+  int prev = 0;
+  for (int32_t r = 0; r < nc; ++r) {
+    int c = row_kept(P, r) ? row_class_of(P, r) : -1;
+    cls[size_t(r)] = int8_t(c);
+    if (c < 0) {
+      ++ngone;
+      continue;
+    }
+    ++cnt[c];
+    if (c == 4) continue;
+    if (c < prev) in_order = false;
+    prev = c;
+  }
+  int32_t nalg = cnt[0] + cnt[1] + cnt[2] + cnt[3];
   int32_t n_nonlin = cnt[0] + cnt[1];
-  if (!(nl_permute & 1)) {
-    // The incoming order of the algebraic rows stays when it differs.
-    std::vector<int32_t> alg;
-    for (size_t i = 0; i < kept.size(); ++i)
-      if (cls[i] != 4) alg.push_back(kept[i]);
-    if (!std::equal(alg.begin(), alg.end(), sorted.begin())) {
-      std::copy(alg.begin(), alg.end(), sorted.begin());
-      n_nonlin = 0;
-      for (int32_t i = 0; i < nalg; ++i)
-        if (nonlinear_row(ac, alg[size_t(i)])) n_nonlin = i + 1;
-      if (!(nl_permute & 8)) P->nlflags |= 1;
+  // The incoming order of the algebraic rows stays when it differs, and
+  // without nl_permute bit 1.
+  bool incoming = !(nl_permute & 1) && !in_order;
+  if (incoming) {
+    n_nonlin = 0;
+    if (!(nl_permute & 8)) P->nlflags |= 1;
+  }
+  // Sent rows, the objectives, the removed rows, the logical rows last;
+  // each group in row order, the sent rows by class unless incoming.
+  int32_t pos[5] = {0, cnt[0], cnt[0] + cnt[1], cnt[0] + cnt[1] + cnt[2], 0};
+  int32_t at_alg = 0, at_gone = nalg + no, at_logical = nalg + no + ngone;
+  for (int32_t j = 0; j < no; ++j) order[nalg + j] = nc + j;
+  for (int32_t r = 0; r < nc; ++r) {
+    int c = cls[size_t(r)];
+    if (c < 0) {
+      order[at_gone++] = r;
+    } else if (c == 4) {
+      order[at_logical++] = r;
+    } else if (incoming) {
+      if (nonlinear_row(ac, r)) n_nonlin = at_alg + 1;
+      order[at_alg++] = r;
+    } else {
+      order[pos[c]++] = r;
     }
   }
-  // Sent rows, the objectives, the removed rows, the logical rows last.
-  int32_t k = 0;
-  for (int32_t i = 0; i < nalg; ++i) order[k++] = sorted[size_t(i)];
-  for (int32_t j = 0; j < no; ++j) order[k++] = nc + j;
-  for (int32_t r : gone) order[k++] = r;
-  for (int32_t i = nalg; i < int32_t(sorted.size()); ++i)
-    order[k++] = sorted[size_t(i)];
   sh->n_con = nalg;
   sh->n_nonlin = n_nonlin;
   sh->n_nonlin_net = cnt[1];

@@ -66,6 +66,18 @@ void add_linear(Presolve* P, int32_t j, int32_t i, double a) {
   p.set(new_varref_kept(p.get(), i, a));
 }
 
+// The tags of a term's names, by whether it has a convexity row and
+// binaries.
+enum { CVX, DEF, BOUND, SOS2, LAMBDA, B };
+constexpr gen_tags tags_of(bool cvx, bool bin) {
+  return make_gen_tags((cvx ? 1u << CVX : 0) | 1u << DEF | 1u << LAMBDA |
+                           (bin ? 1u << BOUND | 1u << SOS2 | 1u << B : 0),
+                       "cvx", "def", "bound", "sos2", "lambda", "b");
+}
+constexpr gen_tags term_tags[2][2] = {
+    {tags_of(false, false), tags_of(false, true)},
+    {tags_of(true, false), tags_of(true, true)}};
+
 // Per-term lists, kept across the terms of one call.
 struct term_scratch {
   std::vector<double> val;  // the term's value at each breakpoint
@@ -216,17 +228,8 @@ struct term_lin {
     // 1 in place of a convexity row.
     bool cvx_row = !(open && n <= 2);
     // The names, made at once.
-    enum { CVX, DEF, BOUND, SOS2, LAMBDA, B };
-    auto tags = [](bool cvx, bool bin) {
-      return make_gen_tags((cvx ? 1u << CVX : 0) | 1u << DEF | 1u << LAMBDA |
-                               (bin ? 1u << BOUND | 1u << SOS2 | 1u << B : 0),
-                           "cvx", "def", "bound", "sos2", "lambda", "b");
-    };
-    static constexpr gen_tags by_case[2][2] = {
-        {tags(false, false), tags(false, true)},
-        {tags(true, false), tags(true, true)}};
     const gen_names nm = dname_tags(row_name(P, row), &P->ac->var_names[j], k,
-                                    by_case[cvx_row][bin]);
+                                    term_tags[cvx_row][bin]);
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
@@ -536,6 +539,7 @@ void pllin(Presolve* P) {
   bool open = (pl_linearize & 3) < 2;
   bool need_m = false;
   int32_t nrows = 0, ncols = 0, members = 0, sets = 0;
+  size_t recipes = 0;  // the bytes of the names' recipes
   int32_t nv = P->nvars;
   // Whether each term of two or more slopes needs binaries, in the order
   // the terms are linearised.
@@ -547,6 +551,7 @@ void pllin(Presolve* P) {
       if (n < 2) continue;
       bool bin = needs_binaries(P, t);
       bins.push_back(bin);
+      recipes += GEN_SRC_BYTES + term_tags[!(open && n <= 2)][bin].bytes;
       if (!open || bin) need_m = true;
       // What term_lin::make adds.
       nrows += (open && n <= 2 ? 1 : 2) + (bin ? n + 2 : 0);
@@ -562,6 +567,7 @@ void pllin(Presolve* P) {
   if (nrows) {
     lin_reserve(P, nrows + P->is_ncon, ncols + P->is_nvar);
     sos_reserve(P, members + P->is_nbin, sets + P->is_nsos);
+    gen_names_reserve(recipes);
   }
   lin_add a(P);
   const lin_add::row_arrays R = a.rows();

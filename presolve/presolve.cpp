@@ -609,6 +609,7 @@ void presolve(AC* ac, int level) {
     if (!P.rstat)
       P.rstat = scratch_block<uint32_t>(&P, elem_class(ac->row_class, 4));
     pl_range_clear();
+    if (P.vpl) pl_range_reserve(size_t(std::max(ac->n_pl_con, 0)));
     reduce(&P, level, fixed.data(), int32_t(fixed.size()));
     pl_range_clear();
   }

@@ -165,18 +165,22 @@ range_entry& range_find(const plterm* t) {
   return pl_range[i];
 }
 
+// The table moved to a size of 2^bits (larger than it is).
+void range_grow(int bits) {
+  range_entry* old = pl_range;
+  size_t old_size = pl_range_bits ? size_t{1} << pl_range_bits : 0;
+  int old_k = pl_range_k;
+  pl_range_bits = bits;
+  pl_range_k = htcl(sizeof(range_entry) << pl_range_bits);
+  pl_range = static_cast<range_entry*>(new_mblk(pl_range_k, 1));
+  for (size_t i = 0; i < old_size; ++i)
+    if (old[i].t) range_find(old[i].t) = old[i];
+  if (old) del_mblk(old_k, old);
+}
+
 void range_put(const plterm* t, double lo, double hi) {
-  if (2 * (pl_range_n + 1) > (size_t{1} << pl_range_bits)) {
-    range_entry* old = pl_range;
-    size_t old_size = pl_range_bits ? size_t{1} << pl_range_bits : 0;
-    int old_k = pl_range_k;
-    pl_range_bits = std::max(pl_range_bits + 1, 6);
-    pl_range_k = htcl(sizeof(range_entry) << pl_range_bits);
-    pl_range = static_cast<range_entry*>(new_mblk(pl_range_k, 1));
-    for (size_t i = 0; i < old_size; ++i)
-      if (old[i].t) range_find(old[i].t) = old[i];
-    if (old) del_mblk(old_k, old);
-  }
+  if (2 * (pl_range_n + 1) > (size_t{1} << pl_range_bits))
+    range_grow(std::max(pl_range_bits + 1, 6));
   range_entry& e = range_find(t);
   if (!e.t) ++pl_range_n;
   e = {t, lo, hi};
@@ -192,17 +196,22 @@ bool pl_range_of(const plterm* t, double* min, double* max) {
   return true;
 }
 
+void pl_range_reserve(size_t n) {
+  int bits = 6;
+  while ((size_t{1} << bits) < 2 * (pl_range_n + n + 1)) ++bits;
+  if (bits > pl_range_bits) range_grow(bits);
+}
+
 void pl_range_clear() {
-  if (pl_range_n) {
-    // A large table goes back to the pool rather than being emptied.
-    if (pl_range_bits > 8) {
-      del_mblk(pl_range_k, pl_range);
-      pl_range = nullptr;
-      pl_range_bits = 0;
-    } else {
-      std::fill_n(pl_range, size_t{1} << pl_range_bits,
-                  range_entry{nullptr, 0, 0});
-    }
+  // A large table goes back to the pool rather than being emptied (also
+  // one reserved and not used).
+  if (pl_range_bits > 8) {
+    del_mblk(pl_range_k, pl_range);
+    pl_range = nullptr;
+    pl_range_bits = 0;
+  } else if (pl_range_n) {
+    std::fill_n(pl_range, size_t{1} << pl_range_bits,
+                range_entry{nullptr, 0, 0});
   }
   pl_range_n = 0;
 }

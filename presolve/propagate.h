@@ -107,6 +107,9 @@ void pcontrib(Presolve* P, int32_t row, plterm* t, double lb, double ub);
 bool pl_range_of(const plterm* t, double* min, double* max);
 // Forgets what pcontrib kept (start and end of a run).
 void pl_range_clear();
+// Room for n more terms' extremes at once: the table of a presolve of
+// many terms is made in its final size, not through every size below.
+void pl_range_reserve(size_t n);
 // Start-up and `reset`: the table lay in memory reset freed.
 void pl_range_reset();
 
