@@ -173,11 +173,6 @@ void plant_rewlist() {
   ee_rewlist = nullptr;
 }
 
-void e1delete(expr* e) {
-  if (e && ee_of(e)) return;
-  edelete(e);
-}
-
 void compile_reset() {
   const_one = negone = nullptr;
   eone = enegone = epmone = nullptr;

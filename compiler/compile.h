@@ -64,9 +64,6 @@ void lev0_compile(eexpr* chain, Index* ix, bool private_sets = false);
 // Plants, at level 0, the records on ee_rewlist whose nodes still name
 // them, and empties the list.
 void plant_rewlist();
-// Deletes an expression tree (edelete) unless it is the node its own
-// shared record stands for, which the compiler still owns.
-void e1delete(expr* e);
 
 // Start-up (and after `reset`): no constants yet, nothing listed.
 void compile_reset();

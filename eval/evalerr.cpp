@@ -201,12 +201,6 @@ void badsub2(expr* sub, xnode* ent, TVA* tva) {
   bailout();  // badsub1 does not return
 }
 
-int32_t sub_adj(const Subadj* sa, int32_t ord, TVA* tva) {
-  int32_t m = sa->map[ord];
-  if (m < 0) badsub(tva, sa->ent, sa->syms + (-1 - m));
-  return m;
-}
-
 void not_within(TVA* tva, setdcl* s, symbol* const* tuple, int n,
                 const char* clause) {
   if (!mgwhere(tva)) {

@@ -76,17 +76,6 @@ symbol** getbadsub(expr* sub, TVA* tva);
 // getbadsub, then badsub1.  Does not return.
 [[noreturn]] void badsub2(expr* sub, xnode* ent, TVA* tva);
 
-// An ordinal map: for the subscript evaluator's ordinal, the ordinal in
-// the entity's own values (>= 0), or -1 - k for an invalid subscript whose
-// tuple starts at syms[k].
-struct Subadj {
-  xnode* ent;     // the entity whose subscripts are mapped
-  int32_t* map;   // by subscript ordinal
-  symbol** syms;  // subscript tuples of ent, flat
-};
-// The mapped ordinal; an invalid one is reported by badsub with its tuple.
-int32_t sub_adj(const Subadj* sa, int32_t ord, TVA* tva);
-
 // A member of set declaration s outside one of its within-clauses: after
 // mgwhere, "<name>[<subscript>] contains <member>, which is not\n\t<clause>"
 // with the member (n symbols) in slist mode 1 and clause the text of the

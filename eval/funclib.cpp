@@ -75,7 +75,6 @@ struct VexoLib {
 
 namespace vexo {
 
-uint32_t last_reseed;
 
 namespace {
 
@@ -605,7 +604,6 @@ void funclib_reset(int start) {
     funcadd_done = false;
     cs_vexo_funclibs = nullptr;
     adjusting_funclibs = false;
-    last_reseed = 0;
     fill_table(&AE0);
     No_Lib.ae = &AE0;
     curLib = &No_Lib;
@@ -801,7 +799,6 @@ void at_exit() {
 }
 
 void Reset_randseeds(uint32_t seed) {
-  last_reseed = seed;
   for (cbnode* n = Rss; n; n = n->next)
     reinterpret_cast<VexoRandInit*>(n->f)(n->arg, seed);
 }

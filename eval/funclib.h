@@ -151,9 +151,8 @@ void adjust_vexo_funclibs();
 void update_funclibs(const char* value, void* target);
 
 // The seed of the random functions changed: the seed callbacks of the
-// libraries (AddRandinit) get it, newest first; last_reseed keeps it.
+// libraries (AddRandinit) get it, newest first.
 void Reset_randseeds(uint32_t seed);
-extern uint32_t last_reseed;
 
 // A name for a new temporary file, created empty: "/tmp/tmpnamXXXXXX" in
 // buf (a static buffer when null), or null.

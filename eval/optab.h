@@ -86,9 +86,6 @@ extern const std::array<int32_t, N_PREC> prec;
 // blanks, in buf; "" for an opcode without a name.
 const char* bare_opname(int op, char (&buf)[16]);
 
-// Shape of an opcode; the opcode must be in 0..286.
-inline int32_t op_type(int opcode) { return op_types[opcode]; }
-
 }  // namespace vexo
 
 #endif  // VEXO_EVAL_OPTAB_H

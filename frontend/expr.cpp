@@ -1,7 +1,6 @@
 // Expression nodes and their pool.
 #include "frontend/expr.h"
 
-#include "eval/set.h"
 #include "frontend/rawtok.h"
 #include "support/list.h"
 #include "support/message.h"
@@ -10,7 +9,6 @@
 namespace vexo {
 
 expr* expr_free_list;
-expr* svsub0;
 
 void* expr::operator new(size_t) {
   expr* e = expr_free_list;
@@ -58,26 +56,6 @@ expr* undeclared_elem(expr* e) {
   symbol* s = e->L.sym;
   free_expr(e);
   return not_declared(s);
-}
-
-eval_result svsub_oper(expr* e, TVA*) {
-  eval_result v;
-  v.p = e->R.p;
-  return v;
-}
-
-expr* make_svsub(setmem* member) {
-  if (!svsub0) {
-    // Outside the arena: the node is kept for the whole process, and the
-    // `reset` command frees the arena.
-    svsub0 = static_cast<expr*>(mymalloc_ZEF(sizeof(expr)));
-    svsub0->next = nullptr;
-    svsub0->opword = opword(OPNUM, EF_CONST | EF_NUMERIC);
-    svsub0->L.e = svsub0;
-    svsub0->op = svsub_oper;
-  }
-  svsub0->R.p = member->tup();
-  return svsub0;
 }
 
 }  // namespace vexo

@@ -25,7 +25,6 @@ struct set_spec;
 struct xnode;
 struct list;
 struct varref;
-struct setmem;  // member record of a set (evaluator)
 
 // One 64-bit operand cell (L or R).  Which member is meaningful follows from
 // the node's shape; some shapes keep a 32-bit code in the low half (i).
@@ -182,16 +181,6 @@ inline void free_node(expr* e) {
   e->next = nullptr;
   free_expr(e);
 }
-
-// The node that stands for the subscripts of the current set member while
-// the instance is generated: made once (op word of OPNUM with flags 3, L
-// the node itself, op svsub_oper) and kept in svsub0 for the whole process
-// (outside the arena, so it outlives `reset`); every call stores in R the
-// address of member's subscript array (setmem::tup) and returns the node.
-expr* make_svsub(setmem* member);
-extern expr* svsub0;
-// The evaluation routine of that node: the pointer held in R.
-eval_result svsub_oper(expr* e, TVA* tva);
 
 // An element of a tuple list that stands for an undeclared name (opcode
 // 279 with no flags, its symbol in L) is cut out, freed and replaced by

@@ -136,7 +136,6 @@ kw_row sysset_tab[N_SYSSET_TAB] = {
     {"_VARS", BK_SYSSET, XC_VARS},
     {"_VARSETS", BK_SYSSET, XC_VARSETS},
 };
-const int n_sysset_tab = N_SYSSET_TAB;
 
 // Keywords: words bound to their token code.
 kw_row keyword_init[N_KEYWORDS + 1] = {

@@ -91,7 +91,6 @@ extern kw_row init_tab[N_INIT_TAB];
 extern kw_row* const vref_row87;
 extern kw_row* const vref_row88;
 extern kw_row sysset_tab[N_SYSSET_TAB];
-extern const int n_sysset_tab;
 // Ended by a null name.
 extern kw_row keyword_init[N_KEYWORDS + 1];
 

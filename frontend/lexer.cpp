@@ -398,20 +398,6 @@ static void build_tables() {
 // ---------------------------------------------------------------------------
 // Characters
 
-// The scanner's input: the push-back stack, the rest of the raw token, the
-// next raw token.  0 is the end of input only: a NUL byte of the text is
-// read as the control character 1, which no rule takes.
-static int lex_in() {
-  if (yysptr > yysbuf) return *--yysptr;
-  if (nextc < yylastc) {
-    int c = static_cast<unsigned char>(*nextc++);
-    return c ? c : 1;
-  }
-  return yytok();
-}
-
-static void lex_unput(int c) { yyunput(c); }
-
 // Puts back the character that ended a name read outside the automaton:
 // into the line buffer when it came from there and nothing waits on the
 // push-back stack (so that an include resumes before it), else onto the
@@ -421,7 +407,7 @@ static void put_back(int c) {
       static_cast<unsigned char>(nextc[-1]) == c) {
     --nextc;
   } else {
-    lex_unput(c);
+    yyunput(c);
   }
 }
 
@@ -436,10 +422,10 @@ int yylook() {
   for (;;) {
     // A state that no character can leave ends the match without reading.
     if (n > 0 && !dout[state]) break;
-    int c = lex_in();
+    int c = yyinput();
     int next = c ? dtrans[state][eqclass[c]] : -1;
     if (next < 0) {
-      if (c || n) lex_unput(c);
+      if (c || n) yyunput(c);
       break;
     }
     yytext[n] = static_cast<char>(c);
@@ -458,7 +444,7 @@ int yylook() {
     int rule = drule[path[i - 1]];
     if (!rule) continue;
     int len = rule == 27 ? i - 2 : i;  // trailing context ".."
-    while (n > len) lex_unput(static_cast<unsigned char>(yytext[--n]));
+    while (n > len) yyunput(static_cast<unsigned char>(yytext[--n]));
     yytext[len] = 0;
     yyleng = len;
     return rule;
@@ -473,10 +459,10 @@ int yylook() {
 void opvalue() {
   int n = yyleng;
   int c;
-  while ((c = lex_in()) != 0 && symchars[c]) {
+  while ((c = yyinput()) != 0 && symchars[c]) {
     if (n < YYLMAX) yytext[n++] = static_cast<char>(c);
   }
-  lex_unput(c);
+  yyunput(c);
   yytext[n] = 0;
   yyleng = n;
   yylval.str = new_cstring(yytext);
@@ -501,7 +487,7 @@ int fname_tok(int c, int w) {
     // A name that runs to the end of its input ends there: reading on
     // would move to the next input (and an include would resume past it).
     if (yysptr == yysbuf && nextc >= yylastc && eof_nextline) break;
-    c = lex_in();
+    c = yyinput();
     if (c <= 32 || c == ';' || c == ',' || (w && c == '{')) {
       put_back(c);
       break;
@@ -646,17 +632,17 @@ static int statement_word(symbol* s) {
 static int option_name() {
   char buf[YYLMAX + 1];
   int n = 0;
-  int c = lex_in();
+  int c = yyinput();
   if (c == '*') {
     buf[n++] = '*';
     for (int i = 0; i < yyleng && n < YYLMAX; ++i) buf[n++] = yytext[i];
     if (n < YYLMAX) buf[n++] = '*';
-    while ((c = lex_in()) != 0 && tokstar_type[c] == 4) {
+    while ((c = yyinput()) != 0 && tokstar_type[c] == 4) {
       if (n < YYLMAX) buf[n++] = static_cast<char>(c);
     }
-    lex_unput(c);
+    yyunput(c);
   } else {
-    lex_unput(c);
+    yyunput(c);
     for (int i = 0; i < yyleng; ++i) buf[n++] = yytext[i];
   }
   buf[n] = 0;
@@ -722,10 +708,10 @@ static int classify() {
 // False after a bad file name was reported.
 static bool include_word() {
   int c;
-  do c = lex_in();
+  do c = yyinput();
   while (c && c <= ' ');
   if (!c) {
-    lex_unput(0);
+    yyunput(0);
     return true;
   }
   if (c == '"') {
@@ -747,7 +733,7 @@ static bool include_word() {
 // the filler token, and three semicolons are injected after it.
 static int error_skip() {
   for (;;) {
-    int c = lex_in();
+    int c = yyinput();
     if (!c) return 0;
     if (c == ';') break;
   }
@@ -794,7 +780,7 @@ extern "C" int yylex(void) {
       case CS_SKIP: {
         cmd_start = CS_SKIPPED;
         int c;
-        do c = lex_in();
+        do c = yyinput();
         while (c && c != ';');
         return ';';
       }
@@ -803,10 +789,10 @@ extern "C" int yylex(void) {
         int w = cmd_start == CS_WRITEFILE;
         cmd_start = CS_NEWNAME;
         int c;
-        do c = lex_in();
+        do c = yyinput();
         while (c && c <= ' ');
         if (!c) {
-          lex_unput(0);
+          yyunput(0);
           break;
         }
         if (c == '"') {
@@ -907,10 +893,10 @@ extern "C" int yylex(void) {
           char buf[YYLMAX + 1] = "**";
           int n = 2;
           int c;
-          while ((c = lex_in()) != 0 && tokstar_type[c] == 4) {
+          while ((c = yyinput()) != 0 && tokstar_type[c] == 4) {
             if (n < YYLMAX) buf[n++] = static_cast<char>(c);
           }
-          lex_unput(c);
+          yyunput(c);
           buf[n] = 0;
           cmd_start = CS_OPTVALUE;
           yylval.str = new_cstring(buf);
@@ -933,7 +919,7 @@ extern "C" int yylex(void) {
           if (char* dot = strchr(yytext, '.')) {
             int keep = static_cast<int>(dot - yytext);
             while (yyleng > keep) {
-              lex_unput(static_cast<unsigned char>(yytext[--yyleng]));
+              yyunput(static_cast<unsigned char>(yytext[--yyleng]));
             }
             yytext[yyleng] = 0;
           }
@@ -972,7 +958,7 @@ extern "C" int yylex(void) {
           }
           if (semibrace == bracecnt) {
             semibrace = -1;
-            lex_unput('}');
+            yyunput('}');
             ++bracecnt;
             return ';';
           }

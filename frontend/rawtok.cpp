@@ -387,20 +387,16 @@ done:
 
 int yyinput() {
   if (yysptr > yysbuf) return *--yysptr;
-  if (nextc < yylastc) return static_cast<unsigned char>(*nextc++);
+  if (nextc < yylastc) {
+    int c = static_cast<unsigned char>(*nextc++);
+    return c ? c : 1;
+  }
   return yytok();
 }
 
 void yyunput(int c) {
   if (yysptr >= yysbuf + sizeof yysbuf) bug("yyunput: push-back overflow");
   *yysptr++ = static_cast<unsigned char>(c);
-}
-
-int yyback(const int* list, int n) {
-  for (; *list; ++list) {
-    if (*list == n) return 1;
-  }
-  return 0;
 }
 
 int lex_error_pending;

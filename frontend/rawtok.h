@@ -130,12 +130,11 @@ int yytok();
 // reads its strings the same way.
 int quoted(int q);
 // The scanner's character input: the push-back stack first, then the rest
-// of the current raw token, then yytok.
+// of the current raw token, then yytok.  0 is the end of input only: a NUL
+// byte of the text is read as the control character 1, which no rule takes.
 int yyinput();
 // Pushes c back for yyinput.
 void yyunput(int c);
-// 1 when n is in the zero-terminated list, else 0.
-int yyback(const int* list, int n);
 
 // Reports a syntax error (in block "error_syntax" in block mode) once a raw
 // token has been read; then the lexer skips to the next ";" and the

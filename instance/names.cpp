@@ -165,11 +165,6 @@ const char* namesub(charblk** cb, const xname* x, int kind) {
   return out;
 }
 
-cstr* stringify(symval* v) {
-  if (!v->str) v->str = new_cstring(v->sym ? v->sym->name : "");
-  return v->str;
-}
-
 void nam_upgrade(int32_t n, int32_t n_old, int32_t* k, xname** a) {
   int knew = htcl(size_t(n) * sizeof(xname));
   if (*a && knew <= *k) return;

@@ -19,8 +19,6 @@ namespace vexo {
 
 struct TVA;
 struct charblk;
-struct cstr;
-struct symval;
 struct xname;
 
 // The variables' names: the var_names of the collected problem, or null.
@@ -45,10 +43,6 @@ const char* xwho(const xname* n);
 // appended when want_suffix[kind] is set.  A scalar name without a tail
 // so appended is the declaration's own name text, not copied.
 const char* namesub(charblk** cb, const xname* n, int kind);
-// The counted string of a symbolic value cell: made from its symbol's
-// text when the cell has none, and kept in the cell (the cell holds the
-// reference).
-cstr* stringify(symval* v);
 // Grows the name array *a (class *k) to hold n entries, keeping the
 // first n_old and zeroing the rest; nothing when class *k holds them.
 // Vname follows a moved array.

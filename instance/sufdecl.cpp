@@ -26,7 +26,6 @@
 namespace vexo {
 
 int in_suffixes;
-int out_suffixes;
 int stage_dcl;
 
 // The suffix operand of the right-side dual of a complementarity
@@ -141,7 +140,6 @@ suffix* suffix::finish_dcl() {
   if (old) {
     suffix* o = static_cast<suffix*>(old);
     if (o->direction & SUF_IN) --in_suffixes;
-    if (o->direction & SUF_OUT) --out_suffixes;
     // The table keeps its notification and parsed text.
     table = o->table;
     r = static_cast<suffix*>(x_copy(old, this, XM_SUFFIX));
@@ -159,7 +157,6 @@ suffix* suffix::finish_dcl() {
   r->type_bits &= ~SUF_DEFER;
   if (!r->direction) r->direction = SUF_INOUT;
   if (r->direction & SUF_IN) ++in_suffixes;
-  if (r->direction & SUF_OUT) ++out_suffixes;
   r->table.stale = 1;
   return r;
 }
@@ -308,7 +305,6 @@ suffix* dotdel(symbol* name, int force) {
   }
   c.a[--c.n] = nullptr;
   if (s->direction & SUF_IN) --in_suffixes;
-  if (s->direction & SUF_OUT) --out_suffixes;
   stat_forget(&s->table);
   stat_free(&s->table);
   return s;
@@ -325,7 +321,7 @@ void suf_clear() {
 }
 
 void sufdecl_reset() {
-  in_suffixes = out_suffixes = 0;
+  in_suffixes = 0;
   stage_dcl = 0;
 }
 

@@ -72,8 +72,8 @@ struct suffix : xnode {
 };
 static_assert(std::is_trivially_destructible_v<suffix>);
 
-// Counts of declared suffixes with the IN bit and with the OUT bit.
-extern int in_suffixes, out_suffixes;
+// The count of declared suffixes with the IN bit.
+extern int in_suffixes;
 // User declarations of stage (at most one succeeds).
 extern int stage_dcl;
 

@@ -21,6 +21,7 @@
 #include "presolve/fixing.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
+#include "presolve/propagate.h"
 #include "presolve/stages.h"
 #include "session/opttable.h"
 #include "support/machine.h"
@@ -655,9 +656,7 @@ bool extreme_list(Presolve* P, expr** link, bool is_max, double* m, int* n) {
     expr* t = simplify(P, *link, &k);
     *link = t;
     if (isk(t)) {
-      double v = t->L.d;
-      if (!*n || (is_max ? v > *m : v < *m)) *m = v;
-      ++*n;
+      (is_max ? simp_maxlist2 : simp_minlist2)(t->L.d, n, m);
       *link = t->next;
       free_node(t);
       continue;
@@ -728,7 +727,7 @@ expr* count_list(Presolve* P, expr* e, int* kind) {
   expr** link = &e->R.e;
   while (expr* a = *link) {
     if (opcode(a) == OPARG && !a->L.p && isk(a->R.e)) {
-      m += a->R.e->L.d != 0;
+      simp_count(a->R.e->L.d, &m);
       ++removed;
       *link = a->next;
       kill(a);

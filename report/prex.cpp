@@ -90,7 +90,7 @@ static void trim_line() {
 // Ends the open line with the text end ("\n" or ";\n"); mode 2 of string
 // mode appends the line alone at the end of a statement (end null).  Lines
 // start with init_sharp (-#, session/infiles.h), or with "# " while
-// printexpr writes (sharp_lines).
+// sharp_comments is on (sharp_lines).
 static int sharp_lines;
 
 static void write_line(const char* end) {
@@ -1034,14 +1034,6 @@ void prex(expr* e) {
         prbadtype("prex", e->opword);
     }
   }
-}
-
-void printexpr(expr* l) {
-  int saved = sharp_lines;
-  sharp_lines = 1;
-  put_chain(l, " + ");
-  pbi_flush();
-  sharp_lines = saved;
 }
 
 int sharp_comments(int on) {

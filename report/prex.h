@@ -102,9 +102,6 @@ void prsym(const symbol* s);
 // The printed operator name of opcode k: opname[k] for 0..142, null for
 // any other k (the forms printed by special code).
 const char* op_name(int k);
-// Debugging: the expressions of a list joined by " + " as one statement,
-// each line prefixed with "# ".
-void printexpr(expr* list);
 // Lines start with "# " from now on (on 1) or as before (on 0); returns
 // the previous setting.
 int sharp_comments(int on);

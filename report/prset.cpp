@@ -437,13 +437,13 @@ cstr* sprex2(expr* e) { return sprex3(e, MD_prec); }
 
 char* sprexdw(int width, expr* e, charblk** cb) {
   const char* t = stringed(width, 2, [&] { prex(e); });
-  return cbcopy(cb, t, std::strlen(t) + 1);
+  return cblcopy(cb, t);
 }
 
 char* sprsetdw(int width, set* s, charblk** cb) {
   show_opprint = 1;
   const char* t = stringed(width, 2, [&] { prset(s); });
-  return cbcopy(cb, t, std::strlen(t) + 1);
+  return cblcopy(cb, t);
 }
 
 cstr* sprset(set* s, int flag) {

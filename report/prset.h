@@ -50,7 +50,7 @@ cstr* sprex(expr* e);
 cstr* sprex2(expr* e);
 // As sprex2, numbers with prec digits.
 cstr* sprex3(expr* e, int prec);
-// At the given width, the text with its NUL copied into *cb (cbcopy);
+// At the given width, the text with its NUL copied into *cb (cblcopy);
 // returns the copy.
 char* sprexdw(int width, expr* e, charblk** cb);
 // The same for a set, declared sets written by name.

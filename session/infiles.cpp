@@ -51,10 +51,8 @@ void eof_in_insertion() { at_eof = -1; }
 int read_options = 1;
 int Print_all;
 const char* init_sharp = "";
-int force_gen;
 int quote_literals;
 const char* cmdoutopt;
-int merge_Stderr;
 int debug_flags;
 
 // ---------------------------------------------------------------------------
@@ -167,7 +165,6 @@ void v_opt(const char* s) {
       case '?':
         listing("-v", vopts, 0);
       case '2':
-        merge_Stderr = 1;
         dup2(1, 2);
         break;
       case 'd':
@@ -241,8 +238,7 @@ static void option_group(const char* s) {
       case 'D':
         Print_all |= 2;
         break;
-      case 'F':
-        force_gen = 1;
+      case 'F':  // accepted, with no effect
         break;
       case 'G':
         Print_all |= 8;
@@ -515,10 +511,8 @@ void infiles_start() {
   read_options = 1;
   Print_all = 0;
   init_sharp = "";
-  force_gen = 0;
   quote_literals = 0;
   cmdoutopt = nullptr;
-  merge_Stderr = 0;
   debug_flags = 0;
   next_option_file = 0;
 }

@@ -13,14 +13,12 @@ namespace vexo {
 // 1 until the first input name or "--".
 extern int read_options;
 // Settings of the option letters, read elsewhere: Print_all (-M 1, -D 2,
-// -O 4, -G 8), init_sharp (-#), force_gen (-F), quote_literals (-q),
-// cmdoutopt (-o), merge_Stderr (-v2), debug_flags (-vd).
+// -O 4, -G 8), init_sharp (-#), quote_literals (-q), cmdoutopt (-o),
+// debug_flags (-vd).
 extern int Print_all;
 extern const char* init_sharp;
-extern int force_gen;
 extern int quote_literals;
 extern const char* cmdoutopt;
-extern int merge_Stderr;
 extern int debug_flags;
 
 // Moves to the next input when the current one is exhausted (the line

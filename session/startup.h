@@ -174,7 +174,7 @@ void ppinit(char** argv, int first);
 // State that survives even a new session, set once per process: Stderr,
 // stdOut, apid, the machine constants (Mach), the lexer's character tables
 // (init_tok_types), the signal handlers, the block-mode buffer, the
-// reader's block chunks, svsub0, the big-integer pool of the decimal
+// reader's block chunks, the big-integer pool of the decimal
 // conversions, the allocator's serial numbers and the environment-file
 // results.  The option cells are set by the option table (envinit, at
 // start-up only: the reset command keeps the options, env_reset), each

@@ -65,7 +65,6 @@ suffix* relax_suf;
 suffix* sstatus_suf;
 suffix* stage_suf;
 symbol* Sstatus;
-symbol* Stage;
 
 setdcl* Sd_display;
 setdcl* Sd_LIBS;
@@ -321,7 +320,6 @@ int sysdecl_suffixes() {
   sstatus_suf = sys_suffix("sstatus", 3, SUF_SYMBOLIC);
   Sstatus = sstatus_suf->name;
   stage_suf = sys_suffix("stage", 4, SUF_INTEGER);
-  Stage = stage_suf->name;
   return 4;
 }
 

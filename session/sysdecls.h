@@ -112,7 +112,6 @@ extern suffix* relax_suf;
 extern suffix* sstatus_suf;
 extern suffix* stage_suf;
 extern symbol* Sstatus;
-extern symbol* Stage;
 
 // The system sets and params of the keyword set-up.
 extern setdcl* Sd_display;  // "$display", in the order of Display

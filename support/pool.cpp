@@ -457,11 +457,6 @@ void xmem_free(int kind, void* p) {
 
 size_t xmem_size(int kind) { return xmem_sizes[kind]; }
 
-void Dontcall(const char* classname) {
-  Fprintf(Stderr, "Unexpected call of %s::delete!\n", classname);
-  exit1(1);
-}
-
 double mem_used() { return Malloced[1]; }
 
 void Malloc_failure(size_t n) {

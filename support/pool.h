@@ -233,10 +233,6 @@ void pool_free_chain(T* first, T** head, size_t n, pool_put put,
   }
 }
 
-// The release operation of record classes that live in these pools; it must
-// never run.  Writes "Unexpected call of %s::delete!" and ends the session
-// with code 1 at once.
-[[noreturn]] void Dontcall(const char* classname);
 
 // Element 1 of Malloced.
 double mem_used();

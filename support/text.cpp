@@ -3,16 +3,11 @@
 
 #include <cstring>
 
-#include "session/located.h"
-#include "session/loop.h"
-#include "support/list.h"
-#include "support/message.h"
 #include "support/pool.h"
 #include "support/strtod.h"
 
 namespace vexo {
 
-const char* adjnam;
 int no_hexfp;
 
 // A charblk block's payload size; its text room is this less the head.
@@ -52,37 +47,6 @@ void cbfree(charblk* cb) {
     charblk* prev = cb->prev;
     del_mblk(cb->k, cb);
     cb = prev;
-  }
-}
-
-char* adjoincb(charblk** cb, const char* s) {
-  size_t len = std::strlen(s);
-  charblk* b = *cb;
-  if (!b || b->left < ptrdiff_t(len + 1)) {
-    size_t used = b ? size_t(b->next - b->text()) : 0;
-    charblk* nb = newcb(used + len + 401, nullptr);
-    if (b) {
-      std::memcpy(nb->text(), b->text(), used);
-      nb->next += used;
-      nb->left -= used;
-      cbfree(b);
-    }
-    *cb = b = nb;
-  }
-  char* r = b->next;
-  std::memcpy(r, s, len + 1);
-  b->next += len;  // the NUL is overwritten by the next append
-  b->left -= len;
-  return r;
-}
-
-char* adjoin(char* dst, char* end, const char* src) {
-  for (;; ++dst) {
-    if (dst >= end) {
-      squawk(msgBf("adjoin: %s is too small", adjnam));
-      exit1(session_rc);
-    }
-    if (!(*dst = *src++)) return dst;
   }
 }
 
@@ -197,65 +161,6 @@ int valid_param(char* text, int keep) {
     return 1;
   }
   return !*s;
-}
-
-cstr* Llitcat(list* items, const char* prefix) {
-  cstr* c = nullptr;
-  size_t len = 0;  // text so far
-  // Makes room for need more bytes of text and a NUL.
-  auto room = [&](size_t need) {
-    size_t total = sizeof(cstr) + len + need + 1;
-    if (c && total <= size_t(8) << c->k) return;
-    int k = htcl(total);
-    cstr* n = static_cast<cstr*>(new_mblk(k, 0));
-    n->k = k;
-    if (c) {
-      std::memcpy(n->text(), c->text(), len);
-      del_mblk(c->k, c);
-    }
-    c = n;
-  };
-  if (prefix) {
-    size_t pl = std::strlen(prefix);
-    room(pl + 1);
-    std::memcpy(c->text(), prefix, pl);
-    c->text()[pl] = '=';
-    len = pl + 1;
-  }
-  for (list* l = items; l; l = l->next) {
-    const char* t = static_cast<const char*>(l->item.p);
-    if (!t) t = "";
-    size_t tl = std::strlen(t);
-    room(tl);
-    char* d = c->text() + len;
-    if (*t == '"' || *t == '\'') {
-      char q = *t++;
-      for (; *t; ++t) {
-        if (*t == q) {
-          if (t[1] != q) break;  // the closing quote
-          ++t;
-        } else if (*t == '\\' && t[1] == '\n') {
-          ++t;
-        }
-        *d++ = *t;
-      }
-    } else {
-      std::memcpy(d, t, tl);
-      d += tl;
-    }
-    len = d - c->text();
-  }
-  room(0);
-  c->text()[len] = 0;
-  c->refcnt = 1;
-  return c;
-}
-
-char* quotestrip(char* s) {
-  size_t len = std::strlen(s);
-  if (len < 3) return s;
-  s[len - 1] = 0;
-  return s + 1;
 }
 
 const char* base_name(const char* path) {

@@ -12,8 +12,6 @@
 
 namespace vexo {
 
-struct list;  // list cell (support/list.h)
-
 // One block of a charblk chain; its text follows the 32-byte head.  The
 // holder keeps a pointer to the newest block, null for an empty buffer.
 struct charblk {
@@ -56,16 +54,6 @@ char* cbcopy(charblk** cb, const char* s, size_t n);
 char* cblcopy(charblk** cb, const char* s);
 // Frees every block of the chain.
 void cbfree(charblk* cb);
-// Appends s to a one-block text that stays contiguous and NUL-terminated
-// (the text is cb->text()); grows by copying.  Returns where s went.
-char* adjoincb(charblk** cb, const char* s);
-
-// Names the buffer that adjoin fills, for its overflow message.
-extern const char* adjnam;
-// Copies src with its NUL into dst; returns the address of the copied NUL.
-// When the copy would reach end it reports "adjoin: <adjnam> is too small"
-// and ends the session with session_rc at once.
-char* adjoin(char* dst, char* end, const char* src);
 
 // A cstr with room for n bytes of text (the caller writes them, NUL
 // included); count 1.
@@ -95,14 +83,6 @@ extern int no_hexfp;
 // accepted exponent letter is rewritten to 'e' in place.
 int valid_param(char* text, int keep);
 
-// A cstr joining the texts of a list of literal tokens (cells whose item is
-// a char*, null counting as empty), led by "prefix=" when prefix is not
-// null.  A quoted item contributes its content with doubled quotes written
-// once and backslash-newline written as newline.
-cstr* Llitcat(list* items, const char* prefix);
-// s without its first and last character (the last is overwritten by a
-// NUL); s itself when it has fewer than 3 characters.
-char* quotestrip(char* s);
 // The part of path after its last '/' (the whole path without one); null
 // for null.
 const char* base_name(const char* path);

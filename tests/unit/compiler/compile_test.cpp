@@ -103,16 +103,5 @@ TEST_F(Bracket, ContextLeftOpenIsABug) {
   lev_adjust(0);
 }
 
-TEST_F(Bracket, DeletingSparesANodeItsRecordStandsFor) {
-  model("param a; param q = a + 1;\n");
-  compile_start();
-  mri(&def("q"), 1);
-  expr* q = def("q");
-  e1delete(q);
-  EXPECT_EQ(opcode(q), OPPLUS);
-  EXPECT_NE(ee_of(q), nullptr);
-  del_tva(compile_end(nullptr));
-}
-
 }  // namespace
 }  // namespace vexo

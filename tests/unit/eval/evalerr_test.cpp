@@ -284,8 +284,8 @@ TEST_F(EvalErr, FunctionOfVariableArgument) {
 }
 
 // The tuple behind a subscript evaluator, through value, rewrite and
-// restore wrappers; and the ordinal map.
-TEST_F(EvalErr, TupleBehindSubscriptAndOrdinalMap) {
+// restore wrappers.
+TEST_F(EvalErr, TupleBehindSubscript) {
   expr* k = lit("k");
   expr* sub = node(OPLOOKUP, &s, k);
   EXPECT_EQ(getbadsub(sub, tva), &k->L.sym);
@@ -296,14 +296,6 @@ TEST_F(EvalErr, TupleBehindSubscriptAndOrdinalMap) {
   EXPECT_EQ(getbadsub(rewrite, tva), &k->L.sym);
   EXPECT_EQ(located([&] { badsub2(rewrite, &s, tva); }),
             "\tinvalid subscript s['k']\n");
-
-  symbol* syms[] = {Symbol("u", 1), Symbol("v", 1)};
-  int32_t map[] = {5, -2, 0};
-  Subadj sa{&s, map, syms};
-  EXPECT_EQ(sub_adj(&sa, 0, tva), 5);
-  EXPECT_EQ(sub_adj(&sa, 2, tva), 0);
-  EXPECT_EQ(located([&] { sub_adj(&sa, 1, tva); }),
-            "\tinvalid subscript s['v']\n");
 }
 
 TEST_F(EvalErr, MemberOutsideWithinClause) {

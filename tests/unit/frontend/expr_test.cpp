@@ -54,6 +54,8 @@ TEST(Expr, OpWordAccessors) {
   free_expr(e);
 }
 
+eval_result stale_op(expr*, TVA*) { return {}; }
+
 TEST(Expr, PoolTakesFreeNodesWithStaleFields) {
   expr_reset();
   expr* fresh = static_cast<expr*>(expr::operator new(sizeof(expr)));
@@ -64,7 +66,7 @@ TEST(Expr, PoolTakesFreeNodesWithStaleFields) {
   EXPECT_EQ(fresh->R.u, 0u);
 
   fresh->opword = opword(OPSYM2NUM, 2);
-  fresh->op = svsub_oper;
+  fresh->op = stale_op;
   fresh->L.n = 12345;
   fresh->R.d = -1.5;
   delete fresh;
@@ -117,28 +119,6 @@ TEST(Expr, DeletingFirstNodeFreesItsChain) {
   EXPECT_EQ(expr_free_list->next, head);
   EXPECT_EQ(y->L.d, 2.0);
   free_expr(y);
-}
-
-struct member_record {  // as the set store lays a member out
-  uint32_t hash_link;
-  uint32_t order_link;
-  int32_t ordinal;
-  int32_t pad;
-  symbol* tuple[2];
-};
-
-TEST(Expr, SvsubIsOneNodeReturningTheMembersTuple) {
-  member_record m1{}, m2{};
-  expr* s = make_svsub(reinterpret_cast<setmem*>(&m1));
-  EXPECT_EQ(s, svsub0);
-  EXPECT_EQ(s->opword, opword(OPNUM, EF_CONST | EF_NUMERIC));
-  EXPECT_EQ(s->L.e, s);
-  EXPECT_EQ(s->R.p, static_cast<void*>(m1.tuple));
-  EXPECT_EQ(s->op(s, nullptr).p, static_cast<void*>(m1.tuple));
-  EXPECT_EQ(make_svsub(reinterpret_cast<setmem*>(&m2)), s);
-  EXPECT_EQ(s->op(s, nullptr).p, static_cast<void*>(m2.tuple));
-  // It is no pool node: emptying the pool leaves it alone.
-  EXPECT_FALSE(in_mem_arena(s));
 }
 
 // A deletion walk by shape over the node shapes the builders produce.  Sets,

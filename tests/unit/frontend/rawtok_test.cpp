@@ -262,9 +262,6 @@ TEST_F(RawTok, InjectedTextAndPushBack) {
   }
   EXPECT_EQ(seen, " ;;;  xya b\n");
   EXPECT_EQ(yy_special, 0);
-  int list[] = {3, 5, 0};
-  EXPECT_EQ(yyback(list, 5), 1);
-  EXPECT_EQ(yyback(list, 4), 0);
 }
 
 // Injected text never moves the input position out of the line buffer: an

@@ -203,19 +203,5 @@ TEST_F(Names, TheNameTableGrowsAndVnameFollows) {
   Vname = nullptr;
 }
 
-TEST_F(Names, StringifyKeepsRoomForTheEnd) {
-  // Texts that with the 8-byte head fill their block exactly.
-  for (size_t len : {0, 7, 8, 24, 56, 120}) {
-    std::string text(len, 's');
-    symval v{Symbol(text.c_str(), 1), nullptr};
-    cstr* s = stringify(&v);
-    ASSERT_EQ(v.str, s);
-    EXPECT_EQ(s->refcnt, 1u);
-    EXPECT_EQ(std::string(s->text()), text);
-    EXPECT_EQ(stringify(&v), s) << "a cell with a string keeps it";
-    zap_cstr(&v.str);
-  }
-}
-
 }  // namespace
 }  // namespace vexo

@@ -275,12 +275,8 @@ TEST_F(Prex, LongStringLiteral) {
   EXPECT_EQ(round("length('" + lit + "')"), "length('" + lit + "')");
 }
 
-// Debugging listing and operator names.
-TEST_F(Prex, PrintexprAndOpName) {
-  fresh();
-  expr* e = expr_of(decls_ab, ":= a + 1");
-  std::string out = printed([&] { printexpr(e); });
-  EXPECT_EQ(out, "# a + 1;\n");
+// Operator names.
+TEST_F(Prex, OpName) {
   EXPECT_STREQ(op_name(OPPLUS), " + ");
   EXPECT_STREQ(op_name(OP_atan2), "atan2");
   EXPECT_STREQ(op_name(142), "Svexoe/*string*/");

@@ -241,7 +241,6 @@ TEST_F(Options, RandseedZeroSeedsFromTheClock) {
   rand_start_ZEF = 0;
   set("randseed", "42");
   EXPECT_EQ(randseed_ZEF, 42u);
-  EXPECT_EQ(last_reseed, 42u);
   EXPECT_EQ(rand_start_ZEF, 1);
   auto r = test::run_captured([] { setoption("randseed", "0"); });
   EXPECT_NE(randseed_ZEF, 0u);

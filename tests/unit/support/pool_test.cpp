@@ -341,13 +341,6 @@ TEST(Pool, ResetEmptiesTheHold) {
 }
 #endif
 
-TEST(Pool, DontcallEndsTheSessionAtOnce) {
-  auto r = run_captured([] { Dontcall("suffix"); });
-  EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Unexpected call of suffix::delete!\n");
-}
-
 TEST(Pool, MallocFailureReportsOnceThenEndsQuietly) {
   // Once per process: run in a child.
   EXPECT_EXIT(

@@ -5,18 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "session/loop.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/message.h"
 #include "support/pool.h"
-#include "support/scratch.h"
-#include "test_util.h"
 
 namespace vexo {
 namespace {
-
-using test::run_captured;
 
 TEST(Text, ValidParamAcceptsNumbersOnly) {
   const char* yes[] = {"1",        "-2.5",      "+.5",   "5.",      "1e5",
@@ -90,43 +82,6 @@ TEST(Text, CharblkGrowsByNewBlocksWithoutMovingText) {
   cbfree(small);
 }
 
-TEST(Text, AdjoincbKeepsOneContiguousText) {
-  charblk* cb = nullptr;
-  adjoincb(&cb, "abc");
-  char* at = adjoincb(&cb, "de");
-  EXPECT_EQ(cb->prev, nullptr);
-  EXPECT_STREQ(cb->text(), "abcde");
-  EXPECT_STREQ(at, "de");
-  EXPECT_EQ(cb->k, htcl(3 + 433));
-  // Past the spare room the text is copied into a larger block.
-  std::string big(1000, 'q');
-  adjoincb(&cb, big.c_str());
-  EXPECT_EQ(cb->prev, nullptr);
-  EXPECT_EQ(cb->text(), "abcde" + big);
-  EXPECT_EQ(cb->k, htcl(5 + 1000 + 433));
-  cbfree(cb);
-}
-
-TEST(Text, AdjoinCopiesWithinBoundsAndStopsTheSessionBeyond) {
-  char buf[8];
-  char* nul = adjoin(buf, buf + 8, "abc");
-  EXPECT_EQ(nul, buf + 3);
-  nul = adjoin(nul, buf + 8, "defg");  // exactly fills, NUL in the last byte
-  EXPECT_EQ(nul, buf + 7);
-  EXPECT_STREQ(buf, "abcdefg");
-
-  if (!scratch_text) scratch_reset();  // the message is made in scratch_text
-  int saved_rc = session_rc;
-  session_rc = 5;
-  adjnam = "namebuf";
-  auto r = run_captured([&] { adjoin(buf, buf + 8, "12345678"); });
-  EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.code, 5 | 2);  // squawk marks session_rc first
-  EXPECT_NE(r.err.find("adjoin: namebuf is too small"), std::string::npos)
-      << r.err;
-  session_rc = saved_rc;
-}
-
 TEST(Text, CountedStringsFreeAtTheLastReference) {
   cstr* c = new_cstring("hello");
   EXPECT_EQ(c->refcnt, 1u);
@@ -179,58 +134,7 @@ TEST(Text, MstrGrowsAndStaysTerminated) {
   mstr_free(&m);
 }
 
-// A list of literal tokens, built in order.
-static list* tokens(std::initializer_list<const char*> items) {
-  list* first = nullptr;
-  list** tail = &first;
-  for (const char* t : items) {
-    list* l = new list;
-    l->next = nullptr;
-    l->item.p = const_cast<char*>(t);
-    *tail = l;
-    tail = &l->next;
-  }
-  return first;
-}
-
-TEST(Text, LlitcatJoinsLiteralTexts) {
-  struct {
-    std::initializer_list<const char*> items;
-    const char* prefix;
-    const char* want;
-  } cases[] = {
-      {{"'a''b'", "c"}, "k", "k=a'bc"},
-      {{"\"x\"\"y\"", nullptr, "'q'"}, nullptr, "x\"yq"},
-      {{"'line\\\nnext'", "\"a\\b\""}, nullptr, "line\nnexta\\b"},
-      {{}, nullptr, ""},
-      {{}, "p", "p="},
-      {{"'open"}, nullptr, "open"},  // no closing quote: up to the end
-  };
-  for (auto& c : cases) {
-    list* l = tokens(c.items);
-    cstr* s = Llitcat(l, c.prefix);
-    EXPECT_STREQ(s->text(), c.want);
-    EXPECT_EQ(s->refcnt, 1u);
-    EXPECT_EQ(blkclass(s), int(s->k));
-    zap_cstr(&s);
-    delete l;
-  }
-  // Long items move the text into larger blocks.
-  std::string a(3000, 'a'), b(5000, 'b');
-  list* l = tokens({a.c_str(), b.c_str()});
-  cstr* s = Llitcat(l, "pre");
-  EXPECT_EQ(s->text(), "pre=" + a + b);
-  zap_cstr(&s);
-  delete l;
-}
-
-TEST(Text, QuotestripAndBaseName) {
-  char ab[] = "ab", x[] = "'x'", empty[] = "";
-  EXPECT_EQ(quotestrip(ab), ab);
-  EXPECT_STREQ(ab, "ab");
-  EXPECT_STREQ(quotestrip(x), "x");
-  EXPECT_EQ(quotestrip(empty), empty);
-
+TEST(Text, BaseName) {
   EXPECT_STREQ(base_name("dir/file"), "file");
   EXPECT_STREQ(base_name("a/b/c.mod"), "c.mod");
   EXPECT_STREQ(base_name("file"), "file");
