@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
 #include "eval/evalerr.h"

@@ -7,16 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/ecopy.h"
-#include "compiler/plterm.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/dispatch.h"
 #include "eval/funclib.h"
 #include "frontend/expr.h"
 #include "frontend/exprfree.h"
-#include "instance/ac.h"
-#include "instance/names.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "presolve/bounds.h"
 #include "presolve/fixing.h"
 #include "presolve/internal.h"
