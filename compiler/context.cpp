@@ -17,7 +17,7 @@
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"

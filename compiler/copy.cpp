@@ -663,11 +663,11 @@ set* copier::class_copy(set* s) {
       return n;
     }
     case SC_INTERVAL: {
-      set_interval* r = static_cast<set_interval*>(s);
+      auto* r = static_cast<struct set_interval*>(s);
       expr* lo = cpexpr(r->lower);
       expr* hi = cpexpr(r->upper);
       if (lo == r->lower && hi == r->upper) return s;
-      set_interval* n = dup_set(s, new_set_interval);
+      auto* n = dup_set(s, new_set_interval);
       n->lower = lo;
       n->upper = hi;
       return n;

@@ -11,7 +11,7 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "frontend/expr.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"

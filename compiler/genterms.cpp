@@ -8,8 +8,7 @@
 #include "eval/dispatch.h"
 #include "frontend/expr.h"
 #include "frontend/sample.h"
-#include "instance/genmod.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "session/opttable.h"
 #include "support/pool.h"
 

@@ -7,7 +7,7 @@
 #include "eval/dispatch.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "support/message.h"
 #include "support/pool.h"
 

@@ -8,7 +8,7 @@
 #include "compiler/context.h"
 #include "compiler/opgen.h"
 #include "eval/indexing.h"
-#include "instance/ac.h"
+#include "instance/instance.h"
 #include "session/opttable.h"
 #include "support/format.h"
 #include "support/machine.h"

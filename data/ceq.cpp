@@ -15,7 +15,7 @@
 #include "frontend/paramdcl.h"
 #include "frontend/rawtok.h"
 #include "frontend/reader.h"
-#include "instance/stamps.h"
+#include "instance/instance.h"
 #include "support/scratch.h"
 #include "support/symbol.h"
 

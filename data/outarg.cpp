@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "data/table.h"
 #include "data/values.h"
 #include "eval/dispatch.h"
@@ -17,9 +17,7 @@
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
-#include "instance/ac.h"
-#include "instance/sufdecl.h"
-#include "instance/suftab.h"
+#include "instance/instance.h"
 #include "session/let.h"
 #include "support/format.h"
 #include "support/machine.h"

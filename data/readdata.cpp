@@ -14,7 +14,7 @@
 #include "frontend/rawtok.h"
 #include "frontend/reader.h"
 #include "frontend/suffix.h"
-#include "instance/sufdecl.h"
+#include "instance/instance.h"
 #include "session/cmdfiles.h"
 #include "session/execute.h"
 #include "session/include.h"

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/compdecl.h"
-#include "compiler/recomp.h"
+#include "compiler/compiler.h"
 #include "data/datatok.h"
 #include "data/internal.h"
 #include "data/readdata.h"
@@ -24,8 +23,8 @@
 #include "frontend/rawtok.h"
 #include "frontend/reader.h"
 #include "frontend/vardcl.h"
-#include "instance/stamps.h"
-#include "report/prset.h"
+#include "instance/instance.h"
+#include "report/report.h"
 #include "support/message.h"
 #include "support/scratch.h"
 #include "support/symbol.h"

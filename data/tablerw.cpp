@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/compile.h"
-#include "compiler/recomp.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "data/outarg.h"
 #include "data/tabfile.h"
 #include "data/table.h"
@@ -32,12 +30,8 @@
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
-#include "instance/stamps.h"
-#include "instance/sufinit.h"
-#include "instance/uptodate.h"
-#include "report/indextab.h"
-#include "report/print.h"
-#include "report/prset.h"
+#include "instance/instance.h"
+#include "report/report.h"
 #include "session/cmdrec.h"
 #include "session/execute.h"
 #include "session/let.h"

@@ -9,7 +9,7 @@
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/paramdcl.h"
-#include "instance/stamps.h"
+#include "instance/instance.h"
 #include "session/loop.h"
 #include "support/format.h"
 #include "support/message.h"

@@ -5,16 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "compiler/plterm.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/set.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/vardcl.h"
-#include "instance/ac.h"
-#include "instance/names.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "session/batch.h"
 #include "session/pipeline.h"
 #include "support/machine.h"

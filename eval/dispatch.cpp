@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/evalerr.h"
 #include "frontend/dummy.h"
 #include "support/format.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/defvar.h"
 #include "eval/funclib.h"
 #include "eval/indexing.h"
@@ -14,10 +14,8 @@
 #include "frontend/decl.h"
 #include "frontend/paramdcl.h"
 #include "frontend/refs.h"
-#include "instance/ac.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
-#include "instance/sufdecl.h"
 #include "session/cmdmem.h"
 #include "session/located.h"
 #include "session/loop.h"

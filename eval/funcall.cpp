@@ -5,23 +5,23 @@
 #include <cstring>
 #include <string>
 
-#include "compiler/tva.h"
-#include "data/outarg.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/dispatch.h"
 #include "eval/elemfunc.h"
 #include "eval/evalerr.h"
 #include "eval/funclib.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
+#include "frontend/expr.h"
 #include "frontend/keywords.h"
 #include "session/opttable.h"
-#include "support/numfmt.h"
-#include "support/strtod.h"
-#include "frontend/expr.h"
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/message.h"
+#include "support/numfmt.h"
 #include "support/pool.h"
+#include "support/strtod.h"
 #include "support/symbol.h"
 #include "support/text.h"
 

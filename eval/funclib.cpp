@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "data/tablerw.h"
+#include "data/data.h"
 #include "eval/builtin.h"
 #include "eval/dispatch.h"
 #include "eval/random.h"
@@ -23,8 +23,7 @@
 #include "frontend/paramdcl.h"
 #include "frontend/parse.h"
 #include "frontend/rawtok.h"
-#include "instance/ac.h"
-#include "instance/genmod.h"
+#include "instance/instance.h"
 #include "session/batch.h"
 #include "session/child.h"
 #include "session/cmdfiles.h"
@@ -37,7 +36,7 @@
 #include "session/pipeline.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "solver/nlexpr.h"
+#include "solver/solver.h"
 #include "support/filename.h"
 #include "support/format.h"
 #include "support/machine.h"

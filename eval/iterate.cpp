@@ -4,15 +4,15 @@
 
 #include <cerrno>
 
-#include "compiler/tva.h"
-#include "data/outarg.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/dispatch.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "eval/setgen.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
-#include "instance/genmod.h"
+#include "instance/instance.h"
 #include "session/located.h"
 #include "session/loop.h"
 #include "support/message.h"

@@ -9,8 +9,7 @@
 
 // The routines the table can hold: every header that declares evaluation
 // routines is included here.
-#include "compiler/genterms.h"
-#include "compiler/plterm.h"
+#include "compiler/compiler.h"
 #include "eval/arith.h"
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
@@ -27,7 +26,7 @@
 #include "eval/settest.h"
 #include "eval/strsym.h"
 #include "eval/synonym.h"
-#include "instance/ac.h"
+#include "instance/instance.h"
 #include "session/environs.h"
 #include "session/optcmd.h"
 

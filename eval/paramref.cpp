@@ -3,9 +3,8 @@
 
 #include <cstring>
 
-#include "compiler/recomp.h"
-#include "compiler/tva.h"
-#include "data/values.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
@@ -13,7 +12,7 @@
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/paramdcl.h"
-#include "instance/ac.h"
+#include "instance/instance.h"
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/message.h"

@@ -3,18 +3,16 @@
 
 #include <unordered_map>
 
-#include "compiler/copy.h"
-#include "compiler/tva.h"
-#include "data/values.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/evalerr.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/paramdcl.h"
-#include "instance/ac.h"
-#include "instance/sufdecl.h"
-#include "report/prset.h"
+#include "instance/instance.h"
+#include "report/report.h"
 #include "session/located.h"
 #include "session/sysdecls.h"
 #include "support/format.h"

@@ -5,8 +5,8 @@
 #include "eval/solval.h"
 #include "frontend/funcbuild.h"
 #include "frontend/vardcl.h"
-#include "instance/members.h"
-#include "report/prset.h"
+#include "instance/instance.h"
+#include "report/report.h"
 #include "support/numfmt.h"
 #include "support/text.h"
 

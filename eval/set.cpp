@@ -7,9 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/eexpr.h"
-#include "compiler/opgen.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/setgen.h"
@@ -17,7 +15,7 @@
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/exprfree.h"
-#include "instance/ac.h"
+#include "instance/instance.h"
 #include "session/loop.h"
 #include "support/message.h"
 #include "support/pool.h"

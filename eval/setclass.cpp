@@ -19,7 +19,7 @@
 #include "frontend/exprbuild.h"
 #include "frontend/exprfree.h"
 #include "frontend/paramdcl.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "session/located.h"
 #include "support/format.h"
 #include "support/list.h"

@@ -7,9 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/copy.h"
-#include "compiler/recomp.h"
-#include "data/values.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/dispatch.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
@@ -20,7 +19,7 @@
 #include "frontend/dummy.h"
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
-#include "report/prset.h"
+#include "report/report.h"
 #include "session/cmdmem.h"
 #include "support/format.h"
 #include "support/list.h"

@@ -7,7 +7,7 @@
 #include "eval/evalerr.h"
 #include "eval/set.h"
 #include "frontend/refs.h"
-#include "report/prset.h"
+#include "report/report.h"
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/message.h"

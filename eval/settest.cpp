@@ -3,7 +3,7 @@
 
 #include "eval/set.h"
 #include "frontend/decl.h"
-#include "instance/members.h"
+#include "instance/instance.h"
 #include "support/message.h"
 #include "support/symbol.h"
 

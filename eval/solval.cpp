@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compiler/plterm.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
 #include "eval/set.h"
@@ -13,14 +12,12 @@
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/vardcl.h"
-#include "instance/ac.h"
-#include "instance/collect.h"
-#include "instance/members.h"
+#include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
 #include "session/opttable.h"
 #include "session/pipeline.h"
-#include "solver/nlwrite.h"
+#include "solver/solver.h"
 #include "support/list.h"
 #include "support/machine.h"
 #include "support/message.h"

@@ -18,7 +18,7 @@
 #include "frontend/parse.h"
 #include "frontend/refs.h"
 #include "frontend/strexpr.h"
-#include "instance/sufdecl.h"
+#include "instance/instance.h"
 #include "session/cmdfiles.h"
 #include "session/cmdlist.h"
 #include "session/cmdrec.h"

@@ -3,15 +3,11 @@
 
 #include <utility>
 
-#include "compiler/compile.h"
-#include "compiler/context.h"
-#include "compiler/eexpr.h"
-#include "compiler/massage.h"
-#include "compiler/recomp.h"
+#include "compiler/compiler.h"
 #include "eval/indexing.h"
 #include "frontend/expr.h"
 #include "frontend/keywords.h"
-#include "report/indextab.h"
+#include "report/report.h"
 
 namespace vexo {
 

@@ -5,8 +5,7 @@
 #include "eval/set.h"
 #include "eval/strsym.h"
 #include "frontend/expr.h"
-#include "instance/names.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "support/pool.h"
 #include "support/text.h"
 

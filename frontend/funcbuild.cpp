@@ -9,7 +9,7 @@
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
 #include "frontend/exprfree.h"
-#include "report/prset.h"
+#include "report/report.h"
 #include "support/list.h"
 #include "support/text.h"
 

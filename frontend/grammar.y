@@ -56,9 +56,7 @@
 }
 
 %code {
-#include "data/readcmd.h"
-#include "data/table.h"
-#include "data/tablerw.h"
+#include "data/data.h"
 #include "eval/builtin.h"
 #include "eval/funclib.h"
 #include "eval/indexing.h"
@@ -82,7 +80,7 @@
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
 #include "instance/problem.h"
-#include "instance/sufdecl.h"
+#include "instance/instance.h"
 #include "session/batch.h"
 #include "session/cmdrec.h"
 #include "session/environs.h"

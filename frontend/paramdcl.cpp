@@ -17,7 +17,7 @@
 #include "frontend/rawtok.h"
 #include "frontend/refs.h"
 #include "frontend/vardcl.h"
-#include "report/prset.h"
+#include "report/report.h"
 #include "session/located.h"
 #include "session/sysdecls.h"
 #include "support/list.h"

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/readdata.h"
-#include "data/table.h"
+#include "data/data.h"
 #include "eval/funclib.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
@@ -31,7 +30,7 @@
 #include "frontend/strexpr.h"
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
-#include "instance/sufdecl.h"
+#include "instance/instance.h"
 #include "session/cmdrec.h"
 #include "session/environs.h"
 #include "session/include.h"
@@ -39,7 +38,7 @@
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/optcmd.h"
-#include "solver/solve.h"
+#include "solver/solver.h"
 #include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"

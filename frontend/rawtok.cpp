@@ -7,11 +7,11 @@
 
 #include <cstring>
 
-#include "data/readdata.h"
+#include "data/data.h"
 #include "frontend/expr.h"
 #include "frontend/parse.h"
 #include "frontend/reader.h"
-#include "report/print.h"
+#include "report/report.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"
 #include "session/execute.h"

@@ -14,7 +14,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "data/readdata.h"
+#include "data/data.h"
 #include "frontend/rawtok.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"

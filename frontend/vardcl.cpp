@@ -19,8 +19,8 @@
 #include "frontend/refs.h"
 #include "frontend/sample.h"
 #include "frontend/strexpr.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
-#include "instance/sufdecl.h"
 #include "session/located.h"
 #include "support/list.h"
 #include "support/machine.h"
@@ -224,7 +224,7 @@ static const char* bad_interval(set* s) {
     default:
       return nullptr;
   }
-  set_interval* iv = static_cast<set_interval*>(s);
+  auto* iv = static_cast<struct set_interval*>(s);
   int t = iv->type;
   if ((t & 4) || (t & 3) == 3) return nullptr;
   double lo, hi;
@@ -493,7 +493,7 @@ var* var::finish_dcl(int haderr) {
   }
 
   if (domain && domain->sclass == SC_INTERVAL &&
-      (static_cast<set_interval*>(domain)->type & 4))
+      (static_cast<struct set_interval*>(domain)->type & 4))
     flags |= VF_INTEGER;
   integ = (flags & (VF_INTEGER | VF_BINARY | VF_SYMBOLIC)) ? 1 : 0;
   if (flags & VF_RANDOM) integ |= 32;

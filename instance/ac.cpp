@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/set.h"
 #include "eval/solval.h"
 #include "frontend/decl.h"
@@ -17,8 +17,8 @@
 #include "instance/synset.h"
 #include "session/opttable.h"
 #include "session/pipeline.h"
-#include "solver/nlwrite.h"
 #include "solver/solread.h"
+#include "solver/solver.h"
 #include "support/list.h"
 #include "support/message.h"
 #include "support/pool.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/defvar.h"
 #include "eval/dispatch.h"
 #include "eval/evalerr.h"
@@ -1047,7 +1047,7 @@ void domain_pieces(set* s, TVA* tva, dom_parts& out) {
     return;
   }
   if (s->sclass == SC_INTERVAL) {
-    auto* iv = static_cast<set_interval*>(s);
+    auto* iv = static_cast<struct set_interval*>(s);
     double lo = iv->lower ? eval_num(iv->lower, tva) : negInfinity;
     double hi = iv->upper ? eval_num(iv->upper, tva) : Infinity;
     if (iv->type & 4) {

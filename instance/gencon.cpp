@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/genterms.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/dispatch.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"

@@ -5,10 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/opgen.h"
-#include "compiler/recomp.h"
-#include "compiler/tva.h"
-#include "data/values.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/dispatch.h"
 #include "eval/evalerr.h"
 #include "eval/funclib.h"

@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "compiler/ecopy.h"
-#include "compiler/genterms.h"
-#include "compiler/tva.h"
-#include "data/values.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/dispatch.h"
 #include "eval/entref.h"
 #include "eval/evalerr.h"

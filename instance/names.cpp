@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "data/values.h"
+#include "data/data.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "frontend/decl.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/tva.h"
-#include "data/values.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/dispatch.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "compiler/tva.h"
-#include "data/values.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/dispatch.h"
 #include "eval/paramref.h"
 #include "eval/set.h"

@@ -2,13 +2,12 @@
 #include "instance/sufstore.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/pcheck.h"
 #include "eval/set.h"
 #include "frontend/condcl.h"

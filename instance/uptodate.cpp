@@ -5,8 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/compdecl.h"
-#include "compiler/recomp.h"
+#include "compiler/compiler.h"
 #include "frontend/decl.h"
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"

@@ -1,6 +1,7 @@
 // Linear terms and their pool; freeing arrays of term lists.
 #include "instance/varref.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "eval/evalerr.h"

@@ -17,7 +17,6 @@
 #ifndef VEXO_INSTANCE_VARREF_H
 #define VEXO_INSTANCE_VARREF_H
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -199,8 +198,10 @@ inline varref* new_varref(varref* next, int32_t index, double coef) {
 // new_varref_kept from the unused tail of the newest block (a fresh block
 // when it is used up), not the free list: terms made in bulk (presolve's
 // linearisations) lie side by side instead of wherever freed terms lay.
+// The compiler's builtin tests finiteness as std::isfinite does, without
+// <cmath>: this header reaches most of the sources through instance's face.
 inline varref* new_varref_seq(varref* next, int32_t index, double coef) {
-  if (!std::isfinite(coef)) varref_nonfinite(index, coef);
+  if (!__builtin_isfinite(coef)) varref_nonfinite(index, coef);
   varref* v = varref_bump != varref_bump_end ? varref_bump++ : varref_refill();
   set_vnext(v, next);
   v->index = index;
@@ -220,7 +221,7 @@ inline varref* new_varrefs_seq(int n) {
   return v;
 }
 inline varref* new_varref_kept(varref* next, int32_t index, double coef) {
-  if (!std::isfinite(coef)) varref_nonfinite(index, coef);
+  if (!__builtin_isfinite(coef)) varref_nonfinite(index, coef);
   varref* v = varref_freelist;
   if (v)
     varref_freelist = vnext(v);

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "instance/ac.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "presolve/psmsg.h"
 #include "session/located.h"

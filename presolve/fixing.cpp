@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "compiler/plterm.h"
-#include "instance/ac.h"
-#include "instance/names.h"
+#include "compiler/compiler.h"
+#include "instance/instance.h"
 #include "presolve/bounds.h"
 #include "presolve/compl.h"
 #include "presolve/internal.h"

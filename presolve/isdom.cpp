@@ -7,8 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "instance/ac.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/linadd.h"
 #include "presolve/presolve.h"

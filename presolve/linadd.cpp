@@ -5,19 +5,18 @@
 #include <cstring>
 #include <new>
 
-#include "frontend/decl.h"
-#include "frontend/vardcl.h"
-#include "instance/ac.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
-#include "instance/names.h"
+#include "frontend/decl.h"
+#include "frontend/vardcl.h"
+#include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
-#include "solver/nlwrite.h"
+#include "solver/solver.h"
 #include "support/format.h"
-#include "support/message.h"
 #include "support/machine.h"
+#include "support/message.h"
 #include "support/pool.h"
 #include "support/symbol.h"
 

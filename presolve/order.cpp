@@ -5,18 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/evalerr.h"
 #include "eval/settest.h"
 #include "frontend/decl.h"
 #include "frontend/exprfree.h"
 #include "frontend/vardcl.h"
-#include "instance/ac.h"
-#include "instance/collect.h"
-#include "instance/members.h"
-#include "instance/names.h"
-#include "instance/sufdecl.h"
-#include "instance/sufstore.h"
+#include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "presolve/randstage.h"

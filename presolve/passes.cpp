@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "eval/dispatch.h"
-#include "instance/ac.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "presolve/bounds.h"
 #include "presolve/compl.h"
 #include "presolve/fixing.h"

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/plterm.h"
+#include "compiler/compiler.h"
 #include "eval/optab.h"
 #include "frontend/expr.h"
-#include "instance/ac.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/linadd.h"
 #include "presolve/presolve.h"

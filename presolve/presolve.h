@@ -24,6 +24,14 @@
 #include <cstdio>
 #include <type_traits>
 
+// The face of presolve/: the .cpp files of other folders include this
+// header and no other of presolve/.  The folder's public headers:
+#include "presolve/psmsg.h"
+// Public too, included by name where used, as they bring standard headers
+// that most users of the face do without: presolve/linadd.h (<algorithm>);
+// presolve/randstage.h (<vector>); presolve/rounding.h (<cfenv>,
+// <immintrin.h>).
+
 namespace vexo {
 
 struct AC;

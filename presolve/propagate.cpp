@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "instance/ac.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "presolve/compl.h"
 #include "presolve/fixing.h"
 #include "presolve/internal.h"

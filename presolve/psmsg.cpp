@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/values.h"
+#include "data/data.h"
 #include "frontend/decl.h"
 #include "frontend/paramdcl.h"
-#include "instance/ac.h"
+#include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "session/located.h"
 #include "session/opttable.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/dispatch.h"
 #include "eval/evalerr.h"
 #include "eval/funclib.h"
@@ -14,10 +14,7 @@
 #include "eval/randvar.h"
 #include "frontend/expr.h"
 #include "frontend/vardcl.h"
-#include "instance/ac.h"
-#include "instance/sufdecl.h"
-#include "instance/sufstore.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "session/sysdecls.h"

@@ -7,16 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/ecopy.h"
-#include "compiler/plterm.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/dispatch.h"
 #include "eval/funclib.h"
 #include "frontend/expr.h"
 #include "frontend/exprfree.h"
-#include "instance/ac.h"
-#include "instance/names.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "presolve/bounds.h"
 #include "presolve/fixing.h"
 #include "presolve/internal.h"
@@ -73,7 +69,7 @@ uint32_t varflags(const expr* a, const expr* b) {
 }
 
 // -x, or y when x is -y; a constant has its value negated.
-expr* negate(expr* x) {
+expr* negated(expr* x) {
   if (isk(x)) {
     x->L.d = -x->L.d;
     return x;
@@ -400,7 +396,7 @@ expr* binary(Presolve* P, expr* e, int* kind) {
     if (nl != nr) {
       if (!has_flag(x, 0x104) && !isk(x) && opcode(x) != OPUMINUS)
         bug("neg botch in simplify");
-      x = negate(x);
+      x = negated(x);
     }
     return x;
   }
@@ -420,7 +416,7 @@ expr* binary(Presolve* P, expr* e, int* kind) {
         free_node(l);
         free_node(e);
         *kind = kr;
-        return negate(r);
+        return negated(r);
       case OPMULT:
       case OPDIV:
       case OPREM:
@@ -472,7 +468,7 @@ expr* binary(Presolve* P, expr* e, int* kind) {
     if (c == 1 || c == -1) {
       free_node(l);
       free_node(e);
-      return c == 1 ? r : negate(r);
+      return c == 1 ? r : negated(r);
     }
     if (multassoc) {
       int f = mult_flags(e);
@@ -505,7 +501,7 @@ expr* binary(Presolve* P, expr* e, int* kind) {
     if (c == 1 || c == -1) {
       free_node(r);
       free_node(e);
-      return c == 1 ? l : negate(l);
+      return c == 1 ? l : negated(l);
     }
     if (multassoc) {
       int f = mult_flags(e);
@@ -1470,7 +1466,7 @@ int esimplify(Presolve* P, int32_t row, expr** part, const int32_t* logical) {
 void linsplit(expr* e, expr*** nl, expr*** lin, double scale) {
   auto put = [&](expr* x, expr*** tail) {
     if (scale == -1)
-      x = negate(x);
+      x = negated(x);
     else if (scale != 1)
       x = node(OPMULT, eflags(x) | EF_NUMERIC, num(scale), x);
     x->next = nullptr;

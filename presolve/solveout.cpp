@@ -7,14 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/decl.h"
 #include "frontend/condcl.h"
+#include "frontend/decl.h"
 #include "frontend/parse.h"
 #include "frontend/vardcl.h"
-#include "instance/ac.h"
-#include "instance/collect.h"
-#include "instance/names.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "presolve/fixing.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "frontend/expr.h"
-#include "instance/ac.h"
+#include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
-#include "solver/nlwrite.h"
+#include "solver/solver.h"
 #include "support/machine.h"
 #include "support/pool.h"
 

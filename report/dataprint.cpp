@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "data/values.h"
+#include "data/data.h"
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"

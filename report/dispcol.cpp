@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/tva.h"
-#include "data/values.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/dispatch.h"
 #include "eval/entref.h"
 #include "eval/indexing.h"
@@ -19,9 +19,7 @@
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
-#include "instance/ac.h"
-#include "instance/sufinit.h"
-#include "instance/synset.h"
+#include "instance/instance.h"
 #include "session/loop.h"
 #include "session/opttable.h"
 #include "support/message.h"

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/compile.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
@@ -16,7 +15,7 @@
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
-#include "instance/members.h"
+#include "instance/instance.h"
 #include "report/dispcol.h"
 #include "report/displayout.h"
 #include "report/dispwrite.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "compiler/context.h"
+#include "compiler/compiler.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
 

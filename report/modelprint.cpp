@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "data/table.h"
+#include "data/data.h"
 #include "eval/funclib.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
@@ -14,8 +14,8 @@
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
-#include "instance/sufdecl.h"
 #include "report/dataprint.h"
 #include "report/prex.h"
 #include "report/prset.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/opgen.h"
+#include "compiler/compiler.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/optab.h"
@@ -14,11 +14,10 @@
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"
+#include "frontend/keywords.h"
 #include "frontend/refs.h"
 #include "frontend/suffix.h"
-#include "frontend/keywords.h"
-#include "instance/sufdecl.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "report/dotnames.h"
 #include "report/indextab.h"
 #include "report/prset.h"

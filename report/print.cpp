@@ -3,15 +3,14 @@
 
 #include <cstdio>
 
-#include "compiler/compile.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/builtin.h"
 #include "eval/dispatch.h"
 #include "eval/funcall.h"
 #include "eval/iterate.h"
 #include "frontend/ctxstack.h"
 #include "frontend/expr.h"
-#include "instance/uptodate.h"
+#include "instance/instance.h"
 #include "report/indextab.h"
 #include "report/prex.h"
 #include "session/cmdfiles.h"

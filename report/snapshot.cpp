@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "data/values.h"
+#include "data/data.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
-#include "instance/members.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/dataprint.h"
 #include "report/prex.h"

@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "compiler/recomp.h"
+#include "compiler/compiler.h"
 #include "frontend/decl.h"
 #include "frontend/paramdcl.h"
 #include "session/cmdfiles.h"

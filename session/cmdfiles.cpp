@@ -11,17 +11,16 @@
 #include <exception>
 #include <functional>
 
-#include "compiler/compile.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/dispatch.h"
 #include "eval/set.h"
 #include "frontend/cmdbuild.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
 #include "frontend/reader.h"
-#include "instance/uptodate.h"
+#include "instance/instance.h"
 #include "report/prex.h"
-#include "report/print.h"
+#include "report/report.h"
 #include "session/cmdrec.h"
 #include "session/execute.h"
 #include "session/include.h"

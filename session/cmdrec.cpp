@@ -5,10 +5,7 @@
 #include <cstring>
 #include <exception>
 
-#include "compiler/compile.h"
-#include "compiler/context.h"
-#include "compiler/recomp.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/builtin.h"
 #include "eval/dispatch.h"
 #include "eval/indexing.h"

@@ -6,8 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "compiler/compile.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/dispatch.h"
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
@@ -18,9 +17,8 @@
 #include "frontend/expr.h"
 #include "frontend/exprfree.h"
 #include "frontend/refs.h"
-#include "instance/uptodate.h"
-#include "report/indextab.h"
-#include "report/prset.h"
+#include "instance/instance.h"
+#include "report/report.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"
 #include "session/let.h"

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/readdata.h"
+#include "data/data.h"
 #include "frontend/rawtok.h"
 #include "frontend/reader.h"
 #include "session/cmdfiles.h"
-#include "session/infiles.h"
 #include "session/execute.h"
+#include "session/infiles.h"
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/startup.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/readdata.h"
+#include "data/data.h"
 #include "eval/funclib.h"
 #include "eval/random.h"
 #include "frontend/rawtok.h"
@@ -25,7 +25,7 @@
 #include "session/opttable.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "solver/output.h"
+#include "solver/solver.h"
 #include "support/block.h"
 #include "support/filename.h"
 #include "support/format.h"

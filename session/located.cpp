@@ -6,8 +6,8 @@
 
 #include "frontend/rawtok.h"
 #include "frontend/reader.h"
-#include "presolve/psmsg.h"
-#include "report/print.h"
+#include "presolve/presolve.h"
+#include "report/report.h"
 #include "session/execute.h"
 #include "session/include.h"
 #include "session/infiles.h"

@@ -10,8 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "compiler/context.h"
-#include "compiler/recomp.h"
+#include "compiler/compiler.h"
 #include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/lexer.h"
@@ -31,7 +30,7 @@
 #include "session/rawio.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "solver/solve.h"
+#include "solver/solver.h"
 #include "support/block.h"
 #include "support/format.h"
 #include "support/machine.h"

@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "compiler/compile.h"
-#include "compiler/recomp.h"
+#include "compiler/compiler.h"
 #include "eval/dispatch.h"
 #include "eval/evalerr.h"
 #include "eval/set.h"
@@ -14,11 +13,9 @@
 #include "frontend/exprfree.h"
 #include "frontend/parse.h"
 #include "frontend/strexpr.h"
-#include "instance/ac.h"
-#include "instance/uptodate.h"
+#include "instance/instance.h"
 #include "report/prex.h"
-#include "report/print.h"
-#include "report/prset.h"
+#include "report/report.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"
 #include "session/environs.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/readdata.h"
+#include "data/data.h"
 #include "eval/elemfunc.h"
 #include "eval/evalerr.h"
 #include "eval/funclib.h"
@@ -18,8 +18,7 @@
 #include "frontend/paramdcl.h"
 #include "frontend/reader.h"
 #include "frontend/suffix.h"
-#include "instance/ac.h"
-#include "instance/stats.h"
+#include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "report/prex.h"
 #include "session/batch.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/recomp.h"
-#include "data/table.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/evalerr.h"
 #include "eval/funclib.h"
 #include "eval/set.h"
@@ -16,13 +16,10 @@
 #include "frontend/expr.h"
 #include "frontend/keywords.h"
 #include "frontend/vardcl.h"
-#include "instance/members.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
-#include "instance/sufdecl.h"
-#include "instance/uptodate.h"
-#include "report/modelprint.h"
 #include "report/prex.h"
-#include "report/prset.h"
+#include "report/report.h"
 #include "session/cmdfiles.h"
 #include "session/environs.h"
 #include "session/infiles.h"

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-#include "data/table.h"
-#include "data/values.h"
+#include "data/data.h"
 #include "eval/builtin.h"
 #include "eval/funclib.h"
 #include "eval/optab.h"
@@ -16,8 +15,8 @@
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/suffix.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
-#include "instance/sufdecl.h"
 #include "session/located.h"
 #include "session/startup.h"
 #include "support/list.h"

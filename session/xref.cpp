@@ -1,14 +1,12 @@
 // Cross references, delete, purge and redeclaration.
 #include "session/xref.h"
 
-#include "data/table.h"
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "compiler/compdecl.h"
-#include "compiler/recomp.h"
+#include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/evalerr.h"
 #include "eval/funclib.h"
 #include "eval/set.h"
@@ -17,10 +15,8 @@
 #include "frontend/expr.h"
 #include "frontend/keywords.h"
 #include "frontend/refs.h"
-#include "instance/members.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
-#include "instance/stamps.h"
-#include "instance/sufdecl.h"
 #include "report/prex.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"

@@ -7,8 +7,7 @@
 
 #include "frontend/decl.h"
 #include "frontend/reader.h"
-#include "instance/ac.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "session/environs.h"
 #include "session/opttable.h"
 #include "solver/nlexpr.h"

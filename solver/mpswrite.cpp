@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "frontend/reader.h"
-#include "instance/ac.h"
+#include "instance/instance.h"
 #include "session/opttable.h"
 #include "solver/auxfiles.h"
 #include "solver/nlwrite.h"

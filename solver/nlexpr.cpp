@@ -5,16 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/tva.h"
-#include "eval/funclib.h"
+#include "compiler/compiler.h"
 #include "eval/evalerr.h"
+#include "eval/funclib.h"
 #include "eval/optab.h"
 #include "eval/randvar.h"
 #include "frontend/expr.h"
 #include "frontend/vardcl.h"
-#include "instance/ac.h"
-#include "instance/names.h"
-#include "instance/varref.h"
+#include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "presolve/randstage.h"
 #include "solver/nlwrite.h"

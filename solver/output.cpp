@@ -2,7 +2,7 @@
 #include "solver/output.h"
 
 #include "eval/funclib.h"
-#include "instance/ac.h"
+#include "instance/instance.h"
 #include "session/infiles.h"
 #include "session/opttable.h"
 #include "session/startup.h"

@@ -4,9 +4,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "instance/ac.h"
-#include "instance/names.h"
-#include "instance/sufstore.h"
+#include "instance/instance.h"
 #include "presolve/randstage.h"
 #include "session/opttable.h"
 #include "support/block.h"

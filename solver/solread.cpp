@@ -8,19 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/solval.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
-#include "instance/ac.h"
-#include "instance/members.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
-#include "instance/stamps.h"
-#include "instance/sufdecl.h"
-#include "instance/sufstore.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
 #include "session/cmdfiles.h"

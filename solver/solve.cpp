@@ -12,8 +12,7 @@
 #include <exception>
 #include <string>
 
-#include "compiler/recomp.h"
-#include "compiler/tva.h"
+#include "compiler/compiler.h"
 #include "eval/set.h"
 #include "eval/solval.h"
 #include "frontend/condcl.h"
@@ -21,16 +20,8 @@
 #include "frontend/keywords.h"
 #include "frontend/paramdcl.h"
 #include "frontend/reader.h"
-#include "instance/ac.h"
-#include "instance/collect.h"
-#include "instance/members.h"
-#include "instance/names.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
-#include "instance/stamps.h"
-#include "instance/sufstore.h"
-#include "instance/suftab.h"
-#include "instance/uptodate.h"
-#include "instance/varref.h"
 #include "presolve/presolve.h"
 #include "session/batch.h"
 #include "session/child.h"
