@@ -124,10 +124,14 @@ static void classify(Presolve* P) {
 // while option randvar_warn is positive; a removed one that a kept one's
 // definition uses counts always, as the writer could not refer to it.
 static void random_bounds(Presolve* P) {
+  // Most problems have no random variable: then nothing is set up.
+  int32_t j0 = 0;
+  while (j0 < P->nvars && !(P->vstat[j0] & VS_RANDOM)) ++j0;
+  if (j0 == P->nvars) return;
   AC* ac = P->ac;
   std::vector<uint8_t> needed = rand_needed(P);
   std::vector<int32_t> hit;
-  for (int32_t j = 0; j < P->nvars; ++j) {
+  for (int32_t j = j0; j < P->nvars; ++j) {
     if (!(P->vstat[j] & VS_RANDOM)) continue;
     if ((P->vstat[j] & VS_FIXED) && randvar_warn <= 0 && !needed[size_t(j)])
       continue;
