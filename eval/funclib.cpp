@@ -74,7 +74,6 @@ struct VexoLib {
 
 namespace vexo {
 
-
 namespace {
 
 // The program's own table, and the record that stands for no library.

@@ -88,8 +88,7 @@ inline bool quot_fast(double a, double b, bool up, double* out, bool near) {
 // qsum's steps, each rounded down or up.
 double qsum_dir(double a, double b, double c, bool up, bool near) {
   double q, r;
-  if (quot_fast(b, c, up, &q, near) && sum_fast(a, q, up, &r, near))
-    return r;
+  if (quot_fast(b, c, up, &q, near) && sum_fast(a, q, up, &r, near)) return r;
   return in_mode(up ? FE_UPWARD : FE_DOWNWARD, a, b, c, qsum);
 }
 

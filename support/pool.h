@@ -233,7 +233,6 @@ void pool_free_chain(T* first, T** head, size_t n, pool_put put,
   }
 }
 
-
 // Element 1 of Malloced.
 double mem_used();
 // Reports exhausted memory (the size that could not be had) as a bug, which

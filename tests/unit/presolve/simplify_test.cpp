@@ -260,17 +260,16 @@ TEST_F(Simplify, PlainMinAndMaxFoldTheirConstants) {
   for (int op : {MINLIST, MAXLIST}) {
     const char* want = op == MINLIST ? "1" : "3";
     int k;
-    expr* e = simplify(&P,
-                       node(op, chain({num(3), x(0), num(1)}), nullptr,
-                            EF_NUMERIC | EF_VARS),
-                       &k);
+    expr* e = simplify(
+        &P,
+        node(op, chain({num(3), x(0), num(1)}), nullptr, EF_NUMERIC | EF_VARS),
+        &k);
     ASSERT_EQ(opcode(e), op);
     EXPECT_EQ(text(e->L.e), "x0");
     EXPECT_EQ(text(e->L.e->next), want);
     EXPECT_EQ(e->L.e->next->next, nullptr);
-    e = simplify(&P, node(op, chain({num(2), num(3), num(1)}), nullptr,
-                          EF_NUMERIC),
-                 &k);
+    e = simplify(
+        &P, node(op, chain({num(2), num(3), num(1)}), nullptr, EF_NUMERIC), &k);
     EXPECT_EQ(k, SK_CONST);
     EXPECT_EQ(text(e), want);
   }
