@@ -761,18 +761,13 @@ void let(set_spec* ix, expr* target, void* value, int is_set, xrecomp* xr) {
       }
       // The inner reference holds the suffix code where a subscript
       // would stand: it lends its place for the assignment, and the
-      // subscript (compiled there) goes back to the outer node.
-      struct lend {
-        expr* ent;
-        expr* target;
-        decltype(ent->R) code = ent->R;
-        lend(expr* e, expr* t) : ent(e), target(t) { ent->R = target->R; }
-        ~lend() {
-          target->R = ent->R;
-          ent->R = code;
-        }
-      } l{ent, target};
+      // subscript (compiled there) goes back to the outer node.  Only on
+      // success: an error frees the command's nodes before it unwinds.
+      auto code = ent->R;
+      ent->R = target->R;
       let_current(ix, ent, static_cast<expr**>(value), xr);
+      target->R = ent->R;
+      ent->R = code;
       return;
     }
     case T_SYNONYM:
