@@ -227,8 +227,13 @@ void delx(xnode* d, int unlink) {
   // Its compiled nodes may be shared with other declarations' (a set
   // such as 1..2 in two indexings): they are compiled again, the
   // problems and environments too, whose indexings commands evaluate
-  // without generating them.
+  // without generating them.  A compilation shares nodes of the
+  // declarations compiled before it, so those after d are compiled again
+  // too, generated ones included: once d has left the list, nothing
+  // before them is stale, and compile would keep them pointing into the
+  // nodes that d's reset took back.
   uncompile(d);
+  for (xnode* x = d->next; x; x = x->next) uncompile(x);
   for (int c : {XC_PROBS, XC_ENVS})
     for (int32_t i = 0; i < xclass[c].n; ++i)
       if (xnode* p = xclass[c].a[i]; p && p != d) uncompile(p);
