@@ -135,11 +135,13 @@ bool uses_defined(const varref* lin, const plterm* pl, const AC* ac) {
   return false;
 }
 
-// Whether ac holds every column of the linear and piecewise-linear terms
-// of c's member k.
+// Whether column_value can read the linear and piecewise-linear terms of
+// c's member k through ac: ac holds every column, or no column array at
+// all (each then reads 0, as before the first collection).
 bool real_columns(const constr* c, int32_t k, const AC* ac) {
   const cvgen& g = c->gen;
   if (!ac) return false;
+  if (!ac->var_status && !ac->var_names) return true;
   for (const varref* r = g.lin ? g.lin[k] : nullptr; r; r = vnext(r))
     if (r->index >= ac->n_var) return false;
   for (const plterm* t = g.pl ? g.pl[k] : nullptr; t; t = t->next)
