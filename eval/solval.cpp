@@ -135,6 +135,20 @@ bool uses_defined(const varref* lin, const plterm* pl, const AC* ac) {
   return false;
 }
 
+// Whether column_value can read the linear and piecewise-linear terms of
+// c's member k through ac: ac holds every column, or no column array at
+// all (each then reads 0, as before the first collection).
+bool real_columns(const constr* c, int32_t k, const AC* ac) {
+  const cvgen& g = c->gen;
+  if (!ac) return false;
+  if (!ac->var_status && !ac->var_names) return true;
+  for (const varref* r = g.lin ? g.lin[k] : nullptr; r; r = vnext(r))
+    if (r->index >= ac->n_var) return false;
+  for (const plterm* t = g.pl ? g.pl[k] : nullptr; t; t = t->next)
+    if (t->index >= ac->n_var) return false;
+  return true;
+}
+
 }  // namespace
 
 double co_val(constr* c, int32_t k, TVA* tva) {
@@ -146,7 +160,12 @@ double co_val(constr* c, int32_t k, TVA* tva) {
       return g.body_cache[k];
   }
   AC* ac = tva->ac;
-  if (pipeline.trans_state == stage::CHANGED)
+  // With nothing generated since a declaration, ac is the problem as last
+  // collected, which serves while it holds the body's columns; a body on
+  // columns generated since (a generation that failed part way) is read
+  // after collecting, as a changed problem is.
+  if (pipeline.trans_state == stage::CHANGED ||
+      (pipeline.trans_state == stage::NOTHING && !real_columns(c, k, ac)))
     if (AC* a = bring_to(stage::COLLECTED, ac)) ac = a;
   double v;
   if (g.logexpr) {
