@@ -447,7 +447,6 @@ void smandate(set* s) {
   r->flags |= EE_MANDATED;
   switch (s->sclass) {
     case SC_ENUM:
-    case SC_SYS:
     case SC_SYSENUM:
     case SC_INVALID:
     case SC_NAMED:
@@ -529,7 +528,6 @@ void sforce(context_rec* c, set* s) {
     case SC_SETOF:
     case SC_ITUNION:
     case SC_ITINTER:
-    case SC_SYS:
     case SC_SYSENUM:
     case SC_INVALID:
     case SC_DB:

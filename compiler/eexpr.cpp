@@ -530,8 +530,6 @@ int same_set(set* a, set* b) {
         if (!same_sub(x[k], y[k])) return 0;
       return 1;
     }
-    case SC_SYS:
-      return a->cword == b->cword;
     case SC_SLICE:
       return f(a, 2) == f(b, 2) &&
              same_expr(static_cast<expr*>(f(a, 1)), static_cast<expr*>(f(b, 1)));

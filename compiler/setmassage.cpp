@@ -188,8 +188,6 @@ sres compile_set(set** ps) {
   switch (s->sclass) {
     case SC_ENUM:
       return enumerated(ps, member_hash(s));
-    case SC_SYS:
-      return enumerated(ps, 33 * member_hash(s) + uint64_t(s->cword));
     case SC_SYSENUM:
       return private_rec(s, addr(s), 1, 1.0, false);
     case SC_SPECSET: {

@@ -13,8 +13,7 @@
 //   tuple    sp, the first of arity consecutive symbol cells, valid until
 //            the same node is evaluated again in the same frame.
 //
-// This module holds the calling helpers, the routine that stands in the
-// table for opcodes whose routine is not built yet, and the leaf routines.
+// This module holds the calling helpers and the leaf routines.
 #ifndef VEXO_EVAL_DISPATCH_H
 #define VEXO_EVAL_DISPATCH_H
 
@@ -54,12 +53,6 @@ class held_cstr {
  private:
   cstr* s_;
 };
-
-// The routine of every functab slot whose row in eval/opcodes.def says
-// unbuilt: the value comes with a part of the system not written yet, so
-// "<operator> (opcode %d) cannot be evaluated yet" is reported and the
-// command abandoned (bailout).
-eval_result f_unbuilt(expr* e, TVA* tva);
 
 // ---- Leaves ------------------------------------------------------------
 

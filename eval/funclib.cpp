@@ -589,6 +589,13 @@ void func_add(int start) {
     AE0.Lib = &No_Lib;
     std::string af = AF_text();
     cmd_option("VEXOFUNC", af.c_str());
+    // The libraries loaded at start-up are the option's default: resetting
+    // the options keeps them named.
+    if (!af.empty()) {
+      cstr* t = new_cstring(af.c_str());
+      env_default("VEXOFUNC", t);
+      release_cstr(t);
+    }
   }
 }
 

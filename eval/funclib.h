@@ -114,7 +114,8 @@ void gen_AVAILFUNC2(set* s, TVA* tva);
 void gen_SFUNCS(set* s, TVA* tva);
 
 // The library table at start-up (start 1: the -i list or the default
-// libraries are loaded, option VEXOFUNC receives their paths) and at
+// libraries are loaded, option VEXOFUNC receives their paths, which become
+// its default when any library loaded) and at
 // `reset` (start 0: the libraries loaded stay and register their functions
 // again).
 void func_add(int start);

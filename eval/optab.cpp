@@ -36,7 +36,7 @@ namespace {
 
 constexpr int shape_rows[] = {
 #define S(num, name) num,
-#define X(num, name, routine, status, shape, text, precedence)
+#define X(num, name, routine, shape, text, precedence)
 #define C(num, name, shape, precedence)
 #include "eval/opcodes.def"
 #undef S
@@ -63,7 +63,7 @@ struct op_row {
 
 constexpr op_row rows[] = {
 #define S(num, name)
-#define X(num, name, routine, status, shape, text, precedence) \
+#define X(num, name, routine, shape, text, precedence) \
   {num, shape, text, precedence, true},
 #define C(num, name, shape, precedence) \
   {num, shape, nullptr, precedence, false},
@@ -75,7 +75,7 @@ constexpr op_row rows[] = {
 
 constexpr int n_evaluable = 0
 #define S(num, name)
-#define X(num, name, routine, status, shape, text, precedence) +1
+#define X(num, name, routine, shape, text, precedence) +1
 #define C(num, name, shape, precedence)
 #include "eval/opcodes.def"
 #undef S
@@ -114,25 +114,15 @@ constexpr std::array<int32_t, sizeof...(I)> precs_of(
   return {rows[I].precedence...};
 }
 
-// A row's routine: its own where the row says built (the name must be a
-// declared routine), f_unbuilt where it says unbuilt (the name is not
-// looked up).  Any other status word does not compile.
-#define ROUTINE_built(routine) routine
-#define ROUTINE_unbuilt(routine) f_unbuilt
-
 constexpr std::array<efunc, N_FUNCTAB> functab_rows = {
 #define S(num, name)
-#define X(num, name, routine, status, shape, text, precedence) \
-  ROUTINE_##status(routine),
+#define X(num, name, routine, shape, text, precedence) routine,
 #define C(num, name, shape, precedence)
 #include "eval/opcodes.def"
 #undef S
 #undef X
 #undef C
     nullptr};
-
-#undef ROUTINE_built
-#undef ROUTINE_unbuilt
 
 }  // namespace
 

@@ -36,7 +36,7 @@ using efunc = eval_result (*)(expr* e, TVA* tva);
 // rows of eval/opcodes.def).  Switches on a shape use these names.
 enum shapes : int32_t {
 #define S(num, name) name = num,
-#define X(num, name, routine, status, shape, text, precedence)
+#define X(num, name, routine, shape, text, precedence)
 #define C(num, name, shape, precedence)
 #include "eval/opcodes.def"
 #undef S
@@ -51,7 +51,7 @@ constexpr int N_SHAPES = 65;  // 0..64
 // without a routine are OP<number>, except OPARG (250) and OPXNODE (255).
 enum opcodes : int {
 #define S(num, name)
-#define X(num, name, routine, status, shape, text, precedence) name = num,
+#define X(num, name, routine, shape, text, precedence) name = num,
 #define C(num, name, shape, precedence) name = num,
 #include "eval/opcodes.def"
 #undef S
@@ -67,8 +67,7 @@ constexpr int N_FUNCTAB = N_EVAL_OPCODES + 1;  // routines and a null end
 
 // Evaluation routine of each opcode 0..232; entry 233 is null and ends the
 // table.  The compiler binds a node by storing its opcode's entry in the
-// node.  An opcode whose row says its routine is not built yet has
-// f_unbuilt (eval/dispatch.h), which abandons the command with a message.
+// node.
 extern const std::array<efunc, N_FUNCTAB> functab;
 
 // Tree shape (enum shapes) of each opcode: what L and R of a node hold and

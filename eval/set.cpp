@@ -684,7 +684,6 @@ void sdelete(set* s) {
       run_release(s);
       give_record<&set2p_free_list>(s, sizeof(set2p));
       break;
-    case SC_SYS:
     case SC_DB:
       give_record<&db_free_list>(s, sizeof(set));
       break;
@@ -696,7 +695,7 @@ void sdelete(set* s) {
       give_record<&set_interval_free_list>(s, sizeof(set_interval));
       break;
     }
-    default:  // 17, 18
+    default:  // 16 to 18
       break;
   }
 }

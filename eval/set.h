@@ -39,7 +39,7 @@ constexpr int TUPMAX = 20;
 constexpr uint32_t SET_KIND = 6;
 constexpr uint32_t SET_BUILTIN_KIND = 41;
 
-// Class codes (1..24).
+// Class codes (1..24; 16 and 18 name no class).
 enum : uint32_t {
   SC_ENUM = 1,     // stored members
   SC_SPEC = 2,     // indexing expression
@@ -56,7 +56,6 @@ enum : uint32_t {
   SC_ORDERED = 13,  // a set in the order of another
   SC_LITERAL = 14,  // listed members
   SC_CROSS = 15,    // product of sets
-  SC_SYS = 16,      // all entities of a declaration class
   SC_SYSENUM = 17,  // system enumerated set built by the front end
   SC_SUBSCR = 19,   // member of an indexed collection of sets
   SC_INVALID = 20,  // stands for missing data
@@ -213,7 +212,7 @@ static_assert(std::is_trivially_destructible_v<set2p> &&
 extern setmem* free_setmem[TUPMAX + 1];
 // Free set records by size.
 extern set* enum_free_list;          // common size: classes 1, 23
-extern set* db_free_list;            // common size: classes 16, 24
+extern set* db_free_list;            // common size: class 24
 extern set* set2p_free_list;         // set2p
 extern set* set3p_free_list;         // set3p
 extern set* set_interval_free_list;  // set_interval

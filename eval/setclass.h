@@ -83,9 +83,6 @@ set* set_named(xnode* sd);
 set* set_spec_set(set_spec* ss);
 // s in the order of the ordered-by cell's set (class 13, arity 1).
 set* set_ordered(set* s, list* orderby);
-// All declarations of entity class c (XC_..., class 16, arity 1): the
-// constraint classes answer membership with constr_in and lconstr_in.
-set* set_sys(int c);
 // Stands for missing data (class 20): using it ends the command with "no
 // data for <what> <name>".  The texts must outlive the set.
 set* set_invalid(const char* what, const char* name);

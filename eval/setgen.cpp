@@ -231,49 +231,6 @@ int slit_in(set* s, symbol** tuple, TVA* tva) {
   return s->lookup(tuple);
 }
 
-// ---- System sets
-// -------------------------------------------------------------
-
-void sys_genall(set* s, TVA*) {
-  free_members(s);
-  const xclass_rec& c = xclass[s->cword];
-  for (int i = 0; i < c.n; ++i) {
-    xnode* d = c.a[i];
-    if (d->num < N_System_Pars) continue;
-    set_append(s, &d->name);
-  }
-  if (s->nmem > 0) s->rehash();
-}
-
-// The declaration a member names, or null.
-static xnode* declared(symbol* x) {
-  void* b = x->binding;
-  if (!b || is_number(x)) return nullptr;
-  uint32_t k = bound_kind(b);
-  return k < N_DKINDS && k >= DK_VAR ? static_cast<xnode*>(b) : nullptr;
-}
-
-int sys_in(set* s, symbol** tuple, TVA*) {
-  xnode* d = declared(tuple[0]);
-  return d && xtype[d->kind] == s->cword ? MEMBER_NO_ORD : NOT_MEMBER;
-}
-
-// Constraints are members without a known position: their names are
-// listed in declaration order, which membership does not look up.
-static int constraint_member(symbol* x, bool logical) {
-  xnode* d = declared(x);
-  if (!d || (d->kind != DK_CON && d->kind != DK_CONI)) return NOT_MEMBER;
-  bool is_logical = static_cast<constr*>(d)->logbody != nullptr;
-  return is_logical == logical ? MEMBER_NO_ORD : NOT_MEMBER;
-}
-
-int constr_in(set*, symbol** tuple, TVA*) {
-  return constraint_member(tuple[0], false);
-}
-int lconstr_in(set*, symbol** tuple, TVA*) {
-  return constraint_member(tuple[0], true);
-}
-
 // ---- Routines that must not run --------------------------------------------
 
 int named_in(set*, symbol**, TVA* tva) {
@@ -309,7 +266,6 @@ void set_it_inc(set* s) {
     case SC_ENUM:
     case SC_RANGE:
     case SC_LITERAL:
-    case SC_SYS:
     case SC_SYSENUM:
     case SC_SUBSCR:
     case SC_INVALID:

@@ -52,13 +52,6 @@ void if_genall(set* s, TVA* tva);
 int slit_in(set* s, symbol** tuple, TVA* tva);
 void slit_genall(set* s, TVA* tva);
 
-// System sets (class 16): the names of the declarations of one class.
-// Membership answers -2 or -1 (also for the constraint classes).
-int sys_in(set* s, symbol** tuple, TVA* tva);
-int constr_in(set* s, symbol** tuple, TVA* tva);
-int lconstr_in(set* s, symbol** tuple, TVA* tva);
-void sys_genall(set* s, TVA* tva);
-
 // Routines that must never run: massaging replaces named sets, table
 // reading fills table-dummy sets.  They report through terror.
 int named_in(set* s, symbol** tuple, TVA* tva);

@@ -472,7 +472,10 @@ table_head:
 table_keys:
     key_set '[' lex_word key_cols ']' { table_key_count = cur_table->endkeys(); }
       key_tail
-      { cur_table->endcols(table_key_count); whole_sfx_allow(true); }
+      {
+        cur_table->endcols(table_key_count);
+        whole_sfx_allow(SFX_ITEMS_TABLE);
+      }
   ;
 
 key_set:
@@ -1021,9 +1024,9 @@ plainname_opt:
   ;
 
 display_kw:
-    DISPLAY     { whole_sfx_allow(true); $$ = 0; }
-  | UDISPLAY    { whole_sfx_allow(true); $$ = 1; }
-  | CSVDISPLAY  { whole_sfx_allow(true); $$ = 2; }
+    DISPLAY     { whole_sfx_allow(SFX_ITEMS_DISPLAY); $$ = 0; }
+  | UDISPLAY    { whole_sfx_allow(SFX_ITEMS_DISPLAY); $$ = 1; }
+  | CSVDISPLAY  { whole_sfx_allow(SFX_ITEMS_DISPLAY); $$ = 2; }
   ;
 
 expand_kw:
@@ -1790,15 +1793,22 @@ nextprev:
 suffix_ref:
     ref '.' lex_word WORD           { $$ = thingdot($1, $4); }
   | conref '.' lex_word WORD        { $$ = thingdot($1, $4); }
-  | DVARI '.' lex_word WORD subs    { $$ = expr0dot(dthingdot($1, $4), $5); }
-  | CVARI '.' lex_word WORD subs    { $$ = expr0dot(dthingdot($1, $4), $5); }
-  | DCONI '.' lex_word WORD subs    { $$ = expr0dot(dthingdot($1, $4), $5); }
-  | CCONI '.' lex_word WORD subs    { $$ = expr0dot(dthingdot($1, $4), $5); }
-  | DOBJI '.' lex_word WORD subs    { $$ = expr0dot(dthingdot($1, $4), $5); }
-  | COBJI '.' lex_word WORD subs    { $$ = expr0dot(dthingdot($1, $4), $5); }
+  | DVARI '.' lex_word WORD subs
+      { $$ = subscripted_sfx(dthingdot($1, $4), $5); }
+  | CVARI '.' lex_word WORD subs
+      { $$ = subscripted_sfx(dthingdot($1, $4), $5); }
+  | DCONI '.' lex_word WORD subs
+      { $$ = subscripted_sfx(dthingdot($1, $4), $5); }
+  | CCONI '.' lex_word WORD subs
+      { $$ = subscripted_sfx(dthingdot($1, $4), $5); }
+  | DOBJI '.' lex_word WORD subs
+      { $$ = subscripted_sfx(dthingdot($1, $4), $5); }
+  | COBJI '.' lex_word WORD subs
+      { $$ = subscripted_sfx(dthingdot($1, $4), $5); }
   | PROBINAME '.' lex_word WORD subs
-                                    { $$ = expr0dot(dthingdot($1, $4), $5); }
-  | SYNONYM '.' lex_word WORD subs  { $$ = expr0dot(dsyndot($1, $4), $5); }
+      { $$ = subscripted_sfx(dthingdot($1, $4), $5); }
+  | SYNONYM '.' lex_word WORD subs
+      { $$ = subscripted_sfx(dsyndot($1, $4), $5); }
   // Misuses given their own messages: a suffix on a whole indexed entity
   // (only display lists take that form) and a suffix on a dummy.
   | DVARI '.' lex_word WORD         { $$ = wholedot($1, $4); }

@@ -507,7 +507,7 @@ int fname_tok(int c, int w) {
 // Names
 
 static void stmt_start_flags() {
-  whole_sfx_allow(false);
+  whole_sfx_allow(SFX_ITEMS_NONE);
   dseen = nullptr;
   dseenexpl = nullptr;
   dxseen = nullptr;

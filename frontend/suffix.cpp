@@ -696,21 +696,22 @@ expr* wholedot(xnode* d, cstr* name) {
   return expr0dot(e, nullptr);
 }
 
-// The whole-entity suffix of the statement being read that no item has
-// claimed yet (only compared, never followed), its entity's name, and
-// whether it is a bad suffix (already reported).
-static bool wsfx_on;
+// Which items the statement being read has (SFX_ITEMS_...), the
+// whole-entity suffix that no item has claimed yet (only compared, never
+// followed), its entity's name, and whether it is a bad suffix (already
+// reported).
+static int wsfx_items;
 static const expr* wsfx_pending;
 static bool wsfx_bad;
 static char wsfx_name[86];
 
-void whole_sfx_allow(bool on) {
-  wsfx_on = on;
+void whole_sfx_allow(int items) {
+  wsfx_items = items;
   wsfx_pending = nullptr;
 }
 
 expr* whole_sfx(xnode* d, symbol* sym, cstr* name) {
-  if (!wsfx_on)
+  if (wsfx_items == SFX_ITEMS_NONE)
     return d ? wholedot(d, name) : expr0dot(dsyndot(sym, name), nullptr);
   if (wsfx_pending && !wsfx_bad) display_only(wsfx_name);  // misused
   expr* disp = d ? dthingdot(d, name) : dsyndot(sym, name);
@@ -740,9 +741,11 @@ bool whole_sfx_item(expr** e, int kinds) {
   return false;
 }
 
-expr* dexpr0dot(expr* e, expr* subs) {
-  expr* r = expr0dot1(e, subs, true);
-  return new_expr(opword(OP_DISPITEM, 0), nullptr, r);
+expr* dexpr0dot(expr* e, expr* subs) { return expr0dot1(e, subs, true); }
+
+expr* subscripted_sfx(expr* e, expr* subs) {
+  return wsfx_items == SFX_ITEMS_DISPLAY ? dexpr0dot(e, subs)
+                                         : expr0dot(e, subs);
 }
 
 }  // namespace vexo

@@ -99,9 +99,14 @@ expr* dsyndot(symbol* sym, cstr* name);
 // reference resolved through thingdot.  Without subscripts it reports that
 // the form is only for display and gives OPNUM 0.
 expr* expr0dot(expr* e, expr* subs);
-// The same inside a display list: the result is a display item (OP_DISPITEM,
-// R the reference).
+// The same inside a display list, where the values of an indexed defined
+// variable are shown: its solved values are counted as needed and, before
+// presolve, the problem is to be collected first.  The display takes the
+// reference itself as its item.
 expr* dexpr0dot(expr* e, expr* subs);
+// A display form followed by subscripts as the statement reads it: in a
+// display list dexpr0dot, elsewhere expr0dot.
+expr* subscripted_sfx(expr* e, expr* subs);
 // A suffix on a whole indexed entity d in an expression (x.lb for an
 // indexed x): after the suffix is looked up, the report of expr0dot
 // without subscripts, and OPNUM 0.  The misused reference is not one to a
@@ -109,8 +114,9 @@ expr* dexpr0dot(expr* e, expr* subs);
 expr* wholedot(xnode* d, cstr* name);
 // Whole-entity suffixes in the items of display and of a table's data
 // columns, where the same words may be an expression or the display form.
-// whole_sfx_allow: whether the statement's items may hold the display
-// form (set on at the items, off at each statement's start).
+// whole_sfx_allow: which items the statement has, SFX_ITEMS_DISPLAY or
+// SFX_ITEMS_TABLE where they may hold the display form (set at the items,
+// SFX_ITEMS_NONE at each statement's start).
 // whole_sfx: the suffix name on the whole entity d (or synonym array sym)
 // read as an expression: where not allowed, wholedot's report and OPNUM 0;
 // else the display form, pending until an item claims it.
@@ -119,7 +125,8 @@ expr* wholedot(xnode* d, cstr* name);
 // kinds admits it (1 any display form, 2 variables and constraints only,
 // 0 none); otherwise reports a pending one as misused (one that is *e
 // becomes OPNUM 0).  True when claimed.
-void whole_sfx_allow(bool on);
+enum : int { SFX_ITEMS_NONE, SFX_ITEMS_DISPLAY, SFX_ITEMS_TABLE };
+void whole_sfx_allow(int items);
 expr* whole_sfx(xnode* d, symbol* sym, cstr* name);
 bool whole_sfx_item(expr** e, int kinds);
 

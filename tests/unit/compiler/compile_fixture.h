@@ -64,16 +64,12 @@ inline eval_result t_PAR(expr* e, TVA* t) {
 }
 
 // Gives the parameter references of a compiled tree the test routine
-// above, and its nodes whose opcode's routine is not built their
-// stand-ins.  Before the tree's first evaluation only.
+// above.  Before the tree's first evaluation only.
 inline void rebind(expr* root) {
   struct binder : tree_walk {
     void at(expr* e) override {
       int op = opcode(e);
-      if (op == OPPAR || op == OPPARSUB)
-        e->op = t_PAR;
-      else if (e->op == f_unbuilt)
-        if (efunc f = conversion_stand_in(op)) e->op = f;
+      if (op == OPPAR || op == OPPARSUB) e->op = t_PAR;
     }
   } b;
   b.node(root);

@@ -1,16 +1,12 @@
 // A walk over expression trees, parsed or compiled, shared by the fixtures
-// that look into compiled trees: describing a tree word by word, and
-// giving the nodes of opcodes whose evaluation routines are not built
-// test stand-ins.
+// that look into compiled trees (describing a tree word by word, binding
+// test routines).
 #ifndef VEXO_UNIT_COMPILER_TREE_WALK_H
 #define VEXO_UNIT_COMPILER_TREE_WALK_H
 
 #include <cstdint>
-#include <functional>
-#include <utility>
 
 #include "compiler/opgen.h"
-#include "eval/dispatch.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "frontend/expr.h"
@@ -241,31 +237,6 @@ struct tree_walk {
         break;
     }
   }
-};
-
-// Stand-ins for the conversions between numbers and members, whose
-// routines come with the symbol evaluators; the one for op, or null.
-inline eval_result sym2num(expr* e, TVA* t) {
-  return {.d = eval_sym(e->L.e, t)->value};
-}
-inline eval_result num2sym(expr* e, TVA* t) {
-  return {.sp = pNumber(eval_num(e->L.e, t))};
-}
-inline efunc conversion_stand_in(int op) {
-  return op == OPSYM2NUM ? sym2num : op == OPNUM2SYM ? num2sym : nullptr;
-}
-
-// Gives every node of a compiled tree whose opcode's routine is not built
-// the routine pick names for the opcode (none when pick gives null).
-// Before the tree's first evaluation only.
-struct stand_in_binder : tree_walk {
-  explicit stand_in_binder(std::function<efunc(int op)> p)
-      : pick(std::move(p)) {}
-  void at(expr* e) override {
-    if (e->op != f_unbuilt) return;
-    if (efunc f = pick(opcode(e))) e->op = f;
-  }
-  std::function<efunc(int op)> pick;
 };
 
 }  // namespace vexo::test

@@ -214,7 +214,7 @@ int class_in(set*, symbol**, TVA*) {
 set* listed_set(const std::vector<symbol*>& v) {
   set* s = new_setdb();
   s->kind = SET_KIND;
-  s->sclass = SC_SYS;
+  s->sclass = SC_DB;
   s->refcnt = 1;
   s->arity = 1;
   s->in = class_in;

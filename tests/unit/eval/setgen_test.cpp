@@ -136,28 +136,6 @@ TEST_F(SetClass, ConditionalSetCopiesTheChosenSet) {
   }
 }
 
-// The system set of constraints answers -2 or -1, never "member at
-// ordinal 0" for a name that is not a constraint.
-TEST_F(SetClass, SystemSetsOfDeclarations) {
-  model("var x; s.t. c1: x >= 0; s.t. c2: x <= 1; param p;\n");
-  set* cons = set_sys(XC_CONS);
-  set* pars = set_sys(XC_PARS);
-  symbol* c1 = Symbol("c1", 0);
-  symbol* x = Symbol("x", 0);
-  symbol* p = Symbol("p", 0);
-  EXPECT_EQ(set_in(cons, &c1, context()), -2);
-  EXPECT_EQ(set_in(cons, &x, context()), -1);
-  EXPECT_EQ(set_in(cons, &p, context()), -1);
-  set* lcons = set_sys(XC_LOGCONS);
-  EXPECT_EQ(set_in(lcons, &c1, context()), -1);
-  EXPECT_EQ(set_in(pars, &p, context()), -2);
-  EXPECT_EQ(set_in(pars, &c1, context()), -1);
-  EXPECT_EQ(test::members_of(cons, context()), "c1 c2");
-  // Generated, the set has its table and positions.
-  EXPECT_EQ(set_in(cons, &c1, context()), 0);
-  for (set* s : {cons, pars, lcons}) sdelete(s);
-}
-
 TEST_F(SetClass, InvalidSetEndsTheCommand) {
   set* s = set_invalid("param", "p");
   symbol* one = Number(1);

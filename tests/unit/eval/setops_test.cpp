@@ -225,7 +225,6 @@ TEST_F(SetOps, SubscriptedSets) {
       "set A := S[2]; set B := S[1]; set C := S[5]; set D := V[1];\n");
   // The declarations compiled: S's defining set inside its indexing.
   compile();
-  test::conversions().set_(decl<setdcl>("S")->asgn);
   EXPECT_EQ(members("A"), "2 3");
   EXPECT_EQ(members("B"), "1 2 3");
   // Computed once, stored by subscript.

@@ -28,12 +28,6 @@
 
 namespace vexo::test {
 
-// Gives the compiled nodes of the conversions between numbers and members
-// their stand-ins.
-inline stand_in_binder conversions() {
-  return stand_in_binder(conversion_stand_in);
-}
-
 // The members of s, generated first when needed: each tuple's components
 // joined by ",", tuples by " ".
 inline std::string members_of(set* s, TVA* tva) {
@@ -103,8 +97,6 @@ class SetsTest : public ModelTest {
     for (set** s : sets)
       if (done_.insert(s).second) smri(s, 1);
     tva_ = compile_end(nullptr);
-    for (expr** e : exprs) conversions().node(*e);
-    for (set** s : sets) conversions().set_(*s);
   }
   // The context of the evaluations: the last bracket's, or a fresh one.
   TVA* context() {

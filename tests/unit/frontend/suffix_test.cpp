@@ -439,9 +439,7 @@ TEST_F(Suffix, SubscriptedDisplayForms) {
   clear();
   pipeline.trans_state = stage::COLLECTED;
   r = dexpr0dot(dthingdot(xi, S("ub")), new_num(1));
-  EXPECT_EQ(r->opword, opword(OP_DISPITEM, 0));
-  EXPECT_EQ(r->L.p, nullptr);
-  EXPECT_EQ(r->R.e->opword, opword(OPDOTSUB, EF_NUMERIC));
+  EXPECT_EQ(r->opword, opword(OPDOTSUB, EF_NUMERIC));
   EXPECT_EQ(mark(xi->num + 1), 1);
   EXPECT_EQ(pipeline.req_collect, RC_SOLVED);
   // Complementarity sides come back through their names.
@@ -550,8 +548,7 @@ TEST_F(Suffix, SubscriptedBadSuffixGivesZero) {
   EXPECT_EQ(out->L.d, 0.);
   r = test::run_captured(
       [&] { out = dexpr0dot(dthingdot(xi, S("nope")), new_num(1)); });
-  EXPECT_EQ(opcode(out), OP_DISPITEM);
-  EXPECT_EQ(opcode(out->R.e), OPNUM);
+  EXPECT_EQ(opcode(out), OPNUM);
 }
 
 // x.cost[1] for a numeric declared suffix rebuilds the name "cost_num":
