@@ -32,9 +32,7 @@
 #include "session/batch.h"
 #include "session/infiles.h"
 #include "session/opttable.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

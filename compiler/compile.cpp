@@ -15,8 +15,7 @@
 #include "frontend/exprfree.h"
 #include "frontend/keywords.h"
 #include "session/infiles.h"
-#include "support/list.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

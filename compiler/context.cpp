@@ -18,9 +18,7 @@
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
 #include "instance/instance.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

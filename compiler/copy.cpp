@@ -15,10 +15,7 @@
 #include "frontend/dummy.h"
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

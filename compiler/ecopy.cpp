@@ -17,14 +17,7 @@
 #include "frontend/exprfree.h"
 #include "frontend/exprwalk.h"
 #include "instance/instance.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/sort.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

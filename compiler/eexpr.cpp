@@ -12,11 +12,7 @@
 #include "eval/setclass.h"
 #include "frontend/expr.h"
 #include "instance/instance.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -10,7 +10,7 @@
 #include "frontend/sample.h"
 #include "instance/instance.h"
 #include "session/opttable.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

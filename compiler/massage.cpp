@@ -19,10 +19,7 @@
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
 #include "report/report.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -12,10 +12,7 @@
 #include "eval/set.h"
 #include "frontend/expr.h"
 #include "frontend/keywords.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

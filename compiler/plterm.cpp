@@ -8,8 +8,7 @@
 #include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "instance/instance.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -17,9 +17,7 @@
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -15,8 +15,7 @@
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/paramdcl.h"
-#include "support/list.h"
-#include "support/message.h"
+#include "support/support.h"
 
 namespace vexo {
 

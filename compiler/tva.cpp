@@ -10,10 +10,7 @@
 #include "eval/indexing.h"
 #include "instance/instance.h"
 #include "session/opttable.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -31,10 +31,7 @@
 #include "eval/funclib.h"
 #include "frontend/reader.h"
 #include "session/cmdfiles.h"
-#include "support/block.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/machine.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -16,8 +16,7 @@
 #include "frontend/rawtok.h"
 #include "frontend/reader.h"
 #include "instance/instance.h"
-#include "support/scratch.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -11,10 +11,7 @@
 #include "frontend/reader.h"
 #include "session/cmdfiles.h"
 #include "session/include.h"
-#include "support/message.h"
-#include "support/scratch.h"
-#include "support/strtod.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -19,12 +19,7 @@
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
 #include "session/let.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -9,10 +9,7 @@
 #include "session/cmdrec.h"
 #include "session/let.h"
 #include "session/located.h"
-#include "support/message.h"
-#include "support/scratch.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

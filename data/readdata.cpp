@@ -21,12 +21,7 @@
 #include "session/infiles.h"
 #include "session/located.h"
 #include "session/loop.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/scratch.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -25,10 +25,7 @@
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
 #include "report/report.h"
-#include "support/message.h"
-#include "support/scratch.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

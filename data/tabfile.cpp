@@ -11,11 +11,7 @@
 
 #include "data/tablerw.h"
 #include "eval/funclib.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/gfmt.h"
-#include "support/quote.h"
-#include "support/strtod.h"
+#include "support/support.h"
 
 namespace vexo {
 

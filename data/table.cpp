@@ -27,12 +27,7 @@
 #include "report/report.h"
 #include "session/cmdrec.h"
 #include "session/loop.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -39,13 +39,7 @@
 #include "session/opttable.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

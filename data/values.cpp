@@ -11,11 +11,7 @@
 #include "frontend/paramdcl.h"
 #include "instance/instance.h"
 #include "session/loop.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

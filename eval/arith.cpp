@@ -8,10 +8,7 @@
 #include "frontend/decl.h"
 #include "presolve/rounding.h"
 #include "session/startup.h"
-#include "support/machine.h"
-#include "support/numfmt.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

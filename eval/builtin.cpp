@@ -28,13 +28,7 @@
 #include "session/loop.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

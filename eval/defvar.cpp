@@ -14,10 +14,7 @@
 #include "instance/instance.h"
 #include "session/batch.h"
 #include "session/pipeline.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -6,10 +6,7 @@
 
 #include "compiler/compiler.h"
 #include "frontend/dummy.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

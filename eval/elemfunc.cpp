@@ -6,10 +6,7 @@
 
 #include "eval/evalerr.h"
 #include "presolve/rounding.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -12,9 +12,7 @@
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -19,12 +19,7 @@
 #include "session/cmdmem.h"
 #include "session/located.h"
 #include "session/loop.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -16,14 +16,7 @@
 #include "frontend/expr.h"
 #include "frontend/keywords.h"
 #include "session/opttable.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

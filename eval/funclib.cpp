@@ -37,15 +37,7 @@
 #include "session/startup.h"
 #include "session/sysdecls.h"
 #include "solver/solver.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/sort.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace {
 

@@ -10,9 +10,7 @@
 #include "frontend/ctxstack.h"
 #include "frontend/expr.h"
 #include "frontend/exprfree.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

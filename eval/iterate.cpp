@@ -15,8 +15,7 @@
 #include "instance/instance.h"
 #include "session/located.h"
 #include "session/loop.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -14,10 +14,7 @@
 #include "eval/iterate.h"
 #include "eval/set.h"
 #include "frontend/expr.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

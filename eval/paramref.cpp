@@ -13,11 +13,7 @@
 #include "frontend/decl.h"
 #include "frontend/paramdcl.h"
 #include "instance/instance.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

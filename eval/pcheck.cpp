@@ -15,14 +15,7 @@
 #include "report/report.h"
 #include "session/located.h"
 #include "session/sysdecls.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -9,10 +9,7 @@
 #include "eval/funcall.h"
 #include "eval/funclib.h"
 #include "frontend/decl.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -7,8 +7,7 @@
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
 #include "report/report.h"
-#include "support/numfmt.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

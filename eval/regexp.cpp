@@ -13,11 +13,7 @@
 
 #include "eval/evalerr.h"
 #include "eval/funcall.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -17,9 +17,7 @@
 #include "frontend/exprfree.h"
 #include "instance/instance.h"
 #include "session/loop.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -21,11 +21,7 @@
 #include "frontend/paramdcl.h"
 #include "instance/instance.h"
 #include "session/located.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -15,11 +15,7 @@
 #include "frontend/keywords.h"
 #include "session/located.h"
 #include "session/loop.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -21,13 +21,7 @@
 #include "frontend/paramdcl.h"
 #include "report/report.h"
 #include "session/cmdmem.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -8,12 +8,7 @@
 #include "eval/set.h"
 #include "frontend/refs.h"
 #include "report/report.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -4,8 +4,7 @@
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "instance/instance.h"
-#include "support/message.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

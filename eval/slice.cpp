@@ -8,8 +8,7 @@
 #include "eval/setclass.h"
 #include "frontend/expr.h"
 #include "frontend/exprfree.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -18,11 +18,7 @@
 #include "session/opttable.h"
 #include "session/pipeline.h"
 #include "solver/solver.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -10,11 +10,7 @@
 #include "frontend/paramdcl.h"
 #include "session/environs.h"
 #include "session/execute.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
-#include "support/utf8.h"
+#include "support/support.h"
 
 namespace vexo {
 

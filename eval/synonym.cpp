@@ -23,11 +23,7 @@
 #include "session/pipeline.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -26,12 +26,7 @@
 #include "session/include.h"
 #include "session/let.h"
 #include "session/loop.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -10,8 +10,7 @@
 #include "frontend/exprbuild.h"
 #include "frontend/exprfree.h"
 #include "frontend/strexpr.h"
-#include "support/list.h"
-#include "support/message.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -16,10 +16,7 @@
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "session/located.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

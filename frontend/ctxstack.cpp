@@ -6,8 +6,7 @@
 #include "frontend/dummy.h"
 #include "frontend/lexer.h"
 #include "frontend/paramdcl.h"
-#include "support/list.h"
-#include "support/message.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -21,12 +21,7 @@
 #include "session/pipeline.h"
 #include "session/sysdecls.h"
 #include "session/xref.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -11,11 +11,7 @@
 #include "frontend/exprbuild.h"
 #include "frontend/exprfree.h"
 #include "session/located.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -2,9 +2,7 @@
 #include "frontend/expr.h"
 
 #include "frontend/rawtok.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

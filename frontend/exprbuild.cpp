@@ -10,10 +10,7 @@
 #include "frontend/strexpr.h"
 #include "session/located.h"
 #include "session/startup.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -6,8 +6,7 @@
 #include "eval/strsym.h"
 #include "frontend/expr.h"
 #include "instance/instance.h"
-#include "support/pool.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

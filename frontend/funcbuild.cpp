@@ -10,8 +10,7 @@
 #include "frontend/exprbuild.h"
 #include "frontend/exprfree.h"
 #include "report/report.h"
-#include "support/list.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

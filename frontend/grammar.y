@@ -79,18 +79,15 @@
 #include "frontend/strexpr.h"
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
-#include "instance/problem.h"
 #include "instance/instance.h"
+#include "instance/problem.h"
 #include "session/batch.h"
 #include "session/cmdrec.h"
 #include "session/environs.h"
 #include "session/execute.h"
 #include "session/loop.h"
 #include "session/optcmd.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 // The parser's token source (frontend/parse.cpp): the lexer's code, with
 // its value copied into the stack value.

@@ -15,9 +15,7 @@
 #include "frontend/lexer.h"
 #include "instance/problem.h"
 #include "session/sysdecls.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -21,13 +21,7 @@
 #include "session/infiles.h"
 #include "session/located.h"
 #include "session/xref.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/scratch.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -20,11 +20,7 @@
 #include "report/report.h"
 #include "session/located.h"
 #include "session/sysdecls.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

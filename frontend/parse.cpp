@@ -39,11 +39,7 @@
 #include "session/loop.h"
 #include "session/optcmd.h"
 #include "solver/solver.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -23,12 +23,7 @@
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/startup.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

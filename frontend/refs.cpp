@@ -22,10 +22,7 @@
 #include "session/loop.h"
 #include "session/pipeline.h"
 #include "session/startup.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

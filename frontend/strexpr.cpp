@@ -14,11 +14,7 @@
 #include "instance/instance.h"
 #include "session/infiles.h"
 #include "session/located.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

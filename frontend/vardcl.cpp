@@ -22,11 +22,7 @@
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "session/located.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -19,9 +19,7 @@
 #include "session/pipeline.h"
 #include "solver/solread.h"
 #include "solver/solver.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

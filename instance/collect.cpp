@@ -37,12 +37,7 @@
 #include "session/opttable.h"
 #include "session/pipeline.h"
 #include "session/sysdecls.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

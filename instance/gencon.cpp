@@ -25,12 +25,7 @@
 #include "instance/memberset.h"
 #include "instance/sufinit.h"
 #include "instance/varref.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

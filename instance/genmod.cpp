@@ -39,12 +39,7 @@
 #include "session/opttable.h"
 #include "session/pipeline.h"
 #include "session/sysdecls.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

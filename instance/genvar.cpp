@@ -23,11 +23,7 @@
 #include "instance/memberset.h"
 #include "instance/renum.h"
 #include "instance/sufinit.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

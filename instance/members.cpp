@@ -20,9 +20,7 @@
 #include "session/batch.h"
 #include "session/located.h"
 #include "session/pipeline.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -9,10 +9,7 @@
 #include "frontend/decl.h"
 #include "instance/ac.h"
 #include "presolve/linadd.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -32,11 +32,7 @@
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/pipeline.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -11,7 +11,7 @@
 #include "instance/members.h"
 #include "instance/varref.h"
 #include "session/pipeline.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -9,7 +9,7 @@
 #include "report/prex.h"
 #include "session/cmdfiles.h"
 #include "session/opttable.h"
-#include "support/format.h"
+#include "support/support.h"
 
 namespace vexo {
 

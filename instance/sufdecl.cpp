@@ -16,12 +16,7 @@
 #include "instance/sufstore.h"
 #include "report/prex.h"
 #include "session/sysdecls.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -10,12 +10,7 @@
 #include "eval/set.h"
 #include "instance/sufdecl.h"
 #include "session/options.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -11,8 +11,7 @@
 #include "instance/ac.h"
 #include "instance/members.h"
 #include "presolve/presolve.h"
-#include "support/message.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

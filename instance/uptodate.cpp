@@ -20,7 +20,7 @@
 #include "session/loop.h"
 #include "session/pipeline.h"
 #include "session/sysdecls.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

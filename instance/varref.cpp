@@ -9,11 +9,7 @@
 #include "frontend/decl.h"
 #include "frontend/exprfree.h"
 #include "frontend/vardcl.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -8,8 +8,7 @@
 #include "presolve/psmsg.h"
 #include "session/located.h"
 #include "session/pipeline.h"
-#include "support/format.h"
-#include "support/message.h"
+#include "support/support.h"
 
 namespace vexo {
 

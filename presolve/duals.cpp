@@ -34,11 +34,7 @@
 #include "session/pipeline.h"
 #include "solver/solread.h"
 #include "solver/solver.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -17,9 +17,7 @@
 #include "report/prex.h"
 #include "session/opttable.h"
 #include "session/pipeline.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -14,8 +14,7 @@
 #include "presolve/psmsg.h"
 #include "session/opttable.h"
 #include "session/pipeline.h"
-#include "support/machine.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

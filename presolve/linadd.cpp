@@ -14,11 +14,7 @@
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "solver/solver.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

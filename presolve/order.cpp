@@ -17,13 +17,7 @@
 #include "presolve/randstage.h"
 #include "session/opttable.h"
 #include "session/sysdecls.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

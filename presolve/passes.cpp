@@ -20,11 +20,7 @@
 #include "presolve/rounding.h"
 #include "session/opttable.h"
 #include "session/pipeline.h"
-#include "support/coefcodes.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

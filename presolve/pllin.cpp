@@ -16,9 +16,7 @@
 #include "presolve/solveout.h"
 #include "session/optcmd.h"
 #include "session/opttable.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

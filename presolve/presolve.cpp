@@ -34,12 +34,7 @@
 #include "session/sysdecls.h"
 #include "solver/solread.h"
 #include "solver/solver.h"
-#include "support/block.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

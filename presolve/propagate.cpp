@@ -14,10 +14,7 @@
 #include "presolve/presolve.h"
 #include "presolve/rounding.h"
 #include "session/opttable.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

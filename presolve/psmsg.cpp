@@ -15,12 +15,7 @@
 #include "session/opttable.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/pool.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

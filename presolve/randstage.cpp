@@ -18,9 +18,7 @@
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "session/sysdecls.h"
-#include "support/list.h"
-#include "support/pool.h"
-#include "support/sort.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

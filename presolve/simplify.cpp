@@ -20,9 +20,7 @@
 #include "presolve/propagate.h"
 #include "presolve/stages.h"
 #include "session/opttable.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -17,9 +17,7 @@
 #include "presolve/presolve.h"
 #include "presolve/psmsg.h"
 #include "session/opttable.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -10,8 +10,7 @@
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "solver/solver.h"
-#include "support/machine.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -14,10 +14,7 @@
 #include "report/prex.h"
 #include "report/prset.h"
 #include "session/infiles.h"
-#include "support/format.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

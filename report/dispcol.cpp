@@ -22,10 +22,7 @@
 #include "instance/instance.h"
 #include "session/loop.h"
 #include "session/opttable.h"
-#include "support/message.h"
-#include "support/quote.h"
-#include "support/symbol.h"
-#include "support/utf8.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -28,10 +28,7 @@
 #include "session/opttable.h"
 #include "session/pipeline.h"
 #include "session/startup.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -16,10 +16,7 @@
 #include "report/prex.h"
 #include "session/loop.h"
 #include "session/opttable.h"
-#include "support/format.h"
-#include "support/quote.h"
-#include "support/symbol.h"
-#include "support/utf8.h"
+#include "support/support.h"
 
 namespace vexo {
 

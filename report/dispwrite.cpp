@@ -5,11 +5,7 @@
 #include <cstring>
 
 #include "session/opttable.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/quote.h"
-#include "support/symbol.h"
-#include "support/utf8.h"
+#include "support/support.h"
 
 namespace vexo {
 

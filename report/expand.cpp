@@ -25,12 +25,7 @@
 #include "session/opttable.h"
 #include "session/pipeline.h"
 #include "solver/solver.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/symbol.h"
-#include "support/text.h"
-#include "support/utf8.h"
+#include "support/support.h"
 
 namespace vexo {
 

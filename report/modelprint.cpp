@@ -20,9 +20,7 @@
 #include "report/prex.h"
 #include "report/prset.h"
 #include "session/infiles.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

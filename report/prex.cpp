@@ -23,13 +23,7 @@
 #include "report/prset.h"
 #include "session/infiles.h"
 #include "session/startup.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
-#include "support/utf8.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -19,11 +19,7 @@
 #include "session/include.h"
 #include "session/located.h"
 #include "session/loop.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -14,10 +14,7 @@
 #include "report/indextab.h"
 #include "report/prex.h"
 #include "session/startup.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

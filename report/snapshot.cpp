@@ -22,11 +22,7 @@
 #include "session/show.h"
 #include "session/sysdecls.h"
 #include "session/xref.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

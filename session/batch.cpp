@@ -26,10 +26,7 @@
 #include "session/pipeline.h"
 #include "session/startup.h"
 #include "solver/solver.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -33,14 +33,7 @@
 #include "session/opttable.h"
 #include "session/rawio.h"
 #include "session/sysdecls.h"
-#include "support/block.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/strtod.h"
-#include "support/text.h"
+#include "support/support.h"
 
 extern char** environ;
 

@@ -28,15 +28,7 @@
 #include "session/loop.h"
 #include "session/optcmd.h"
 #include "session/startup.h"
-#include "support/block.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

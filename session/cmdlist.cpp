@@ -16,10 +16,7 @@
 #include "session/cmdrec.h"
 #include "session/execute.h"
 #include "session/optcmd.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

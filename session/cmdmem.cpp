@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "support/pool.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

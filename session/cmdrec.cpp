@@ -34,12 +34,7 @@
 #include "session/optcmd.h"
 #include "session/pipeline.h"
 #include "session/startup.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

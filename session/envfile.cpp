@@ -11,8 +11,7 @@
 #include <cstring>
 
 #include "session/optcmd.h"
-#include "support/format.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -27,14 +27,7 @@
 #include "session/options.h"
 #include "session/opttable.h"
 #include "session/sysdecls.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 extern char** environ;
 

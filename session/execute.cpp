@@ -46,11 +46,7 @@
 #include "session/sysdecls.h"
 #include "session/xref.h"
 #include "solver/solver.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -17,12 +17,7 @@
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/startup.h"
-#include "support/block.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -26,14 +26,7 @@
 #include "session/startup.h"
 #include "session/sysdecls.h"
 #include "solver/solver.h"
-#include "support/block.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
+#include "support/support.h"
 
 namespace vexo {
 

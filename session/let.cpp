@@ -38,12 +38,7 @@
 #include "session/sysdecls.h"
 #include "solver/solread.h"
 #include "solver/solver.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

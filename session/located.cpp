@@ -13,10 +13,7 @@
 #include "session/infiles.h"
 #include "session/loop.h"
 #include "session/startup.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -31,11 +31,7 @@
 #include "session/startup.h"
 #include "session/sysdecls.h"
 #include "solver/solver.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -23,13 +23,7 @@
 #include "session/loop.h"
 #include "session/options.h"
 #include "session/startup.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

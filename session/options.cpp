@@ -16,11 +16,7 @@
 #include "session/opttable.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "support/block.h"
-#include "support/pool.h"
-#include "support/sort.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 extern char** environ;
 

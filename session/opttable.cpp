@@ -31,15 +31,7 @@
 #include "session/pipeline.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "support/filename.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/scratch.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -25,10 +25,7 @@
 #include "session/infiles.h"
 #include "session/opttable.h"
 #include "session/pipeline.h"
-#include "support/format.h"
-#include "support/sort.h"
-#include "support/symbol.h"
-#include "support/utf8.h"
+#include "support/support.h"
 
 namespace vexo {
 

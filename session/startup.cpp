@@ -58,16 +58,7 @@
 #include "session/sysdecls.h"
 #include "session/xref.h"
 #include "solver/solver.h"
-#include "support/block.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/scratch.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -19,11 +19,7 @@
 #include "instance/problem.h"
 #include "session/located.h"
 #include "session/startup.h"
-#include "support/list.h"
-#include "support/machine.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

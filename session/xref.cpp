@@ -24,10 +24,7 @@
 #include "session/execute.h"
 #include "session/optcmd.h"
 #include "session/options.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

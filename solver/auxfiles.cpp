@@ -13,11 +13,7 @@
 #include "solver/nlexpr.h"
 #include "solver/nlwrite.h"
 #include "solver/solve.h"
-#include "support/format.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -14,11 +14,7 @@
 #include "solver/auxfiles.h"
 #include "solver/nlwrite.h"
 #include "solver/solve.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

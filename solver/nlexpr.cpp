@@ -16,8 +16,7 @@
 #include "presolve/presolve.h"
 #include "presolve/randstage.h"
 #include "solver/nlwrite.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

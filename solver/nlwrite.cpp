@@ -22,16 +22,7 @@
 #include "solver/nlexpr.h"
 #include "solver/output.h"
 #include "solver/solve.h"
-#include "support/coefcodes.h"
-#include "support/filename.h"
-#include "support/format.h"
-#include "support/gfmt.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -8,9 +8,7 @@
 #include "session/startup.h"
 #include "solver/nlexpr.h"
 #include "solver/nlwrite.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -7,10 +7,7 @@
 #include "instance/instance.h"
 #include "presolve/randstage.h"
 #include "session/opttable.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
+#include "support/support.h"
 
 namespace vexo {
 

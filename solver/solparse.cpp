@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "support/format.h"
-#include "support/strtod.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -27,14 +27,7 @@
 #include "session/sysdecls.h"
 #include "solver/nlwrite.h"
 #include "solver/solve.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/numfmt.h"
-#include "support/pool.h"
-#include "support/strtod.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -42,13 +42,7 @@
 #include "solver/output.h"
 #include "solver/randwarn.h"
 #include "solver/solread.h"
-#include "support/block.h"
-#include "support/format.h"
-#include "support/machine.h"
-#include "support/message.h"
-#include "support/pool.h"
-#include "support/symbol.h"
-#include "support/text.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -25,7 +25,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "support/strtod.h"
+#include "support/support.h"
 
 namespace vexo {
 

@@ -16,8 +16,7 @@
 #include <cstring>
 #include <limits>
 
-#include "support/machine.h"
-#include "support/strtod.h"
+#include "support/support.h"
 
 namespace vexo {
 

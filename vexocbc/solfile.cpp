@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/gfmt.h"
+#include "support/support.h"
 
 namespace vexo {
 
