@@ -38,9 +38,11 @@ int32_t member_of(expr* e, TVA* tva) {
   return k;
 }
 
-eval_result text_of(var* v, int32_t k, TVA* tva) {
-  if (expr* r = rand_expr(v, k)) return {.cs = sprex2(r)};
-  return {.cs = new_cstring(gfmt(var_value(v, k, tva), 0, nullptr))};
+// The text form: a member holding a number gives its shortest text.
+eval_result text_form(expr* e, TVA* tva) {
+  double x = 0;
+  if (cstr* s = randvar_text(e, tva, &x)) return {.cs = s};
+  return {.cs = new_cstring(gfmt(x, 0, nullptr))};
 }
 
 double number_of(expr* e, int32_t k, TVA* tva) {
@@ -50,6 +52,20 @@ double number_of(expr* e, int32_t k, TVA* tva) {
 }
 
 }  // namespace
+
+cstr* member_text(var* v, int32_t k, TVA* tva, double* x) {
+  if (expr* r = rand_expr(v, k)) return sprex2(r);
+  *x = var_value(v, k, tva);
+  return nullptr;
+}
+
+cstr* randvar_text(expr* e, TVA* tva, double* x) {
+  var* v = var_of(e);
+  if (opcode(e) == OPRANDVARSUB)
+    return member_text(v, member_of(e, tva), tva, x);
+  need_generated(v, tva);
+  return member_text(v, 0, tva, x);
+}
 
 eval_result f_OPSVEXOVAR(expr* e, TVA* tva) {
   var* v = var_of(e);
@@ -64,16 +80,9 @@ eval_result f_OPSVEXOVARSUB(expr* e, TVA* tva) {
   return {.d = var_value(var_of(e), k, tva)};
 }
 
-eval_result f_OPRANDVAR(expr* e, TVA* tva) {
-  var* v = var_of(e);
-  need_generated(v, tva);
-  return text_of(v, 0, tva);
-}
+eval_result f_OPRANDVAR(expr* e, TVA* tva) { return text_form(e, tva); }
 
-eval_result f_OPRANDVARSUB(expr* e, TVA* tva) {
-  int32_t k = member_of(e, tva);
-  return text_of(var_of(e), k, tva);
-}
+eval_result f_OPRANDVARSUB(expr* e, TVA* tva) { return text_form(e, tva); }
 
 eval_result f_OPRANDVARNUM(expr* e, TVA* tva) {
   need_generated(var_of(e), tva);

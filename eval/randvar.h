@@ -11,12 +11,21 @@
 
 namespace vexo {
 
+struct cstr;
 struct var;
 
 // The random expression of member k of v, or null when the member holds a
 // plain value: the whole declaration dropped or fixed, the member dropped
 // or fixed, or no expression kept for it.
 expr* rand_expr(const var* v, int32_t k);
+
+// Member k of v as its text form shows it: the random expression's text
+// (a new counted string), or null when the member holds a plain value,
+// which goes to *x.  Display shows such a value as a number.
+cstr* member_text(var* v, int32_t k, TVA* tva, double* x);
+// The same for the member that e (OPRANDVAR or OPRANDVARSUB) names.
+// Errors as for f_OPRANDVAR below.
+cstr* randvar_text(expr* e, TVA* tva, double* x);
 
 // OPSVEXOVAR 143, OPSVEXOVARSUB 144.  L: a variable, R (SUB): the
 // subscript.  -> number: a draw of the member's random expression, else

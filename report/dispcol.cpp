@@ -11,6 +11,7 @@
 #include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/paramref.h"
+#include "eval/randvar.h"
 #include "eval/set.h"
 #include "eval/setops.h"
 #include "eval/synonym.h"
@@ -118,11 +119,26 @@ void add_cstr(disp_column& c, disp_entry& d, cstr* x) {
   release_cstr(x);
 }
 
+// A random variable's member (member_text's text, or null and its value
+// v): the text of its distribution, or the number it holds, shown as an
+// ordinary variable's value.
+void add_random(disp_column& c, disp_entry& d, cstr* text, double v,
+                const num_format& f) {
+  if (text)
+    add_cstr(c, d, text);
+  else
+    add_num(c, d, v, f);
+}
+
 }  // namespace
 
 void add_value(disp_column& c, disp_entry& d, expr* x, TVA* t,
                const num_format& f) {
-  if (has_flag(x, EF_NUMERIC))
+  if (opcode(x) == OPRANDVAR || opcode(x) == OPRANDVARSUB) {
+    double v = 0;
+    cstr* text = randvar_text(x, t, &v);
+    add_random(c, d, text, v, f);
+  } else if (has_flag(x, EF_NUMERIC))
     add_num(c, d, eval_num(x, t), f);
   else if (has_flag(x, EF_STRING))
     add_cstr(c, d, eval_str(x, t));
@@ -254,6 +270,11 @@ void add_member(disp_column& c, disp_entry& e, convar* d, int code, int32_t k,
     return;
   }
   double v = 0;
+  if (code == -2 && base_kind(d) == DK_VAR && (d->flags & VF_RANDOM)) {
+    cstr* text = member_text(static_cast<var*>(d), k, t, &v);
+    add_random(c, e, text, v, f);
+    return;
+  }
   if (cstr* x = member_code_value(d, code, k, t, &v))
     add_cstr(c, e, x);
   else

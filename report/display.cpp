@@ -13,6 +13,7 @@
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
+#include "frontend/funcbuild.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
@@ -215,7 +216,8 @@ std::vector<int> item_arities(const std::vector<expr*>& its, int* badx,
     } else if (is_synonym_item(e)) {
       ar[i] = 1;  // a whole synonym array or a suffix on one, over numbers
       ++*solver_items;
-    } else if (opcode(e) == OPPRIMAL || opcode(e) == OPSYMVVAL) {
+    } else if (opcode(e) == OPPRIMAL || opcode(e) == OPSYMVVAL ||
+               opcode(e) == OPRANDVAR) {
       ar[i] = darity(e->L.x, badx, solver_items);  // a scalar variable
     } else if (is_indexed_list(e)) {
       most = std::max(most, ar[i] = int(e->L.ss->arity));
@@ -239,6 +241,15 @@ std::string item_text(expr* e, int text_width, charblk** cb) {
   return std::string(sprexdw(text_width, e, cb));
 }
 
+// A reference to a random variable shows the text form of its members
+// (their distributions, eval/randvar.h) rather than a number; the
+// reference is retyped in place, so the item keeps its text.
+void as_text_form(expr* e) {
+  if ((opcode(e) == OPPRIMAL || opcode(e) == OPPRIMALSUB) &&
+      has_flag(e, EF_RANDVAR))
+    randifye(e);
+}
+
 // An item of a group, its texts taken and its expressions compiled: an
 // indexed list's expressions within its indexing; an entity is read
 // member by member and stays as it is.
@@ -249,6 +260,7 @@ disp_item group_item(expr* x, int a, int text_width, charblk** cb) {
     ss_setup(ss, nullptr);
     for (expr* y = x->R.e; y; y = y->next) {
       it.texts.push_back(item_text(y->R.e, text_width, cb));
+      as_text_form(y->R.e);
       mri(&y->R.e, 1);
     }
     ss_teardown(ss);
@@ -256,8 +268,10 @@ disp_item group_item(expr* x, int a, int text_width, charblk** cb) {
   } else {
     it.text = item_text(x, text_width, cb);
     int code;
-    if (!named_entity(x) && !generated_item(x, &code) && !is_synonym_item(x))
+    if (!named_entity(x) && !generated_item(x, &code) && !is_synonym_item(x)) {
+      as_text_form(it.e);
       mri(&it.e, 1);
+    }
   }
   return it;
 }

@@ -489,6 +489,17 @@ int32_t generated_member(convar* d, expr* sub, TVA* c) {
 void let_current(set_spec* ix, expr* target, expr** pv, xrecomp* xr,
                  int side = 0) {
   auto* d = static_cast<convar*>(target->L.x);
+  // A random variable takes a constant (a variable's current value
+  // included) or a distribution.  A value that still involves variables
+  // without being random (a symbolic variable's reference) is neither,
+  // and is refused before anything is assigned.
+  if ((d->flags & XF_RANDOM) && has_flag(*pv, EF_VARS) &&
+      !has_flag(*pv, EF_RANDOM)) {
+    refuse("%s is a random variable:\n\tthe value assigned is neither "
+           "constant nor random.",
+           d->name->name);
+    return;
+  }
   expr** psub = (d->kind & 1) ? &target->R.e : nullptr;
   const bool two = d->flags & CV_TWOSLOTS;
   current_changes ch;
