@@ -380,15 +380,6 @@ done:
   return static_cast<unsigned char>(*tstart);
 }
 
-int yyinput() {
-  if (yysptr > yysbuf) return *--yysptr;
-  if (nextc < yylastc) {
-    int c = static_cast<unsigned char>(*nextc++);
-    return c ? c : 1;
-  }
-  return yytok();
-}
-
 void yyunput(int c) {
   if (yysptr >= yysbuf + sizeof yysbuf) bug("yyunput: push-back overflow");
   *yysptr++ = static_cast<unsigned char>(c);

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "frontend/reader.h"
+
 namespace vexo {
 
 struct expr;
@@ -45,11 +47,11 @@ void statement_from_data(int on);
 extern char* token_line_start;
 // Raw tokens read so far; no syntax error is reported before the first.
 extern int64_t yytokno;
-// The scanner's push-back stack.
 // Set on every change of source (an include begun or ended, a new
 // top-level input), which ends the raw token being read.
 extern int infile_changed;
 void note_source_change();
+// The scanner's push-back stack.
 extern unsigned char yysbuf[200];
 extern unsigned char* yysptr;
 // What the lexer holds came from inputs that ended: no raw token is
@@ -132,7 +134,15 @@ int quoted(int q);
 // The scanner's character input: the push-back stack first, then the rest
 // of the current raw token, then yytok.  0 is the end of input only: a NUL
 // byte of the text is read as the control character 1, which no rule takes.
-int yyinput();
+// Inline: the scanner calls it once per character.
+inline int yyinput() {
+  if (yysptr > yysbuf) return *--yysptr;
+  if (nextc < yylastc) {
+    int c = static_cast<unsigned char>(*nextc++);
+    return c ? c : 1;
+  }
+  return yytok();
+}
 // Pushes c back for yyinput.
 void yyunput(int c);
 
