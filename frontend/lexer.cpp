@@ -9,6 +9,7 @@
 // around it follow the lexer state cmd_start.
 #include "frontend/lexer.h"
 
+#include <bit>
 #include <cstring>
 
 #include "frontend/decl.h"
@@ -94,6 +95,7 @@ static int16_t dtrans[MAX_DFA][MAX_EQ];  // -1: no transition
 static uint8_t drule[MAX_DFA];           // lowest rule accepting here, 0 none
 static uint8_t dout[MAX_DFA];            // 1 when any transition leaves
 static uint64_t dset[MAX_DFA][NFA_WORDS];
+static uint64_t dhash[MAX_DFA];            // set_hash of dset
 static int n_dfa;
 static int16_t dstart[N_COND];
 static bool tables_built;
@@ -294,12 +296,18 @@ static void build_nfa() {
   for (int c = 0; c < N_COND; ++c) dstart[c] = static_cast<int16_t>(starts[c]);
 }
 
+// Calls f(i) for each node i in the node set, in increasing order.
+template <class F>
+static void for_each_node(const uint64_t* set, F f) {
+  for (int w = 0; w < NFA_WORDS; ++w) {
+    for (uint64_t b = set[w]; b; b &= b - 1) f(w * 64 + std::countr_zero(b));
+  }
+}
+
 static void closure(uint64_t* set) {
   int stack[MAX_NFA];
   int sp = 0;
-  for (int i = 0; i < n_nfa; ++i) {
-    if (set[i >> 6] >> (i & 63) & 1) stack[sp++] = i;
-  }
+  for_each_node(set, [&](int i) { stack[sp++] = i; });
   while (sp) {
     int i = stack[--sp];
     for (int j : {nfa[i].e1, nfa[i].e2}) {
@@ -311,19 +319,26 @@ static void closure(uint64_t* set) {
   }
 }
 
+static uint64_t set_hash(const uint64_t* set) {
+  uint64_t h = 0;
+  for (int w = 0; w < NFA_WORDS; ++w) h = (h ^ set[w]) * 0x9e3779b97f4a7c15u;
+  return h;
+}
+
+// The state of a closed node set, made when new.  The hash spares most
+// comparisons of whole sets.
 static int dfa_state(const uint64_t* set) {
+  uint64_t h = set_hash(set);
   for (int i = 0; i < n_dfa; ++i) {
-    if (!memcmp(dset[i], set, sizeof dset[i])) return i;
+    if (dhash[i] == h && !memcmp(dset[i], set, sizeof dset[i])) return i;
   }
   if (n_dfa >= MAX_DFA) bug("lexer automaton: too many states");
   memcpy(dset[n_dfa], set, sizeof dset[n_dfa]);
+  dhash[n_dfa] = h;
   int rule = 0;
-  for (int i = 0; i < n_nfa; ++i) {
-    if ((set[i >> 6] >> (i & 63) & 1) && nfa[i].rule &&
-        (!rule || nfa[i].rule < rule)) {
-      rule = nfa[i].rule;
-    }
-  }
+  for_each_node(set, [&](int i) {
+    if (nfa[i].rule && (!rule || nfa[i].rule < rule)) rule = nfa[i].rule;
+  });
   drule[n_dfa] = static_cast<uint8_t>(rule);
   return n_dfa++;
 }
@@ -365,12 +380,18 @@ static void build_tables() {
   for (int d = 0; d < n_dfa; ++d) {
     dtrans[d][0] = -1;
     dout[d] = 0;
+    // The state's nodes that have a labelled edge.
+    int16_t edged[MAX_NFA];
+    int n_edged = 0;
+    for_each_node(dset[d], [&](int i) {
+      if (nfa[i].cset >= 0) edged[n_edged++] = static_cast<int16_t>(i);
+    });
     for (int q = 1; q < n_eq; ++q) {
       int ch = eqrep[q];
       uint64_t set[NFA_WORDS] = {};
       bool any = false;
-      for (int i = 0; i < n_nfa; ++i) {
-        if (!(dset[d][i >> 6] >> (i & 63) & 1) || nfa[i].cset < 0) continue;
+      for (int k = 0; k < n_edged; ++k) {
+        int i = edged[k];
         if (csets[nfa[i].cset][ch >> 6] >> (ch & 63) & 1) {
           int t = nfa[i].to;
           set[t >> 6] |= uint64_t{1} << (t & 63);
