@@ -67,12 +67,16 @@ struct source_decl {
 };
 
 // The last collection, for the next one to keep what did not change: the
-// record it filled and the presolve count then (a presolve rewrites the
-// record's lists), the problem, and the declarations in the order the
-// filling pass met them.  Empty while nothing reusable was collected.
+// record it filled and the presolve count then, the problem, and the
+// declarations in the order the filling pass met them.  Empty while
+// nothing reusable was collected.  A presolve since leaves the record's
+// column lists and nonlinear parts as collected when the problem is of
+// the kinds whose rows it never rewrites (lists_stay): it tightens
+// bounds, marks and orders then, all of which a collection fills anew.
 struct collected_from {
   AC* ac = nullptr;
   int presolve_at = 0;
+  bool lists_stay = false;
   problem* prob = nullptr;
   std::vector<source_decl> decls;
   int64_t jac_nonzeros = 0, grad_nonzeros = 0;  // as that collection left
@@ -659,6 +663,9 @@ struct kept_parts {
   vhead* cols = nullptr;  // a block of class elem_class(var_class, 4)
   expr** con_nonlin = nullptr;
   expr** obj_nonlin = nullptr;
+  // The constraints' term counts (AC con_nlin): the rows stay, so the
+  // counts of the rows kept hold again.
+  int32_t* con_nlin = nullptr;
   int con_class = 0, obj_class = 0, var_class = 0;
   int32_t n_con = 0, n_obj = 0, n_var = 0;
   int64_t jac_nonzeros = 0, grad_nonzeros = 0;
@@ -728,7 +735,8 @@ bool column_map(const std::vector<source_decl>& now,
 bool reusable(const AC* ac, const tally& t, std::vector<source_decl>& now,
               kept_parts* k) {
   const collected_from& l = last_collection();
-  if (l.ac != ac || l.presolve_at != presolve_count || at_eof ||
+  if (l.ac != ac || (l.presolve_at != presolve_count && !l.lists_stay) ||
+      at_eof ||
       l.prob != cur_prob || now.size() != l.decls.size())
     return false;
   if (!ac->col_terms || ac->row_terms || ac->col_plterms || t.pl ||
@@ -778,6 +786,11 @@ void take_kept(AC* ac, kept_parts* k) {
     ac->var_status = nullptr;
     k->col_nl_rows = ac->col_nl_rows;
     ac->col_nl_rows = nullptr;
+  }
+  if (ac->con_nlin && ac->n_con_nlin == ac->n_con) {
+    k->con_nlin = ac->con_nlin;
+    ac->con_nlin = nullptr;
+    ac->n_con_nlin = 0;
   }
   k->var_names = ac->var_names;
   k->var_names_class = ac->var_names_class;
@@ -1382,7 +1395,8 @@ int32_t chain_length(expr** a, int32_t n) {
 // column the walk stops past the last fresh row (rmax) once nothing is
 // left to add, so the work follows the rows filled anew, not the model.
 // heads: a null pointer per column, left so.  The nonzero counts are
-// those of the last collection (old) with the changes made.
+// those of the last collection (old) with the changes made, and so are
+// the constraints' term counts when the last collection left them.
 void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
                    const kept_parts& old, int32_t lo, int32_t hi, int32_t rmax,
                    std::vector<varref*>& heads) {
@@ -1390,9 +1404,12 @@ void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
   varref** rows = ac->row_terms;
   ac->row_terms = nullptr;
   if (heads.size() < size_t(ac->n_var)) heads.resize(size_t(ac->n_var));
+  int32_t* nlin = old.con_nlin;
   for (int32_t r = nrows - 1; r >= 0; --r) {
+    if (nlin && r < ac->n_con && fresh[size_t(r)]) nlin[r] = 0;
     if (!rows || !rows[r]) continue;
     for (varref* t = rows[r]; t;) {
+      if (nlin && r < ac->n_con) ++nlin[r];
       varref* next = vnext(t);
       size_t c = size_t(uint32_t(t->index));
       if (c >= heads.size() || int32_t(c) < lo || int32_t(c) > hi)
@@ -1446,6 +1463,10 @@ void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
   ac->jac_nonzeros = jac;
   ac->grad_nonzeros = grad;
   ac->col_terms = cols;
+  if (nlin) {
+    ac->con_nlin = nlin;
+    ac->n_con_nlin = ac->n_con;
+  }
   ac->n_pl_con = ac->n_pl_obj = 0;
 }
 
@@ -1488,14 +1509,12 @@ void transpose_rows(AC* ac, const std::vector<varref*>& lin_rows) {
       ++(p->index < ac->n_con ? ac->n_pl_con : ac->n_pl_obj);
 }
 
-// Whether presolve leaves the objective's row of the collected problem as
-// collected, so that its terms read from the column lists give its value
-// (obj_taken): one objective, and nothing presolve rewrites rows for
-// (defined variables, piecewise-linear terms, nonlinear parts,
+// Whether presolve leaves the linear rows of the collected problem as
+// collected, in the column lists: nothing it rewrites rows for (defined
+// variables, piecewise-linear terms, nonlinear parts of constraints,
 // complementarity, logical constraints, random variables, domain sets).
-bool objective_row_stays(const tally& t) {
-  if (t.n_obj != 1 || t.pl || t.vardefs || t.eqdefs || t.n_compl ||
-      t.n_logical || t.n_rand)
+bool linear_rows_stay(const tally& t) {
+  if (t.pl || t.vardefs || t.eqdefs || t.n_compl || t.n_logical || t.n_rand)
     return false;
   for (xnode* x = decls; x; x = x->next) {
     uint32_t k = base_kind(x);
@@ -1506,6 +1525,13 @@ bool objective_row_stays(const tally& t) {
     }
   }
   return true;
+}
+
+// Whether the objective's row stays as collected, so that its terms read
+// from the column lists give its value (obj_taken): one objective, and
+// linear_rows_stay.
+bool objective_row_stays(const tally& t) {
+  return t.n_obj == 1 && linear_rows_stay(t);
 }
 
 // Fills ac from the declarations; src: the declarations in the order of
@@ -1678,9 +1704,16 @@ AC* collect(AC* ac) {
   }
   // Lists taken over leave nothing to keep; after the end of input no
   // collection follows.
+  // A presolve of a problem whose rows are all linear and stay leaves
+  // the lists for the next collection too.
   if (!at_eof && take == TAKE_NONE)
-    last_collection() = {ac, presolve_count, cur_prob, std::move(src),
-                         ac->jac_nonzeros, ac->grad_nonzeros};
+    last_collection() = {ac,
+                         presolve_count,
+                         linear_rows_stay(t) && !ac->n_nonlin_parts_obj,
+                         cur_prob,
+                         std::move(src),
+                         ac->jac_nonzeros,
+                         ac->grad_nonzeros};
   set_trans_state(stage::COLLECTED);
   report_times("collect");
   return ac;
