@@ -701,10 +701,21 @@ void map_range(const std::vector<int32_t>& map, int32_t* lo, int32_t* hi) {
 // wherever its first column went; one generated again keeps its columns
 // when they stand where they stood and as many, else its old columns go
 // (the rows that use it were generated again, so no row kept holds them).
-// False when a variable came or went.
+// False when a variable came or went.  No variable generated again and
+// none moved, as many columns now (n_now) as then (the common case): the
+// map is the identity and is not made.
 bool column_map(const std::vector<source_decl>& now,
                 const std::vector<source_decl>& last, int32_t n_var,
-                kept_parts* k) {
+                int32_t n_now, kept_parts* k) {
+  bool identity = n_now == n_var;
+  for (size_t i = 0; i < now.size() && identity; ++i) {
+    const source_decl& a = now[i];
+    const source_decl& b = last[i];
+    identity = !is_var_kind(a.d->kind) ||
+               (a.gen_seq == b.gen_seq && a.first_col == b.first_col &&
+                a.member_count == b.member_count);
+  }
+  if (identity) return true;
   k->colmap.assign(size_t(n_var), -1);
   for (size_t i = 0; i < now.size(); ++i) {
     const source_decl& a = now[i];
@@ -736,15 +747,14 @@ bool reusable(const AC* ac, const tally& t, std::vector<source_decl>& now,
               kept_parts* k) {
   const collected_from& l = last_collection();
   if (l.ac != ac || (l.presolve_at != presolve_count && !l.lists_stay) ||
-      at_eof ||
-      l.prob != cur_prob || now.size() != l.decls.size())
+      at_eof || l.prob != cur_prob || now.size() != l.decls.size())
     return false;
   if (!ac->col_terms || ac->row_terms || ac->col_plterms || t.pl ||
       t.vardefs || ac->n_con != t.n_con || ac->n_obj != t.n_obj)
     return false;
   for (size_t i = 0; i < now.size(); ++i)
     if (now[i].d != l.decls[i].d) return false;
-  if (!column_map(now, l.decls, ac->n_var, k)) return false;
+  if (!column_map(now, l.decls, ac->n_var, t.n_var, k)) return false;
   k->keep.assign(now.size(), 0);
   for (size_t i = 0; i < now.size(); ++i) {
     source_decl& a = now[i];
@@ -1392,14 +1402,17 @@ int32_t chain_length(expr** a, int32_t n) {
 // The column lists of the last collection brought up to date: the terms
 // of the rows filled anew (fresh) leave, the new rows' terms (row_terms)
 // join in row order.  Only the columns lo..hi hold either, and in each
-// column the walk stops past the last fresh row (rmax) once nothing is
-// left to add, so the work follows the rows filled anew, not the model.
-// heads: a null pointer per column, left so.  The nonzero counts are
-// those of the last collection (old) with the changes made, and so are
-// the constraints' term counts when the last collection left them.
+// column the walk starts at the first term that can change (the terms
+// before the first fresh row, rmin, and before the first term to add stay
+// linked as they are) and stops past the last fresh row (rmax) once
+// nothing is left to add, so the work follows the rows filled anew, not
+// the model.  heads: a null pointer per column, left so.  The nonzero
+// counts are those of the last collection (old) with the changes made,
+// and so are the constraints' term counts when the last collection left
+// them.
 void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
-                   const kept_parts& old, int32_t lo, int32_t hi, int32_t rmax,
-                   std::vector<varref*>& heads) {
+                   const kept_parts& old, int32_t lo, int32_t hi, int32_t rmin,
+                   int32_t rmax, std::vector<varref*>& heads) {
   int32_t nrows = ac->n_con + ac->n_obj;
   varref** rows = ac->row_terms;
   ac->row_terms = nullptr;
@@ -1437,6 +1450,11 @@ void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
     varref* b = heads[size_t(c)];
     heads[size_t(c)] = nullptr;
     list_slot<varref> tail = head_slot(&cols[c]);
+    int32_t stop = b ? std::min(rmin, b->index) : rmin;
+    while (a && a->index < stop) {
+      tail = link_of(a);
+      a = vnext(a);
+    }
     while (a || b) {
       if (a && fresh[size_t(a->index)]) {
         varref* next = vnext(a);
@@ -1617,10 +1635,13 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
   ac->n_nonlin_parts_con = chain_length(ac->con_nonlin, ac->n_con);
   ac->n_nonlin_parts_obj = chain_length(ac->obj_nonlin, ac->n_obj);
   if (old) {
-    int32_t rmax = -1;
+    int32_t rmin = INT32_MAX, rmax = -1;
     for (size_t r = 0; r < f.fresh.size(); ++r)
-      if (f.fresh[r]) rmax = int32_t(r);
-    merge_columns(ac, old->cols, f.fresh, *old, lo, hi, rmax,
+      if (f.fresh[r]) {
+        rmin = std::min(rmin, int32_t(r));
+        rmax = int32_t(r);
+      }
+    merge_columns(ac, old->cols, f.fresh, *old, lo, hi, rmin, rmax,
                   kept_scratch().lin);
     // The old parts of the rows filled anew.
     exprzap(&old->con_nonlin, old->con_class, old->n_con);
