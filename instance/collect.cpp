@@ -786,17 +786,18 @@ void take_kept(AC* ac, kept_parts* k) {
   k->n_obj = ac->n_obj;
   k->n_var = ac->n_var;
   k->var_class = ac->var_class;
-  if (ac->var_lb_alt == ac->var_lb && ac->var_ub_alt == ac->var_ub) {
-    k->var_lb = ac->var_lb;
-    k->var_ub = ac->var_ub;
-    k->var_init_val = ac->var_init_val;
-    k->var_status = ac->var_status;
-    ac->var_lb = ac->var_ub = ac->var_lb_alt = ac->var_ub_alt = nullptr;
-    ac->var_init_val = nullptr;
-    ac->var_status = nullptr;
-    k->col_nl_rows = ac->col_nl_rows;
-    ac->col_nl_rows = nullptr;
-  }
+  // A second bound pair of presolve's own stays behind for col_teardown.
+  if (ac->var_lb_alt == ac->var_lb) ac->var_lb_alt = nullptr;
+  if (ac->var_ub_alt == ac->var_ub) ac->var_ub_alt = nullptr;
+  k->var_lb = ac->var_lb;
+  k->var_ub = ac->var_ub;
+  k->var_init_val = ac->var_init_val;
+  k->var_status = ac->var_status;
+  ac->var_lb = ac->var_ub = nullptr;
+  ac->var_init_val = nullptr;
+  ac->var_status = nullptr;
+  k->col_nl_rows = ac->col_nl_rows;
+  ac->col_nl_rows = nullptr;
   if (ac->con_nlin && ac->n_con_nlin == ac->n_con) {
     k->con_nlin = ac->con_nlin;
     ac->con_nlin = nullptr;
