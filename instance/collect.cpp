@@ -67,12 +67,16 @@ struct source_decl {
 };
 
 // The last collection, for the next one to keep what did not change: the
-// record it filled and the presolve count then (a presolve rewrites the
-// record's lists), the problem, and the declarations in the order the
-// filling pass met them.  Empty while nothing reusable was collected.
+// record it filled and the presolve count then, the problem, and the
+// declarations in the order the filling pass met them.  Empty while
+// nothing reusable was collected.  A presolve since leaves the record's
+// column lists and nonlinear parts as collected when the problem is of
+// the kinds whose rows it never rewrites (lists_stay): it tightens
+// bounds, marks and orders then, all of which a collection fills anew.
 struct collected_from {
   AC* ac = nullptr;
   int presolve_at = 0;
+  bool lists_stay = false;
   problem* prob = nullptr;
   std::vector<source_decl> decls;
   int64_t jac_nonzeros = 0, grad_nonzeros = 0;  // as that collection left
@@ -659,6 +663,9 @@ struct kept_parts {
   vhead* cols = nullptr;  // a block of class elem_class(var_class, 4)
   expr** con_nonlin = nullptr;
   expr** obj_nonlin = nullptr;
+  // The constraints' term counts (AC con_nlin): the rows stay, so the
+  // counts of the rows kept hold again.
+  int32_t* con_nlin = nullptr;
   int con_class = 0, obj_class = 0, var_class = 0;
   int32_t n_con = 0, n_obj = 0, n_var = 0;
   int64_t jac_nonzeros = 0, grad_nonzeros = 0;
@@ -694,10 +701,21 @@ void map_range(const std::vector<int32_t>& map, int32_t* lo, int32_t* hi) {
 // wherever its first column went; one generated again keeps its columns
 // when they stand where they stood and as many, else its old columns go
 // (the rows that use it were generated again, so no row kept holds them).
-// False when a variable came or went.
+// False when a variable came or went.  No variable generated again and
+// none moved, as many columns now (n_now) as then (the common case): the
+// map is the identity and is not made.
 bool column_map(const std::vector<source_decl>& now,
                 const std::vector<source_decl>& last, int32_t n_var,
-                kept_parts* k) {
+                int32_t n_now, kept_parts* k) {
+  bool identity = n_now == n_var;
+  for (size_t i = 0; i < now.size() && identity; ++i) {
+    const source_decl& a = now[i];
+    const source_decl& b = last[i];
+    identity = !is_var_kind(a.d->kind) ||
+               (a.gen_seq == b.gen_seq && a.first_col == b.first_col &&
+                a.member_count == b.member_count);
+  }
+  if (identity) return true;
   k->colmap.assign(size_t(n_var), -1);
   for (size_t i = 0; i < now.size(); ++i) {
     const source_decl& a = now[i];
@@ -728,15 +746,15 @@ bool column_map(const std::vector<source_decl>& now,
 bool reusable(const AC* ac, const tally& t, std::vector<source_decl>& now,
               kept_parts* k) {
   const collected_from& l = last_collection();
-  if (l.ac != ac || l.presolve_at != presolve_count || at_eof ||
-      l.prob != cur_prob || now.size() != l.decls.size())
+  if (l.ac != ac || (l.presolve_at != presolve_count && !l.lists_stay) ||
+      at_eof || l.prob != cur_prob || now.size() != l.decls.size())
     return false;
   if (!ac->col_terms || ac->row_terms || ac->col_plterms || t.pl ||
       t.vardefs || ac->n_con != t.n_con || ac->n_obj != t.n_obj)
     return false;
   for (size_t i = 0; i < now.size(); ++i)
     if (now[i].d != l.decls[i].d) return false;
-  if (!column_map(now, l.decls, ac->n_var, k)) return false;
+  if (!column_map(now, l.decls, ac->n_var, t.n_var, k)) return false;
   k->keep.assign(now.size(), 0);
   for (size_t i = 0; i < now.size(); ++i) {
     source_decl& a = now[i];
@@ -768,16 +786,22 @@ void take_kept(AC* ac, kept_parts* k) {
   k->n_obj = ac->n_obj;
   k->n_var = ac->n_var;
   k->var_class = ac->var_class;
-  if (ac->var_lb_alt == ac->var_lb && ac->var_ub_alt == ac->var_ub) {
-    k->var_lb = ac->var_lb;
-    k->var_ub = ac->var_ub;
-    k->var_init_val = ac->var_init_val;
-    k->var_status = ac->var_status;
-    ac->var_lb = ac->var_ub = ac->var_lb_alt = ac->var_ub_alt = nullptr;
-    ac->var_init_val = nullptr;
-    ac->var_status = nullptr;
-    k->col_nl_rows = ac->col_nl_rows;
-    ac->col_nl_rows = nullptr;
+  // A second bound pair of presolve's own stays behind for col_teardown.
+  if (ac->var_lb_alt == ac->var_lb) ac->var_lb_alt = nullptr;
+  if (ac->var_ub_alt == ac->var_ub) ac->var_ub_alt = nullptr;
+  k->var_lb = ac->var_lb;
+  k->var_ub = ac->var_ub;
+  k->var_init_val = ac->var_init_val;
+  k->var_status = ac->var_status;
+  ac->var_lb = ac->var_ub = nullptr;
+  ac->var_init_val = nullptr;
+  ac->var_status = nullptr;
+  k->col_nl_rows = ac->col_nl_rows;
+  ac->col_nl_rows = nullptr;
+  if (ac->con_nlin && ac->n_con_nlin == ac->n_con) {
+    k->con_nlin = ac->con_nlin;
+    ac->con_nlin = nullptr;
+    ac->n_con_nlin = 0;
   }
   k->var_names = ac->var_names;
   k->var_names_class = ac->var_names_class;
@@ -1379,20 +1403,27 @@ int32_t chain_length(expr** a, int32_t n) {
 // The column lists of the last collection brought up to date: the terms
 // of the rows filled anew (fresh) leave, the new rows' terms (row_terms)
 // join in row order.  Only the columns lo..hi hold either, and in each
-// column the walk stops past the last fresh row (rmax) once nothing is
-// left to add, so the work follows the rows filled anew, not the model.
-// heads: a null pointer per column, left so.  The nonzero counts are
-// those of the last collection (old) with the changes made.
+// column the walk starts at the first term that can change (the terms
+// before the first fresh row, rmin, and before the first term to add stay
+// linked as they are) and stops past the last fresh row (rmax) once
+// nothing is left to add, so the work follows the rows filled anew, not
+// the model.  heads: a null pointer per column, left so.  The nonzero
+// counts are those of the last collection (old) with the changes made,
+// and so are the constraints' term counts when the last collection left
+// them.
 void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
-                   const kept_parts& old, int32_t lo, int32_t hi, int32_t rmax,
-                   std::vector<varref*>& heads) {
+                   const kept_parts& old, int32_t lo, int32_t hi, int32_t rmin,
+                   int32_t rmax, std::vector<varref*>& heads) {
   int32_t nrows = ac->n_con + ac->n_obj;
   varref** rows = ac->row_terms;
   ac->row_terms = nullptr;
   if (heads.size() < size_t(ac->n_var)) heads.resize(size_t(ac->n_var));
+  int32_t* nlin = old.con_nlin;
   for (int32_t r = nrows - 1; r >= 0; --r) {
+    if (nlin && r < ac->n_con && fresh[size_t(r)]) nlin[r] = 0;
     if (!rows || !rows[r]) continue;
     for (varref* t = rows[r]; t;) {
+      if (nlin && r < ac->n_con) ++nlin[r];
       varref* next = vnext(t);
       size_t c = size_t(uint32_t(t->index));
       if (c >= heads.size() || int32_t(c) < lo || int32_t(c) > hi)
@@ -1420,6 +1451,11 @@ void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
     varref* b = heads[size_t(c)];
     heads[size_t(c)] = nullptr;
     list_slot<varref> tail = head_slot(&cols[c]);
+    int32_t stop = b ? std::min(rmin, b->index) : rmin;
+    while (a && a->index < stop) {
+      tail = link_of(a);
+      a = vnext(a);
+    }
     while (a || b) {
       if (a && fresh[size_t(a->index)]) {
         varref* next = vnext(a);
@@ -1446,6 +1482,10 @@ void merge_columns(AC* ac, vhead* cols, const std::vector<char>& fresh,
   ac->jac_nonzeros = jac;
   ac->grad_nonzeros = grad;
   ac->col_terms = cols;
+  if (nlin) {
+    ac->con_nlin = nlin;
+    ac->n_con_nlin = ac->n_con;
+  }
   ac->n_pl_con = ac->n_pl_obj = 0;
 }
 
@@ -1488,14 +1528,12 @@ void transpose_rows(AC* ac, const std::vector<varref*>& lin_rows) {
       ++(p->index < ac->n_con ? ac->n_pl_con : ac->n_pl_obj);
 }
 
-// Whether presolve leaves the objective's row of the collected problem as
-// collected, so that its terms read from the column lists give its value
-// (obj_taken): one objective, and nothing presolve rewrites rows for
-// (defined variables, piecewise-linear terms, nonlinear parts,
+// Whether presolve leaves the linear rows of the collected problem as
+// collected, in the column lists: nothing it rewrites rows for (defined
+// variables, piecewise-linear terms, nonlinear parts of constraints,
 // complementarity, logical constraints, random variables, domain sets).
-bool objective_row_stays(const tally& t) {
-  if (t.n_obj != 1 || t.pl || t.vardefs || t.eqdefs || t.n_compl ||
-      t.n_logical || t.n_rand)
+bool linear_rows_stay(const tally& t) {
+  if (t.pl || t.vardefs || t.eqdefs || t.n_compl || t.n_logical || t.n_rand)
     return false;
   for (xnode* x = decls; x; x = x->next) {
     uint32_t k = base_kind(x);
@@ -1506,6 +1544,13 @@ bool objective_row_stays(const tally& t) {
     }
   }
   return true;
+}
+
+// Whether the objective's row stays as collected, so that its terms read
+// from the column lists give its value (obj_taken): one objective, and
+// linear_rows_stay.
+bool objective_row_stays(const tally& t) {
+  return t.n_obj == 1 && linear_rows_stay(t);
 }
 
 // Fills ac from the declarations; src: the declarations in the order of
@@ -1591,10 +1636,13 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
   ac->n_nonlin_parts_con = chain_length(ac->con_nonlin, ac->n_con);
   ac->n_nonlin_parts_obj = chain_length(ac->obj_nonlin, ac->n_obj);
   if (old) {
-    int32_t rmax = -1;
+    int32_t rmin = INT32_MAX, rmax = -1;
     for (size_t r = 0; r < f.fresh.size(); ++r)
-      if (f.fresh[r]) rmax = int32_t(r);
-    merge_columns(ac, old->cols, f.fresh, *old, lo, hi, rmax,
+      if (f.fresh[r]) {
+        rmin = std::min(rmin, int32_t(r));
+        rmax = int32_t(r);
+      }
+    merge_columns(ac, old->cols, f.fresh, *old, lo, hi, rmin, rmax,
                   kept_scratch().lin);
     // The old parts of the rows filled anew.
     exprzap(&old->con_nonlin, old->con_class, old->n_con);
@@ -1678,9 +1726,16 @@ AC* collect(AC* ac) {
   }
   // Lists taken over leave nothing to keep; after the end of input no
   // collection follows.
+  // A presolve of a problem whose rows are all linear and stay leaves
+  // the lists for the next collection too.
   if (!at_eof && take == TAKE_NONE)
-    last_collection() = {ac, presolve_count, cur_prob, std::move(src),
-                         ac->jac_nonzeros, ac->grad_nonzeros};
+    last_collection() = {ac,
+                         presolve_count,
+                         linear_rows_stay(t) && !ac->n_nonlin_parts_obj,
+                         cur_prob,
+                         std::move(src),
+                         ac->jac_nonzeros,
+                         ac->grad_nonzeros};
   set_trans_state(stage::COLLECTED);
   report_times("collect");
   return ac;
