@@ -6,8 +6,9 @@
 #   expand meet[1];                       nothing changed
 #   let supply[1] := ...; expand ship[1]; one right-hand side changed
 #   let cost[1,1] := ...; expand meet[1]; one objective coefficient changed
-# and reports each expand's user seconds (option times) and, in brackets,
-# the seconds genmod spent regenerating (option gentimes).  A change
+# and reports each expand's user seconds (option times, all its phases)
+# and, in brackets, the seconds genmod spent regenerating (option
+# gentimes).  A change
 # should cost time in proportion to what it touches, not to the model.
 #
 #   sh bench/let_regen_bench.sh [vexo]    (default build/release/vexo)
@@ -36,11 +37,14 @@ let cost[1,1] := cost[1,1] + 1;
 expand meet[1];
 RUN
   "$vexo" v.run >/dev/null 2>v.err || { echo "vexo failed:" >&2; tail v.err >&2; }
-  # Each command ends with its #execute line; the genmod blocks before it
-  # are its regeneration.  The last six commands are the ones above.
+  # Each command's phases (#compile, #genmod, #collect, ..., #execute)
+  # end with its #execute line: their user seconds add up to the command's;
+  # the genmod blocks among them are its regeneration.  The last six
+  # commands are the ones above.
   awk -v label="m=1000,n=$n" -v nnz=$((3 * 1000 * n)) '
     /^## *[0-9]/ { g += $3 }
-    /^#execute/ { sub(/u$/, "", $2); u[++k] = $2; gs[k] = g; g = 0 }
+    /^#[a-z]+\t/ && $2 ~ /u$/ { v = $2; sub(/u$/, "", v); t += v }
+    /^#execute/ { u[++k] = t; t = 0; gs[k] = g; g = 0 }
     END {
       b = k - 6
       printf "%-14s %10d", label, nnz
