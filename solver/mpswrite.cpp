@@ -57,17 +57,14 @@ int mps_numtext(char* out, double x) {
 // The number v, padded to at least four digits and left-justified in
 // seven characters ("%-7.4d"; v has at most seven digits).
 static char* put_index(char* p, int v) {
-  char t[12];
-  int n = 0;
-  do {
-    t[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  int len = n < 4 ? 4 : n;
-  for (int i = n; i < 4; ++i) *p++ = '0';
-  while (n) *p++ = t[--n];
-  for (; len < 7; ++len) *p++ = ' ';
-  return p;
+  uint32_t u = uint32_t(v);
+  int n = u < 10000 ? 4 : u < 100000 ? 5 : u < 1000000 ? 6 : 7;
+  std::memcpy(p, "       ", 7);
+  for (int i = n - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+  return p + 7;
 }
 
 static void put_str(nlfile* f, const char* s) {
