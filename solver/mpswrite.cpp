@@ -319,8 +319,16 @@ void mps_write(AC* ac) {
           MPS_MAX_INDEX);
     bailout();
   }
+  // The Jacobian is counted, not placed: COLUMNS walks the column lists
+  // itself.  The counts stay in the problem for the spc file; the record,
+  // without terms, is not taken for current by a later write.
   int64_t nzc;
-  jacsort* J = col1sort(ac, &nzc);
+  coef_codes cc;
+  jacsort* J = col1count(ac, &nzc, &cc);
+  if (J && J->kcum) {
+    del_mblk(J->kv, J->kcum);
+    J->kcum = nullptr;
+  }
   if (!J) {
     error(0, "The problem has %lld Jacobian nonzeros; too many to write.",
           static_cast<long long>(nzc));
