@@ -47,16 +47,19 @@ void nl_flush(nlfile* f) {
 }
 
 void nl_put(nlfile* f, const void* s, size_t n) {
-  if (n <= NLF_SLACK) {
-    std::memcpy(nl_room(f, n), s, n);
-    f->p += n;
-    return;
+  // Through the buffer even when long: the file is written in pieces of
+  // the buffer's size alone.
+  const char* c = static_cast<const char*>(s);
+  for (;;) {
+    size_t room = static_cast<size_t>(f->end + NLF_SLACK - f->p);
+    size_t k = std::min(n, room);
+    std::memcpy(f->p, c, k);
+    f->p += k;
+    if (k == n) return;
+    c += k;
+    n -= k;
+    nl_flush(f);
   }
-  nl_flush(f);
-  if (!f->f)
-    Printf("%.*s", static_cast<int>(n), static_cast<const char*>(s));
-  else if (std::fwrite(s, 1, n, f->f) != n)
-    f->failed = 1;
 }
 
 // Buffer blocks: 1 MiB, with the slack beyond the soft end.
