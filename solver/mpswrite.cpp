@@ -2,16 +2,20 @@
 // and BOUNDS of the collected problem in writer order.
 #include "solver/mpswrite.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "frontend/reader.h"
 #include "instance/instance.h"
 #include "session/opttable.h"
 #include "solver/auxfiles.h"
+#include "solver/internal.h"
 #include "solver/nlwrite.h"
 #include "solver/solve.h"
 #include "support/support.h"
@@ -57,17 +61,14 @@ int mps_numtext(char* out, double x) {
 // The number v, padded to at least four digits and left-justified in
 // seven characters ("%-7.4d"; v has at most seven digits).
 static char* put_index(char* p, int v) {
-  char t[12];
-  int n = 0;
-  do {
-    t[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  int len = n < 4 ? 4 : n;
-  for (int i = n; i < 4; ++i) *p++ = '0';
-  while (n) *p++ = t[--n];
-  for (; len < 7; ++len) *p++ = ' ';
-  return p;
+  uint32_t u = uint32_t(v);
+  int n = u < 10000 ? 4 : u < 100000 ? 5 : u < 1000000 ? 6 : 7;
+  std::memcpy(p, "       ", 7);
+  for (int i = n - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+  return p + 7;
 }
 
 static void put_str(nlfile* f, const char* s) {
@@ -162,37 +163,21 @@ static void rows_section(nlfile* f, const AC* ac) {
   if (!free_row) objectives();
 }
 
-// The terms of J column by column: for each writer column its rows
-// (slots, increasing) and coefficients.
-struct colmajor {
-  int64_t* start;
-  int32_t* slot;
-  double* coef;
-  int ks, kt, kc;
-};
-
-static colmajor by_column(const AC* ac, const jacsort* J) {
-  colmajor c{};
-  int32_t nv = ac->n_var_sent, ns = ac->n_con_sent + ac->n_obj;
-  int64_t nz = J->start[ns];
-  c.ks = htcl(8 * (size_t(nv) + 1));
-  c.kt = htcl(4 * (size_t(nz) + 1));
-  c.kc = htcl(8 * (size_t(nz) + 1));
-  c.start = static_cast<int64_t*>(new_mblk(c.ks, 1));
-  c.slot = static_cast<int32_t*>(new_mblk(c.kt, 0));
-  c.coef = static_cast<double*>(new_mblk(c.kc, 0));
-  for (int64_t i = 0; i < nz; ++i) ++c.start[J->col[i] + 1];
-  for (int32_t p = 0; p < nv; ++p) c.start[p + 1] += c.start[p];
-  int64_t* next = c.start;  // advanced per column, restored below
-  for (int32_t s = 0; s < ns; ++s)
-    for (int64_t i = J->start[s]; i < J->start[s + 1]; ++i) {
-      int64_t k = next[J->col[i]]++;
-      c.slot[k] = s;
-      c.coef[k] = J->coef_at(i);
-    }
-  for (int32_t p = nv; p > 0; --p) c.start[p] = c.start[p - 1];
-  c.start[0] = 0;
-  return c;
+// A column's terms (slot, coefficient) put in increasing slot order,
+// terms of one slot kept in their order: the order of the rows in the
+// Jacobian.  Columns are short as a rule: insertion below 32 terms.
+using col_term = std::pair<int32_t, double>;
+static void sort_by_slot(std::vector<col_term>& t) {
+  auto by_slot = [](const col_term& x, const col_term& y) {
+    return x.first < y.first;
+  };
+  if (t.size() > 32) {
+    std::stable_sort(t.begin(), t.end(), by_slot);
+    return;
+  }
+  for (size_t i = 1; i < t.size(); ++i)
+    for (size_t j = i; j > 0 && by_slot(t[j], t[j - 1]); --j)
+      std::swap(t[j], t[j - 1]);
 }
 
 static void marker(nlfile* f, int run, bool end) {
@@ -205,13 +190,15 @@ static void marker(nlfile* f, int run, bool end) {
 }
 
 // COLUMNS; returns the count of integer columns with an infinite bound.
-static int columns_section(nlfile* f, const AC* ac, const jacsort* J) {
+// The terms come straight from the column lists, the Jacobian's walk: a
+// column's rows in their Jacobian order.
+static int columns_section(nlfile* f, const AC* ac) {
   put_str(f, "COLUMNS\n");
-  colmajor c = by_column(ac, J);
   intruns runs = integer_markers ? integer_runs(ac) : intruns{};
   int run = 0, infinite = 0;
   int32_t ns = ac->n_con_sent + ac->n_obj;
-  for (int32_t p = 0; p < ac->n_var_sent; ++p) {
+  std::vector<col_term> terms;  // the terms of column p
+  auto column = [&](int32_t p) {
     bool in_run = run < runs.n && p >= runs.lo[run];
     if (run < runs.n && p == runs.lo[run]) marker(f, run + 1, false);
     if (in_run) {
@@ -231,18 +218,24 @@ static int columns_section(nlfile* f, const AC* ac, const jacsort* J) {
       *q++ = '\n';
       f->p = q;
     };
-    for (int64_t i = c.start[p]; i < c.start[p + 1]; ++i)
-      line(c.slot[i], c.coef[i]);
+    sort_by_slot(terms);
+    for (const col_term& t : terms) line(t.first, t.second);
     // A column in no row is still declared here (a zero cost, else a zero
     // in the first row): readers refuse bounds and markers of a column
     // that COLUMNS did not name.
-    if (c.start[p] == c.start[p + 1] && ns > 0)
-      line(ac->n_obj ? ac->n_con_sent : 0, 0);
+    if (terms.empty() && ns > 0) line(ac->n_obj ? ac->n_con_sent : 0, 0);
     if (in_run && p + 1 == runs.hi[run]) marker(f, ++run, true);
-  }
-  del_mblk(c.ks, c.start);
-  del_mblk(c.kt, c.slot);
-  del_mblk(c.kc, c.coef);
+    terms.clear();
+  };
+  int kr;
+  int32_t* rslot = row_slots(ac, &kr);
+  int32_t next = 0;  // the first column not yet written
+  jac_walk(ac, rslot, [&](int32_t p, int32_t s, double c) {
+    while (next < p) column(next++);
+    terms.push_back({s, c});
+  });
+  del_mblk(kr, rslot);
+  while (next < ac->n_var_sent) column(next++);
   return infinite;
 }
 
@@ -326,8 +319,16 @@ void mps_write(AC* ac) {
           MPS_MAX_INDEX);
     bailout();
   }
+  // The Jacobian is counted, not placed: COLUMNS walks the column lists
+  // itself.  The counts stay in the problem for the spc file; the record,
+  // without terms, is not taken for current by a later write.
   int64_t nzc;
-  jacsort* J = col1sort(ac, &nzc);
+  coef_codes cc;
+  jacsort* J = col1count(ac, &nzc, &cc);
+  if (J && J->kcum) {
+    del_mblk(J->kv, J->kcum);
+    J->kcum = nullptr;
+  }
   if (!J) {
     error(0, "The problem has %lld Jacobian nonzeros; too many to write.",
           static_cast<long long>(nzc));
@@ -346,7 +347,7 @@ void mps_write(AC* ac) {
   int n = Snprintf(line, sizeof line, "NAME          %.8s\nROWS\n", name);
   nl_put(&f, line, size_t(n));
   rows_section(&f, ac);
-  int infinite = columns_section(&f, ac, J);
+  int infinite = columns_section(&f, ac);
   rhs_ranges(&f, ac);
   bounds_section(&f, ac);
   put_str(&f, "ENDATA\n");

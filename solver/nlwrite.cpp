@@ -2,6 +2,7 @@
 #include "solver/nlwrite.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "session/pipeline.h"
 #include "session/startup.h"
 #include "solver/auxfiles.h"
+#include "solver/internal.h"
 #include "solver/mpswrite.h"
 #include "solver/nlexpr.h"
 #include "solver/output.h"
@@ -45,16 +47,19 @@ void nl_flush(nlfile* f) {
 }
 
 void nl_put(nlfile* f, const void* s, size_t n) {
-  if (n <= NLF_SLACK) {
-    std::memcpy(nl_room(f, n), s, n);
-    f->p += n;
-    return;
+  // Through the buffer even when long: the file is written in pieces of
+  // the buffer's size alone.
+  const char* c = static_cast<const char*>(s);
+  for (;;) {
+    size_t room = static_cast<size_t>(f->end + NLF_SLACK - f->p);
+    size_t k = std::min(n, room);
+    std::memcpy(f->p, c, k);
+    f->p += k;
+    if (k == n) return;
+    c += k;
+    n -= k;
+    nl_flush(f);
   }
-  nl_flush(f);
-  if (!f->f)
-    Printf("%.*s", static_cast<int>(n), static_cast<const char*>(s));
-  else if (std::fwrite(s, 1, n, f->f) != n)
-    f->failed = 1;
 }
 
 // Buffer blocks: 1 MiB, with the slack beyond the soft end.
@@ -71,18 +76,9 @@ void nl_open_buf(nlfile* f, FILE* fp) {
 
 // ---- Item writers.
 
-// Decimal text of v at p; returns the end.
+// Decimal text of v at p (at most 20 bytes); returns the end.
 static char* put_int(char* p, int64_t v) {
-  uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  if (v < 0) *p++ = '-';
-  char t[24];
-  int n = 0;
-  do {
-    t[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u);
-  while (n) *p++ = t[--n];
-  return p;
+  return std::to_chars(p, p + 24, v).ptr;
 }
 
 [[noreturn]] static void fmt_bug(const char* who, const char* rest) {
@@ -353,31 +349,50 @@ int digcount(AC* ac) {
 
 // ---- Bounds.
 
-static void bound_put(nlfile* f, double l, double u) {
+// A bound line: its kind (0 both finite, 1 upper, 2 lower, 3 none, 4
+// equal) and the finite bounds, the bytes write_item would write for the
+// formats "0 %.16g %.16g\n" and the like, made here without a format:
+// there is one line a column.
+static void bound_put(nlfile* f, double l, double u, bool text) {
   bool lo = l > negInfinity, up = u < Infinity;
+  char kind = '3';
+  int nb = 0;
+  double b[2] = {l, u};
   if (lo && up) {
-    if (l == u)
-      write_item(f, "4 %.16g\n", l);
-    else
-      write_item(f, "0 %.16g %.16g\n", l, u);
+    kind = l == u ? '4' : '0';
+    nb = l == u ? 1 : 2;
   } else if (up) {
-    write_item(f, "1 %.16g\n", u);
+    kind = '1';
+    nb = 1;
+    b[0] = u;
   } else if (lo) {
-    write_item(f, "2 %.16g\n", l);
-  } else {
-    write_item(f, "3\n");
+    kind = '2';
+    nb = 1;
   }
+  // Room for two numbers of 420 bytes at most.
+  char* p = nl_room(f, NLF_SLACK);
+  *p++ = kind;
+  for (int i = 0; i < nb; ++i) {
+    if (text) {
+      *p++ = ' ';
+      p += g_fmt(p, b[i], output_prec);
+    } else {
+      p = put_bin(p, b[i]);
+    }
+  }
+  if (text) *p++ = '\n';
+  f->p = p;
 }
 
-static void bounds_seg(nlfile* f, const AC* ac) {
+static void bounds_seg(nlfile* f, const AC* ac, bool text) {
   write_item(f, "b\t#%d bounds (on variables)\n", ac->n_var_sent);
   for (int32_t i = 0; i < ac->n_var_sent; ++i) {
     int32_t v = ac->var_order ? ac->var_order[i] : i;
-    bound_put(f, ac->var_lb_sent[v], ac->var_ub_sent[v]);
+    bound_put(f, ac->var_lb_sent[v], ac->var_ub_sent[v], text);
   }
 }
 
-static void ranges_seg(nlfile* f, const AC* ac) {
+static void ranges_seg(nlfile* f, const AC* ac, bool text) {
   if (ac->n_con_sent <= 0) return;
   write_item(f, "r\t#%d ranges (rhs's)\n", ac->n_con_sent);
   for (int32_t i = 0; i < ac->n_con_sent; ++i) {
@@ -391,7 +406,7 @@ static void ranges_seg(nlfile* f, const AC* ac) {
       write_item(f, "5 %d %d\n", flags, (ac->var_pos ? ac->var_pos[v] : v) + 1);
       continue;
     }
-    bound_put(f, ac->con_lb_sent[r], ac->con_ub_sent[r]);
+    bound_put(f, ac->con_lb_sent[r], ac->con_ub_sent[r], text);
   }
 }
 
@@ -401,13 +416,13 @@ static void bxrd(nlfile* f, AC* ac, bool text, bool permuted) {
   if (permuted) {
     if (n_dig > 0) putinit<dual_guess>(f, dual_guesses(ac), 'd', n_dig, text);
     if (nx) putinit<col_value>(f, x, 'x', nx, text);
-    ranges_seg(f, ac);
-    bounds_seg(f, ac);
+    ranges_seg(f, ac, text);
+    bounds_seg(f, ac, text);
     return;
   }
-  bounds_seg(f, ac);
+  bounds_seg(f, ac, text);
   if (nx) putinit<col_value>(f, x, 'x', nx, text);
-  ranges_seg(f, ac);
+  ranges_seg(f, ac, text);
   if (n_dig > 0) putinit<dual_guess>(f, dual_guesses(ac), 'd', n_dig, text);
 }
 
@@ -438,9 +453,7 @@ static bool jac_current(const AC* ac, const jacsort* J) {
          J->n_obj == ac->n_obj;
 }
 
-// The slot of each row (constraints, then objectives), -1 for a row not
-// sent: a block of class *k.
-static int32_t* row_slots(const AC* ac, int* k) {
+int32_t* row_slots(const AC* ac, int* k) {
   int32_t nr = ac->n_con + ac->n_obj, nc = ac->n_con_sent;
   *k = htcl(4 * size_t(nr + 1));
   int32_t* slot = block<int32_t>(*k, 0);
@@ -451,63 +464,6 @@ static int32_t* row_slots(const AC* ac, int* k) {
   for (int32_t j = 0; j < ac->n_obj; ++j)
     slot[ac->n_con + (ac->obj_order ? ac->obj_order[j] : j)] = nc + j;
   return slot;
-}
-
-// The lists are scattered through the term pool, so walking one is a
-// chain of cache misses; LANES lists are walked side by side so that
-// their misses overlap, each lane holding up to LANE_CAP terms before the
-// lanes are emptied in column order.
-constexpr int LANES = 32, LANE_CAP = 32;
-
-// One walk over the column lists of the sent columns in writer order:
-// keep(p, s, coef) for each term of writer column p in slot s (rows not
-// sent skipped), a column's terms in the order of its list, then, for a
-// row using the column nonlinearly without a linear term there, keep(p, s,
-// 0): such a row holds the column in its Jacobian too.
-template <class Keep>
-static void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
-  int32_t nv = ac->n_var_sent;
-  std::vector<int32_t> mark;  // per row: the last column with a term there
-  auto put = [&](int32_t p, int32_t s, double c) {
-    if (s >= 0) keep(p, s, c);
-  };
-  for (int32_t p0 = 0; p0 < nv; p0 += LANES) {
-    int g = int(std::min<int32_t>(LANES, nv - p0));
-    const varref* cur[LANES];
-    int n[LANES];
-    int32_t row[LANES][LANE_CAP];
-    double coef[LANES][LANE_CAP];
-    for (int i = 0; i < g; ++i) {
-      int32_t p = p0 + i;
-      cur[i] = col_list(ac, ac->var_order ? ac->var_order[p] : p);
-      n[i] = 0;
-    }
-    for (bool more = true; more;) {
-      more = false;
-      for (int i = 0; i < g; ++i) {
-        const varref* t = cur[i];
-        if (!t || n[i] == LANE_CAP) continue;
-        row[i][n[i]] = rslot[t->index];
-        coef[i][n[i]++] = t->coef;
-        cur[i] = vnext(t);
-        more = true;
-      }
-    }
-    for (int i = 0; i < g; ++i) {
-      int32_t p = p0 + i;
-      for (int j = 0; j < n[i]; ++j) put(p, row[i][j], coef[i][j]);
-      for (const varref* t = cur[i]; t; t = vnext(t))
-        put(p, rslot[t->index], t->coef);
-      int32_t v = ac->var_order ? ac->var_order[p] : p;
-      if (const varref* nl = ac->col_nl_rows ? ac->col_nl_rows[v] : nullptr) {
-        if (mark.empty()) mark.assign(size_t(ac->n_con + ac->n_obj), -1);
-        for (const varref* t = col_list(ac, v); t; t = vnext(t))
-          mark[size_t(t->index)] = p;
-        for (; nl; nl = vnext(nl))
-          if (mark[size_t(nl->index)] != p) put(p, rslot[nl->index], 0);
-      }
-    }
-  }
 }
 
 // col1sort's first walk: the terms of each slot counted, then start made
@@ -624,36 +580,100 @@ jacsort* col1sort(AC* ac, int64_t* nzc) {
   return J;
 }
 
-// The term lines "%d %.16g\n" of terms a .. b - 1, with the format's work
-// done once for the run: the bytes aprintf and bprintf would write for
-// each.
-static void term_lines(nlfile* f, const jacsort* J, int64_t a, int64_t b,
-                       bool text) {
-  for (int64_t i = a; i < b; ++i) {
-    char* p = nl_room(f, NLF_SLACK);
-    double c = J->coef_at(i);
-    if (text) {
-      p = put_int(p, J->col[i]);
-      *p++ = ' ';
-      p += g_fmt(p, c, output_prec);
-      *p++ = '\n';
-    } else {
-      p = put_bin(p, J->col[i]);
-      p = put_bin(p, c);
-    }
-    f->p = p;
+// The text of the coded coefficients, " %g\n" of each, made once for a
+// write: a term line is then its column's digits and a copy of CT_W
+// bytes (the slack of the buffer takes what lies beyond the text).
+constexpr int CT_W = 32;
+struct coef_text {
+  char t[256][CT_W];
+  uint8_t n[256];
+};
+
+// Fills ct from J's code table; false when some text is longer than CT_W.
+static bool coef_text_make(const jacsort* J, coef_text* ct) {
+  for (int k = 0; k < 256; ++k) {
+    char b[NLF_SLACK];
+    b[0] = ' ';
+    int n = 1 + g_fmt(b + 1, J->cval[k], output_prec);
+    b[n++] = '\n';
+    if (n > CT_W) return false;
+    std::memcpy(ct->t[k], b, size_t(n));
+    ct->n[k] = uint8_t(n);
   }
+  return true;
 }
 
+// The term lines "%d %.16g\n" of terms a .. b - 1, with the format's work
+// done once for the run: the bytes aprintf and bprintf would write for
+// each.  ct: the coded coefficients' text, or null.
+static void term_lines(nlfile* f, const jacsort* J, int64_t a, int64_t b,
+                       bool text, const coef_text* ct) {
+  char* p = f->p;
+  const int32_t* col = J->col;
+  if (ct) {
+    const uint8_t* code = J->code;
+    for (int64_t i = a; i < b; ++i) {
+      if (p > f->end) {
+        f->p = p;
+        nl_flush(f);
+        p = f->p;
+      }
+      p = put_int(p, col[i]);
+      std::memcpy(p, ct->t[code[i]], CT_W);
+      p += ct->n[code[i]];
+    }
+  } else {
+    for (int64_t i = a; i < b; ++i) {
+      if (p > f->end) {
+        f->p = p;
+        nl_flush(f);
+        p = f->p;
+      }
+      double c = J->coef_at(i);
+      if (text) {
+        p = put_int(p, col[i]);
+        *p++ = ' ';
+        p += g_fmt(p, c, output_prec);
+        *p++ = '\n';
+      } else {
+        p = put_bin(p, col[i]);
+        p = put_bin(p, c);
+      }
+    }
+  }
+  f->p = p;
+}
+
+// The J (constraints) or G (objectives) segments of slots s0 .. s1 - 1,
+// each headed "J%d %d\n" (binary: the letter and two 4-byte numbers).
 static void terms_seg(nlfile* f, const jacsort* J, char letter, int32_t s0,
-                      int32_t s1, bool text) {
-  const char* head = letter == 'J' ? "J%d %d\n" : "G%d %d\n";
+                      int32_t s1, bool text, const coef_text* ct) {
   for (int32_t s = s0; s < s1; ++s) {
     int64_t a = J->start[s], b = J->start[s + 1];
     if (a == b) continue;
-    write_item(f, head, s - s0, static_cast<int>(b - a));
-    term_lines(f, J, a, b, text);
+    char* p = nl_room(f, 32);
+    *p++ = letter;
+    if (text) {
+      p = put_int(p, s - s0);
+      *p++ = ' ';
+      p = put_int(p, b - a);
+      *p++ = '\n';
+    } else {
+      p = put_bin(p, int32_t(s - s0));
+      p = put_bin(p, int32_t(b - a));
+    }
+    f->p = p;
+    term_lines(f, J, a, b, text, ct);
   }
+}
+
+// Both term segments.
+static void jac_segs(nlfile* f, const AC* ac, const jacsort* J, bool text) {
+  coef_text ct;
+  const coef_text* t =
+      text && J->code && coef_text_make(J, &ct) ? &ct : nullptr;
+  terms_seg(f, J, 'J', 0, ac->n_con_sent, text, t);
+  terms_seg(f, J, 'G', ac->n_con_sent, ac->n_con_sent + ac->n_obj, text, t);
 }
 
 // The running totals of a kept Jacobian whose kcum was freed, from its
@@ -679,16 +699,22 @@ static void kseg(nlfile* f, const AC* ac, jacsort* J, bool text) {
   } drop{J};
   if (nv <= 0) return;
   write_item(f, "k%d\t#intermediate Jacobian column lengths\n", nv - 1);
-  for (int32_t p = 0; p + 1 < nv; ++p) {
-    char* q = nl_room(f, 32);
-    if (text) {
-      q = put_int(q, J->kcum[p]);
-      *q++ = '\n';
-    } else {
-      q = put_bin(q, J->kcum[p]);
-    }
-    f->p = q;
+  if (!text) {
+    // The totals as they lie in memory: 4 bytes each, native order.
+    nl_put(f, J->kcum, 4 * size_t(nv - 1));
+    return;
   }
+  char* q = f->p;
+  for (int32_t p = 0; p + 1 < nv; ++p) {
+    if (q > f->end) {
+      f->p = q;
+      nl_flush(f);
+      q = f->p;
+    }
+    q = put_int(q, J->kcum[p]);
+    *q++ = '\n';
+  }
+  f->p = q;
 }
 
 // ---- Suffixes.
@@ -1103,8 +1129,7 @@ void outmps(AC* ac) {
   if (permuted) bxrd(&f, ac, text, true);
   kseg(&f, ac, J, text);
   col1place(ac, J, &cc);
-  terms_seg(&f, J, 'J', 0, ac->n_con_sent, text);
-  terms_seg(&f, J, 'G', ac->n_con_sent, ac->n_con_sent + ac->n_obj, text);
+  jac_segs(&f, ac, J, text);
   Rput(&f, ac);
   nl_flush(&f);
   del_mblk(f.k, f.buf);

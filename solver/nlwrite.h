@@ -48,7 +48,8 @@ inline char* nl_room(nlfile* f, size_t n) {
   if (static_cast<size_t>(f->end - f->p) < n) nl_flush(f);
   return f->p;
 }
-// Appends n bytes.
+// Appends n bytes, through the buffer however many: the file is written
+// in pieces of the buffer's size.
 void nl_put(nlfile* f, const void* s, size_t n);
 
 // The item writers (format strings as described above).  They return the

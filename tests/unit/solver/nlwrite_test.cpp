@@ -26,6 +26,7 @@
 #include "solver/output.h"
 #include "solver/solve.h"
 #include "support/coefcodes.h"
+#include "support/gfmt.h"
 #include "support/message.h"
 #include "support/text.h"
 #include "test_util.h"
@@ -671,6 +672,42 @@ TEST_F(NlWrite, JacobianCoefficientsOnBothSidesOfTheCodedLimit) {
     ++seen;
   }
   EXPECT_EQ(seen, 2);
+}
+
+// The coded coefficients' text is made once a write; a text longer than
+// its table row (a high output_precision) is written number by number:
+// every term line carries the very text of its coefficient either way.
+TEST_F(NlWrite, CodedCoefficientTextAtEveryPrecision) {
+  int saved = output_prec;
+  for (int prec : {0, 30}) {
+    output_prec = prec;
+    plain_problem p = wide_problem(0);
+    int at = 0;
+    for (auto* rows : {&p.cons, &p.objs})
+      for (auto& r : *rows)
+        for (auto& t : r.terms) t.coef = at++ % 2 ? 1.0 / 3 : -2.0 / 3;
+    char a[512], b[512];
+    std::string ta = std::string(a, size_t(g_fmt(a, 1.0 / 3, prec)));
+    std::string tb = std::string(b, size_t(g_fmt(b, -2.0 / 3, prec)));
+    AC* ac;
+    std::string file;
+    std::string s = jacobian_written(p, &ac, &file);
+    size_t j = s.find("\nJ0 ");
+    ASSERT_NE(j, std::string::npos);
+    int lines = 0;
+    for (size_t i = j + 1; i < s.size();) {
+      size_t e = s.find('\n', i);
+      if (e == std::string::npos) e = s.size();
+      std::string line = s.substr(i, e - i);
+      i = e + 1;
+      if (line[0] == 'J' || line[0] == 'G') continue;
+      std::string num = line.substr(line.find(' ') + 1);
+      EXPECT_TRUE(num == ta || num == tb) << prec << ": " << line;
+      ++lines;
+    }
+    EXPECT_EQ(lines, at) << prec;
+  }
+  output_prec = saved;
 }
 
 // The write command's path once a problem stands collected and presolved.

@@ -1,0 +1,74 @@
+// What the problem writers of solver/ share: the walk over the column
+// lists that both the nl Jacobian and the MPS columns are made from.
+#ifndef VEXO_SOLVER_INTERNAL_H
+#define VEXO_SOLVER_INTERNAL_H
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "instance/instance.h"
+
+namespace vexo {
+
+// The slot of each row (constraints, then objectives), -1 for a row not
+// sent: a block of class *k.  Slots number the sent rows as the nl
+// Jacobian does (jacsort, solver/nlwrite.h).
+int32_t* row_slots(const AC* ac, int* k);
+
+// The lists are scattered through the term pool, so walking one is a
+// chain of cache misses; LANES lists are first run through side by side,
+// up to LANE_CAP terms each, so that their misses overlap, and then walked
+// one by one from the cache.
+constexpr int LANES = 32, LANE_CAP = 32;
+
+// One walk over the column lists of the sent columns in writer order:
+// keep(p, s, coef) for each term of writer column p in slot s (rows not
+// sent skipped), a column's terms in the order of its list, then, for a
+// row using the column nonlinearly without a linear term there, keep(p, s,
+// 0): such a row holds the column in its Jacobian too.
+template <class Keep>
+void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
+  int32_t nv = ac->n_var_sent;
+  std::vector<int32_t> mark;  // per row: the last column with a term there
+  auto put = [&](int32_t p, int32_t s, double c) {
+    if (s >= 0) keep(p, s, c);
+  };
+  for (int32_t p0 = 0; p0 < nv; p0 += LANES) {
+    int g = int(std::min<int32_t>(LANES, nv - p0));
+    const varref* head[LANES];
+    const varref* cur[LANES];
+    int live[LANES], n = 0;  // the lanes whose lists go on
+    for (int i = 0; i < g; ++i) {
+      int32_t p = p0 + i;
+      head[i] = cur[i] = col_list(ac, ac->var_order ? ac->var_order[p] : p);
+      if (cur[i]) live[n++] = i;
+    }
+    // Each round reads the next term of every live lane.
+    for (int r = 1; r < LANE_CAP && n; ++r) {
+      int m = 0;
+      for (int j = 0; j < n; ++j) {
+        int i = live[j];
+        if ((cur[i] = vnext(cur[i]))) live[m++] = i;
+      }
+      n = m;
+    }
+    for (int i = 0; i < g; ++i) {
+      int32_t p = p0 + i;
+      for (const varref* t = head[i]; t; t = vnext(t))
+        put(p, rslot[t->index], t->coef);
+      int32_t v = ac->var_order ? ac->var_order[p] : p;
+      if (const varref* nl = ac->col_nl_rows ? ac->col_nl_rows[v] : nullptr) {
+        if (mark.empty()) mark.assign(size_t(ac->n_con + ac->n_obj), -1);
+        for (const varref* t = col_list(ac, v); t; t = vnext(t))
+          mark[size_t(t->index)] = p;
+        for (; nl; nl = vnext(nl))
+          if (mark[size_t(nl->index)] != p) put(p, rslot[nl->index], 0);
+      }
+    }
+  }
+}
+
+}  // namespace vexo
+
+#endif  // VEXO_SOLVER_INTERNAL_H
