@@ -196,6 +196,18 @@ void begin_members(constr* c) {
   g.members = nullptr;
 }
 
+// Before d's first member: its arrays (made at their first use, in the
+// class member_class gives) are made large enough for n members when the
+// walk foresees that many (member_builder::expected), so that they are
+// not moved up through every class below, each move copying the members
+// so far into fresh memory.  A guess too large leaves pages untouched.
+void presize_members(constr* d, int32_t n) {
+  cvgen& g = d->gen;
+  int k = g.member_class;
+  while (k < 30 && (int32_t(1) << k) < n) ++k;
+  g.member_class = k;
+}
+
 using member_gen = void (*)(constr*, TVA*, set_spec*, expr*);
 
 // When an error abandons the generation of d's members (the command's
@@ -233,7 +245,10 @@ int gen_members(constr* d, TVA* tva, member_gen gen) {
     // earlier declaration holds).
     member_builder b(ss->arity);
     if (TVA* c = ss_begin(ss, tva)) do {
-        if (indexed) b.add(ss->first->vals);
+        if (indexed) {
+          b.add(ss->first->vals);
+          if (!g.member_count) presize_members(d, b.expected());
+        }
         gen(d, c, nullptr, d->sufinit);
       } while (ss_continue(ss, c));
     if (indexed) g.members = b.finish();
