@@ -853,6 +853,32 @@ void reduce_start(Presolve* P, std::vector<int32_t>* early,
   intervals(P, early, close);
 }
 
+void reduce_release(Presolve* P) {
+  // What the phases after the reductions may change through the rows
+  // (fixings, eliminations, rows added, a row queue): piecewise-linear
+  // terms, set domains, complementarity, logical constraints, defined or
+  // random variables, nonlinear parts.
+  const AC* ac = P->ac;
+  if (!P->actlb || P->vpl || ac->var_domain || ac->n_compl ||
+      ac->n_logical || ac->con_defvar || ac->n_defvar || ac->n_rand_var ||
+      ac->n_nonlin_parts_con || ac->n_nonlin_parts_obj || P->is_ndef)
+    return;
+  // nfree is a block of its own when it was collection's counts.
+  scratch_drop(P, P->nfree);
+  scratch_drop(P, P->actlb);
+  scratch_drop(P, P->rbeg);
+  P->actlb = P->actub = nullptr;
+  P->wmax = nullptr;
+  P->nterms = P->ninflb = P->ninfub = P->nfree = P->rq = nullptr;
+  P->nrq = 0;
+  P->nba = P->rqcap = 0;
+  P->rbeg = nullptr;
+  P->rcol = nullptr;
+  P->rcoef = nullptr;
+  P->rcode = nullptr;
+  P->rcval = nullptr;
+}
+
 void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {
   // Variables fixed before the intervals existed (crossing integer
   // bounds) are fixed again once they do, so their terms leave the rows;
