@@ -426,7 +426,7 @@ double con_dotvalue(con_code code, constr* c, int32_t s, int32_t k, int32_t r,
   AC* ac = tva->ac;
   const cvgen& g = c->gen;
   bool out = r < 0 || (c->flags & CV_ALLDROPPED);
-  double lb = g.lb ? g.lb[s] : negInfinity, ub = g.ub ? g.ub[s] : Infinity;
+  double lb = gen_lb(g, s, negInfinity), ub = gen_ub(g, s, Infinity);
   bool coll = !out && ac->con_lb && r < ac->n_con;
   double v;
   if (row_code(

@@ -9,7 +9,6 @@
 // around it follow the lexer state cmd_start.
 #include "frontend/lexer.h"
 
-#include <bit>
 #include <cstring>
 
 #include "frontend/decl.h"
@@ -95,7 +94,6 @@ static int16_t dtrans[MAX_DFA][MAX_EQ];  // -1: no transition
 static uint8_t drule[MAX_DFA];           // lowest rule accepting here, 0 none
 static uint8_t dout[MAX_DFA];            // 1 when any transition leaves
 static uint64_t dset[MAX_DFA][NFA_WORDS];
-static uint64_t dhash[MAX_DFA];            // set_hash of dset
 static int n_dfa;
 static int16_t dstart[N_COND];
 static bool tables_built;
@@ -296,47 +294,66 @@ static void build_nfa() {
   for (int c = 0; c < N_COND; ++c) dstart[c] = static_cast<int16_t>(starts[c]);
 }
 
-// Calls f(i) for each node i in the node set, in increasing order.
-template <class F>
-static void for_each_node(const uint64_t* set, F f) {
-  for (int w = 0; w < NFA_WORDS; ++w) {
-    for (uint64_t b = set[w]; b; b &= b - 1) f(w * 64 + std::countr_zero(b));
-  }
-}
+// Each node's closure under the empty edges, made once the automaton is
+// complete: the closure of a set of nodes is the union of its members'.
+static uint64_t clos[MAX_NFA][NFA_WORDS];
 
-static void closure(uint64_t* set) {
+static void node_closures() {
   int stack[MAX_NFA];
-  int sp = 0;
-  for_each_node(set, [&](int i) { stack[sp++] = i; });
-  while (sp) {
-    int i = stack[--sp];
-    for (int j : {nfa[i].e1, nfa[i].e2}) {
-      if (j >= 0 && !(set[j >> 6] >> (j & 63) & 1)) {
-        set[j >> 6] |= uint64_t{1} << (j & 63);
-        stack[sp++] = j;
+  for (int n = 0; n < n_nfa; ++n) {
+    uint64_t* set = clos[n];
+    memset(set, 0, sizeof clos[n]);
+    set[n >> 6] |= uint64_t{1} << (n & 63);
+    int sp = 0;
+    stack[sp++] = n;
+    while (sp) {
+      int i = stack[--sp];
+      for (int j : {nfa[i].e1, nfa[i].e2}) {
+        if (j >= 0 && !(set[j >> 6] >> (j & 63) & 1)) {
+          set[j >> 6] |= uint64_t{1} << (j & 63);
+          stack[sp++] = j;
+        }
       }
     }
   }
 }
 
-static uint64_t set_hash(const uint64_t* set) {
-  uint64_t h = 0;
-  for (int w = 0; w < NFA_WORDS; ++w) h = (h ^ set[w]) * 0x9e3779b97f4a7c15u;
-  return h;
+// Calls f(i) for every node i in set, in increasing order.
+template <class F>
+static void each_node(const uint64_t* set, F f) {
+  for (int w = 0; w < NFA_WORDS; ++w)
+    for (uint64_t b = set[w]; b; b &= b - 1)
+      f(w * 64 + __builtin_ctzll(b));
 }
 
-// The state of a closed node set, made when new.  The hash spares most
-// comparisons of whole sets.
+// The closure of the nodes in from, into set (zeroed first).
+static void closure_of(const uint64_t* from, uint64_t* set) {
+  memset(set, 0, sizeof(uint64_t) * NFA_WORDS);
+  each_node(from, [set](int i) {
+    for (int w = 0; w < NFA_WORDS; ++w) set[w] |= clos[i][w];
+  });
+}
+
+// The states by their node sets: open addressing over twice the most
+// states, -1 for an empty slot.
+constexpr int DFA_HASH = 2 * MAX_DFA;
+static int16_t dhash[DFA_HASH];
+
+static unsigned set_hash(const uint64_t* set) {
+  uint64_t h = 0;
+  for (int w = 0; w < NFA_WORDS; ++w) h = (h ^ set[w]) * 0x9e3779b97f4a7c15u;
+  return unsigned(h >> 40) % DFA_HASH;
+}
+
 static int dfa_state(const uint64_t* set) {
-  uint64_t h = set_hash(set);
-  for (int i = 0; i < n_dfa; ++i) {
-    if (dhash[i] == h && !memcmp(dset[i], set, sizeof dset[i])) return i;
-  }
+  unsigned h = set_hash(set);
+  for (; dhash[h] >= 0; h = (h + 1) % DFA_HASH)
+    if (!memcmp(dset[dhash[h]], set, sizeof dset[0])) return dhash[h];
   if (n_dfa >= MAX_DFA) bug("lexer automaton: too many states");
   memcpy(dset[n_dfa], set, sizeof dset[n_dfa]);
-  dhash[n_dfa] = h;
+  dhash[h] = static_cast<int16_t>(n_dfa);
   int rule = 0;
-  for_each_node(set, [&](int i) {
+  each_node(set, [&rule](int i) {
     if (nfa[i].rule && (!rule || nfa[i].rule < rule)) rule = nfa[i].rule;
   });
   drule[n_dfa] = static_cast<uint8_t>(rule);
@@ -370,31 +387,36 @@ static void build_classes() {
 static void build_tables() {
   build_nfa();
   build_classes();
+  node_closures();
+  // The nodes whose labelled edge each class takes.
+  static uint64_t moves[MAX_EQ][NFA_WORDS];
+  memset(moves, 0, sizeof moves);
+  for (int i = 0; i < n_nfa; ++i) {
+    if (nfa[i].cset < 0) continue;
+    for (int q = 1; q < n_eq; ++q) {
+      int ch = eqrep[q];
+      if (csets[nfa[i].cset][ch >> 6] >> (ch & 63) & 1)
+        moves[q][i >> 6] |= uint64_t{1} << (i & 63);
+    }
+  }
   n_dfa = 0;
+  for (int16_t& h : dhash) h = -1;
   for (int c = 0; c < N_COND; ++c) {
-    uint64_t set[NFA_WORDS] = {};
-    set[dstart[c] >> 6] |= uint64_t{1} << (dstart[c] & 63);
-    closure(set);
+    uint64_t start[NFA_WORDS] = {}, set[NFA_WORDS];
+    start[dstart[c] >> 6] |= uint64_t{1} << (dstart[c] & 63);
+    closure_of(start, set);
     dstart[c] = static_cast<int16_t>(dfa_state(set));
   }
   for (int d = 0; d < n_dfa; ++d) {
     dtrans[d][0] = -1;
     dout[d] = 0;
-    // The state's nodes that have a labelled edge.
-    int16_t edged[MAX_NFA];
-    int n_edged = 0;
-    for_each_node(dset[d], [&](int i) {
-      if (nfa[i].cset >= 0) edged[n_edged++] = static_cast<int16_t>(i);
-    });
     for (int q = 1; q < n_eq; ++q) {
-      int ch = eqrep[q];
-      uint64_t set[NFA_WORDS] = {};
+      uint64_t to[NFA_WORDS] = {}, set[NFA_WORDS];
       bool any = false;
-      for (int k = 0; k < n_edged; ++k) {
-        int i = edged[k];
-        if (csets[nfa[i].cset][ch >> 6] >> (ch & 63) & 1) {
-          int t = nfa[i].to;
-          set[t >> 6] |= uint64_t{1} << (t & 63);
+      for (int w = 0; w < NFA_WORDS; ++w) {
+        for (uint64_t b = dset[d][w] & moves[q][w]; b; b &= b - 1) {
+          int t = nfa[w * 64 + __builtin_ctzll(b)].to;
+          to[t >> 6] |= uint64_t{1} << (t & 63);
           any = true;
         }
       }
@@ -402,7 +424,7 @@ static void build_tables() {
         dtrans[d][q] = -1;
         continue;
       }
-      closure(set);
+      closure_of(to, set);
       dtrans[d][q] = static_cast<int16_t>(dfa_state(set));
       dout[d] = 1;
     }

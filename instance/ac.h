@@ -310,7 +310,8 @@ struct AC {
                           // defines (0: none), or null
   int32_t* con_nlin;      // per row: the linear terms collection placed
                           // in its column lists (presolve lays its row
-                          // lists out by them and checks them), or null
+                          // lists out by them, checks them and takes the
+                          // block over for its own counts), or null
   int32_t* compl_var;     // per row: the column + 1 of the variable it
                           // complements (0: none), or null
   xname* con_names;

@@ -1331,8 +1331,8 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
       // A defining row (v - definition = 0) keeps the definition's
       // constant in consts: v less the definition's terms equals it.
       double def = defcol >= 0 && g.consts ? g.consts[k] : 0;
-      ac->con_lb[r] = g.lb ? g.lb[k] : def;
-      ac->con_ub[r] = g.ub ? g.ub[k] : def;
+      ac->con_lb[r] = gen_lb(g, k, def);
+      ac->con_ub[r] = gen_ub(g, k, def);
       if (!keep) row_parts(c, k, r, &ac->con_nonlin[r]);
       if (defcol >= 0)
         ac->con_defvar[r] = defcol + i + 1;

@@ -1,6 +1,7 @@
 // Generation of constraint and objective members.
 #include "instance/gencon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -196,6 +197,18 @@ void begin_members(constr* c) {
   g.members = nullptr;
 }
 
+// Before d's first member: its arrays (made at their first use, in the
+// class member_class gives) are made large enough for n members when the
+// walk foresees that many (member_builder::expected), so that they are
+// not moved up through every class below, each move copying the members
+// so far into fresh memory.  A guess too large leaves pages untouched.
+void presize_members(constr* d, int32_t n) {
+  cvgen& g = d->gen;
+  int k = g.member_class;
+  while (k < 30 && (int32_t(1) << k) < n) ++k;
+  g.member_class = k;
+}
+
 using member_gen = void (*)(constr*, TVA*, set_spec*, expr*);
 
 // When an error abandons the generation of d's members (the command's
@@ -233,7 +246,10 @@ int gen_members(constr* d, TVA* tva, member_gen gen) {
     // earlier declaration holds).
     member_builder b(ss->arity);
     if (TVA* c = ss_begin(ss, tva)) do {
-        if (indexed) b.add(ss->first->vals);
+        if (indexed) {
+          b.add(ss->first->vals);
+          if (!g.member_count) presize_members(d, b.expected());
+        }
         gen(d, c, nullptr, d->sufinit);
       } while (ss_continue(ss, c));
     if (indexed) g.members = b.finish();
@@ -274,6 +290,7 @@ void gm_grow(convar* d) {
 void gen_release(convar* d) {
   cvgen& g = d->gen;
   for (double** a : {&g.lb, &g.ub, &g.consts, &g.init_vals}) free_array(a);
+  g.uniform = 0;
   free_array(&g.eq_col);
   // Every slot of a list array is freed, not only the counted members':
   // an abandoned member may have stored some of its lists.
@@ -285,17 +302,50 @@ void gen_release(convar* d) {
 
 // ---- Members -----------------------------------------------------------------------
 
-void gen2constr(constr* c, int ctype, expr* body, TVA* ctx) {
+namespace {
+
+// The bounds of slot s of c: kept as one pair (uniform) while every member
+// of a declaration of one slot a member has it, else in per-member arrays,
+// made at the first member that differs (the earlier members filled; the
+// slots never given bounds stay 0, as in arrays made at once).  A family
+// of rows mostly shares its bounds (y[f,c] <= open[f] for every pair).
+void row_bounds(constr* c, int32_t s, double lo, double hi) {
   cvgen& g = c->gen;
+  if (!g.lb && !(c->flags & CV_TWOSLOTS)) {
+    if (s == 0) {
+      g.uniform = 1;
+      g.lb_all = lo;
+      g.ub_all = hi;
+      return;
+    }
+    if (g.uniform && same_value_bits(lo, g.lb_all) &&
+        same_value_bits(hi, g.ub_all))
+      return;
+  }
+  if (!g.lb) {
+    g.lb = static_cast<double*>(gm_array(c, 8));
+    g.ub = static_cast<double*>(gm_array(c, 8));
+    if (g.uniform) {
+      std::fill(g.lb, g.lb + s, g.lb_all);
+      std::fill(g.ub, g.ub + s, g.ub_all);
+    }
+    g.uniform = 0;
+  }
+  g.lb[s] = lo;
+  g.ub[s] = hi;
+}
+
+}  // namespace
+
+void gen2constr(constr* c, int ctype, expr* body, TVA* ctx) {
   int32_t s = next_slot++;
-  if (!g.lb) g.lb = static_cast<double*>(gm_array(c, 8));
-  if (!g.ub) g.ub = static_cast<double*>(gm_array(c, 8));
   if (!ctype_known(ctype)) bad_ctype(ctx, ctype);
   if (!body) {
     // A node without a body: an empty row.
-    g.lb[s] = g.ub[s] = 0;
+    row_bounds(c, s, 0, 0);
     return;
   }
+  cvgen& g = c->gen;
   double k = gen_body(body->L.e, ctx);
   const row_rule& r = row_rules[ctype];
   double lo = side_value(r.lower, negInfinity, k, body->R.e, ctx);
@@ -314,8 +364,7 @@ void gen2constr(constr* c, int ctype, expr* body, TVA* ctx) {
   }
   gm_i = 0;
   take_terms(c, s);
-  g.lb[s] = lo;
-  g.ub[s] = hi;
+  row_bounds(c, s, lo, hi);
 }
 
 void gen1constr(constr* c, TVA* ctx, set_spec*, expr* sufinit) {

@@ -62,8 +62,6 @@ void grow(var* v, int first_class = 0) {
   g.sized = 1;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, 8) == 0; }
-
 // Member i's bounds: kept as the one pair while every member has it, else
 // in per-member arrays (made, the earlier members filled, at the first
 // member that differs).
@@ -75,7 +73,7 @@ void set_bounds(var* v, int32_t i, double lo, double hi) {
       g.ub_all = hi;
       return;
     }
-    if (same_bits(lo, g.lb_all) && same_bits(hi, g.ub_all)) return;
+    if (same_value_bits(lo, g.lb_all) && same_value_bits(hi, g.ub_all)) return;
     g.lb = static_cast<double*>(new_mblk(g.member_class, 1));
     g.ub = static_cast<double*>(new_mblk(g.member_class, 1));
     std::fill(g.lb, g.lb + i, g.lb_all);

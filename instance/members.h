@@ -14,6 +14,7 @@
 #ifndef VEXO_INSTANCE_MEMBERS_H
 #define VEXO_INSTANCE_MEMBERS_H
 
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -119,22 +120,37 @@ struct cvgen {
   int32_t saved_redeclared;  // saved_subs came from the declaration this
                              // one replaced: members it had that are not
                              // generated again are not reported discarded
-  // Variables: sized, the per-member arrays are made for member_class;
-  // uniform, every member generated has the bounds lb_all and ub_all,
-  // which lb and ub (null) then stand for (declared bounds that are the
-  // same for every member take no memory per member).
+  // Variables: sized, the per-member arrays are made for member_class.
+  // Variables and constraints of one slot a member: uniform, every member
+  // generated has the bounds lb_all and ub_all, which lb and ub (null)
+  // then stand for (declared bounds, or rows' bounds, that are the same
+  // for every member take no memory per member).
   int32_t sized;
   int32_t uniform;
   double lb_all, ub_all;
 };
 
+// Whether two bounds are the same bit for bit (-0 and +0 differ, as a
+// NaN equals itself): a uniform declaration keeps one pair only of bounds
+// that every member has exactly.
+inline bool same_value_bits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+// The bounds generation keeps for slot k: its entry in lb, ub, the one
+// pair of a uniform declaration, or none when neither is kept.
+inline double gen_lb(const cvgen& g, int32_t k, double none) {
+  return g.lb ? g.lb[k] : g.uniform ? g.lb_all : none;
+}
+inline double gen_ub(const cvgen& g, int32_t k, double none) {
+  return g.ub ? g.ub[k] : g.uniform ? g.ub_all : none;
+}
 // The declared bounds of member k of a variable (-Infinity, +Infinity
 // when none are kept).
 inline double var_lb0(const cvgen& g, int32_t k) {
-  return g.lb ? g.lb[k] : g.uniform ? g.lb_all : negInfinity;
+  return gen_lb(g, k, negInfinity);
 }
 inline double var_ub0(const cvgen& g, int32_t k) {
-  return g.ub ? g.ub[k] : g.uniform ? g.ub_all : Infinity;
+  return gen_ub(g, k, Infinity);
 }
 
 // What a solve left for one objective member: the solver's result number

@@ -105,6 +105,8 @@ void scratch_add(Presolve* P, void* p, int k);
 // The scratch's block old (null: none) is freed and replaced by p of
 // class k.
 void scratch_swap(Presolve* P, void* old, void* p, int k);
+// Frees the scratch's block p; nothing when p is none of its blocks.
+void scratch_drop(Presolve* P, void* p);
 // Stores v as the current value of the variable member of column j (the
 // declaration's values made on first use).
 void member_value_set(int32_t j, double v);
@@ -118,6 +120,10 @@ void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed);
 // with close bounds into *close (either may be null: not listed).
 void reduce_start(Presolve* P, std::vector<int32_t>* early = nullptr,
                   std::vector<int32_t>* close = nullptr);
+// After the reductions and duals_record: the row work arrays and the row
+// lists go back to the pool (their pointers null) when no later phase
+// can read them, for a problem of linear rows alone.
+void reduce_release(Presolve* P);
 // Keeps what the dual recovery needs from the run P (duals.cpp): the
 // removed rows in removal order and the rows that set each bound.  With
 // no row removed, the block of duals_sidechg is given back (P's sidechg

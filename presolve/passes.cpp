@@ -31,13 +31,24 @@ static const char* cname(const Presolve* P, int32_t i) {
   return xwho(&P->ac->con_names[i]);
 }
 
+// Whether collection's count of each constraint's linear terms is at
+// hand (con_nlin): the row lists are then laid out by it, and its block,
+// which nothing reads after, becomes nfree (adopt_counts).
+static bool counts_known(const Presolve* P) {
+  const AC* ac = P->ac;
+  return ac->con_nlin && ac->n_con_nlin == P->ncons && P->ncons > 0;
+}
+
 // The per-constraint arrays in one block: two of doubles, one of floats
-// (wmax, only where it serves), four of ints, and the row queue's two
-// stacks (room for every row in each).
+// (wmax, only where it serves), four of ints (three when nfree will be
+// collection's counts), and the row queue's two stacks (room for every
+// row in each).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
   bool widths = !P->cpair && !P->vpl;
-  size_t bytes = nc * (2 * 8 + (widths ? 5 : 4) * 4) + 4 * (2 * nc + 2);
+  bool own_nfree = !counts_known(P);
+  size_t bytes = nc * (2 * 8 + (widths ? 4 : 3) * 4 + (own_nfree ? 4 : 0)) +
+                 4 * (2 * nc + 2);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
   scratch_add(P, b, k);
@@ -48,11 +59,26 @@ static void row_arrays(Presolve* P) {
                      : reinterpret_cast<int32_t*>(P->actub + nc);
   P->ninflb = P->nterms + nc;
   P->ninfub = P->ninflb + nc;
-  P->nfree = P->ninfub + nc;
-  P->rq = P->nfree + nc;
+  P->nfree = own_nfree ? P->ninfub + nc : nullptr;
+  P->rq = P->ninfub + nc + (own_nfree ? nc : 0);
   P->rqcap = int32_t(2 * nc + 2);
   P->nba = P->rqcap;
   P->nrq = 0;
+}
+
+// Collection's counts, once the row lists are laid out by them, serve as
+// nfree, zeroed for the walk to count in: the scratch holds the block
+// from here on, and the AC no longer has it (it is made again with the
+// next collection).
+static void adopt_counts(Presolve* P) {
+  AC* ac = P->ac;
+  int32_t* b = ac->con_nlin;
+  int k = blkclass(b);
+  ac->con_nlin = nullptr;
+  ac->n_con_nlin = 0;
+  scratch_add(P, b, k);
+  std::memset(b, 0, sizeof(int32_t) * size_t(P->ncons));
+  P->nfree = b;
 }
 
 // Rows whose body presolve does not see whole (nonlinear or logical
@@ -175,12 +201,12 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
   float* wmax = P->wmax;
-  const AC* ac = P->ac;
-  bool fill = ac->con_nlin && ac->n_con_nlin == P->ncons && P->ncons > 0;
+  bool fill = counts_known(P);
   char* block = nullptr;
   if (fill) {
-    rows_layout(P, ac->con_nlin, true);
+    rows_layout(P, P->ac->con_nlin, true);
     block = reinterpret_cast<char*>(P->rbeg);
+    adopt_counts(P);
   }
   // Term (j, coefficient a) put in front of what row i holds so far; a
   // row with no room left, or a coefficient without a code, stops the
@@ -825,6 +851,32 @@ void reduce_start(Presolve* P, std::vector<int32_t>* early,
   row_arrays(P);
   opaque_rows(P);
   intervals(P, early, close);
+}
+
+void reduce_release(Presolve* P) {
+  // What the phases after the reductions may change through the rows
+  // (fixings, eliminations, rows added, a row queue): piecewise-linear
+  // terms, set domains, complementarity, logical constraints, defined or
+  // random variables, nonlinear parts.
+  const AC* ac = P->ac;
+  if (!P->actlb || P->vpl || ac->var_domain || ac->n_compl ||
+      ac->n_logical || ac->con_defvar || ac->n_defvar || ac->n_rand_var ||
+      ac->n_nonlin_parts_con || ac->n_nonlin_parts_obj || P->is_ndef)
+    return;
+  // nfree is a block of its own when it was collection's counts.
+  scratch_drop(P, P->nfree);
+  scratch_drop(P, P->actlb);
+  scratch_drop(P, P->rbeg);
+  P->actlb = P->actub = nullptr;
+  P->wmax = nullptr;
+  P->nterms = P->ninflb = P->ninfub = P->nfree = P->rq = nullptr;
+  P->nrq = 0;
+  P->nba = P->rqcap = 0;
+  P->rbeg = nullptr;
+  P->rcol = nullptr;
+  P->rcoef = nullptr;
+  P->rcode = nullptr;
+  P->rcval = nullptr;
 }
 
 void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {

@@ -78,16 +78,25 @@ void presolve_reset() {
 
 // ---- Scratch ----------------------------------------------------------------
 
+// The slot of the scratch's block p, or -1.
+static int32_t scratch_slot(const Presolve* P, const void* p) {
+  const ps_scratch* s = P->scratch;
+  for (int32_t i = 0; p && i < s->n; ++i)
+    if (s->blk[i] == p) return i;
+  return -1;
+}
+
 void scratch_swap(Presolve* P, void* old, void* p, int k) {
   ps_scratch* s = P->scratch;
-  for (int32_t i = 0; old && i < s->n; ++i)
-    if (s->blk[i] == old) {
-      del_mblk(s->k[i], old);
-      s->blk[i] = p;
-      s->k[i] = k;
-      return;
-    }
-  scratch_add(P, p, k);
+  int32_t i = scratch_slot(P, old);
+  if (i < 0) return scratch_add(P, p, k);
+  del_mblk(s->k[i], old);
+  s->blk[i] = p;
+  s->k[i] = k;
+}
+
+void scratch_drop(Presolve* P, void* p) {
+  if (scratch_slot(P, p) >= 0) scratch_swap(P, p, nullptr, 0);
 }
 
 void scratch_add(Presolve* P, void* p, int k) {
@@ -204,7 +213,9 @@ static void order_arrays(Presolve* P) {
   P->vorder = ac->var_order;
   P->vinv = ac->var_pos;
   P->rorder = ac->shape_work.order;
-  for (int32_t j = 0; j < P->nvars; ++j) P->vorder[j] = j;
+  // var_order needs no first value: a variable removed is written behind
+  // the kept ones as it goes, and number_kept writes the kept ones before
+  // anything reads them.
   for (int32_t r = 0; r < P->nrows; ++r) P->rorder[r] = r;
 }
 
@@ -613,6 +624,7 @@ void presolve(AC* ac, int level) {
   if (subst) report_times("solveout");
   duals_record(&P);
   P.sidechg = nullptr;
+  reduce_release(&P);
   final_counts(&P, level);
   later_phases(&P);
   check_emptied_rows(&P);

@@ -521,8 +521,9 @@ void dropped_out(const AC* ac, const convar* d, int32_t k, setmem* sub) {
     if (obj) {
       v.k = g.consts ? g.consts[s] : 0;
     } else {
-      v.lb = g.lb ? g.lb[s] : g.consts ? g.consts[s] : 0;
-      v.ub = g.ub ? g.ub[s] : g.consts ? g.consts[s] : 0;
+      double none = g.consts ? g.consts[s] : 0;
+      v.lb = gen_lb(g, s, none);
+      v.ub = gen_ub(g, s, none);
     }
     return v;
   };

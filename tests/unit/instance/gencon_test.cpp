@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -118,9 +119,9 @@ TEST_F(GenCon, RowsGetTheirBoundsAndTerms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     convar* d = decl(c.name);
-    ASSERT_NE(d->gen.lb, nullptr);
-    EXPECT_EQ(d->gen.lb[c.slot], c.lb);
-    EXPECT_EQ(d->gen.ub[c.slot], c.ub);
+    ASSERT_TRUE(d->gen.lb || d->gen.uniform);
+    EXPECT_EQ(gen_lb(d->gen, c.slot, NAN), c.lb);
+    EXPECT_EQ(gen_ub(d->gen, c.slot, NAN), c.ub);
     EXPECT_EQ(terms(d, c.slot), c.lin);
     EXPECT_EQ(nonlinear_parts(d, c.slot), c.nonlin);
   }
@@ -151,6 +152,30 @@ TEST_F(GenCon, LogicalConstraintsKeepTheirExpressions) {
   EXPECT_NE(d->gen.logexpr[0], nullptr);
   EXPECT_NE(d->gen.logexpr[1], nullptr);
   EXPECT_EQ(d->gen.lb, nullptr);
+  EXPECT_FALSE(d->gen.uniform);
+}
+
+// Rows of a family that all have one pair of bounds keep that pair alone;
+// the first member that differs gives the family its arrays, the members
+// before it filled with the pair.
+TEST_F(GenCon, RowsAlikeKeepOnePairOfBounds) {
+  test::outcome o = generate(
+      "var x {1..4}; param u {i in 1..4} := if i = 3 then 7 else 5;\n"
+      "s.t. same {i in 1..4}: x[i] <= 5;\n"
+      "s.t. differ {i in 1..4}: x[i] <= u[i];\n");
+  ASSERT_EQ(o.err, "");
+  convar* same = decl("same");
+  EXPECT_EQ(same->gen.lb, nullptr);
+  EXPECT_TRUE(same->gen.uniform);
+  convar* differ = decl("differ");
+  ASSERT_NE(differ->gen.ub, nullptr);
+  EXPECT_FALSE(differ->gen.uniform);
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(gen_lb(same->gen, i, NAN), negInfinity);
+    EXPECT_EQ(gen_ub(same->gen, i, NAN), 5);
+    EXPECT_EQ(gen_lb(differ->gen, i, NAN), negInfinity);
+    EXPECT_EQ(gen_ub(differ->gen, i, NAN), i == 2 ? 7 : 5);
+  }
 }
 
 // A bound infinite on the wrong side, an infinite equality constant, an
@@ -187,14 +212,14 @@ TEST_F(GenCon, InfiniteConstantsAreRefused) {
     o = generate("let r[2] := 1; let q := 1; let lo := 0; let a[2] := 1;");
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(eq->gen.member_count, 3);
-    EXPECT_EQ(eq->gen.lb[1], 1);
+    EXPECT_EQ(gen_lb(eq->gen, 1, NAN), 1);
     EXPECT_EQ(terms(eq, 1), "x1:1");
     EXPECT_EQ(terms(decl("co"), 0), "x0:1 x1:1 x2:1");
     EXPECT_EQ(decl("o")->gen.consts[0], 1);
   }
   // -Infinity below is no bound at all.
   generate("let lo := -Infinity;");
-  EXPECT_EQ(decl("rg")->gen.lb[0], negInfinity);
+  EXPECT_EQ(gen_lb(decl("rg")->gen, 0, NAN), negInfinity);
 }
 
 // Arcs x: (1,2) member 0, (2,3) 1, (1,3) 2.
@@ -232,7 +257,7 @@ TEST_F(GenCon, ColumnClausesPutTermsOnTheirTargets) {
     EXPECT_EQ(terms(decl("c"), 0), c.c1);
     EXPECT_EQ(terms(decl("cost"), 0), c.cost);
   }
-  EXPECT_EQ(decl("N")->gen.lb[0], -3);
+  EXPECT_EQ(gen_lb(decl("N")->gen, 0, NAN), -3);
 }
 
 // A `to` coefficient below 0, and a second `to` term of one member, are
