@@ -202,6 +202,12 @@ bool allowed(target_kind k, expr* t) {
                d->name->name);
         return false;
       }
+      // A random variable defined by "=" keeps its definition; only one
+      // declared with a distribution (":=") or none may be given a value.
+      if (k == T_VAR && (d->flags & XF_RANDOM) && static_cast<var*>(d)->init) {
+        refuse("%s has an = assignment in the model.", d->name->name);
+        return false;
+      }
       return true;
     }
     default:
