@@ -1245,8 +1245,7 @@ void forget(xnode2* d) {
   }
   if (d->kind == DK_SET) {
     setdcl* s = static_cast<setdcl*>(d);
-    set* v = fresh_members(s);
-    v->nmem = -1;  // as declared: no data yet
+    forget_members(s);
     sud_notify(s);
   } else {
     val_drop(d, 1);
