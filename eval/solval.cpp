@@ -11,6 +11,7 @@
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
+#include "frontend/treewalk.h"
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
@@ -133,17 +134,9 @@ bool uses_defined(const varref* lin, const plterm* pl, const AC* ac) {
 
 // Whether every column that expression e reads (its variable values and
 // piecewise-linear terms) lies below n.
-struct columns_below : walker_defaults {
+struct columns_below : tree_walker<columns_below> {
   int32_t n;
   bool ok = true;
-  void operand(expr*& e) { walk(e); }
-  void chain(expr*& e) {
-    for (expr* x = e; x; x = x->next) walk(x);
-  }
-  void args(expr*& e, bool) {
-    for (expr* x = e; x; x = x->next)
-      if (x->R.e) walk(x->R.e);
-  }
   void walk(expr* e) {
     if (!e || !ok) return;
     switch (opcode(e)) {
