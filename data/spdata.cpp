@@ -14,6 +14,7 @@
 #include "data/values.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
+#include "eval/setclass.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
@@ -364,26 +365,40 @@ void read_body(body& b, int t) {
 
 }  // namespace
 
+namespace {
+
+// v takes the value slot of sd.  The model's default stands in for data
+// that never came: it is not released here (the value slot holds no
+// count of it); any other value loses the slot's reference.
+void replace_value(setdcl* sd, set* v) {
+  set* was = sd->value;
+  if (was != sd->dflt) sdelete(was);
+  sd->value = v;
+  // The compiled declaration must not put its old record back when it is
+  // compiled again: the new record is its data now.
+  set* logged = retained_renew(&sd->xr, &sd->value, v);
+  if (logged && logged != was) sdelete(logged);
+}
+
+}  // namespace
+
 set* fresh_members(setdcl* sd) {
   set* v = sd->value;
-  // The model's default stands in for data that never came: it is neither
-  // emptied nor released here (the value slot holds no count of it).
-  bool stand_in = v == sd->dflt;
-  if (stand_in || v->refcnt > 1) {
-    if (!stand_in) sdelete(v);
-    set* was = v;
+  // A value shared with other holders, a default standing in, or the
+  // no-data set gives way to a new set; one of the set's own is emptied.
+  if (v == sd->dflt || v->refcnt > 1 || v->sclass == SC_INVALID) {
     v = set_enum(new_enum(), sd->dimen);
     v->owner = sd;
-    sd->value = v;
-    // The compiled declaration must not put its old record back when it is
-    // compiled again: the new record is its data now.
-    set* logged = retained_renew(&sd->xr, &sd->value, v);
-    if (logged && logged != was) sdelete(logged);
+    replace_value(sd, v);
   } else {
     free_members(v);
   }
   v->nmem = 0;
   return v;
+}
+
+void forget_members(setdcl* sd) {
+  replace_value(sd, set_no_data(sd, sd->dimen));
 }
 
 namespace {

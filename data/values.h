@@ -187,6 +187,8 @@ set* gsfinish(setdcl* d, symbol* const* sub);
 // The members of scalar set sd emptied for new ones, data or `let` (a set
 // shared with other holders is released and a new one made).
 set* fresh_members(setdcl* sd);
+// Scalar set sd as declared, without data: its value the no-data set.
+void forget_members(setdcl* sd);
 // The member set of subscript sub of d, or null.
 set* member_set(setdcl* d, symbol* const* sub);
 

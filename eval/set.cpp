@@ -459,10 +459,9 @@ class genall_frame {
       err_fel = &entry_;
     }
     if (ac_) gen_decl_ = ac_->gen_decl;
-    if (s->owner) {
-      if (s->genall == invalid_genall) invalid_genall(s, tva);
-      if (ac_) ac_->gen_decl = s->owner;
-    }
+    // Messages name the declaration whose set is generated; a declared
+    // set without data (an invalid set) so reports its missing data.
+    if (s->owner && ac_) ac_->gen_decl = s->owner;
   }
   genall_frame(const genall_frame&) = delete;
   genall_frame& operator=(const genall_frame&) = delete;
@@ -527,6 +526,7 @@ void enum_genall(set* s, TVA* tva) {
 }
 
 xnode* set_without_data(const set* s) {
+  if (s->sclass == SC_INVALID) return s->owner;
   return s->nmem < 0 && s->sclass == SC_ENUM && s->genall == enum_genall
              ? s->owner
              : nullptr;

@@ -422,6 +422,13 @@ set* set_invalid(const char* what, const char* name) {
   return r;
 }
 
+set* set_no_data(xnode* sd, int arity) {
+  set* s = set_invalid("set", xnode_name(sd));
+  s->owner = sd;
+  s->arity = arity;
+  return s;
+}
+
 set* set_ordered(set* s, list* orderby) {
   set2p* r = new_set2p();
   head(r, SC_ORDERED, 1);

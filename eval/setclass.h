@@ -86,6 +86,9 @@ set* set_ordered(set* s, list* orderby);
 // Stands for missing data (class 20): using it ends the command with "no
 // data for <what> <name>".  The texts must outlive the set.
 set* set_invalid(const char* what, const char* name);
+// The value of scalar set declaration sd while it has no data: an invalid
+// set naming "set" and sd, of sd's dimension, owned by sd.
+set* set_no_data(xnode* sd, int arity);
 
 // The record of S[subs] (class 19): f1 the set declaration, f2 the lookup
 // node (owned), f3 no member set yet; arity as given.  bad nonzero (a

@@ -11,6 +11,7 @@
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
+#include "frontend/treewalk.h"
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
@@ -131,9 +132,30 @@ bool uses_defined(const varref* lin, const plterm* pl, const AC* ac) {
   return false;
 }
 
+// Whether every column that expression e reads (its variable values and
+// piecewise-linear terms) lies below n.
+struct columns_below : tree_walker<columns_below> {
+  int32_t n;
+  bool ok = true;
+  void walk(expr* e) {
+    if (!e || !ok) return;
+    switch (opcode(e)) {
+      case OPVARVAL146:
+      case OPVARVAL147:
+        ok = e->L.i < n;
+        return;
+      case OPPLTERM:
+        ok = e->R.i < n;
+        return;
+    }
+    visit_operands(e, *this);
+  }
+};
+
 // Whether column_value can read the linear and piecewise-linear terms of
-// c's member k through ac: ac holds every column, or no column array at
-// all (each then reads 0, as before the first collection).
+// c's member k, or the column evaluators its logical expression, through
+// ac: ac holds every column, or no column array at all (each then reads
+// 0, as before the first collection).
 bool real_columns(const constr* c, int32_t k, const AC* ac) {
   const cvgen& g = c->gen;
   if (!ac) return false;
@@ -142,6 +164,12 @@ bool real_columns(const constr* c, int32_t k, const AC* ac) {
     if (r->index >= ac->n_var) return false;
   for (const plterm* t = g.pl ? g.pl[k] : nullptr; t; t = t->next)
     if (t->index >= ac->n_var) return false;
+  if (g.logexpr && g.logexpr[k]) {
+    columns_below w;
+    w.n = ac->n_var;
+    w.walk(g.logexpr[k]);
+    return w.ok;
+  }
   return true;
 }
 

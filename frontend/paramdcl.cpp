@@ -478,10 +478,7 @@ static setdcl* finish_set(setdcl* d, int haderr) {
         return r;
       }
       if (old && old->value && old->value != old->asgn) sdelete(old->value);
-      set* v = set_enum(new_enum(), d->dimen);
-      v->owner = self;
-      v->nmem = -1;
-      d->value = v;
+      d->value = set_no_data(self, d->dimen);
     }
   } else if (d->sflags & SF_SUBSCRIPTED) {
     if (d->asgn || d->dflt) {

@@ -6,6 +6,7 @@
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
+#include "frontend/treewalk.h"
 #include "frontend/vardcl.h"
 #include "instance/ac.h"
 #include "instance/members.h"
@@ -23,18 +24,10 @@ namespace {
 bool moved;
 bool general;
 
-struct vpe_walker : walker_defaults {
+struct vpe_walker : tree_walker<vpe_walker> {
   const int32_t* perm;
   int32_t n;
   int32_t map(int32_t c) const { return c >= 0 && c < n ? perm[c] : c; }
-  void operand(expr*& e) { walk(e); }
-  void chain(expr*& e) {
-    for (expr* x = e; x; x = x->next) walk(x);
-  }
-  void args(expr*& e, bool) {
-    for (expr* x = e; x; x = x->next)
-      if (x->R.e) walk(x->R.e);
-  }
   void walk(expr* e) {
     if (!e) return;
     switch (opcode(e)) {

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/compiler.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
+#include "eval/optab.h"
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
+#include "frontend/exprfree.h"
 #include "frontend/funcbuild.h"
 #include "frontend/paramdcl.h"
 #include "frontend/vardcl.h"
@@ -112,11 +115,18 @@ int darity(xnode* d, int* badx, int* solver_items) {
 
 namespace {
 
-// What the command holds while it runs, released however it ends.
+// What the command holds while it runs, released however it ends: the
+// text forms made for random-valued items stand in for them (an indexed
+// list's expression in its own slot) and are undone here.
 struct disp_state {
   TVA* t = nullptr;
   charblk* cb = nullptr;
+  std::vector<std::pair<expr**, expr*>> stand_ins;  // slot, what it held
+  std::vector<expr*> made;
   ~disp_state() {
+    for (auto s = stand_ins.rbegin(); s != stand_ins.rend(); ++s)
+      *s->first = s->second;
+    for (expr* e : made) edelete(e);
     if (t) del_tva(t);
     if (cb) cbfree(cb);
     display_kludge = 0;
@@ -241,36 +251,48 @@ std::string item_text(expr* e, int text_width, charblk** cb) {
   return std::string(sprexdw(text_width, e, cb));
 }
 
-// A reference to a random variable shows the text form of its members
-// (their distributions, eval/randvar.h) rather than a number; the
-// reference is retyped in place, so the item keeps its text.
-void as_text_form(expr* e) {
-  if ((opcode(e) == OPPRIMAL || opcode(e) == OPPRIMALSUB) &&
-      has_flag(e, EF_RANDVAR))
-    randifye(e);
+// A random-valued item shows the text form of its value (eval/randvar.h):
+// a reference to a random variable is retyped in place to its text-form
+// reference, which is compiled as usual; any other random expression
+// shows "Random(" + its text + ")", a string made for this command in
+// st.  Returns the expression to compile, or null when the item is that
+// string, which needs no compiling.  The item keeps its text.
+expr* as_text_form(expr* e, disp_state& st) {
+  if (!has_flag(e, EF_RANDOM)) return e;
+  if (opcode(e) == OPPRIMAL || opcode(e) == OPPRIMALSUB) return randifye(e);
+  expr* s = new_str(randify1(e));
+  s->op = functab[OPSTR];
+  st.made.push_back(s);
+  return nullptr;
 }
 
 // An item of a group, its texts taken and its expressions compiled: an
 // indexed list's expressions within its indexing; an entity is read
 // member by member and stays as it is.
-disp_item group_item(expr* x, int a, int text_width, charblk** cb) {
+disp_item group_item(expr* x, int a, int text_width, disp_state& st) {
   disp_item it{x, "", {}, a};
   if (is_indexed_list(x)) {
     set_spec* ss = x->L.ss;
     ss_setup(ss, nullptr);
     for (expr* y = x->R.e; y; y = y->next) {
-      it.texts.push_back(item_text(y->R.e, text_width, cb));
-      as_text_form(y->R.e);
-      mri(&y->R.e, 1);
+      it.texts.push_back(item_text(y->R.e, text_width, &st.cb));
+      if (as_text_form(y->R.e, st)) {
+        mri(&y->R.e, 1);
+      } else {
+        st.stand_ins.push_back({&y->R.e, y->R.e});
+        y->R.e = st.made.back();
+      }
     }
     ss_teardown(ss);
     if (!it.texts.empty()) it.text = it.texts[0];
   } else {
-    it.text = item_text(x, text_width, cb);
+    it.text = item_text(x, text_width, &st.cb);
     int code;
     if (!named_entity(x) && !generated_item(x, &code) && !is_synonym_item(x)) {
-      as_text_form(it.e);
-      mri(&it.e, 1);
+      if (as_text_form(it.e, st))
+        mri(&it.e, 1);
+      else
+        it.e = st.made.back();
     }
   }
   return it;
@@ -281,20 +303,22 @@ disp_item group_item(expr* x, int a, int text_width, charblk** cb) {
 // (scalars, one item of one or more subscripts, or several side by side).
 std::vector<disp_group> make_groups(const std::vector<expr*>& its,
                                     const std::vector<int>& ar, int text_width,
-                                    charblk** cb) {
+                                    disp_state& st) {
   std::vector<disp_group> groups;
   for (size_t i = 0; i < its.size();) {
     expr* e = its[i];
     int a = ar[i];
     if (opcode(e) == OP_DISPSET) {
-      disp_item it{e, std::string(sprsetdw(text_width, e->L.s, cb)), {}, -1};
+      disp_item it{e, std::string(sprsetdw(text_width, e->L.s, &st.cb)), {},
+                   -1};
       smri(&e->L.s, 1);
       groups.push_back({G_SET, {it}});
       ++i;
       continue;
     }
     if (shown_alone(e)) {
-      groups.push_back({G_SETS, {{e, item_text(e, text_width, cb), {}, a}}});
+      groups.push_back(
+          {G_SETS, {{e, item_text(e, text_width, &st.cb), {}, a}}});
       ++i;
       continue;
     }
@@ -304,7 +328,7 @@ std::vector<disp_group> make_groups(const std::vector<expr*>& its,
     }
     disp_group g;
     do {
-      g.items.push_back(group_item(its[i], a, text_width, cb));
+      g.items.push_back(group_item(its[i], a, text_width, st));
       ++i;
     } while (i < its.size() && !shown_alone(its[i]) && ar[i] == a);
     bool many = a && (g.items.size() > 1 || g.items[0].texts.size() > 1);
@@ -360,7 +384,7 @@ void display_cmd(int mode, set_spec* ix, expr* items, redirect* r,
   int badx = 0, solver_items = 0, list_positions = 0;
   std::vector<int> ar =
       item_arities(its, &badx, &solver_items, &list_positions);
-  std::vector<disp_group> groups = make_groups(its, ar, text_width, &st.cb);
+  std::vector<disp_group> groups = make_groups(its, ar, text_width, st);
   if (ix) ss_teardown(ix);
   display_kludge = 0;
   st.t = compile_end(xr);

@@ -17,6 +17,7 @@
 #include "frontend/keywords.h"
 #include "frontend/refs.h"
 #include "frontend/suffix.h"
+#include "frontend/vardcl.h"
 #include "instance/instance.h"
 #include "report/dotnames.h"
 #include "report/indextab.h"
@@ -619,6 +620,22 @@ static expr* stored_computation(const expr* x) {
   return nullptr;
 }
 
+// A compiled variable value (a random variable's definition as generated
+// holds them): the name of the member that holds the column, with its
+// subscripts.  It is found from the declarations, so it is known before
+// the problem is collected.
+static void put_column_name(int32_t col) {
+  var* v = var_of_column(col);
+  if (!v) {
+    putf("_var[%d]", col + 1);
+    return;
+  }
+  setmem* m = v->gen.members ? v->gen.members->first : nullptr;
+  for (int32_t k = col - v->gen.first_col; m && k > 0; --k) m = snext(m);
+  xname n(v, m, nullptr);
+  put(xwho(&n));
+}
+
 // ---- prex ---------------------------------------------------------------
 
 void prex(expr* e) {
@@ -794,6 +811,10 @@ void prex(expr* e) {
         return;
       case SH_DUMMY:
         put_dummy(e);
+        return;
+      case SH_VARVAL:
+      case SH_SVARVAL:
+        put_column_name(e->L.i);
         return;
       case SH_FUNC2:
       case SH_VARAC:  // two-argument functions (round and trunc may have one)

@@ -202,6 +202,12 @@ bool allowed(target_kind k, expr* t) {
                d->name->name);
         return false;
       }
+      // A random variable defined by "=" keeps its definition; only one
+      // declared with a distribution (":=") or none may be given a value.
+      if (k == T_VAR && (d->flags & XF_RANDOM) && static_cast<var*>(d)->init) {
+        refuse("%s has an = assignment in the model.", d->name->name);
+        return false;
+      }
       return true;
     }
     default:
@@ -1239,8 +1245,7 @@ void forget(xnode2* d) {
   }
   if (d->kind == DK_SET) {
     setdcl* s = static_cast<setdcl*>(d);
-    set* v = fresh_members(s);
-    v->nmem = -1;  // as declared: no data yet
+    forget_members(s);
     sud_notify(s);
   } else {
     val_drop(d, 1);

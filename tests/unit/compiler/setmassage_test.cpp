@@ -56,7 +56,8 @@ TEST_F(Sets, DeclaredSetStandsForItsName) {
   set* value = decl<setdcl>("I")->value;
   EXPECT_EQ(ix->first->s, value);
   EXPECT_EQ(ix->first->ee, value->ee);
-  EXPECT_TRUE(value->ee->flags & EE_ENUM);
+  // Without data yet, the value is the set that says so.
+  EXPECT_EQ(value->sclass, SC_INVALID);
   ss_teardown(ix);
   // The index set itself is what iteration fills for the declaration.
   EXPECT_EQ(ix->rset, value);
