@@ -477,6 +477,7 @@ set_spec* copier::cp_set_spec(set_spec* ss) {
     outer = c;
     // No member bound yet.
     c->cur = nullptr;
+    c->snodes = nullptr;
     c->vals = nullptr;
     c->savelev = nullptr;
     set* s = cpset(ix->s);
