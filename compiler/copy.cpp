@@ -93,6 +93,7 @@ void fresh(set* c) {
   c->slices = nullptr;
   c->ordidx = nullptr;
   c->hint = 0;
+  c->lender = nullptr;
 }
 
 // A byte copy of set record s of record type R (the type its class uses),

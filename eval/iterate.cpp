@@ -117,9 +117,8 @@ int scan_range(Index* ix, int32_t k, TVA* c) {
 int scan_slice(Index* ix, int32_t k, TVA* c) {
   for (; k < ix->scount; ++k) {
     ix->spos = k;
-    setmem* m = setmem_at(ix->snodes[k]);
-    ix->cur = m;
-    slice_values(ix->s, m, ix->vals);
+    ix->cur = setmem_at(ix->snodes[k]);
+    slice_values(ix->s, ix->snodes[k], ix->vals);
     run_hooks(ix->onbind, c);
     if (!ix->cond || eval_true(ix->cond, c)) return 1;
     run_cleanup(ix);

@@ -87,11 +87,17 @@ void set_slice_genall(set* s, TVA* tva);
 // be generated instead: its sliced set is a slice itself, or s belongs to
 // a declaration.
 const uint32_t* slice_walk(set* s, TVA* tva, int32_t* n);
-// The values of the slice member that the sliced set's member m makes.
-inline void slice_values(const set* s, const setmem* m, symbol** v) {
-  const auto* r = static_cast<const slice_rec*>(static_cast<const set3p*>(s)->f2);
-  symbol* const* t = m->tup();
+// The values of the slice member that the sliced set's member numbered
+// node makes.  When the sliced set shows members it lent (set_lend), their
+// owner tries that member first at its next look-up: the walk's body most
+// often names the very member bound (x[j,i] in {(j,i) in E}), and its
+// subscript then takes no second hash of the tuple.
+inline void slice_values(const set* s, uint32_t node, symbol** v) {
+  const auto* r =
+      static_cast<const slice_rec*>(static_cast<const set3p*>(s)->f2);
+  symbol* const* t = setmem_at(node)->tup();
   for (int i = 0; i < r->ntake; ++i) v[i] = t[r->take[i]];
+  if (r->sliced && r->sliced->lender) r->sliced->lender->hint = node;
 }
 
 // S's members are about to go or to be generated again: the records of its
