@@ -574,12 +574,7 @@ set* set_lend(set* s) {
   if (!s->htab) s->makesettab(nullptr);
   set* w = set_enum(new_enum(), s->arity);
   free_table(w);
-  w->nmem = s->nmem;
-  w->first = s->first;
-  w->last = s->last;
-  w->htab = s->htab;
-  w->k = s->k;
-  w->mask = s->mask;
+  set_adopt(w, s);
   w->ordidx = s->ordidx;
   s->ordidx = nullptr;
   s->lender = w;
