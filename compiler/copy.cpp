@@ -93,6 +93,7 @@ void fresh(set* c) {
   c->slices = nullptr;
   c->ordidx = nullptr;
   c->hint = 0;
+  c->lender = nullptr;
 }
 
 // A byte copy of set record s of record type R (the type its class uses),
@@ -477,6 +478,7 @@ set_spec* copier::cp_set_spec(set_spec* ss) {
     outer = c;
     // No member bound yet.
     c->cur = nullptr;
+    c->snodes = nullptr;
     c->vals = nullptr;
     c->savelev = nullptr;
     set* s = cpset(ix->s);

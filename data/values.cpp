@@ -470,25 +470,49 @@ setdcl* sole_set(const xnode* d) {
   if (!ss || ss->cond || ss->precond) return nullptr;
   const Index* x = ss->first;
   if (!x || x->next || x->cond || !x->s || !x->s->owner ||
-      x->s->owner->kind != DK_SET ||
-      (x->s->sclass != SC_NAMED && x->s->sclass != SC_ENUM))
+      x->s->owner->kind != DK_SET)
+    return nullptr;
+  // The declaration's name, its data, or its definition walked as it is.
+  auto* sd = static_cast<setdcl*>(x->s->owner);
+  if (x->s->sclass != SC_NAMED && x->s->sclass != SC_ENUM && x->s != sd->asgn)
     return nullptr;
   for (const expr* e = x->dummies; e; e = e->next)
     if (opcode(e) != OPDUMMY) return nullptr;
-  return static_cast<setdcl*>(x->s->owner);
+  return sd;
+}
+
+// Whether the generator of a set of class c lists members of its own,
+// which it frees before it lists them again.
+static bool lists_own(uint32_t c) {
+  switch (c) {
+    case SC_SPECSET:
+    case SC_UNION:
+    case SC_DIFF:
+    case SC_SYMDIFF:
+    case SC_INTER:
+    case SC_SETOF:
+    case SC_CROSS:
+      return true;
+  }
+  return false;
 }
 
 set* shareable_index(const xnode* d) {
   setdcl* sd = sole_set(d);
-  if (!sd || sd->asgn) return nullptr;
+  if (!sd) return nullptr;
   set* v = sd->value;
-  if (!v || v == sd->dflt || v->sclass != SC_ENUM || v->owner != sd ||
-      v->nmem <= 0 || v->arity != sub_arity(d))
+  if (!v || v == sd->dflt || v->nmem <= 0 || v->arity != sub_arity(d))
+    return nullptr;
+  if (sd->asgn ? v != sd->asgn || !lists_own(v->sclass)
+               : v->sclass != SC_ENUM || v->owner != sd)
     return nullptr;
   int32_t k = 0;
   for (const setmem* m = v->first; m; m = snext(m))
     if (m->ord != k++) return nullptr;
-  return k == v->nmem ? v : nullptr;
+  if (k != v->nmem) return nullptr;
+  // A definition's members are emptied in place when it goes stale: the
+  // holders share them through a set that owns them.
+  return sd->asgn ? set_lend(v) : v;
 }
 
 // ---- member sets of indexed sets ------------------------------------------

@@ -156,10 +156,12 @@ void val_share(xnode2* d, set* index);
 // indexed over one scalar set ({K}, {(i, j) in K}) with plain dummies and
 // no condition; else null.
 setdcl* sole_set(const xnode* d);
-// The value of sole_set(d) when d may take it as its data index
-// (val_share): the set holds data of its own (neither a definition, which
-// is emptied in place when it goes stale, nor a default standing in), at
-// least one member, numbered 0, 1, ... in order.  Else null.
+// The members of sole_set(d) when d may take them as its data index
+// (val_share): the set holds at least one member, numbered 0, 1, ... in
+// order, and they are data of its own (the set's value itself) or what
+// its definition listed (a union, difference, intersection, product,
+// setof or indexing; the set lent by set_lend, which keeps them when the
+// definition is emptied in place); not a default standing in.  Else null.
 set* shareable_index(const xnode* d);
 // Keeps the first n members of d (ordinals below n) and drops the others
 // with their cells, as val_drop does.

@@ -62,6 +62,13 @@ struct Index {
   int32_t rcount;
   double rlower;
   double rstride;
+  // A slice is walked over the members of its sliced set that have the
+  // slice's key: snodes[spos] of scount node numbers is bound (cur is that
+  // member of the sliced set, its values those slice_values gives).
+  // snodes is null while the item walks anything else.
+  const uint32_t* snodes;
+  int32_t spos;
+  int32_t scount;
 
   // Builds one item in front of `prev` (the items so far, newest first,
   // or null), ranging over s with the given dummy or tuple chain.  With

@@ -10,6 +10,7 @@
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "eval/setgen.h"
+#include "eval/slice.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "instance/instance.h"
@@ -112,17 +113,52 @@ int scan_range(Index* ix, int32_t k, TVA* c) {
   return 0;
 }
 
+// The first accepted member of ix's slice from position k on: as scan.
+// The sliced set's members of one key lie wherever the set put them: the
+// member a few steps ahead is fetched while this one is bound.
+int scan_slice(Index* ix, int32_t k, TVA* c) {
+  constexpr int32_t AHEAD = 4;
+  for (; k < ix->scount; ++k) {
+    if (k + AHEAD < ix->scount)
+      __builtin_prefetch(setmem_at(ix->snodes[k + AHEAD]));
+    ix->spos = k;
+    ix->cur = setmem_at(ix->snodes[k]);
+    slice_values(ix->s, ix->snodes[k], ix->vals);
+    run_hooks(ix->onbind, c);
+    if (!ix->cond || eval_true(ix->cond, c)) return 1;
+    run_cleanup(ix);
+    if (k + 1 < ix->scount && break_pending()) return -1;
+  }
+  ix->cur = nullptr;
+  ix->snodes = nullptr;
+  return 0;
+}
+
 // Enters ix: its set generated when needed (a slice keyed afresh, since
 // its key may read the outer values), its first accepted member bound.  A
 // range that nobody has listed is walked in place: its members are
-// computed one at a time, so the walk costs no memory per member.
+// computed one at a time, so the walk costs no memory per member; a slice
+// walks the members of its sliced set with its key, which need no set of
+// their own.
 int enter(Index* ix, TVA* c) {
   set* s = ix->s;
   ix->rcount = -1;
+  ix->snodes = nullptr;
   if (s->nmem < 0 && s->sclass == SC_RANGE && s->arity == 1) {
     ix->cur = nullptr;
     ix->rcount = set_range_walk(s, c, &ix->rlower, &ix->rstride);
     return scan_range(ix, 0, c);
+  }
+  if (s->sclass == SC_SLICE) {
+    int32_t n;
+    const uint32_t* nodes = slice_walk(s, c, &n);
+    if (n >= 0) {
+      ix->cur = nullptr;
+      if (!n) return 0;
+      ix->snodes = nodes;
+      ix->scount = n;
+      return scan_slice(ix, 0, c);
+    }
   }
   if (s->nmem < 0)
     set_genall(s, c);
@@ -139,6 +175,7 @@ int advance(Index* ix, TVA* c) {
   if (break_pending()) return -1;
   run_cleanup(ix);
   if (ix->rcount >= 0) return scan_range(ix, ix->rpos + 1, c);
+  if (ix->snodes) return scan_slice(ix, ix->spos + 1, c);
   return scan(ix, snext(ix->cur), c);
 }
 

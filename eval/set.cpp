@@ -272,7 +272,13 @@ static setmem* link_member(set* s, setmem* m) {
   return nullptr;
 }
 
+// A set showing members it lent (set_lend) changed as if it owned them.
+static void lent_bug(const set* s, const char* what) {
+  if (s->lender) bug("%s of a set showing members it lent", what);
+}
+
 void set::new_htab(int n) {
+  lent_bug(this, "new_htab");
   free_table(this);
   k = order_for(n);
   mask = (1 << k) - 1;
@@ -296,6 +302,7 @@ static inline void append_node(set* s, setmem* m) {
 }
 
 int set::addmem(symbol* const* t) {
+  lent_bug(this, "addmem");
   uint32_t* b = bucket(this, t);
   setmem* dead;
   if (find_in_chain(setmem_at(*b), t, arity, &dead)) return 1;
@@ -400,6 +407,7 @@ uint32_t* prevlookup(set* s, symbol* const* tuple) {
 }
 
 setmem* set_append(set* s, symbol* const* t) {
+  lent_bug(s, "set_append");
   setmem* m = new_setmem(s->arity);
   if (s->arity > 0) std::memcpy(m->tup(), t, s->arity * sizeof(symbol*));
   append_node(s, m);
@@ -407,7 +415,10 @@ setmem* set_append(set* s, symbol* const* t) {
   return m;
 }
 
-void set_forget_table(set* s) { free_table(s); }
+void set_forget_table(set* s) {
+  lent_bug(s, "set_forget_table");
+  free_table(s);
+}
 
 // Frees the ordinal index of a set that shows another set's members (the
 // index is its own, made by set_ordidx; the table is not).
@@ -558,6 +569,18 @@ set* set_copy(const set* s) {
   return c;
 }
 
+set* set_lend(set* s) {
+  if (s->lender) return s->lender;
+  if (!s->htab) s->makesettab(nullptr);
+  set* w = set_enum(new_enum(), s->arity);
+  free_table(w);
+  set_adopt(w, s);
+  w->ordidx = s->ordidx;
+  s->ordidx = nullptr;
+  s->lender = w;
+  return w;
+}
+
 set* mutable_set(set* s) {
   if (s->refcnt < 2) return s;
   set* c = set_copy(s);
@@ -598,8 +621,25 @@ static void detach_members(set* s) {
   s->nmem = 0;
 }
 
+// A set that lent its members (set_lend) lets go of them: they stay its
+// lender's; its own ordinal index goes.
+static void let_go(set* s) {
+  set* w = s->lender;
+  s->lender = nullptr;
+  detach_members(s);
+  drop_own_ordidx(s);
+  s->htab = nullptr;
+  s->k = 0;
+  s->mask = 0;
+  sdelete(w);
+}
+
 void free_members(set* s) {
   if (s->slices) slice_cache_clear(s);
+  if (s->lender) {
+    let_go(s);
+    return;
+  }
   if (s->first) del_setmem(s->arity, s->first);
   detach_members(s);
   free_table(s);
@@ -612,6 +652,10 @@ void renew_members(set* s, int n) {
 
 void drop_members(set* s) {
   if (s->slices) slice_cache_clear(s);
+  if (s->lender) {
+    let_go(s);
+    return;
+  }
   detach_members(s);
   drop_own_ordidx(s);
   s->htab = nullptr;

@@ -152,6 +152,8 @@ struct set {
                          // after it are tried before the table (look-ups
                          // that follow the order list: a walk of an
                          // equal set).  Cleared wherever members go.
+  set* lender;           // the enumerated set that owns the members this
+                         // set shows (set_lend; one reference), or null
 
   // Sizes the table for n members expected: frees the old buckets and
   // ordinal index, k = bits(n - 1) for n > 1 (else n), a zeroed bucket
@@ -178,7 +180,7 @@ struct set {
 // Nesting depth of a set (0 for none).
 inline uint32_t nest_of(const set* s) { return s ? s->depth : 0; }
 static_assert(std::is_trivially_destructible_v<set> &&
-                  std::is_standard_layout_v<set> && sizeof(set) == 152 &&
+                  std::is_standard_layout_v<set> && sizeof(set) == 160 &&
                   offsetof(set, kind) == 8,
               "set records are plain pool records");
 
@@ -334,6 +336,14 @@ set* mutable_set(set* s);
 // A new enumerated set with the members of the generated set s in their
 // order (empty when s has none).
 set* set_copy(const set* s);
+// The members of the generated set s (nodes, table made first when
+// missing, ordinal index) as an enumerated set of their own, which then
+// owns them: s keeps showing them (and one reference) until its members
+// go, when it lets go of them instead of freeing them.  A holder of the
+// returned set (a reference of its own) so keeps the members while s is
+// generated again in place.  The same set while s still shows it.  Members
+// may not be added to s while it shows them (a bug, reported).
+set* set_lend(set* s);
 // Whether a and b (generated) have the same members in the same order; a
 // null or ungenerated a has not.
 bool same_members(const set* a, const set* b);

@@ -17,12 +17,20 @@ static slice_rec* rec_of(set* s) {
   return static_cast<slice_rec*>(rec3(s)->f2);
 }
 
-// Frees what a build made: the key set and the member sets.
+// Frees what a build made: the key set, the member arrays and the member
+// sets made.
 static void drop_build(slice_rec* r) {
   if (!r->keys) return;
-  for (int i = 0; i < r->keys->nmem; ++i) sdelete(r->msets[i]);
-  if (r->msets) del_mblk(r->mk, r->msets);
-  r->msets = nullptr;
+  if (r->msets) {
+    for (int i = 0; i < r->keys->nmem; ++i)
+      if (r->msets[i]) sdelete(r->msets[i]);
+    del_mblk(r->mk, r->msets);
+    r->msets = nullptr;
+  }
+  if (r->start) del_mblk(r->sk, r->start);
+  if (r->nodes) del_mblk(r->nk, r->nodes);
+  r->start = nullptr;
+  r->nodes = nullptr;
   sdelete(r->keys);
   r->keys = nullptr;
 }
@@ -90,6 +98,14 @@ static slice_rec* record_for(set* S, const int32_t* pos, int nfix, int whole) {
     r->whole = whole;
     r->arity = S->arity;
     std::memcpy(r->pos, pos, sizeof(int32_t) * nfix);
+    r->ntake = 0;
+    for (int j = 0, f = 0; j < r->arity; ++j) {
+      if (f < nfix && pos[f] == j) {
+        ++f;
+        if (!whole) continue;
+      }
+      r->take[r->ntake++] = j;
+    }
     r->sliced = S;
     r->refcnt = 1;
     r->empty = set_enum(new_enum(), whole ? S->arity : S->arity - nfix);
@@ -117,35 +133,24 @@ set* set_slice(set* S, expr* key, const int32_t* pos, int nfix, int whole) {
   return s;
 }
 
-// The record from S's members: their keys first, then each key's member
-// set filled with its members together, so that a member set's nodes lie
-// side by side and its table is sized once.
+// The record from S's members: their keys first, then S's members grouped
+// by key in one array of node numbers.
 static void build(slice_rec* r, TVA* tva) {
   set* S = r->sliced;
   // Generating S marks the records of its cache stale: first.
   if (S->nmem < 0) set_genall(S, tva);
   drop_build(r);
   r->stale = 0;
-  int n = r->nfix, ar = r->arity;
-  size_t mar = size_t(r->whole ? ar : ar - n);
+  int n = r->nfix;
   r->keys = set_enum(new_enum(), n);
-  // Each member's key ordinal and the part its member set holds, in S's
-  // order; then the parts grouped by key.
+  // Each member's key ordinal in S's order, and the members per key.
   std::vector<int32_t> kord, count;
-  std::vector<symbol*> parts;
-  kord.reserve(size_t(S->nmem));
-  parts.reserve(size_t(S->nmem) * mar);
+  kord.reserve(size_t(S->nmem > 0 ? S->nmem : 0));
   symbol* key[TUPMAX];
   for (setmem* m = S->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
     symbol** t = m->tup();
-    for (int j = 0, f = 0; j < ar; ++j) {
-      if (f < n && r->pos[f] == j)
-        key[f++] = t[j];
-      else if (!r->whole)
-        parts.push_back(t[j]);
-    }
-    if (r->whole) parts.insert(parts.end(), t, t + ar);
+    for (int f = 0; f < n; ++f) key[f] = t[r->pos[f]];
     int ord = r->keys->lookup(key);
     if (ord < 0) {
       ord = r->keys->nmem;
@@ -156,39 +161,55 @@ static void build(slice_rec* r, TVA* tva) {
     kord.push_back(ord);
   }
   size_t nk = count.size();
-  std::vector<size_t> at(nk + 1, 0);
-  for (size_t k = 0; k < nk; ++k) at[k + 1] = at[k] + size_t(count[k]);
-  std::vector<symbol*> grouped(parts.size());
-  {
-    std::vector<size_t> next(at.begin(), at.end() - 1);
-    for (size_t i = 0; i < kord.size(); ++i) {
-      size_t to = next[size_t(kord[i])]++;
-      for (size_t c = 0; c < mar; ++c)
-        grouped[to * mar + c] = parts[i * mar + c];
-    }
-  }
-  r->mk = htcl(sizeof(set*) * (nk ? nk : 1));
-  r->msets = static_cast<set**>(new_mblk(r->mk));
+  r->sk = htcl(sizeof(int32_t) * (nk + 1));
+  r->start = static_cast<int32_t*>(new_mblk(r->sk));
+  r->start[0] = 0;
   for (size_t k = 0; k < nk; ++k) {
-    set* ms = set_enum(new_enum(), int(mar));
-    ms->new_htab(count[k]);
-    r->msets[k] = ms;
-    for (size_t i = at[k]; i < at[k + 1]; ++i)
-      if (ms->addmem(grouped.data() + i * mar))
-        terror(tva, "bug: duplicate slice member");
+    r->start[k + 1] = r->start[k] + count[k];
+    count[k] = r->start[k];
   }
+  r->nk = htcl(sizeof(uint32_t) * (kord.empty() ? 1 : kord.size()));
+  r->nodes = static_cast<uint32_t*>(new_mblk(r->nk));
+  size_t i = 0;
+  for (setmem* m = S->first; m; m = snext(m))
+    if (m->ord >= 0) r->nodes[count[size_t(kord[i++])]++] = setmem_no(m);
 }
 
-// The member set of the key the slice's key expressions give now, or null.
-static set* keyed(set* s, TVA* tva) {
+// The member set of key ordinal k, made on its first use from the
+// members of the sliced set with that key.
+static set* key_set(slice_rec* r, int32_t k, TVA* tva) {
+  if (!r->msets) {
+    r->mk = htcl(sizeof(set*) * size_t(r->keys->nmem ? r->keys->nmem : 1));
+    r->msets = static_cast<set**>(new_mblk(r->mk, 1));
+  }
+  set*& ms = r->msets[k];
+  if (ms) return ms;
+  ms = set_enum(new_enum(), r->ntake);
+  ms->new_htab(r->start[k + 1] - r->start[k]);
+  symbol* v[TUPMAX];
+  for (int32_t i = r->start[k]; i < r->start[k + 1]; ++i) {
+    symbol* const* t = setmem_at(r->nodes[i])->tup();
+    for (int c = 0; c < r->ntake; ++c) v[c] = t[r->take[c]];
+    if (ms->addmem(v)) terror(tva, "bug: duplicate slice member");
+  }
+  return ms;
+}
+
+// The ordinal of the key the slice's key expressions give now, or -1; the
+// record is built first when it has to be.  A record whose set went keeps
+// what it has.
+static int32_t keyed(set* s, TVA* tva) {
   slice_rec* r = rec_of(s);
-  if (!r->keys || r->stale || r->sliced->nmem < 0) build(r, tva);
+  if (!r->sliced) {
+    if (!r->keys) return -1;
+  } else if (!r->keys || r->stale || r->sliced->nmem < 0) {
+    build(r, tva);
+  }
   symbol* key[TUPMAX];
   int i = 0;
   for (expr* e = static_cast<expr*>(rec3(s)->f1); e && i < r->nfix; e = e->next)
     key[i++] = eval_sym(e, tva);
-  int ord = static_cast<int>(r->keys->lookup(key));
-  return ord < 0 ? nullptr : r->msets[ord];
+  return static_cast<int32_t>(r->keys->lookup(key));
 }
 
 void slice_rebase(set* s) {
@@ -201,13 +222,28 @@ void slice_rebase(set* s) {
 
 void set_slice_genall(set* s, TVA* tva) {
   if (s->slices) slice_cache_clear(s);
-  set* m = keyed(s, tva);
-  set_adopt(s, m ? m : rec_of(s)->empty);
+  int32_t k = keyed(s, tva);
+  slice_rec* r = rec_of(s);
+  set_adopt(s, k < 0 ? r->empty : key_set(r, k, tva));
 }
 
 int set_slice_in(set* s, symbol** tuple, TVA* tva) {
-  set* m = keyed(s, tva);
-  return m ? static_cast<int>(set_in(m, tuple, tva)) : NOT_MEMBER;
+  int32_t k = keyed(s, tva);
+  if (k < 0) return NOT_MEMBER;
+  return static_cast<int>(set_in(key_set(rec_of(s), k, tva), tuple, tva));
+}
+
+const uint32_t* slice_walk(set* s, TVA* tva, int32_t* n) {
+  slice_rec* r = rec_of(s);
+  *n = -1;
+  // A record without its set has its member sets only.
+  if (s->owner || (r->keys && !r->nodes) ||
+      (r->sliced && r->sliced->sclass == SC_SLICE))
+    return nullptr;
+  if (s->nmem >= 0) drop_members(s);
+  int32_t k = keyed(s, tva);
+  *n = k < 0 ? 0 : r->start[k + 1] - r->start[k];
+  return k < 0 ? nullptr : r->nodes + r->start[k];
 }
 
 void slice_cache_clear(set* S) {
@@ -222,7 +258,14 @@ void del_slice(set* S) {
     slice_rec* next = r->next;
     r->next = nullptr;
     // Slices still using the record keep it; it no longer has a set to
-    // be rebuilt from, so it keeps what it has.
+    // be rebuilt from, so it keeps what it has: every key's member set,
+    // made now while S's members are still there.
+    if (r->refcnt > 1 && r->keys && r->nodes && !r->stale)
+      for (int32_t k = 0; k < r->keys->nmem; ++k) key_set(r, k, nullptr);
+    else
+      drop_build(r);
+    if (r->nodes) del_mblk(r->nk, r->nodes);
+    r->nodes = nullptr;
     r->sliced = nullptr;
     unref_rec(r);
     r = next;

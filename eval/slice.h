@@ -8,11 +8,14 @@
 //
 // Every slice of S with the same fixed positions (and the same kind) shares
 // one slice record, kept in S's slice cache: the distinct keys of S's
-// members and, per key, the set of its members.  The record is built once,
-// on first use, in one pass over S; a slice at a new key value then costs
-// one look-up.  The record is rebuilt when S is generated again.  A record
-// private to one slice (S has an owner) is kept in the cache too, unshared,
-// so that S's regeneration reaches it.
+// members and, per key, S's members with that key (their node numbers, one
+// array for all keys).  The record is built once, on first use, in one pass
+// over S; a slice at a new key value then costs one look-up.  A walk of the
+// slice (eval/iterate.h) takes its values from S's members directly; a use
+// of the slice as a set (membership, generation) gets the key's own member
+// set, made on its first such use.  The record is rebuilt when S is
+// generated again.  A record private to one slice (S has an owner) is kept
+// in the cache too, unshared, so that S's regeneration reaches it.
 #ifndef VEXO_EVAL_SLICE_H
 #define VEXO_EVAL_SLICE_H
 
@@ -29,8 +32,12 @@ struct slice_rec {
   slice_rec* next;      // next record of the sliced set's cache
   set* keys;            // the distinct keys (enumerated, ordinals 0, 1, ...);
                         // null until built
-  set** msets;          // per key ordinal, the set of its members
-  int32_t mk;           // size class of the msets block
+  int32_t* start;       // per key ordinal k, its members are
+                        // nodes[start[k] .. start[k + 1])
+  uint32_t* nodes;      // node numbers (setmem_no) of the sliced set's
+                        // members, grouped by key, in the set's order
+  set** msets;          // per key ordinal, its member set once made, or null
+  int32_t sk, nk, mk;   // size classes of start, nodes and msets
   int32_t stale;        // the sliced set was generated again since the build
   set* empty;           // the empty set a slice at an absent key adopts
   set* sliced;          // the sliced set (not counted)
@@ -39,7 +46,10 @@ struct slice_rec {
   int32_t whole;        // selection: member sets hold whole members
   int32_t priv;         // private to one slice: never shared through the cache
   int32_t arity;        // arity of the sliced set
+  int32_t ntake;        // components of a slice member
   int32_t pos[TUPMAX];  // the fixed positions, ascending
+  int32_t take[TUPMAX];  // the positions of a member of the sliced set that
+                         // make a slice member, in order
 };
 static_assert(std::is_trivially_destructible_v<slice_rec>,
               "slice records are plain pool records");
@@ -68,6 +78,27 @@ void slice_rebase(set* s);
 // rebuilt.
 int set_slice_in(set* s, symbol** tuple, TVA* tva);
 void set_slice_genall(set* s, TVA* tva);
+
+// A walk of slice s keyed afresh: the node numbers of the members of the
+// sliced set whose key is the one the key expressions give now, *n of them
+// (null when there are none); their values go to the walk's cells through
+// slice_values.  Members the slice may show from an earlier generation are
+// forgotten (they may be another key's).  Null with *n = -1 when s is to
+// be generated instead: its sliced set is a slice itself, or s belongs to
+// a declaration.
+const uint32_t* slice_walk(set* s, TVA* tva, int32_t* n);
+// The values of the slice member that the sliced set's member numbered
+// node makes.  When the sliced set shows members it lent (set_lend), their
+// owner tries that member first at its next look-up: the walk's body most
+// often names the very member bound (x[j,i] in {(j,i) in E}), and its
+// subscript then takes no second hash of the tuple.
+inline void slice_values(const set* s, uint32_t node, symbol** v) {
+  const auto* r =
+      static_cast<const slice_rec*>(static_cast<const set3p*>(s)->f2);
+  symbol* const* t = setmem_at(node)->tup();
+  for (int i = 0; i < r->ntake; ++i) v[i] = t[r->take[i]];
+  if (r->sliced && r->sliced->lender) r->sliced->lender->hint = node;
+}
 
 // S's members are about to go or to be generated again: the records of its
 // cache are rebuilt on their next use.

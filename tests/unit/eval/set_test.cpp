@@ -434,5 +434,39 @@ TEST_F(SetStore, TuplesBeyondTheLimitAreABug) {
   EXPECT_NE(r.err.find("arity 21 > TUPMAX = 20"), std::string::npos) << r.err;
 }
 
+// A set that lent its members shows them until they go, then lets go of
+// them instead of freeing them: a holder of the lent set keeps them while
+// the set is filled again in place.  Filling it while it shows them is a
+// bug.
+TEST_F(SetStore, LentMembersOutliveTheLendersRefill) {
+  set* s = set_enum(new_enum(), 1);
+  std::vector<symbol*> in = {sym("a"), sym("b"), sym("c")};
+  for (symbol*& t : in) set_addmem(s, &t);
+  set_ordidx(s, nullptr);
+  set* w = set_lend(s);
+  EXPECT_EQ(set_lend(s), w);
+  EXPECT_EQ(members(w), in);
+  EXPECT_EQ(s->first, w->first);
+  EXPECT_EQ(s->ordidx, nullptr);  // the index went with the members
+  EXPECT_EQ(set_lookup(s, &in[2]), 2);
+  auto r = test::run_captured([&] { set_addmem(s, &in[0]); });
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("addmem of a set showing members it lent"),
+            std::string::npos)
+      << r.err;
+  ++w->refcnt;  // a holder
+  renew_members(s, 1);
+  EXPECT_EQ(s->lender, nullptr);
+  EXPECT_EQ(s->nmem, 0);
+  symbol* d = sym("d");
+  EXPECT_EQ(set_addmem(s, &d), 0);
+  EXPECT_EQ(members(w), in);
+  EXPECT_EQ(set_lookup(w, &in[1]), 1);
+  EXPECT_EQ(set_lookup(w, &d), -1);
+  EXPECT_EQ(w->refcnt, 1);
+  sdelete(w);
+  sdelete(s);
+}
+
 }  // namespace
 }  // namespace vexo

@@ -149,6 +149,9 @@ TEST_F(SetOps, SlicesAndSelections) {
   set* e = compiled_set("E");
   slice_rec* rp = static_cast<slice_rec*>(static_cast<set3p*>(p->s)->f2);
   EXPECT_EQ(rp->sliced, e);
+  // The walks took P's values from E's members: no key has a member set.
+  EXPECT_EQ(rp->keys->nmem, 2);
+  EXPECT_EQ(rp->msets, nullptr);
   int32_t first = 0;
   EXPECT_EQ(find_slice(e, 1, &first, 0), nullptr);
   set* u = set_enum(new_enum(), 2);
@@ -165,6 +168,10 @@ TEST_F(SetOps, SlicesAndSelections) {
   EXPECT_EQ(static_cast<set3p*>(s2)->f2, ru);
   EXPECT_EQ(find_slice(u, 1, &first, 0), ru);
   EXPECT_EQ(test::members_of(s1, context()), "a b");
+  // Generating a slice makes the member set of its own key only.
+  ASSERT_NE(ru->msets, nullptr);
+  EXPECT_NE(ru->msets[0], nullptr);
+  EXPECT_EQ(ru->msets[1], nullptr);
   EXPECT_EQ(test::members_of(s2, context()), "c");
   symbol* c = Symbol("c", 0);
   symbol* a = Symbol("a", 0);
