@@ -322,8 +322,7 @@ static void node_closures() {
 template <class F>
 static void each_node(const uint64_t* set, F f) {
   for (int w = 0; w < NFA_WORDS; ++w)
-    for (uint64_t b = set[w]; b; b &= b - 1)
-      f(w * 64 + __builtin_ctzll(b));
+    for (uint64_t b = set[w]; b; b &= b - 1) f(w * 64 + __builtin_ctzll(b));
 }
 
 // The closure of the nodes in from, into set (zeroed first).

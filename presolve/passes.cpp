@@ -859,8 +859,8 @@ void reduce_release(Presolve* P) {
   // terms, set domains, complementarity, logical constraints, defined or
   // random variables, nonlinear parts.
   const AC* ac = P->ac;
-  if (!P->actlb || P->vpl || ac->var_domain || ac->n_compl ||
-      ac->n_logical || ac->con_defvar || ac->n_defvar || ac->n_rand_var ||
+  if (!P->actlb || P->vpl || ac->var_domain || ac->n_compl || ac->n_logical ||
+      ac->con_defvar || ac->n_defvar || ac->n_rand_var ||
       ac->n_nonlin_parts_con || ac->n_nonlin_parts_obj || P->is_ndef)
     return;
   // nfree is a block of its own when it was collection's counts.

@@ -309,8 +309,8 @@ std::vector<disp_group> make_groups(const std::vector<expr*>& its,
     expr* e = its[i];
     int a = ar[i];
     if (opcode(e) == OP_DISPSET) {
-      disp_item it{e, std::string(sprsetdw(text_width, e->L.s, &st.cb)), {},
-                   -1};
+      disp_item it{
+          e, std::string(sprsetdw(text_width, e->L.s, &st.cb)), {}, -1};
       smri(&e->L.s, 1);
       groups.push_back({G_SET, {it}});
       ++i;
