@@ -17,9 +17,9 @@ namespace vexo {
 int32_t* row_slots(const AC* ac, int* k);
 
 // The lists are scattered through the term pool, so walking one is a
-// chain of cache misses; LANES lists are first run through side by side,
-// up to LANE_CAP terms each, so that their misses overlap, and then walked
-// one by one from the cache.
+// chain of cache misses; LANES lists are walked side by side so that
+// their misses overlap (those of the rows' slots too), each lane holding
+// up to LANE_CAP terms before the lanes are emptied in column order.
 constexpr int LANES = 32, LANE_CAP = 32;
 
 // One walk over the column lists of the sent columns in writer order:
@@ -36,26 +36,30 @@ void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
   };
   for (int32_t p0 = 0; p0 < nv; p0 += LANES) {
     int g = int(std::min<int32_t>(LANES, nv - p0));
-    const varref* head[LANES];
     const varref* cur[LANES];
-    int live[LANES], n = 0;  // the lanes whose lists go on
+    int n[LANES];
+    int32_t row[LANES][LANE_CAP];
+    double coef[LANES][LANE_CAP];
     for (int i = 0; i < g; ++i) {
       int32_t p = p0 + i;
-      head[i] = cur[i] = col_list(ac, ac->var_order ? ac->var_order[p] : p);
-      if (cur[i]) live[n++] = i;
+      cur[i] = col_list(ac, ac->var_order ? ac->var_order[p] : p);
+      n[i] = 0;
     }
-    // Each round reads the next term of every live lane.
-    for (int r = 1; r < LANE_CAP && n; ++r) {
-      int m = 0;
-      for (int j = 0; j < n; ++j) {
-        int i = live[j];
-        if ((cur[i] = vnext(cur[i]))) live[m++] = i;
+    for (bool more = true; more;) {
+      more = false;
+      for (int i = 0; i < g; ++i) {
+        const varref* t = cur[i];
+        if (!t || n[i] == LANE_CAP) continue;
+        row[i][n[i]] = rslot[t->index];
+        coef[i][n[i]++] = t->coef;
+        cur[i] = vnext(t);
+        more = true;
       }
-      n = m;
     }
     for (int i = 0; i < g; ++i) {
       int32_t p = p0 + i;
-      for (const varref* t = head[i]; t; t = vnext(t))
+      for (int j = 0; j < n[i]; ++j) put(p, row[i][j], coef[i][j]);
+      for (const varref* t = cur[i]; t; t = vnext(t))
         put(p, rslot[t->index], t->coef);
       int32_t v = ac->var_order ? ac->var_order[p] : p;
       if (const varref* nl = ac->col_nl_rows ? ac->col_nl_rows[v] : nullptr) {
