@@ -10,10 +10,7 @@
 #include "compiler/tva.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
-#include "frontend/keywords.h"
+#include "frontend/frontend.h"
 #include "session/infiles.h"
 #include "support/support.h"
 

@@ -14,9 +14,7 @@
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "eval/setclass.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

@@ -11,10 +11,7 @@
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "eval/slice.h"
-#include "frontend/decl.h"
-#include "frontend/dummy.h"
-#include "frontend/expr.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

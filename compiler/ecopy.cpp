@@ -12,10 +12,7 @@
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/iterate.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
-#include "frontend/exprwalk.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

@@ -10,7 +10,7 @@
 #include "eval/indexing.h"
 #include "eval/set.h"
 #include "eval/setclass.h"
-#include "frontend/expr.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

@@ -10,8 +10,7 @@
 #include "eval/funcall.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

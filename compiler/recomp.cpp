@@ -11,11 +11,7 @@
 #include "eval/pcheck.h"
 #include "eval/set.h"
 #include "eval/setops.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

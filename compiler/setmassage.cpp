@@ -12,9 +12,7 @@
 #include "eval/set.h"
 #include "eval/setclass.h"
 #include "eval/slice.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

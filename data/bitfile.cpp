@@ -29,7 +29,7 @@
 
 #include "data/tablerw.h"
 #include "eval/funclib.h"
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "session/cmdfiles.h"
 #include "support/support.h"
 

@@ -11,10 +11,7 @@
 #include "data/values.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
-#include "frontend/rawtok.h"
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

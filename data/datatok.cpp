@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/rawtok.h"
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "session/cmdfiles.h"
 #include "session/include.h"
 #include "support/support.h"

@@ -3,8 +3,7 @@
 
 #include "data/datatok.h"
 #include "eval/optab.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
+#include "frontend/frontend.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"
 #include "session/let.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frontend/decl.h"
+#include "frontend/frontend.h"
 #include "presolve/rounding.h"
 #include "session/startup.h"
 #include "support/support.h"

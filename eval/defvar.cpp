@@ -7,10 +7,7 @@
 
 #include "compiler/compiler.h"
 #include "eval/set.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "session/batch.h"
 #include "session/pipeline.h"

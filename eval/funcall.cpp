@@ -13,8 +13,7 @@
 #include "eval/funclib.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
+#include "frontend/frontend.h"
 #include "session/opttable.h"
 #include "support/support.h"
 

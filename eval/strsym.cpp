@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "eval/indexing.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "session/environs.h"
 #include "session/execute.h"
 #include "support/support.h"

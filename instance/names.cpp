@@ -6,7 +6,7 @@
 #include "data/data.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
-#include "frontend/decl.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "presolve/linadd.h"
 #include "support/support.h"

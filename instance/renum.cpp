@@ -3,10 +3,7 @@
 
 #include <vector>
 
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/members.h"
 #include "instance/varref.h"

@@ -5,9 +5,7 @@
 #include <cmath>
 
 #include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/keywords.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/problem.h"
 #include "instance/uptodate.h"

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "frontend/decl.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/genmod.h"
 #include "instance/members.h"

@@ -6,9 +6,7 @@
 
 #include "eval/evalerr.h"
 #include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/exprfree.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

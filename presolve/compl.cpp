@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "eval/optab.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/fixing.h"
 #include "presolve/internal.h"

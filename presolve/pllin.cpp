@@ -8,7 +8,7 @@
 
 #include "compiler/compiler.h"
 #include "eval/optab.h"
-#include "frontend/expr.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/linadd.h"

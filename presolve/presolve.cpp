@@ -7,9 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/parse.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/bounds.h"
 #include "presolve/compl.h"

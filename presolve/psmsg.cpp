@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "session/located.h"

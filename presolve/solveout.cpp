@@ -7,10 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/parse.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/fixing.h"
 #include "presolve/internal.h"

@@ -6,10 +6,7 @@
 
 #include "data/data.h"
 #include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "report/modelprint.h"
 #include "report/prex.h"
 #include "report/prset.h"

@@ -7,11 +7,7 @@
 #include <string>
 
 #include "data/data.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/dataprint.h"

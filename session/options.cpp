@@ -10,7 +10,7 @@
 
 #include "eval/funclib.h"
 #include "eval/set.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "session/envfile.h"
 #include "session/environs.h"
 #include "session/opttable.h"

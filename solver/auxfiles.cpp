@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/decl.h"
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "session/environs.h"
 #include "session/opttable.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "session/opttable.h"
 #include "solver/auxfiles.h"

@@ -10,8 +10,7 @@
 
 #include "eval/funclib.h"
 #include "eval/set.h"
-#include "frontend/condcl.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "session/opttable.h"

@@ -10,11 +10,7 @@
 
 #include "compiler/compiler.h"
 #include "eval/solval.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "presolve/presolve.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "eval/set.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "session/located.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
