@@ -7,10 +7,7 @@
 
 #include "compiler/context.h"
 #include "compiler/opgen.h"
-#include "eval/dispatch.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/slice.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "support/support.h"
 

@@ -6,10 +6,7 @@
 #include "compiler/context.h"
 #include "compiler/eexpr.h"
 #include "compiler/recomp.h"
-#include "eval/dispatch.h"
-#include "eval/funcall.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "support/support.h"
 

@@ -8,10 +8,7 @@
 #include "compiler/massage.h"
 #include "compiler/opgen.h"
 #include "compiler/recomp.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "eval/slice.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "support/support.h"
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "data/tablerw.h"
-#include "eval/funclib.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "session/cmdfiles.h"
 #include "support/support.h"

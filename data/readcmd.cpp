@@ -2,7 +2,7 @@
 #include "data/readcmd.h"
 
 #include "data/datatok.h"
-#include "eval/optab.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"

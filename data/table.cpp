@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "data/tablerw.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/prex.h"

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "data/readdata.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "session/loop.h"

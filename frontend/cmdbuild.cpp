@@ -4,10 +4,7 @@
 
 #include <cstring>
 
-#include "eval/dispatch.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"

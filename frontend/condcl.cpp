@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "eval/indexing.h"
+#include "eval/eval.h"
 #include "frontend/conbody.h"
 #include "frontend/ctxstack.h"
 #include "frontend/expr.h"

@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "eval/builtin.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/condcl.h"
 #include "frontend/paramdcl.h"
 #include "frontend/rawtok.h"

@@ -1,10 +1,7 @@
 // Index dummies and symbol lists.
 #include "frontend/dummy.h"
 
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "eval/slice.h"
+#include "eval/eval.h"
 #include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"

@@ -1,8 +1,7 @@
 // Arithmetic, logical and relational builders.
 #include "frontend/exprbuild.h"
 
-#include "eval/set.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/exprfree.h"

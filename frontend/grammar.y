@@ -57,11 +57,7 @@
 
 %code {
 #include "data/data.h"
-#include "eval/builtin.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/optab.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/cmdbuild.h"
 #include "frontend/conbody.h"
 #include "frontend/condcl.h"

@@ -5,10 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "eval/builtin.h"
-#include "eval/indexing.h"
-#include "eval/ordered.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/ctxstack.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"

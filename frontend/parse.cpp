@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "data/data.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/cmdbuild.h"
 #include "frontend/conbody.h"
 #include "frontend/condcl.h"

@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-#include "eval/indexing.h"
-#include "eval/ordered.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/condcl.h"
 #include "frontend/ctxstack.h"
 #include "frontend/decl.h"

@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "eval/strsym.h"
+#include "eval/eval.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"

@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-#include "eval/optab.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"

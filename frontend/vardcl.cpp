@@ -5,9 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "eval/builtin.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/condcl.h"
 #include "frontend/ctxstack.h"
 #include "frontend/dummy.h"

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "compiler/compiler.h"
-#include "eval/set.h"
-#include "eval/solval.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/members.h"
 #include "instance/names.h"

@@ -9,12 +9,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/defvar.h"
-#include "eval/dispatch.h"
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/members.h"

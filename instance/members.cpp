@@ -5,9 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/problem.h"

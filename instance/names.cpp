@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "presolve/linadd.h"

@@ -8,12 +8,7 @@
 
 #include "compiler/compiler.h"
 #include "data/data.h"
-#include "eval/dispatch.h"
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
-#include "eval/synonym.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/members.h"

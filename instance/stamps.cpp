@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/problem.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/sufstore.h"
 #include "report/prex.h"

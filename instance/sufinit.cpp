@@ -5,9 +5,7 @@
 
 #include "compiler/compiler.h"
 #include "data/data.h"
-#include "eval/dispatch.h"
-#include "eval/paramref.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/members.h"
 #include "instance/problem.h"

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/pcheck.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/problem.h"

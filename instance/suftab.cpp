@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "instance/sufdecl.h"
 #include "session/options.h"
 #include "support/support.h"

@@ -3,9 +3,7 @@
 
 #include <array>
 
-#include "eval/optab.h"
-#include "eval/set.h"
-#include "eval/synonym.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/members.h"

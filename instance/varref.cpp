@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "eval/evalerr.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "support/support.h"
 

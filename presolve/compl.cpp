@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "eval/optab.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/fixing.h"

@@ -20,10 +20,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/elemfunc.h"
-#include "eval/funcall.h"
-#include "eval/funclib.h"
-#include "eval/solval.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/evalerr.h"
-#include "eval/settest.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "eval/dispatch.h"
+#include "eval/eval.h"
 #include "instance/instance.h"
 #include "presolve/bounds.h"
 #include "presolve/compl.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/optab.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"

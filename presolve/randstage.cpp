@@ -7,11 +7,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/evalerr.h"
-#include "eval/funclib.h"
-#include "eval/random.h"
-#include "eval/randvar.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/funclib.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/bounds.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/data.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "report/modelprint.h"
 #include "report/prex.h"

@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/dispcol.h"

@@ -6,10 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
-#include "eval/setops.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "report/prex.h"
 #include "session/loop.h"

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/optab.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"

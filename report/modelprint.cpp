@@ -4,9 +4,7 @@
 #include <cstdio>
 
 #include "data/data.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/optab.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/dotnames.h"

@@ -4,10 +4,7 @@
 #include <cstdio>
 
 #include "compiler/compiler.h"
-#include "eval/builtin.h"
-#include "eval/dispatch.h"
-#include "eval/funcall.h"
-#include "eval/iterate.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/indextab.h"

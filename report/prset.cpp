@@ -3,11 +3,7 @@
 
 #include <cstring>
 
-#include "eval/indexing.h"
-#include "eval/optab.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "eval/slice.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "report/indextab.h"
 #include "report/prex.h"

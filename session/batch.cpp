@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "compiler/compiler.h"
-#include "eval/funclib.h"
-#include "eval/random.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"

@@ -12,8 +12,7 @@
 #include <functional>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/prex.h"

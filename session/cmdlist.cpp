@@ -5,8 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "session/cmdrec.h"
 #include "session/execute.h"

@@ -6,11 +6,7 @@
 #include <exception>
 
 #include "compiler/compiler.h"
-#include "eval/builtin.h"
-#include "eval/dispatch.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/problem.h"
 #include "session/cmdmem.h"

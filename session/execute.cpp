@@ -10,12 +10,7 @@
 
 #include "compiler/compiler.h"
 #include "data/data.h"
-#include "eval/dispatch.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
-#include "eval/setgen.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"

@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "eval/funclib.h"
-#include "eval/random.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "session/child.h"
 #include "session/cmdfiles.h"

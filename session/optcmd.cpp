@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/evalerr.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/prex.h"

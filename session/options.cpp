@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/funclib.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "session/envfile.h"
 #include "session/environs.h"

@@ -8,10 +8,7 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "eval/elemfunc.h"
-#include "eval/evalerr.h"
-#include "eval/funclib.h"
-#include "eval/random.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"

@@ -6,10 +6,7 @@
 #include <cstdint>
 
 #include "data/data.h"
-#include "eval/builtin.h"
-#include "eval/funclib.h"
-#include "eval/optab.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"

@@ -7,9 +7,7 @@
 
 #include "compiler/compiler.h"
 #include "data/data.h"
-#include "eval/evalerr.h"
-#include "eval/funclib.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"

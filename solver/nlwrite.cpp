@@ -8,8 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "eval/funclib.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"

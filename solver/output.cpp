@@ -1,7 +1,7 @@
 // The problem writer's dispatch on option outopt.
 #include "solver/output.h"
 
-#include "eval/funclib.h"
+#include "eval/eval.h"
 #include "instance/instance.h"
 #include "session/infiles.h"
 #include "session/opttable.h"

@@ -13,8 +13,7 @@
 #include <string>
 
 #include "compiler/compiler.h"
-#include "eval/set.h"
-#include "eval/solval.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"

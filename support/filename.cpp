@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "session/located.h"
 #include "session/startup.h"

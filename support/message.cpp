@@ -7,10 +7,7 @@
 
 #include <cstring>
 
-#include "eval/evalerr.h"
-#include "eval/funclib.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "session/cmdfiles.h"
 #include "session/execute.h"
