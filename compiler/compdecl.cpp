@@ -19,9 +19,7 @@
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/report.h"
-#include "session/batch.h"
-#include "session/infiles.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -10,7 +10,7 @@
 #include "compiler/tva.h"
 #include "eval/eval.h"
 #include "frontend/frontend.h"
-#include "session/infiles.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -9,7 +9,7 @@
 
 #include "frontend/frontend.h"
 #include "session/cmdfiles.h"
-#include "session/include.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

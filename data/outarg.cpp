@@ -10,7 +10,7 @@
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/let.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

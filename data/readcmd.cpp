@@ -5,9 +5,7 @@
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "session/cmdfiles.h"
-#include "session/cmdrec.h"
-#include "session/let.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -12,11 +12,7 @@
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "session/cmdfiles.h"
-#include "session/execute.h"
-#include "session/include.h"
-#include "session/infiles.h"
-#include "session/located.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -13,8 +13,7 @@
 #include "instance/instance.h"
 #include "report/prex.h"
 #include "report/report.h"
-#include "session/cmdrec.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

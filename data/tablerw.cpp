@@ -18,13 +18,7 @@
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/report.h"
-#include "session/cmdrec.h"
-#include "session/execute.h"
-#include "session/let.h"
-#include "session/located.h"
-#include "session/opttable.h"
-#include "session/startup.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -8,7 +8,7 @@
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

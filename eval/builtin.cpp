@@ -18,9 +18,7 @@
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/report.h"
-#include "session/loop.h"
-#include "session/startup.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

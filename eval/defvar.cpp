@@ -9,8 +9,7 @@
 #include "eval/set.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/batch.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -13,9 +13,7 @@
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
-#include "session/cmdmem.h"
-#include "session/located.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -14,7 +14,7 @@
 #include "eval/iterate.h"
 #include "eval/set.h"
 #include "frontend/frontend.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -12,8 +12,7 @@
 #include "eval/setgen.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/located.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -27,8 +27,7 @@
 #include "eval/strsym.h"
 #include "eval/synonym.h"
 #include "instance/instance.h"
-#include "session/environs.h"
-#include "session/optcmd.h"
+#include "session/session.h"
 
 namespace vexo {
 

@@ -11,8 +11,7 @@
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/report.h"
-#include "session/located.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

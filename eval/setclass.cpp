@@ -14,7 +14,7 @@
 #include "eval/slice.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -10,8 +10,7 @@
 #include "eval/indexing.h"
 #include "eval/slice.h"
 #include "frontend/frontend.h"
-#include "session/located.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -18,7 +18,7 @@
 #include "eval/slice.h"
 #include "frontend/frontend.h"
 #include "report/report.h"
-#include "session/cmdmem.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

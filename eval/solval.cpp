@@ -11,9 +11,7 @@
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
-#include "session/batch.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "solver/solver.h"
 #include "support/support.h"
 

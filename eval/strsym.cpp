@@ -7,8 +7,7 @@
 
 #include "eval/indexing.h"
 #include "frontend/frontend.h"
-#include "session/environs.h"
-#include "session/execute.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -14,10 +14,7 @@
 #include "instance/problem.h"
 #include "presolve/presolve.h"
 #include "report/report.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
-#include "session/startup.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -17,12 +17,7 @@
 #include "frontend/strexpr.h"
 #include "instance/instance.h"
 #include "session/cmdfiles.h"
-#include "session/cmdlist.h"
-#include "session/cmdrec.h"
-#include "session/execute.h"
-#include "session/include.h"
-#include "session/let.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

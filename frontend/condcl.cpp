@@ -15,7 +15,7 @@
 #include "frontend/refs.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

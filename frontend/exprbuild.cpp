@@ -7,8 +7,7 @@
 #include "frontend/exprfree.h"
 #include "frontend/exprwalk.h"
 #include "frontend/strexpr.h"
-#include "session/located.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -77,12 +77,7 @@
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
-#include "session/batch.h"
-#include "session/cmdrec.h"
-#include "session/environs.h"
-#include "session/execute.h"
-#include "session/loop.h"
-#include "session/optcmd.h"
+#include "session/session.h"
 #include "support/support.h"
 
 // The parser's token source (frontend/parse.cpp): the lexer's code, with

@@ -10,7 +10,7 @@
 #include "frontend/expr.h"
 #include "frontend/lexer.h"
 #include "instance/problem.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -17,10 +17,7 @@
 #include "frontend/reader.h"
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
-#include "session/include.h"
-#include "session/infiles.h"
-#include "session/located.h"
-#include "session/xref.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -15,8 +15,7 @@
 #include "frontend/refs.h"
 #include "frontend/vardcl.h"
 #include "report/report.h"
-#include "session/located.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

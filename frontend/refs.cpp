@@ -15,10 +15,7 @@
 #include "frontend/strexpr.h"
 #include "frontend/suffix.h"
 #include "instance/problem.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/pipeline.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -9,8 +9,7 @@
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
 #include "instance/instance.h"
-#include "session/infiles.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

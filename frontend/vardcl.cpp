@@ -19,7 +19,7 @@
 #include "frontend/strexpr.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -21,14 +21,7 @@
 #include "instance/sufstore.h"
 #include "instance/uptodate.h"
 #include "presolve/presolve.h"
-#include "session/batch.h"
-#include "session/cmdrec.h"
-#include "session/execute.h"
-#include "session/infiles.h"
-#include "session/loop.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -20,13 +20,7 @@
 #include "instance/sufdecl.h"
 #include "instance/sufinit.h"
 #include "instance/sufstore.h"
-#include "session/batch.h"
-#include "session/environs.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

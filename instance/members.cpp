@@ -13,9 +13,7 @@
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
 #include "instance/uptodate.h"
-#include "session/batch.h"
-#include "session/located.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

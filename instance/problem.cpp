@@ -16,11 +16,7 @@
 #include "instance/sufinit.h"
 #include "instance/uptodate.h"
 #include "session/cmdfiles.h"
-#include "session/environs.h"
-#include "session/let.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -7,7 +7,7 @@
 #include "instance/ac.h"
 #include "instance/members.h"
 #include "instance/varref.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

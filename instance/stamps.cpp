@@ -10,7 +10,7 @@
 #include "instance/problem.h"
 #include "instance/uptodate.h"
 #include "instance/varref.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 
 namespace vexo {
 

@@ -8,7 +8,7 @@
 #include "frontend/frontend.h"
 #include "instance/sufstore.h"
 #include "report/prex.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -13,10 +13,7 @@
 #include "instance/ac.h"
 #include "instance/problem.h"
 #include "instance/sufdecl.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/opttable.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

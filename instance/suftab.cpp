@@ -9,7 +9,7 @@
 
 #include "eval/eval.h"
 #include "instance/sufdecl.h"
-#include "session/options.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -13,10 +13,7 @@
 #include "instance/problem.h"
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
-#include "session/batch.h"
-#include "session/loop.h"
-#include "session/pipeline.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

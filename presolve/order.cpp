@@ -12,8 +12,7 @@
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "presolve/randstage.h"
-#include "session/opttable.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

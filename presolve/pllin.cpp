@@ -14,8 +14,7 @@
 #include "presolve/linadd.h"
 #include "presolve/presolve.h"
 #include "presolve/solveout.h"
-#include "session/optcmd.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -12,7 +12,7 @@
 #include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -17,7 +17,7 @@
 #include "presolve/presolve.h"
 #include "presolve/propagate.h"
 #include "presolve/stages.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

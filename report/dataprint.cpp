@@ -10,7 +10,7 @@
 #include "report/modelprint.h"
 #include "report/prex.h"
 #include "report/prset.h"
-#include "session/infiles.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -19,10 +19,7 @@
 #include "report/print.h"
 #include "report/prset.h"
 #include "session/cmdfiles.h"
-#include "session/loop.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -9,8 +9,7 @@
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "report/prex.h"
-#include "session/loop.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -14,12 +14,8 @@
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/prex.h"
-#include "session/batch.h"
 #include "session/cmdfiles.h"
-#include "session/execute.h"
-#include "session/infiles.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "solver/solver.h"
 #include "support/support.h"
 

@@ -11,7 +11,7 @@
 #include "report/dataprint.h"
 #include "report/prex.h"
 #include "report/prset.h"
-#include "session/infiles.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

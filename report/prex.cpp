@@ -13,8 +13,7 @@
 #include "report/dotnames.h"
 #include "report/indextab.h"
 #include "report/prset.h"
-#include "session/infiles.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

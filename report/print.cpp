@@ -10,11 +10,7 @@
 #include "report/indextab.h"
 #include "report/prex.h"
 #include "session/cmdfiles.h"
-#include "session/cmdrec.h"
-#include "session/execute.h"
-#include "session/include.h"
-#include "session/located.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

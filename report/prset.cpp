@@ -7,7 +7,7 @@
 #include "frontend/frontend.h"
 #include "report/indextab.h"
 #include "report/prex.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -14,10 +14,7 @@
 #include "report/prex.h"
 #include "report/prset.h"
 #include "session/cmdfiles.h"
-#include "session/environs.h"
-#include "session/show.h"
-#include "session/sysdecls.h"
-#include "session/xref.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

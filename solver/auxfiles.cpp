@@ -7,8 +7,7 @@
 
 #include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/environs.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "solver/nlexpr.h"
 #include "solver/nlwrite.h"
 #include "solver/solve.h"

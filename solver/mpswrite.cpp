@@ -10,7 +10,7 @@
 
 #include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "solver/auxfiles.h"
 #include "solver/nlwrite.h"
 #include "solver/solve.h"

@@ -3,9 +3,7 @@
 
 #include "eval/eval.h"
 #include "instance/instance.h"
-#include "session/infiles.h"
-#include "session/opttable.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "solver/nlexpr.h"
 #include "solver/nlwrite.h"
 #include "support/support.h"

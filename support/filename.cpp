@@ -10,9 +10,7 @@
 
 #include "eval/eval.h"
 #include "frontend/frontend.h"
-#include "session/located.h"
-#include "session/startup.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/message.h"
 #include "support/pool.h"
 #include "support/progopen.h"
