@@ -6,6 +6,7 @@
 #include "compiler/context.h"
 #include "compiler/eexpr.h"
 #include "compiler/opgen.h"
+#include "compiler/parsedview.h"
 #include "data/data.h"
 #include "eval/eval.h"
 #include "frontend/frontend.h"

@@ -15,6 +15,7 @@
 #include "instance/problem.h"
 #include "report/report.h"
 #include "session/session.h"
+#include "session/xref.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -18,6 +18,7 @@
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
 #include "session/session.h"
+#include "session/xref.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -15,6 +15,7 @@
 #include "report/prset.h"
 #include "session/cmdfiles.h"
 #include "session/session.h"
+#include "session/xref.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "compiler/parsedview.h"
 #include "data/data.h"
 #include "eval/eval.h"
 #include "frontend/frontend.h"
