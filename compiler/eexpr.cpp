@@ -2,6 +2,7 @@
 #include "compiler/eexpr.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "compiler/compile.h"
 #include "compiler/context.h"

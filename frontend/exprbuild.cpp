@@ -1,6 +1,8 @@
 // Arithmetic, logical and relational builders.
 #include "frontend/exprbuild.h"
 
+#include <initializer_list>
+
 #include "eval/eval.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
