@@ -98,8 +98,7 @@ static_assert(std::size(rows) == N_OPCODES, "287 opcodes");
 static_assert(rows_in_order(), "opcode rows: number = index, columns filled");
 
 template <size_t... I>
-constexpr op_table<int32_t, sizeof...(I)> types_of(
-    std::index_sequence<I...>) {
+constexpr op_table<int32_t, sizeof...(I)> types_of(std::index_sequence<I...>) {
   return {rows[I].type...};
 }
 template <size_t... I>
@@ -108,8 +107,7 @@ constexpr op_table<const char*, sizeof...(I)> names_of(
   return {rows[I].text...};
 }
 template <size_t... I>
-constexpr op_table<int32_t, sizeof...(I)> precs_of(
-    std::index_sequence<I...>) {
+constexpr op_table<int32_t, sizeof...(I)> precs_of(std::index_sequence<I...>) {
   return {rows[I].precedence...};
 }
 
