@@ -8,13 +8,9 @@
 #include "compiler/recomp.h"
 #include "compiler/setmassage.h"
 #include "compiler/tva.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
-#include "frontend/keywords.h"
-#include "session/infiles.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -21,4 +21,7 @@
 #include "compiler/recomp.h"
 #include "compiler/tva.h"
 
+// Public too, included by name where used, as it brings a standard header that
+// most users of the face do without: compiler/parsedview.h (<vector>).
+
 #endif  // VEXO_COMPILER_COMPILER_H

@@ -7,14 +7,8 @@
 
 #include "compiler/context.h"
 #include "compiler/opgen.h"
-#include "eval/dispatch.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/slice.h"
-#include "frontend/decl.h"
-#include "frontend/dummy.h"
-#include "frontend/expr.h"
-#include "frontend/paramdcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -7,15 +7,8 @@
 
 #include "compiler/opgen.h"
 #include "compiler/plterm.h"
-#include "eval/arith.h"
-#include "eval/dispatch.h"
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
-#include "frontend/exprwalk.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

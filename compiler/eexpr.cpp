@@ -2,15 +2,13 @@
 #include "compiler/eexpr.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "compiler/compile.h"
 #include "compiler/context.h"
 #include "compiler/opgen.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "frontend/expr.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

@@ -4,12 +4,10 @@
 #include "compiler/ecopy.h"
 #include "compiler/plterm.h"
 #include "compiler/tva.h"
-#include "eval/defvar.h"
-#include "eval/dispatch.h"
-#include "frontend/expr.h"
-#include "frontend/sample.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -6,12 +6,8 @@
 #include "compiler/context.h"
 #include "compiler/eexpr.h"
 #include "compiler/recomp.h"
-#include "eval/dispatch.h"
-#include "eval/funcall.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

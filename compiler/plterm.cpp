@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "eval/dispatch.h"
-#include "eval/indexing.h"
-#include "eval/iterate.h"
+#include "eval/eval.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

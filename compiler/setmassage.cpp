@@ -8,13 +8,8 @@
 #include "compiler/massage.h"
 #include "compiler/opgen.h"
 #include "compiler/recomp.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "eval/slice.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/paramdcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -7,9 +7,9 @@
 
 #include "compiler/context.h"
 #include "compiler/opgen.h"
-#include "eval/indexing.h"
+#include "eval/eval.h"
 #include "instance/instance.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

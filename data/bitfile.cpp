@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "data/tablerw.h"
-#include "eval/funclib.h"
-#include "frontend/reader.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "session/cmdfiles.h"
 #include "support/support.h"
 

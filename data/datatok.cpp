@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/rawtok.h"
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "session/cmdfiles.h"
-#include "session/include.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

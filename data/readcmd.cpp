@@ -2,13 +2,10 @@
 #include "data/readcmd.h"
 
 #include "data/datatok.h"
-#include "eval/optab.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "session/cmdfiles.h"
-#include "session/cmdrec.h"
-#include "session/let.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

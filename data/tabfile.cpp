@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/tablerw.h"
-#include "eval/funclib.h"
+#include "eval/eval.h"
 #include "support/support.h"
 
 namespace vexo {

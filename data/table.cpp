@@ -8,25 +8,12 @@
 #include <vector>
 
 #include "data/tablerw.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "frontend/condcl.h"
-#include "frontend/ctxstack.h"
-#include "frontend/dummy.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/parse.h"
-#include "frontend/rawtok.h"
-#include "frontend/suffix.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/prex.h"
 #include "report/report.h"
-#include "session/cmdrec.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "data/readdata.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "frontend/decl.h"
+#include "frontend/frontend.h"
 #include "presolve/rounding.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

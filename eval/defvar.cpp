@@ -7,13 +7,9 @@
 
 #include "compiler/compiler.h"
 #include "eval/set.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/batch.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "compiler/compiler.h"
-#include "frontend/dummy.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

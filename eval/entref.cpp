@@ -7,10 +7,7 @@
 #include "eval/set.h"
 #include "eval/solval.h"
 #include "eval/synonym.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/suffix.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

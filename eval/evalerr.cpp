@@ -10,15 +10,10 @@
 #include "eval/funclib.h"
 #include "eval/indexing.h"
 #include "eval/set.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
-#include "frontend/refs.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
-#include "session/cmdmem.h"
-#include "session/located.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -13,9 +13,8 @@
 #include "eval/funclib.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
-#include "session/opttable.h"
+#include "frontend/frontend.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -7,9 +7,7 @@
 
 #include "eval/iterate.h"
 #include "eval/slice.h"
-#include "frontend/ctxstack.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

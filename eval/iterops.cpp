@@ -13,7 +13,7 @@
 #include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
-#include "frontend/expr.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

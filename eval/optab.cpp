@@ -27,8 +27,7 @@
 #include "eval/strsym.h"
 #include "eval/synonym.h"
 #include "instance/instance.h"
-#include "session/environs.h"
-#include "session/optcmd.h"
+#include "session/session.h"
 
 namespace vexo {
 
@@ -99,22 +98,20 @@ static_assert(std::size(rows) == N_OPCODES, "287 opcodes");
 static_assert(rows_in_order(), "opcode rows: number = index, columns filled");
 
 template <size_t... I>
-constexpr std::array<int32_t, sizeof...(I)> types_of(
-    std::index_sequence<I...>) {
+constexpr op_table<int32_t, sizeof...(I)> types_of(std::index_sequence<I...>) {
   return {rows[I].type...};
 }
 template <size_t... I>
-constexpr std::array<const char*, sizeof...(I)> names_of(
+constexpr op_table<const char*, sizeof...(I)> names_of(
     std::index_sequence<I...>) {
   return {rows[I].text...};
 }
 template <size_t... I>
-constexpr std::array<int32_t, sizeof...(I)> precs_of(
-    std::index_sequence<I...>) {
+constexpr op_table<int32_t, sizeof...(I)> precs_of(std::index_sequence<I...>) {
   return {rows[I].precedence...};
 }
 
-constexpr std::array<efunc, N_FUNCTAB> functab_rows = {
+constexpr op_table<efunc, N_FUNCTAB> functab_rows = {
 #define S(num, name)
 #define X(num, name, routine, shape, text, precedence) routine,
 #define C(num, name, shape, precedence)
@@ -126,13 +123,13 @@ constexpr std::array<efunc, N_FUNCTAB> functab_rows = {
 
 }  // namespace
 
-constinit const std::array<efunc, N_FUNCTAB> functab = functab_rows;
+constinit const op_table<efunc, N_FUNCTAB> functab = functab_rows;
 
-constinit const std::array<int32_t, N_OPCODES> op_types =
+constinit const op_table<int32_t, N_OPCODES> op_types =
     types_of(std::make_index_sequence<N_OPCODES>());
-constinit const std::array<const char*, N_OPNAMES> opname =
+constinit const op_table<const char*, N_OPNAMES> opname =
     names_of(std::make_index_sequence<N_OPNAMES>());
-constinit const std::array<int32_t, N_PREC> prec =
+constinit const op_table<int32_t, N_PREC> prec =
     precs_of(std::make_index_sequence<N_PREC>());
 
 const char* bare_opname(int op, char (&buf)[16]) {

@@ -6,7 +6,7 @@
 #ifndef VEXO_EVAL_OPTAB_H
 #define VEXO_EVAL_OPTAB_H
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vexo {
@@ -65,21 +65,30 @@ constexpr int N_OPNAMES = 143;       // 0..142 have a printed name
 constexpr int N_PREC = 249;          // 0..248 have a printing precedence
 constexpr int N_FUNCTAB = N_EVAL_OPCODES + 1;  // routines and a null end
 
+// A table of n entries, indexed as an array; the tables below use it in place
+// of std::array, which every user of expression trees would otherwise parse.
+template <class T, size_t n>
+struct op_table {
+  T v[n];
+  constexpr const T& operator[](size_t k) const { return v[k]; }
+  static constexpr size_t size() { return n; }
+};
+
 // Evaluation routine of each opcode 0..232; entry 233 is null and ends the
 // table.  The compiler binds a node by storing its opcode's entry in the
 // node.
-extern const std::array<efunc, N_FUNCTAB> functab;
+extern const op_table<efunc, N_FUNCTAB> functab;
 
 // Tree shape (enum shapes) of each opcode: what L and R of a node hold and
 // own.  Every tree walker (deletion, copying, hashing, massaging, printing,
 // problem writing) follows it.
-extern const std::array<int32_t, N_OPCODES> op_types;
+extern const op_table<int32_t, N_OPCODES> op_types;
 // Printed operator name of opcodes 0..142; leading and trailing blanks are
 // part of the text.
-extern const std::array<const char*, N_OPNAMES> opname;
+extern const op_table<const char*, N_OPNAMES> opname;
 // Printing precedence of opcodes 0..248: higher binds tighter, 0 for forms
 // that the printer writes by special code.
-extern const std::array<int32_t, N_PREC> prec;
+extern const op_table<int32_t, N_PREC> prec;
 
 // The printed name of opcode op (0..142) without its leading and trailing
 // blanks, in buf; "" for an opcode without a name.

@@ -3,7 +3,7 @@
 
 #include "eval/indexing.h"
 #include "eval/set.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 
 namespace vexo {
 

@@ -10,8 +10,7 @@
 #include "eval/iterate.h"
 #include "eval/pcheck.h"
 #include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

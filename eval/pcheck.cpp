@@ -8,13 +8,10 @@
 #include "eval/evalerr.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/dummy.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/report.h"
-#include "session/located.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

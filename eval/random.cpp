@@ -8,7 +8,7 @@
 
 #include "eval/funcall.h"
 #include "eval/funclib.h"
-#include "frontend/decl.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -3,8 +3,7 @@
 
 #include "eval/evalerr.h"
 #include "eval/solval.h"
-#include "frontend/funcbuild.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/report.h"
 #include "support/support.h"

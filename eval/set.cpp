@@ -12,11 +12,9 @@
 #include "eval/iterate.h"
 #include "eval/setgen.h"
 #include "eval/slice.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

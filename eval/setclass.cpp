@@ -12,15 +12,9 @@
 #include "eval/setgen.h"
 #include "eval/setops.h"
 #include "eval/slice.h"
-#include "frontend/ctxstack.h"
-#include "frontend/decl.h"
-#include "frontend/dummy.h"
-#include "frontend/expr.h"
-#include "frontend/exprbuild.h"
-#include "frontend/exprfree.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -9,12 +9,8 @@
 #include "eval/evalerr.h"
 #include "eval/indexing.h"
 #include "eval/slice.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
-#include "session/located.h"
-#include "session/loop.h"
+#include "frontend/frontend.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

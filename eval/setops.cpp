@@ -16,11 +16,9 @@
 #include "eval/pcheck.h"
 #include "eval/setgen.h"
 #include "eval/slice.h"
-#include "frontend/dummy.h"
-#include "frontend/expr.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "report/report.h"
-#include "session/cmdmem.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -6,7 +6,7 @@
 
 #include "eval/evalerr.h"
 #include "eval/set.h"
-#include "frontend/refs.h"
+#include "frontend/frontend.h"
 #include "report/report.h"
 #include "support/support.h"
 

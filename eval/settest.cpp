@@ -2,7 +2,7 @@
 #include "eval/settest.h"
 
 #include "eval/set.h"
-#include "frontend/decl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "support/support.h"
 

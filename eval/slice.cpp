@@ -6,8 +6,7 @@
 
 #include "eval/dispatch.h"
 #include "eval/setclass.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "eval/indexing.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
-#include "session/environs.h"
-#include "session/execute.h"
+#include "frontend/frontend.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

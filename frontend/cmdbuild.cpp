@@ -4,10 +4,7 @@
 
 #include <cstring>
 
-#include "eval/dispatch.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
@@ -20,12 +17,7 @@
 #include "frontend/strexpr.h"
 #include "instance/instance.h"
 #include "session/cmdfiles.h"
-#include "session/cmdlist.h"
-#include "session/cmdrec.h"
-#include "session/execute.h"
-#include "session/include.h"
-#include "session/let.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -2,9 +2,7 @@
 // terms: the normalised trees that constraint declarations keep.
 #include "frontend/conbody.h"
 
-#include "eval/indexing.h"
-#include "eval/optab.h"
-#include "eval/ordered.h"
+#include "eval/eval.h"
 #include "frontend/ctxstack.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"

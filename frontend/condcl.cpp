@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "eval/indexing.h"
+#include "eval/eval.h"
 #include "frontend/conbody.h"
 #include "frontend/ctxstack.h"
 #include "frontend/expr.h"
@@ -15,7 +15,7 @@
 #include "frontend/refs.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -1,7 +1,7 @@
 // The lexical context stack.
 #include "frontend/ctxstack.h"
 
-#include "eval/indexing.h"
+#include "eval/eval.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/lexer.h"

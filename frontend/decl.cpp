@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "eval/builtin.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/condcl.h"
 #include "frontend/paramdcl.h"
 #include "frontend/rawtok.h"
@@ -15,11 +14,7 @@
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/report.h"
-#include "session/cmdrec.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/pipeline.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "session/xref.h"
 #include "support/support.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "compiler/compiler.h"
-#include "eval/indexing.h"
+#include "eval/eval.h"
 #include "frontend/expr.h"
 #include "frontend/keywords.h"
 #include "report/report.h"

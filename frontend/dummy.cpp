@@ -1,16 +1,13 @@
 // Index dummies and symbol lists.
 #include "frontend/dummy.h"
 
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "eval/slice.h"
+#include "eval/eval.h"
 #include "frontend/ctxstack.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
 #include "frontend/exprfree.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

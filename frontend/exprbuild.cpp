@@ -1,15 +1,15 @@
 // Arithmetic, logical and relational builders.
 #include "frontend/exprbuild.h"
 
-#include "eval/set.h"
-#include "eval/setclass.h"
+#include <initializer_list>
+
+#include "eval/eval.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/exprfree.h"
 #include "frontend/exprwalk.h"
 #include "frontend/strexpr.h"
-#include "session/located.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -1,9 +1,7 @@
 // Tree deletion, node shape by node shape.
 #include "frontend/exprfree.h"
 
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/strsym.h"
+#include "eval/eval.h"
 #include "frontend/expr.h"
 #include "instance/instance.h"
 #include "support/support.h"

@@ -1,8 +1,7 @@
 // Walks over trees and argument lists.
 #include "frontend/exprwalk.h"
 
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/expr.h"
 
 namespace vexo {

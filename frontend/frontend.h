@@ -30,6 +30,7 @@
 #include "frontend/sample.h"
 #include "frontend/strexpr.h"
 #include "frontend/suffix.h"
+#include "frontend/treewalk.h"
 #include "frontend/vardcl.h"
 
 #endif  // VEXO_FRONTEND_FRONTEND_H

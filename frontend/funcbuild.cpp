@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "eval/builtin.h"
+#include "eval/eval.h"
 #include "frontend/cmdbuild.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"

@@ -57,11 +57,7 @@
 
 %code {
 #include "data/data.h"
-#include "eval/builtin.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/optab.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/cmdbuild.h"
 #include "frontend/conbody.h"
 #include "frontend/condcl.h"
@@ -81,12 +77,7 @@
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
-#include "session/batch.h"
-#include "session/cmdrec.h"
-#include "session/environs.h"
-#include "session/execute.h"
-#include "session/loop.h"
-#include "session/optcmd.h"
+#include "session/session.h"
 #include "support/support.h"
 
 // The parser's token source (frontend/parse.cpp): the lexer's code, with

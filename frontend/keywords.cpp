@@ -5,16 +5,12 @@
 #include <functional>
 #include <string_view>
 
-#include "eval/builtin.h"
-#include "eval/dispatch.h"
-#include "eval/random.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/lexer.h"
 #include "instance/problem.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -17,9 +17,7 @@
 #include "frontend/reader.h"
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
-#include "session/include.h"
-#include "session/infiles.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "session/xref.h"
 #include "support/support.h"
 

@@ -5,10 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "eval/builtin.h"
-#include "eval/indexing.h"
-#include "eval/ordered.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/ctxstack.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"
@@ -18,8 +15,7 @@
 #include "frontend/refs.h"
 #include "frontend/vardcl.h"
 #include "report/report.h"
-#include "session/located.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "data/data.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/cmdbuild.h"
 #include "frontend/conbody.h"
 #include "frontend/condcl.h"
@@ -31,13 +28,7 @@
 #include "frontend/suffix.h"
 #include "frontend/vardcl.h"
 #include "instance/instance.h"
-#include "session/cmdrec.h"
-#include "session/environs.h"
-#include "session/include.h"
-#include "session/infiles.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/optcmd.h"
+#include "session/session.h"
 #include "solver/solver.h"
 #include "support/support.h"
 

@@ -13,12 +13,7 @@
 #include "frontend/reader.h"
 #include "report/report.h"
 #include "session/cmdfiles.h"
-#include "session/cmdrec.h"
-#include "session/execute.h"
-#include "session/include.h"
-#include "session/infiles.h"
-#include "session/located.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

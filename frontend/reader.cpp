@@ -17,12 +17,7 @@
 #include "data/data.h"
 #include "frontend/rawtok.h"
 #include "session/cmdfiles.h"
-#include "session/cmdrec.h"
-#include "session/execute.h"
-#include "session/infiles.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-#include "eval/indexing.h"
-#include "eval/ordered.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
+#include "eval/eval.h"
 #include "frontend/condcl.h"
 #include "frontend/ctxstack.h"
 #include "frontend/decl.h"
@@ -18,10 +15,7 @@
 #include "frontend/strexpr.h"
 #include "frontend/suffix.h"
 #include "instance/problem.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/pipeline.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -3,17 +3,13 @@
 
 #include <cstring>
 
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "eval/strsym.h"
+#include "eval/eval.h"
 #include "frontend/decl.h"
 #include "frontend/dummy.h"
 #include "frontend/expr.h"
 #include "frontend/exprbuild.h"
 #include "instance/instance.h"
-#include "session/infiles.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

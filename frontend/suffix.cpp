@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-#include "eval/optab.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/condcl.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
@@ -17,11 +16,7 @@
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/report.h"
-#include "session/cmdrec.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/pipeline.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

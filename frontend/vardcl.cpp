@@ -5,9 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "eval/builtin.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "frontend/condcl.h"
 #include "frontend/ctxstack.h"
 #include "frontend/dummy.h"
@@ -21,7 +19,7 @@
 #include "frontend/strexpr.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
-#include "session/located.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -10,16 +10,8 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
-#include "frontend/conbody.h"
-#include "frontend/condcl.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/genmod.h"
 #include "instance/members.h"

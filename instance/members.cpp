@@ -5,21 +5,15 @@
 #include <cstring>
 #include <vector>
 
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/suffix.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/problem.h"
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
 #include "instance/sufstore.h"
 #include "instance/uptodate.h"
-#include "session/batch.h"
-#include "session/located.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -1,7 +1,7 @@
 // Member sets shared between declarations indexed alike.
 #include "instance/memberset.h"
 
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "instance/genmod.h"
 
 namespace vexo {

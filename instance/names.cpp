@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "presolve/linadd.h"
 #include "support/support.h"

@@ -3,15 +3,11 @@
 
 #include <vector>
 
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/treewalk.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/members.h"
 #include "instance/varref.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -4,15 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/keywords.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/problem.h"
 #include "instance/uptodate.h"
 #include "instance/varref.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 
 namespace vexo {
 

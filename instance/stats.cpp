@@ -8,7 +8,7 @@
 #include "presolve/presolve.h"
 #include "report/prex.h"
 #include "session/cmdfiles.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -4,18 +4,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "eval/set.h"
-#include "frontend/condcl.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/rawtok.h"
-#include "frontend/suffix.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/sufstore.h"
 #include "report/prex.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/pcheck.h"
-#include "eval/set.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/problem.h"
 #include "instance/sufdecl.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/opttable.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "eval/set.h"
+#include "eval/eval.h"
 #include "instance/sufdecl.h"
-#include "session/options.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -3,11 +3,8 @@
 
 #include <array>
 
-#include "eval/optab.h"
-#include "eval/set.h"
-#include "eval/synonym.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/members.h"
 #include "presolve/presolve.h"

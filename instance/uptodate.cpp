@@ -6,20 +6,14 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "frontend/decl.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/ac.h"
 #include "instance/genmod.h"
 #include "instance/members.h"
 #include "instance/problem.h"
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
-#include "session/batch.h"
-#include "session/loop.h"
-#include "session/pipeline.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

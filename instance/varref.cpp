@@ -4,11 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "eval/evalerr.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/exprfree.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -6,8 +6,7 @@
 #include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "presolve/psmsg.h"
-#include "session/located.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

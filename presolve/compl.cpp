@@ -6,17 +6,15 @@
 #include <cstring>
 #include <vector>
 
-#include "eval/optab.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/fixing.h"
 #include "presolve/internal.h"
 #include "presolve/linadd.h"
 #include "presolve/presolve.h"
 #include "presolve/psmsg.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

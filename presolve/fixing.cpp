@@ -15,8 +15,7 @@
 #include "presolve/psmsg.h"
 #include "presolve/rounding.h"
 #include "report/prex.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

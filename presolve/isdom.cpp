@@ -12,8 +12,7 @@
 #include "presolve/linadd.h"
 #include "presolve/presolve.h"
 #include "presolve/psmsg.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

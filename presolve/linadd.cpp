@@ -5,11 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"

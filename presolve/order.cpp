@@ -6,17 +6,13 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/evalerr.h"
-#include "eval/settest.h"
-#include "frontend/decl.h"
-#include "frontend/exprfree.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "presolve/randstage.h"
-#include "session/opttable.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "eval/dispatch.h"
+#include "eval/eval.h"
 #include "instance/instance.h"
 #include "presolve/bounds.h"
 #include "presolve/compl.h"
@@ -18,8 +18,7 @@
 #include "presolve/propagate.h"
 #include "presolve/psmsg.h"
 #include "presolve/rounding.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

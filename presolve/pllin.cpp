@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/optab.h"
-#include "frontend/expr.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/linadd.h"
 #include "presolve/presolve.h"
 #include "presolve/solveout.h"
-#include "session/optcmd.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/parse.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/bounds.h"
 #include "presolve/compl.h"
@@ -26,12 +24,7 @@
 #include "presolve/simplify.h"
 #include "presolve/solveout.h"
 #include "presolve/stages.h"
-#include "session/batch.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "solver/solread.h"
 #include "solver/solver.h"
 #include "support/support.h"

@@ -13,7 +13,7 @@
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "presolve/rounding.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -7,14 +7,10 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
-#include "session/located.h"
-#include "session/opttable.h"
-#include "session/startup.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

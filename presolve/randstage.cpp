@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/evalerr.h"
-#include "eval/funclib.h"
-#include "eval/random.h"
-#include "eval/randvar.h"
-#include "frontend/expr.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

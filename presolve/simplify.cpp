@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/funclib.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/bounds.h"
 #include "presolve/fixing.h"
@@ -19,7 +17,7 @@
 #include "presolve/presolve.h"
 #include "presolve/propagate.h"
 #include "presolve/stages.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

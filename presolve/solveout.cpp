@@ -7,16 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/parse.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/fixing.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
 #include "presolve/psmsg.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "frontend/expr.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"

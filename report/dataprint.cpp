@@ -5,15 +5,12 @@
 #include <string>
 
 #include "data/data.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "report/modelprint.h"
 #include "report/prex.h"
 #include "report/prset.h"
-#include "session/infiles.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -9,16 +9,8 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "eval/optab.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
-#include "frontend/funcbuild.h"
-#include "frontend/paramdcl.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/dispcol.h"
 #include "report/displayout.h"
@@ -28,10 +20,7 @@
 #include "report/print.h"
 #include "report/prset.h"
 #include "session/cmdfiles.h"
-#include "session/loop.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -6,16 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
-#include "eval/setops.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/paramdcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "report/prex.h"
-#include "session/loop.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

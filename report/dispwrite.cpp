@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "compiler/compiler.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
+#include "eval/eval.h"
 
 namespace vexo {
 

@@ -4,22 +4,14 @@
 #include <cstdio>
 
 #include "data/data.h"
-#include "eval/funclib.h"
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "frontend/conbody.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/dataprint.h"
 #include "report/prex.h"
 #include "report/prset.h"
-#include "session/infiles.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

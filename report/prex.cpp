@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/optab.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/dummy.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
-#include "frontend/refs.h"
-#include "frontend/suffix.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/dotnames.h"
 #include "report/indextab.h"
 #include "report/prset.h"
-#include "session/infiles.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -4,21 +4,13 @@
 #include <cstdio>
 
 #include "compiler/compiler.h"
-#include "eval/builtin.h"
-#include "eval/dispatch.h"
-#include "eval/funcall.h"
-#include "eval/iterate.h"
-#include "frontend/ctxstack.h"
-#include "frontend/expr.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/indextab.h"
 #include "report/prex.h"
 #include "session/cmdfiles.h"
-#include "session/cmdrec.h"
-#include "session/execute.h"
-#include "session/include.h"
-#include "session/located.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

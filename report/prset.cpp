@@ -3,17 +3,11 @@
 
 #include <cstring>
 
-#include "eval/indexing.h"
-#include "eval/optab.h"
-#include "eval/set.h"
-#include "eval/setclass.h"
-#include "eval/slice.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "report/indextab.h"
 #include "report/prex.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

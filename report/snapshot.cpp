@@ -7,20 +7,14 @@
 #include <string>
 
 #include "data/data.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/vardcl.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/dataprint.h"
 #include "report/prex.h"
 #include "report/prset.h"
 #include "session/cmdfiles.h"
-#include "session/environs.h"
-#include "session/show.h"
-#include "session/sysdecls.h"
+#include "session/session.h"
 #include "session/xref.h"
 #include "support/support.h"
 

@@ -5,12 +5,8 @@
 #include <cstring>
 
 #include "compiler/compiler.h"
-#include "eval/funclib.h"
-#include "eval/random.h"
-#include "frontend/decl.h"
-#include "frontend/keywords.h"
-#include "frontend/parse.h"
-#include "frontend/reader.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "report/dataprint.h"

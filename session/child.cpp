@@ -21,8 +21,7 @@
 #include <string>
 
 #include "compiler/compiler.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"
 #include "session/environs.h"

@@ -12,12 +12,8 @@
 #include <functional>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/set.h"
-#include "frontend/cmdbuild.h"
-#include "frontend/expr.h"
-#include "frontend/exprbuild.h"
-#include "frontend/reader.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/prex.h"
 #include "report/report.h"

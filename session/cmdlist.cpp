@@ -5,14 +5,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "eval/indexing.h"
-#include "eval/set.h"
-#include "frontend/cmdbuild.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/dummy.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "session/cmdrec.h"
 #include "session/execute.h"
 #include "session/optcmd.h"

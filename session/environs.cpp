@@ -7,16 +7,8 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/evalerr.h"
-#include "eval/indexing.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
-#include "frontend/cmdbuild.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/exprfree.h"
-#include "frontend/refs.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/report.h"
 #include "session/cmdfiles.h"

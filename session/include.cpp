@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "frontend/rawtok.h"
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "session/cmdfiles.h"
 #include "session/execute.h"
 #include "session/infiles.h"

@@ -9,10 +9,8 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "eval/funclib.h"
-#include "eval/random.h"
-#include "frontend/rawtok.h"
-#include "frontend/reader.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "session/child.h"
 #include "session/cmdfiles.h"
 #include "session/cmdrec.h"

@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-#include "frontend/rawtok.h"
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "presolve/presolve.h"
 #include "report/report.h"
 #include "session/execute.h"

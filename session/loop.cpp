@@ -11,12 +11,7 @@
 #include <cstring>
 
 #include "compiler/compiler.h"
-#include "frontend/ctxstack.h"
-#include "frontend/decl.h"
-#include "frontend/lexer.h"
-#include "frontend/parse.h"
-#include "frontend/rawtok.h"
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "session/batch.h"
 #include "session/cmdmem.h"
 #include "session/cmdrec.h"

@@ -4,15 +4,8 @@
 #include <cstring>
 
 #include "compiler/compiler.h"
-#include "eval/dispatch.h"
-#include "eval/evalerr.h"
-#include "eval/set.h"
-#include "frontend/cmdbuild.h"
-#include "frontend/expr.h"
-#include "frontend/exprbuild.h"
-#include "frontend/exprfree.h"
-#include "frontend/parse.h"
-#include "frontend/strexpr.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "report/prex.h"
 #include "report/report.h"

@@ -8,9 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/funclib.h"
-#include "eval/set.h"
-#include "frontend/paramdcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "session/envfile.h"
 #include "session/environs.h"
 #include "session/opttable.h"

@@ -8,16 +8,8 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "eval/elemfunc.h"
-#include "eval/evalerr.h"
-#include "eval/funclib.h"
-#include "eval/random.h"
-#include "frontend/conbody.h"
-#include "frontend/condcl.h"
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
-#include "frontend/reader.h"
-#include "frontend/suffix.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "report/prex.h"

@@ -1,8 +1,7 @@
 // The problem pipeline's record and the routines that move its stage.
 #include "session/pipeline.h"
 
-#include "frontend/decl.h"
-#include "frontend/paramdcl.h"
+#include "frontend/frontend.h"
 #include "session/batch.h"
 #include "session/sysdecls.h"
 

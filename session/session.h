@@ -27,9 +27,9 @@
 #include "session/show.h"
 #include "session/startup.h"
 #include "session/sysdecls.h"
-#include "session/xref.h"
 
-// Public too, included by name where used, as it brings a standard header that
-// most users of the face do without: session/cmdfiles.h (<functional>).
+// Public too, included by name where used, as they bring standard headers that
+// most users of the face do without: session/cmdfiles.h (<functional>),
+// session/xref.h (<vector>).
 
 #endif  // VEXO_SESSION_SESSION_H

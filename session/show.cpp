@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "compiler/parsedview.h"
 #include "data/data.h"
-#include "eval/evalerr.h"
-#include "eval/funclib.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/prex.h"

@@ -6,15 +6,8 @@
 #include <cstdint>
 
 #include "data/data.h"
-#include "eval/builtin.h"
-#include "eval/funclib.h"
-#include "eval/optab.h"
-#include "eval/set.h"
-#include "frontend/decl.h"
-#include "frontend/expr.h"
-#include "frontend/keywords.h"
-#include "frontend/paramdcl.h"
-#include "frontend/suffix.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "session/located.h"

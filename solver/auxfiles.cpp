@@ -5,11 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/decl.h"
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/environs.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "solver/nlexpr.h"
 #include "solver/nlwrite.h"
 #include "solver/solve.h"

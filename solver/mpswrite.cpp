@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/reader.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "solver/auxfiles.h"
 #include "solver/internal.h"
 #include "solver/nlwrite.h"

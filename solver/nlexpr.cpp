@@ -6,12 +6,8 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/evalerr.h"
-#include "eval/funclib.h"
-#include "eval/optab.h"
-#include "eval/randvar.h"
-#include "frontend/expr.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
 #include "presolve/randstage.h"

@@ -9,15 +9,11 @@
 #include <limits>
 #include <vector>
 
-#include "eval/funclib.h"
-#include "eval/set.h"
-#include "frontend/condcl.h"
-#include "frontend/vardcl.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "presolve/presolve.h"
-#include "session/opttable.h"
-#include "session/pipeline.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "solver/auxfiles.h"
 #include "solver/internal.h"
 #include "solver/mpswrite.h"

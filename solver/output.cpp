@@ -1,11 +1,9 @@
 // The problem writer's dispatch on option outopt.
 #include "solver/output.h"
 
-#include "eval/funclib.h"
+#include "eval/eval.h"
 #include "instance/instance.h"
-#include "session/infiles.h"
-#include "session/opttable.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "solver/nlexpr.h"
 #include "solver/nlwrite.h"
 #include "support/support.h"

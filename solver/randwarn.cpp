@@ -6,7 +6,7 @@
 
 #include "instance/instance.h"
 #include "presolve/randstage.h"
-#include "session/opttable.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {

@@ -8,11 +8,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "eval/set.h"
-#include "frontend/paramdcl.h"
-#include "session/located.h"
-#include "session/startup.h"
-#include "session/sysdecls.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
+#include "session/session.h"
 #include "support/message.h"
 #include "support/pool.h"
 #include "support/progopen.h"

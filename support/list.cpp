@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "frontend/expr.h"
+#include "frontend/frontend.h"
 #include "support/pool.h"
 
 namespace vexo {

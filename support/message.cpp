@@ -7,18 +7,10 @@
 
 #include <cstring>
 
-#include "eval/evalerr.h"
-#include "eval/funclib.h"
-#include "eval/iterate.h"
-#include "eval/set.h"
-#include "frontend/parse.h"
-#include "frontend/rawtok.h"
+#include "eval/eval.h"
+#include "frontend/frontend.h"
 #include "session/cmdfiles.h"
-#include "session/execute.h"
-#include "session/include.h"
-#include "session/located.h"
-#include "session/loop.h"
-#include "session/startup.h"
+#include "session/session.h"
 #include "support/block.h"
 #include "support/format.h"
 #include "support/machine.h"

@@ -13,8 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "session/located.h"
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/format.h"
 #include "support/machine.h"
 #include "support/message.h"

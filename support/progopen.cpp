@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "session/child.h"
+#include "session/session.h"
 #include "support/machine.h"
 
 namespace vexo {

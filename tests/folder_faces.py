@@ -33,10 +33,9 @@ import os
 import re
 import sys
 
-# The folders with a face (frontend/, eval/ and session/ have none yet); the
-# folders whose files are checked.
-FACED = ["support", "compiler", "data", "report", "instance", "solver",
-         "presolve"]
+# The folders with a face; the folders whose files are checked.
+FACED = ["support", "frontend", "compiler", "eval", "session", "data",
+         "report", "instance", "solver", "presolve"]
 SOURCE = ["support", "frontend", "compiler", "eval", "session", "data",
           "report", "instance", "solver", "presolve", "vexocbc"]
 
