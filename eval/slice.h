@@ -9,9 +9,10 @@
 // Every slice of S with the same fixed positions (and the same kind) shares
 // one slice record, kept in S's slice cache: the distinct keys of S's
 // members and, per key, S's members with that key (their node numbers, one
-// array for all keys).  The record is built once, on first use, in one pass
-// over S; a slice at a new key value then costs one look-up.  A walk of the
-// slice (eval/iterate.h) takes its values from S's members directly; a use
+// array for all keys, and beside it the values each binds, in the same
+// order).  The record is built once, on first use, in one pass over S; a
+// slice at a new key value then costs one look-up.  A walk of the slice
+// (eval/iterate.h) reads its values from the record in one run; a use
 // of the slice as a set (membership, generation) gets the key's own member
 // set, made on its first such use.  The record is rebuilt when S is
 // generated again.  A record private to one slice (S has an owner) is kept
