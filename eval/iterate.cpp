@@ -112,16 +112,13 @@ int scan_range(Index* ix, int32_t k, TVA* c) {
 }
 
 // The first accepted member of ix's slice from position k on: as scan.
-// The sliced set's members of one key lie wherever the set put them: the
-// member a few steps ahead is fetched while this one is bound.
+// The values come from the slice's record, laid out in the walk's order;
+// the sliced set's members themselves are not read.
 int scan_slice(Index* ix, int32_t k, TVA* c) {
-  constexpr int32_t AHEAD = 4;
   for (; k < ix->scount; ++k) {
-    if (k + AHEAD < ix->scount)
-      __builtin_prefetch(setmem_at(ix->snodes[k + AHEAD]));
     ix->spos = k;
     ix->cur = setmem_at(ix->snodes[k]);
-    slice_values(ix->s, ix->snodes[k], ix->vals);
+    slice_values(ix->s, ix->snodes + k, ix->vals);
     run_hooks(ix->onbind, c);
     if (!ix->cond || eval_true(ix->cond, c)) return 1;
     run_cleanup(ix);

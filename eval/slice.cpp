@@ -16,6 +16,14 @@ static slice_rec* rec_of(set* s) {
   return static_cast<slice_rec*>(rec3(s)->f2);
 }
 
+// Frees the arrays a walk reads: the node numbers and their values.
+static void drop_walk(slice_rec* r) {
+  if (r->nodes) del_mblk(r->nk, r->nodes);
+  if (r->vals) del_mblk(r->vk, r->vals);
+  r->nodes = nullptr;
+  r->vals = nullptr;
+}
+
 // Frees what a build made: the key set, the member arrays and the member
 // sets made.
 static void drop_build(slice_rec* r) {
@@ -27,9 +35,8 @@ static void drop_build(slice_rec* r) {
     r->msets = nullptr;
   }
   if (r->start) del_mblk(r->sk, r->start);
-  if (r->nodes) del_mblk(r->nk, r->nodes);
+  drop_walk(r);
   r->start = nullptr;
-  r->nodes = nullptr;
   sdelete(r->keys);
   r->keys = nullptr;
 }
@@ -133,7 +140,8 @@ set* set_slice(set* S, expr* key, const int32_t* pos, int nfix, int whole) {
 }
 
 // The record from S's members: their keys first, then S's members grouped
-// by key in one array of node numbers.
+// by key in one array of node numbers, their slice members' values beside
+// it in the same order, written in the same pass.
 static void build(slice_rec* r, TVA* tva) {
   set* S = r->sliced;
   // Generating S marks the records of its cache stale: first.
@@ -169,9 +177,18 @@ static void build(slice_rec* r, TVA* tva) {
   }
   r->nk = htcl(sizeof(uint32_t) * (kord.empty() ? 1 : kord.size()));
   r->nodes = static_cast<uint32_t*>(new_mblk(r->nk));
+  size_t nt = size_t(r->ntake);
+  r->vk = htcl(sizeof(symbol*) * (kord.empty() || !nt ? 1 : kord.size() * nt));
+  r->vals = static_cast<symbol**>(new_mblk(r->vk));
   size_t i = 0;
-  for (setmem* m = S->first; m; m = snext(m))
-    if (m->ord >= 0) r->nodes[count[size_t(kord[i++])]++] = setmem_no(m);
+  for (setmem* m = S->first; m; m = snext(m)) {
+    if (m->ord < 0) continue;
+    int32_t at = count[size_t(kord[i++])]++;
+    r->nodes[at] = setmem_no(m);
+    symbol* const* t = m->tup();
+    symbol** v = r->vals + size_t(at) * nt;
+    for (size_t c = 0; c < nt; ++c) v[c] = t[r->take[c]];
+  }
 }
 
 // The member set of key ordinal k, made on its first use from the
@@ -185,12 +202,9 @@ static set* key_set(slice_rec* r, int32_t k, TVA* tva) {
   if (ms) return ms;
   ms = set_enum(new_enum(), r->ntake);
   ms->new_htab(r->start[k + 1] - r->start[k]);
-  symbol* v[TUPMAX];
-  for (int32_t i = r->start[k]; i < r->start[k + 1]; ++i) {
-    symbol* const* t = setmem_at(r->nodes[i])->tup();
-    for (int c = 0; c < r->ntake; ++c) v[c] = t[r->take[c]];
-    if (ms->addmem(v)) terror(tva, "bug: duplicate slice member");
-  }
+  for (int32_t i = r->start[k]; i < r->start[k + 1]; ++i)
+    if (ms->addmem(r->vals + size_t(i) * size_t(r->ntake)))
+      terror(tva, "bug: duplicate slice member");
   return ms;
 }
 
@@ -263,8 +277,7 @@ void del_slice(set* S) {
       for (int32_t k = 0; k < r->keys->nmem; ++k) key_set(r, k, nullptr);
     else
       drop_build(r);
-    if (r->nodes) del_mblk(r->nk, r->nodes);
-    r->nodes = nullptr;
+    drop_walk(r);
     r->sliced = nullptr;
     unref_rec(r);
     r = next;

@@ -9,9 +9,10 @@
 // Every slice of S with the same fixed positions (and the same kind) shares
 // one slice record, kept in S's slice cache: the distinct keys of S's
 // members and, per key, S's members with that key (their node numbers, one
-// array for all keys).  The record is built once, on first use, in one pass
-// over S; a slice at a new key value then costs one look-up.  A walk of the
-// slice (eval/iterate.h) takes its values from S's members directly; a use
+// array for all keys, and beside it the values each binds, in the same
+// order).  The record is built once, on first use, in one pass over S; a
+// slice at a new key value then costs one look-up.  A walk of the slice
+// (eval/iterate.h) reads its values from the record in one run; a use
 // of the slice as a set (membership, generation) gets the key's own member
 // set, made on its first such use.  The record is rebuilt when S is
 // generated again.  A record private to one slice (S has an owner) is kept
@@ -36,8 +37,12 @@ struct slice_rec {
                         // nodes[start[k] .. start[k + 1])
   uint32_t* nodes;      // node numbers (setmem_no) of the sliced set's
                         // members, grouped by key, in the set's order
+  symbol** vals;        // per entry of nodes, the ntake components of that
+                        // member that make a slice member, side by side:
+                        // a walk of one key reads them in one run
   set** msets;          // per key ordinal, its member set once made, or null
   int32_t sk, nk, mk;   // size classes of start, nodes and msets
+  int32_t vk;           // size class of vals
   int32_t stale;        // the sliced set was generated again since the build
   set* empty;           // the empty set a slice at an absent key adopts
   set* sliced;          // the sliced set (not counted)
@@ -81,23 +86,25 @@ void set_slice_genall(set* s, TVA* tva);
 
 // A walk of slice s keyed afresh: the node numbers of the members of the
 // sliced set whose key is the one the key expressions give now, *n of them
-// (null when there are none); their values go to the walk's cells through
-// slice_values.  Members the slice may show from an earlier generation are
+// (null when there are none); the values of each go to the walk's cells
+// through slice_values, given its place in that array.  Members the slice may show from an earlier generation are
 // forgotten (they may be another key's).  Null with *n = -1 when s is to
 // be generated instead: its sliced set is a slice itself, or s belongs to
 // a declaration.
 const uint32_t* slice_walk(set* s, TVA* tva, int32_t* n);
-// The values of the slice member that the sliced set's member numbered
-// node makes.  When the sliced set shows members it lent (set_lend), their
+// The values of the slice member that the sliced set's member at *at (an
+// entry of the array slice_walk gave) makes, copied from the record's
+// values, which lie in the walk's order.  When the sliced set shows members it lent (set_lend), their
 // owner tries that member first at its next look-up: the walk's body most
 // often names the very member bound (x[j,i] in {(j,i) in E}), and its
 // subscript then takes no second hash of the tuple.
-inline void slice_values(const set* s, uint32_t node, symbol** v) {
+inline void slice_values(const set* s, const uint32_t* at, symbol** v) {
   const auto* r =
       static_cast<const slice_rec*>(static_cast<const set3p*>(s)->f2);
-  symbol* const* t = setmem_at(node)->tup();
-  for (int i = 0; i < r->ntake; ++i) v[i] = t[r->take[i]];
-  if (r->sliced && r->sliced->lender) r->sliced->lender->hint = node;
+  int32_t nt = r->ntake;
+  symbol* const* t = r->vals + (at - r->nodes) * nt;
+  for (int i = 0; i < nt; ++i) v[i] = t[i];
+  if (r->sliced && r->sliced->lender) r->sliced->lender->hint = *at;
 }
 
 // S's members are about to go or to be generated again: the records of its
