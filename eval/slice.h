@@ -87,17 +87,17 @@ void set_slice_genall(set* s, TVA* tva);
 // A walk of slice s keyed afresh: the node numbers of the members of the
 // sliced set whose key is the one the key expressions give now, *n of them
 // (null when there are none); the values of each go to the walk's cells
-// through slice_values, given its place in that array.  Members the slice may show from an earlier generation are
-// forgotten (they may be another key's).  Null with *n = -1 when s is to
-// be generated instead: its sliced set is a slice itself, or s belongs to
-// a declaration.
+// through slice_values, given its place in that array.  Members the slice may
+// show from an earlier generation are forgotten (they may be another key's).
+// Null with *n = -1 when s is to be generated instead: its sliced set is a
+// slice itself, or s belongs to a declaration.
 const uint32_t* slice_walk(set* s, TVA* tva, int32_t* n);
 // The values of the slice member that the sliced set's member at *at (an
 // entry of the array slice_walk gave) makes, copied from the record's
-// values, which lie in the walk's order.  When the sliced set shows members it lent (set_lend), their
-// owner tries that member first at its next look-up: the walk's body most
-// often names the very member bound (x[j,i] in {(j,i) in E}), and its
-// subscript then takes no second hash of the tuple.
+// values, which lie in the walk's order.  When the sliced set shows members it
+// lent (set_lend), their owner tries that member first at its next look-up: the
+// walk's body most often names the very member bound (x[j,i] in {(j,i) in E}),
+// and its subscript then takes no second hash of the tuple.
 inline void slice_values(const set* s, const uint32_t* at, symbol** v) {
   const auto* r =
       static_cast<const slice_rec*>(static_cast<const set3p*>(s)->f2);
