@@ -12,6 +12,7 @@
 #include "eval/set.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {
@@ -51,6 +52,11 @@ int32_t missed(param* p, symbol* const* tuple, TVA* tva) {
   // A look-up kept from before the member was computed misses it.
   int32_t k = stored(p, tuple);
   if (k >= 0) return k;
+  // Once all input has been read, a param with nothing to give its
+  // members (no definition, no default, no data) can get none: any
+  // subscript names the missing data rather than one missing value.
+  if (at_eof && !p->asgn && !p->dflt && !p->nvals)
+    eerror(tva, "no data for param %s", p->name->name);
   if (!p->indexing ||
       set_in(p->indexing, const_cast<symbol**>(tuple), tva) == NOT_MEMBER)
     badthing(tva, "invalid subscript", p, tuple);

@@ -87,6 +87,30 @@ TEST_F(Params, ErrorsNameTheMember) {
             "errror during evaluation of u:\n\tno value for t[1]\n");
 }
 
+// Once all input has been read, a param with no definition, no default
+// and no data cannot get any: a reference names the missing data, whatever
+// the subscript.  One with some data, or a default, and a scalar, keep
+// their own messages.
+TEST_F(Params, AfterTheInputAParamWithoutDataSaysSo) {
+  load(
+      "param a{1..3} default 7; param b{1..3}; param c{1..3}; param z;\n"
+      "param e{i in 1..2} default b[i]; param t{1..2} symbolic;\n"
+      "data; param c := 1 4;\n");
+  input_ended_ = true;
+  struct row {
+    const char* expr;
+    const char* err;
+  };
+  for (const row& r :
+       {row{"b[2]", "\tno data for param b\n"},
+        row{"b[4]", "\tno data for param b\n"},
+        row{"e[2]", "error during evaluation of e[2]:\n\tno data for param b\n"},
+        row{"c[2]", "\tno value for c[2]\n"}, row{"c[1] + a[1]", "11"},
+        row{"z", "\tno value for z\n"}})
+    EXPECT_EQ(value(r.expr), r.err) << r.expr;
+  EXPECT_EQ(svalue("t[1]"), "\tno data for param t\n");
+}
+
 TEST_F(Params, ReadersReachTheValues) {
   load(
       "param a{i in 1..3} default i * i; param s{1..2} symbolic default 'v';\n"

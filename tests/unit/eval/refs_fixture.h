@@ -39,6 +39,7 @@ class RefsTest : public ModelTest {
     while (cur_tva) del_tva(cur_tva);
     in_cmds = 1;
     interactive = 0;
+    at_eof = 0;
     ModelTest::TearDown();
   }
 
@@ -59,7 +60,7 @@ class RefsTest : public ModelTest {
   std::string probe(const std::string& text, const char* type) {
     std::string name = "probe" + std::to_string(++probes_);
     model("param " + name + type + " := " + text + ";\n");
-    at_eof = 0;
+    at_eof = input_ended_;
     expr* e = def(name.c_str());
     def(name.c_str()) = nullptr;
     // As in a command typed at a terminal: an evaluation error abandons
@@ -102,6 +103,8 @@ class RefsTest : public ModelTest {
 
   int probes_ = 0;
   std::string err_;
+  // Whether expressions are evaluated as after the end of all input.
+  bool input_ended_ = false;
 };
 
 // Occurrences of what in s.
