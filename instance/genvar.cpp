@@ -135,17 +135,24 @@ void sym_member(var* v, symbol* const* tuple, TVA* c) {
 
 }  // namespace
 
-void set_distribution(var* v, int32_t i, expr* d, TVA* c) {
+expr*& rand_slot(var* v, int32_t i) {
   cvgen& g = v->gen;
   if (!g.rand_exprs || blkclass(g.rand_exprs) < g.member_class) {
     auto* b = static_cast<expr**>(new_mblk(g.member_class, 1));
     if (g.rand_exprs) {
-      std::memcpy(b, g.rand_exprs, size_t(g.member_count) * sizeof(expr*));
-      del_mblk(blkclass(g.rand_exprs), g.rand_exprs);
+      int k = blkclass(g.rand_exprs);
+      int32_t n = std::min(g.member_count, int32_t(1) << k);
+      std::memcpy(b, g.rand_exprs, size_t(n) * sizeof(expr*));
+      del_mblk(k, g.rand_exprs);
     }
     g.rand_exprs = b;
   }
-  g.rand_exprs[i] = randcopy(d, c);
+  return g.rand_exprs[i];
+}
+
+void set_distribution(var* v, int32_t i, expr* d, TVA* c) {
+  expr* r = randcopy(d, c);
+  rand_slot(v, i) = r;
 }
 
 void gen1var(var* v, TVA* c, set_spec*, expr* sufinit) {
@@ -183,6 +190,16 @@ int gen_var(var* v, TVA* tva) {
       }
   cvgen& g = v->gen;
   AC* ac = tva->ac;
+  // The distributions of the old members are set aside: those that let
+  // gave follow their members by subscript (dropcheck), the others are
+  // made again.  An abandoned generation leaves them aside.
+  if (g.rand_exprs) {
+    if (g.saved_rand)
+      del_mblk(blkclass(g.rand_exprs), g.rand_exprs);
+    else
+      g.saved_rand = g.rand_exprs;
+    g.rand_exprs = nullptr;
+  }
   var_terms_begin(v);
   int32_t old_n = g.member_count;
   int32_t old_first = old_n > 0 ? g.first_col : -1;

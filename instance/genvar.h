@@ -27,6 +27,9 @@ int gen_var(var* v, TVA* tva);
 // suffix initialisations, evaluated for the member (do_sufinit).  lookup
 // is not used yet.
 void gen1var(var* v, TVA* c, set_spec* lookup, expr* sufinit);
+// Member i's entry of v's rand_exprs, the array made or grown for v's
+// member class (new entries null).
+expr*& rand_slot(var* v, int32_t i);
 // Member i of the random variable v takes the distribution d (random
 // calls kept as calls), copied with the dummies' values of context c and
 // bound for evaluation against the columns of c's problem (randcopy); an

@@ -8,6 +8,7 @@
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/ac.h"
+#include "instance/genvar.h"
 #include "instance/problem.h"
 #include "instance/stamps.h"
 #include "instance/sufdecl.h"
@@ -309,6 +310,10 @@ void dropcheck(convar* d, int empty, TVA* tva) {
       // The member's state and whether a command set it follow it.
       if (uint8_t kept = st & uint8_t(int(GS_DROPPED) | int(PS_EXPLICIT)))
         g.member_status[b] |= kept;
+      if (g.saved_rand && (st & GS_OWNRAND)) {
+        g.member_status[b] |= GS_OWNRAND;
+        rand_slot(static_cast<var*>(d), j) = g.saved_rand[a];
+      }
     }
     if (g.member_status &&
         (g.member_status[size_t(j) * size_t(step)] & GS_DROPPED))
@@ -329,6 +334,8 @@ void dropcheck(convar* d, int empty, TVA* tva) {
   free_block(old_status);
   free_block(old_vals);
   free_block(old_read);
+  free_block(g.saved_rand);
+  g.saved_rand = nullptr;
   if (g.saved_subs && g.saved_subs != scalar_subscrs) free_block(g.saved_subs);
   g.saved_subs = nullptr;
   g.saved_count = 0;

@@ -53,7 +53,11 @@ enum : uint64_t {
 enum : uint8_t {
   GS_DROPPED = 2,  // left out of the problem (dropped or fixed)
   GS_BODY = 4,     // body_cache holds the member's body value
-  GS_HASVAL = 8    // cur_vals holds the member's value
+  GS_HASVAL = 8,   // cur_vals holds the member's value
+  // A random variable's member holds what let gave it (a value, its
+  // rand_exprs entry null, or a distribution of its own) in place of the
+  // declared distribution; regeneration keeps it (dropcheck).
+  GS_OWNRAND = 0x10
 };
 
 struct cvgen {
@@ -79,6 +83,8 @@ struct cvgen {
   expr** rand_exprs;       // random variables: per member its random
                            // expression (a distribution; null for a member
                            // holding a plain value), or null for none
+  expr** saved_rand;       // rand_exprs of the members described by
+                           // saved_subs while a regeneration is pending
   symbol** saved_subs;     // kept by savesol: the subscripts of every
                            // member, arity symbols each, in member order;
                            // scalar_subscrs for a scalar; or null
@@ -230,7 +236,9 @@ void cv_release(convar* d);
 // After d's members were generated again: what cv_release kept follows
 // the members by subscript.  Suffix values are laid out for the new members
 // (a new member gets the suffix's default); a member kept gets its old
-// value (and status bit GS_HASVAL) and its old GS_DROPPED state; a removed
+// value (and status bit GS_HASVAL) and its old GS_DROPPED state, and a
+// random variable's member what let gave it (GS_OWNRAND, its entry of
+// saved_rand in place of the declared distribution); a removed
 // member loses them; when a regeneration removed members, they are
 // reported with badsubs (up to option bad_subscripts of them; none when it
 // is 0) and a warning is counted, unless they came from a redeclaration.

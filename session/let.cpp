@@ -494,22 +494,30 @@ void let_current(set_spec* ix, expr* target, expr** pv, xrecomp* xr,
   current_changes ch;
   each_member(ix, d->num, pv, psub, xr, ch, [&](TVA* c) {
     int32_t i = generated_member(d, psub ? *psub : nullptr, c);
+    cvgen& g = d->gen;
     // A random variable given a distribution keeps it, drawn at each
     // use; a dropped member comes back with it.
     if ((d->flags & XF_RANDOM) && has_flag(*pv, EF_RANDOM)) {
       set_distribution(static_cast<var*>(d), i, *pv, c);
-      cvgen& g = d->gen;
-      if (g.member_status && (g.member_status[i] & GS_DROPPED)) {
+      if (!g.member_status) figalloc(d);
+      g.member_status[i] |= GS_OWNRAND;
+      if (g.member_status[i] & GS_DROPPED) {
         g.member_status[i] &= static_cast<uint8_t>(~GS_DROPPED);
         --g.state_count;
         d->flags &= ~CV_ALLDROPPED;
       }
-      // No generation stamp moves: regeneration would put back the
-      // declared distribution.
+      // No generation stamp moves: the next generation keeps the
+      // member's distribution (GS_OWNRAND).
       return;
     }
     double v = eval_num(*pv, c);
     store_current(d, two ? 2 * i + side : i, v, ch.of(d));
+    // A random variable's member given a constant holds that value, not
+    // a distribution, from now on.
+    if (d->flags & XF_RANDOM) {
+      if (g.rand_exprs) g.rand_exprs[i] = nullptr;
+      g.member_status[i] |= GS_OWNRAND;
+    }
   });
 }
 
@@ -1260,14 +1268,15 @@ void allow_update(xnode2* d) {
   d->dflags |= DF_UPDATE;
 }
 
-// Whether any member of the variable or constraint d has a current value.
+// Whether any member of the variable or constraint d has a current value
+// (for a random variable, also a distribution that let gave it).
 bool has_current(const convar* d) {
   const cvgen& g = d->gen;
-  if (!g.cur_vals || !g.member_status) return false;
+  if (!g.member_status) return false;
   int32_t n = d->kind & 1 ? std::max(g.member_count, 0) : 1;
   if (d->flags & CV_TWOSLOTS) n *= 2;
   for (int32_t i = 0; i < n; ++i)
-    if (g.member_status[i] & GS_HASVAL) return true;
+    if (g.member_status[i] & (GS_HASVAL | GS_OWNRAND)) return true;
   return false;
 }
 
@@ -1280,6 +1289,8 @@ void forget_current(convar* d) {
   AC* ac = cur_ac;
   bool is_var = base_kind(d) == DK_VAR;
   for (int32_t i = 0; i < n; ++i) {
+    // A random variable's member takes the declared distribution again.
+    g.member_status[i] &= static_cast<uint8_t>(~GS_OWNRAND);
     if (!(g.member_status[i] & GS_HASVAL)) continue;
     g.member_status[i] &= static_cast<uint8_t>(~GS_HASVAL);
     // The collected problem's starting value follows, as for let.
@@ -1424,7 +1435,8 @@ bool whole_decl(convar* d, bool restore) {
   // A pending regeneration makes the members' states stale; the marks of
   // stored values stay, as the values do (regeneration moves both).
   if (d->xr.stamp < 0 && g.member_status)
-    for (int32_t i = 0; i < n; ++i) g.member_status[i] &= GS_HASVAL;
+    for (int32_t i = 0; i < n; ++i)
+      g.member_status[i] &= GS_HASVAL | GS_OWNRAND;
   if (!restore) {
     if (d->flags & CV_ALLDROPPED) return false;
     d->flags |= CV_ALLDROPPED;
