@@ -121,8 +121,7 @@ TEST(SolParse, Complaints) {
 // sign, a carriage return before the line feed goes, and a line that is
 // more than digits goes the general way.
 TEST(SolParse, WholeNumberLines) {
-  sol_data d = parse(
-      "m\n\n-0\n123456789012345\r\n1234567890123456\n-42 \n7");
+  sol_data d = parse("m\n\n-0\n123456789012345\r\n1234567890123456\n-42 \n7");
   ASSERT_EQ(d.err, 0) << d.errmsg;
   EXPECT_EQ(d.duals, (std::vector<double>{0, 123456789012345}));
   EXPECT_TRUE(std::signbit(d.duals[0]));
