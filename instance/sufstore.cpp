@@ -321,8 +321,13 @@ void list_seen(AC* ac, int c, const int32_t* counts) {
   CVseen* cv = &ac->seen[c];
   std::vector<void*> decls;
   std::unordered_set<const void*> met;
+  // The members of a declaration mostly stand side by side: a run of one
+  // declaration is looked up in met once.
+  const xnode* last = nullptr;
   for (int32_t i = 0; i < counts[c]; ++i) {
     xnode* d = entity_decl(ac, c, i);
+    if (d == last) continue;
+    last = d;
     if (d && met.insert(d).second) decls.push_back(d);
   }
   size_t nd = decls.size();

@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "compiler/compiler.h"
 #include "frontend/frontend.h"
@@ -201,61 +201,102 @@ pid_t fork_held(const signal_hold& hold) {
   return pid;
 }
 
+// One start of the program at path with argv and env, as spawn_held
+// describes: the child made by vfork runs on the session's memory and
+// stack until its exec, as posix_spawn's would, but without a stack of its
+// own mapped and unmapped for each start (unmapping it once the child has
+// run on another processor costs a flush of that processor's address
+// cache, a large part of a start in a session that solves in a loop).
+// Until the exec the child only makes system calls, on what was prepared
+// here.  Returns the child's id, or -1 with *err the exec's error (the
+// child ended, reaped here) or 0 with errno set (no process).
+static pid_t start_child(const char* path, char** argv, char** env,
+                         const sigset_t& defaults, const sigset_t& mask,
+                         int out_fd, const int* closes, int n_closes,
+                         int* err) {
+  // Every signal is held across the vfork: no handler of the session may
+  // run in the child before its handlers are the defaults.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  volatile int exec_errno = 0;
+  pid_t pid = vfork();
+  if (pid == 0) {
+    for (int sig = 1; sig < NSIG; ++sig) {
+      struct sigaction sa;
+      if (sigismember(&defaults, sig) != 1 &&
+          (sigaction(sig, nullptr, &sa) != 0 || sa.sa_handler == SIG_DFL ||
+           sa.sa_handler == SIG_IGN))
+        continue;
+      std::memset(&sa, 0, sizeof sa);
+      sa.sa_handler = SIG_DFL;
+      sigaction(sig, &sa, nullptr);
+    }
+    bool ok = true;
+    if (out_fd >= 0)
+      for (int fd = 1; fd <= 2; ++fd)
+        ok = ok && (out_fd == fd ? fcntl(fd, F_SETFD, 0) != -1
+                                 : dup2(out_fd, fd) == fd);
+    for (int i = 0; ok && i < n_closes; ++i) ok = close(closes[i]) == 0;
+    if (ok) {
+      sigprocmask(SIG_SETMASK, &mask, nullptr);
+      execve(path, argv, env);
+    }
+    exec_errno = errno ? errno : ENOEXEC;
+    _exit(127);
+  }
+  int saved = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  *err = 0;
+  if (pid < 0) {
+    errno = saved;
+    return -1;
+  }
+  if (!exec_errno) return pid;
+  *err = exec_errno;
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return -1;
+}
+
 // Starts the program at path (named name) as fork_held and an exec would,
-// but without copying the session's page tables: posix_spawn shares the
-// session's memory until the exec, so the start costs the same in a large
-// session as in a small one.  The child gets the default actions of
-// child_defaults, the mask from before the hold, the stack limit the
-// program started with, out_fd (when >= 0) as its standard output and
-// error, and none of the session's open files.  A program the system
-// cannot execute runs under /bin/sh (argv[-1] is free for it).  Returns
-// the child's id; or -1 with *exec_err set to the error of an exec that
-// failed (the child a fork would have made ends at once), or with
+// but without copying the session's page tables: the child shares the
+// session's memory until the exec (start_child), so the start costs the
+// same in a large session as in a small one.  The child gets the default
+// actions of child_defaults, the mask from before the hold, the stack
+// limit the program started with, out_fd (when >= 0) as its standard
+// output and error, and none of the session's open files.  A program the
+// system cannot execute runs under /bin/sh (argv[-1] is free for it).
+// Returns the child's id; or -1 with *exec_err set to the error of an exec
+// that failed (the child a fork would have made ends at once), or with
 // *exec_err 0 and errno set when no process could be made.
 static pid_t spawn_held(const signal_hold& hold, const char* path,
                         const char* name, char** argv, char** env,
                         int out_fd, int* exec_err) {
-  posix_spawn_file_actions_t acts;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&acts);
-  posix_spawnattr_init(&attr);
-  if (out_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&acts, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&acts, out_fd, 2);
-  }
+  std::vector<int> closes;
   for (int i = 1; pfiles && i < pf_n; ++i) {
     Fileinfo& e = pfiles[i];
     if (e.mode == 2 && e.f)
-      posix_spawn_file_actions_addclose(&acts, fileno(e.f));
+      closes.push_back(fileno(e.f));
     else if (e.mode == 1 && e.fd >= 0)
-      posix_spawn_file_actions_addclose(&acts, e.fd);
+      closes.push_back(e.fd);
   }
   sigset_t defaults;
   child_defaults(&defaults);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &hold.old);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF |
-                                      POSIX_SPAWN_SETSIGMASK);
   stack_limit_spawn(true);
-  pid_t pid = -1;
-  int e = posix_spawn(&pid, path, &acts, &attr, argv, env);
+  int e = 0;
+  pid_t pid = start_child(path, argv, env, defaults, hold.old, out_fd,
+                          closes.data(), int(closes.size()), &e);
   if (e == ENOEXEC) {
     static char sh[] = "sh";
     argv[-1] = sh;
     argv[0] = const_cast<char*>(name);
-    e = posix_spawn(&pid, "/bin/sh", &acts, &attr, argv - 1, env);
+    pid = start_child("/bin/sh", argv - 1, env, defaults, hold.old, out_fd,
+                      closes.data(), int(closes.size()), &e);
   }
   stack_limit_spawn(false);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&acts);
-  *exec_err = 0;
-  if (!e) return pid;
-  // No process (fork's own failures) or a failed exec.
-  if (e == EAGAIN || e == ENOMEM)
-    errno = e;
-  else
-    *exec_err = e;
-  return -1;
+  *exec_err = e;
+  return pid;
 }
 
 // Forwarding of the four signals while the child runs: installed and

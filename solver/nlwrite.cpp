@@ -58,8 +58,11 @@ void nl_put(nlfile* f, const void* s, size_t n) {
   }
 }
 
-// Buffer blocks: 1 MiB, with the slack beyond the soft end.
-constexpr int NLF_CLASS = 17;
+// Buffer blocks: 512 KiB, with the slack beyond the soft end.  Below the
+// 1 MiB from which a freed pool block gives its pages back: a session that
+// writes again and again (a solve in a loop) finds the buffer's pages
+// resident instead of faulting them in afresh for every file.
+constexpr int NLF_CLASS = 16;
 
 void nl_open_buf(nlfile* f, FILE* fp) {
   f->f = fp;

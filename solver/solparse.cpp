@@ -88,7 +88,29 @@ double num_line(input& in, const std::string& line) {
   return x;
 }
 
+// A line of at most 15 digits, a minus sign allowed before them, read in
+// place: most values a solver writes (zeros, whole amounts) are such lines,
+// exact as integers, and Strtod would read them the same.  False, nothing
+// read, for any other line.
+bool short_int_line(input& in, double* x) {
+  const uint8_t* s = in.p;
+  bool neg = s < in.end && *s == '-';
+  s += neg;
+  const uint8_t* digits = s;
+  int64_t v = 0;
+  while (s < in.end && s - digits <= 15 && unsigned(*s - '0') < 10)
+    v = 10 * v + (*s++ - '0');
+  if (s == digits || s - digits > 15 || s >= in.end) return false;
+  if (*s == '\r' && s + 1 < in.end) ++s;
+  if (*s != '\n') return false;
+  in.p = s + 1;
+  *x = neg ? -double(v) : double(v);
+  return true;
+}
+
 double next_num(input& in) {
+  double x;
+  if (short_int_line(in, &x)) return x;
   std::string line;
   if (!get_line(in, &line)) early_end(in);
   return num_line(in, line);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,21 @@ TEST(SolParse, Complaints) {
     EXPECT_EQ(d.err, SOL_BAD) << r.text;
     EXPECT_EQ(d.errmsg, r.msg) << r.text;
   }
+}
+
+// Lines of whole numbers (read without the general number reader) give
+// the values and complaints of any number line: a minus zero keeps its
+// sign, a carriage return before the line feed goes, and a line that is
+// more than digits goes the general way.
+TEST(SolParse, WholeNumberLines) {
+  sol_data d = parse("m\n\n-0\n123456789012345\r\n1234567890123456\n-42 \n7");
+  ASSERT_EQ(d.err, 0) << d.errmsg;
+  EXPECT_EQ(d.duals, (std::vector<double>{0, 123456789012345}));
+  EXPECT_TRUE(std::signbit(d.duals[0]));
+  EXPECT_EQ(d.primals, (std::vector<double>{1234567890123456, -42, 7}));
+  for (const char* bad : {"m\n\n1\n2\n3\n4\n5x\n", "m\n\n1\n2\n3\n4\n-\n",
+                          "m\n\n1\n2\n3\n4\n5\r7\n"})
+    EXPECT_EQ(parse(bad).err, SOL_BAD) << bad;
 }
 
 // A line after the primal values that is not "objno": the values stand,
