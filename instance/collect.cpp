@@ -2,6 +2,7 @@
 #include "instance/collect.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -954,6 +955,14 @@ int column_order(const varref* v) {
   return up ? 1 : down ? -1 : 0;
 }
 
+// Stores v in a[i], a block of this collection's zeroed at allocation,
+// unless v is +0: the pages that only zeros would go to stay untouched
+// until the writer reads them, and take no memory before (most rows have
+// no starting dual).
+inline void put_nonzero(double* a, int32_t i, double v) {
+  if (std::bit_cast<uint64_t>(v)) a[i] = v;
+}
+
 // The filling pass's position and choices.
 struct filler {
   AC* ac = nullptr;
@@ -965,6 +974,11 @@ struct filler {
   int64_t terms_before = 0;
   int32_t pl_before = 0;
   int32_t col_lo = INT32_MAX, col_hi = -1;  // the columns of the terms met
+  // Whether the terms are counted and their columns noted: only a
+  // collection kept for the next one (take_lists TAKE_NONE) and option
+  // show_stats above 5 read them; the walk over every term is spared the
+  // others.
+  bool noting = true;
   // Collecting whole without taking over: the members' linear terms by
   // row, which the column lists copy (transpose_copy) in one pass.  The
   // lists stay the members'.
@@ -972,6 +986,7 @@ struct filler {
 
   // Counts the terms of a row and widens the range of columns met.
   void note_terms(const varref* v) {
+    if (!noting) return;
     for (; v; v = vnext(v)) {
       ++terms_before;
       col_lo = std::min(col_lo, v->index);
@@ -1300,7 +1315,7 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
       int32_t r = row++;
       const char* tail = two ? (j ? Right_suf : Left_suf) : nullptr;
       ac->con_names[r] = {c, sub, tail};
-      ac->con_init_dual[r] = member_value(c, k);
+      put_nonzero(ac->con_init_dual, r, member_value(c, k));
       if (keep) {
         std::swap(ac->con_nonlin[r], old_con_nonlin[r]);
       } else if (!fresh.empty()) {
@@ -1578,6 +1593,7 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
   allocate(ac, t, old);
   filler f;
   f.ac = ac;
+  f.noting = take == TAKE_NONE || show_stats > 5;
   f.take = take != TAKE_NONE;
   f.copy_objs = take == TAKE_LAST;
   f.obj_exact = f.copy_objs && objective_row_stays(t);
