@@ -969,6 +969,9 @@ struct filler {
   bool take = false;       // the members' lists are taken over (take_lists)
   bool copy_objs = false;  // but the objectives' lists are copied, except
   bool obj_exact = false;  // the lone objective's, when linear (obj_taken)
+  // Whether some constraint row may have got nonlinear parts: else their
+  // count is 0 without a walk that would read every row's slot in.
+  bool con_parts = false;
   int32_t row = 0, obj = 0, compl_no = 0, sym = 0;
   int32_t n_con_decl = 0, n_obj_decl = 0, n_var_decl = 0;
   int64_t terms_before = 0;
@@ -1305,6 +1308,7 @@ void filler::variables(var* v) {
 void filler::constraints(constr* c, int32_t defcol, bool keep) {
   cvgen& g = c->gen;
   bool two = c->flags & CV_TWOSLOTS, logical = is_logical(c);
+  if (keep || logical || g.nonlin) con_parts = true;
   member_cursor m(c);
   int32_t first = row;
   for (int32_t i = 0; i < g.member_count; ++i) {
@@ -1634,7 +1638,8 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
     ++at;
   }
   if (ac->n_logical) alc_gen(ac);
-  ac->n_nonlin_parts_con = chain_length(ac->con_nonlin, ac->n_con);
+  ac->n_nonlin_parts_con =
+      f.con_parts ? chain_length(ac->con_nonlin, ac->n_con) : 0;
   ac->n_nonlin_parts_obj = chain_length(ac->obj_nonlin, ac->n_obj);
   if (old) {
     int32_t rmin = INT32_MAX, rmax = -1;

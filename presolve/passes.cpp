@@ -38,15 +38,25 @@ static bool counts_known(const Presolve* P) {
   return ac->con_nlin && ac->n_con_nlin == P->ncons && P->ncons > 0;
 }
 
+// Whether some row may hold variables presolve does not see as linear
+// terms: nonlinear parts, logical constraints, piecewise-linear terms
+// (pairs too, to be safe).  A problem of linear rows needs no nterms,
+// whose pages would be read in, all zero, by every walk over the rows.
+static bool opaque_rows_possible(const Presolve* P) {
+  return P->ac->n_nonlin_parts_con || P->dflag || P->vpl || P->cpair;
+}
+
 // The per-constraint arrays in one block: two of doubles, one of floats
-// (wmax, only where it serves), four of ints (three when nfree will be
-// collection's counts), and the row queue's two stacks (room for every
-// row in each).
+// (wmax, only where it serves), four of ints (nterms only where rows may
+// hold nonlinear variables, nfree only when it will not be collection's
+// counts), and the row queue's two stacks (room for every row in each).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
   bool widths = !P->cpair && !P->vpl;
   bool own_nfree = !counts_known(P);
-  size_t bytes = nc * (2 * 8 + (widths ? 4 : 3) * 4 + (own_nfree ? 4 : 0)) +
+  bool opaque = opaque_rows_possible(P);
+  size_t bytes = nc * (2 * 8 + (widths ? 4 : 0) + (opaque ? 4 : 0) + 2 * 4 +
+                       (own_nfree ? 4 : 0)) +
                  4 * (2 * nc + 2);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
@@ -54,9 +64,10 @@ static void row_arrays(Presolve* P) {
   P->actlb = reinterpret_cast<double*>(b);
   P->actub = P->actlb + nc;
   P->wmax = widths ? reinterpret_cast<float*>(P->actub + nc) : nullptr;
-  P->nterms = widths ? reinterpret_cast<int32_t*>(P->wmax + nc)
-                     : reinterpret_cast<int32_t*>(P->actub + nc);
-  P->ninflb = P->nterms + nc;
+  int32_t* ints = widths ? reinterpret_cast<int32_t*>(P->wmax + nc)
+                         : reinterpret_cast<int32_t*>(P->actub + nc);
+  P->nterms = opaque ? ints : nullptr;
+  P->ninflb = ints + (opaque ? nc : 0);
   P->ninfub = P->ninflb + nc;
   P->nfree = own_nfree ? P->ninfub + nc : nullptr;
   P->rq = P->ninfub + nc + (own_nfree ? nc : 0);
@@ -86,6 +97,7 @@ static void adopt_counts(Presolve* P) {
 // their activity decides their conditions (compl_check_row).
 static void opaque_rows(Presolve* P) {
   AC* ac = P->ac;
+  if (!P->nterms) return;
   for (int32_t i = 0; i < P->ncons; ++i)
     if (ac->con_nonlin[i] || (P->dflag && (P->dflag[i] & 3)))
       P->nterms[i] = 1;
@@ -95,7 +107,8 @@ static void opaque_rows(Presolve* P) {
 static void compl_rows(Presolve* P) {
   if (!P->cpair) return;
   for (int32_t i = 0; i < P->ncons; ++i)
-    if (P->cpair[i] && (P->nfree[i] || P->nterms[i])) compl_check_row(P, i, 1);
+    if (P->cpair[i] && (P->nfree[i] || opaque_row(P, i)))
+      compl_check_row(P, i, 1);
 }
 
 // The row lists' block for rows of len[i] terms, in the scratch: columns,
@@ -341,7 +354,8 @@ static void empty_rows(Presolve* P, bool drop) {
   const int32_t *nfree = P->nfree, *nterms = P->nterms;
   const double *rlb = P->rlb, *rub = P->rub;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE)) || nfree[i] || nterms[i])
+    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE)) || nfree[i] ||
+        (nterms && nterms[i]))
       continue;
     if (rlb[i] >= Infinity)
       badcon(P, i, 0, "lower bound of +Infinity");
@@ -382,7 +396,7 @@ static void queue_singletons(Presolve* P) {
   int32_t* rq = P->rq;
   int32_t n = P->nrq;
   for (int32_t i = 0; i < P->ncons; ++i)
-    if (!rstat[i] && !nterms[i] && nfree[i] <= 1) {
+    if (!rstat[i] && !(nterms && nterms[i]) && nfree[i] <= 1) {
       rq[n++] = i;
       rstat[i] = RS_QUEUED;
     }
@@ -686,7 +700,8 @@ static int32_t queue_all(Presolve* P) {
   const double *rlb = P->rlb, *rub = P->rub;
   int32_t n = 0;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || nterms[i]) continue;
+    if ((rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || (nterms && nterms[i]))
+      continue;
     uint32_t bits = 0;
     if (ninflb[i] <= 1 && std::isfinite(rub[i])) bits |= RS_SCANLB;
     if (ninfub[i] <= 1 && std::isfinite(rlb[i])) bits |= RS_SCANUB;
@@ -818,7 +833,8 @@ static void ranges(Presolve* P) {
   vb_Utol = Infinity;
   for (int32_t i = 0; i < P->ncons; ++i) {
     // A paired row's limits are its condition's: they stay.
-    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE | RS_COMPL)) || nterms[i])
+    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE | RS_COMPL)) ||
+        (nterms && nterms[i]))
       continue;
     bool hi_fin = !ninfub[i], lo_fin = !ninflb[i];
     if (hi_fin && actub[i] < rlb[i] - preeps) {
