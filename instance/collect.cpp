@@ -1361,6 +1361,12 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
   g.first_col = row > first ? first : -1;
   g.n_in_prob = row - first < slots ? slots : 0;
   if (row > first) ac->con_decls[n_con_decl++] = c;
+  // Every slot took a row and gave its terms up: the array of the lists,
+  // empty now, is read no more (the input ends), and goes before presolve
+  // makes its arrays (8 bytes a row).
+  if (take && !keep && !logical && g.lin && lin_rows.empty() &&
+      row - first == slots)
+    vrefzap(&g.lin, blkclass(g.lin), slots);
 }
 
 void filler::objectives(constr* o, bool keep) {

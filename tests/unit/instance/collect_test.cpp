@@ -364,7 +364,8 @@ TEST_F(Collect, AfterTheEndOfInputListsAreTakenOver) {
   test::outcome o = test::run_captured([&] { ac = collect(new_ac()); });
   ASSERT_NE(ac, nullptr);
   EXPECT_EQ(o.out, "1 nonzeros\n0 piecewise-linear terms\n");
-  EXPECT_EQ(c->gen.lin[0], nullptr);
+  // Every member gave its list up: the emptied array of lists is gone.
+  EXPECT_EQ(c->gen.lin, nullptr);
   EXPECT_EQ(ac->col_terms[0], mine);
 }
 
