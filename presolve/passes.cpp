@@ -118,17 +118,22 @@ static void compl_rows(Presolve* P) {
 // end of row i's stretch, and moved down as the terms arrive (place),
 // ending at its start, so that a row's terms lie together by decreasing
 // column.  The table of codes is filled in by rows_codes.
+// Bytes of the stretch starts of nc rows: whole 8-byte words, since the
+// doubles follow them.
+static size_t starts_bytes(size_t nc) { return (4 * (nc + 1) + 7) & ~size_t(7); }
+
 static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
   size_t nc = size_t(std::max(P->ncons, 0));
   int64_t nz = 0;
   for (size_t i = 0; i < nc; ++i) nz += len[i];
-  size_t bytes = 8 * (nc + 1) + (coded ? 5 * size_t(nz) + 8 * coef_codes::N
-                                       : 12 * size_t(nz));
+  size_t head = starts_bytes(nc);
+  size_t bytes = head + (coded ? 5 * size_t(nz) + 8 * coef_codes::N
+                               : 12 * size_t(nz));
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k));
   scratch_add(P, b, k);
-  P->rbeg = reinterpret_cast<int64_t*>(b);
-  double* d = reinterpret_cast<double*>(P->rbeg + nc + 1);
+  P->rbeg = reinterpret_cast<uint32_t*>(b);
+  double* d = reinterpret_cast<double*>(b + head);
   if (coded) {
     P->rcval = d;
     P->rcoef = nullptr;
@@ -140,8 +145,8 @@ static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
     P->rcode = nullptr;
     P->rcol = reinterpret_cast<int32_t*>(d + nz);
   }
-  int64_t end = 0;
-  for (size_t i = 0; i < nc; ++i) P->rbeg[i] = end += len[i];
+  uint32_t end = 0;
+  for (size_t i = 0; i < nc; ++i) P->rbeg[i] = end += uint32_t(len[i]);
   P->rbeg[nc] = end;
 }
 
@@ -149,13 +154,15 @@ static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
 static void rows_codes(Presolve* P, const coef_codes& cc) {
   if (P->rcode)
     std::copy(cc.val, cc.val + cc.n,
-              reinterpret_cast<double*>(P->rbeg + std::max(P->ncons, 0) + 1));
+              reinterpret_cast<double*>(
+                  reinterpret_cast<char*>(P->rbeg) +
+                  starts_bytes(size_t(std::max(P->ncons, 0)))));
 }
 
 // Term (j, coefficient a) put in front of what row i holds so far; in
 // coded lists by its code c.
 static void place(Presolve* P, int32_t i, int32_t j, double a, int c) {
-  int64_t at = --P->rbeg[i];
+  uint32_t at = --P->rbeg[i];
   P->rcol[at] = j;
   if (P->rcode)
     P->rcode[at] = uint8_t(c);
@@ -224,16 +231,16 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
   // row with no room left, or a coefficient without a code, stops the
   // filling.  The arrays are held here: the stores of codes could
   // otherwise be taken to change the record.
-  int64_t* rbeg = fill ? P->rbeg : nullptr;
+  uint32_t* rbeg = fill ? P->rbeg : nullptr;
   int32_t* rcol = fill ? P->rcol : nullptr;
   uint8_t* rcode = fill ? P->rcode : nullptr;
   auto put = [&cc, &fill, rbeg, rcol, rcode](int32_t i, int32_t j, double a) {
     int c = cc.code_of(a);
-    if (c < 0 || rbeg[i] <= 0) {
+    if (c < 0 || rbeg[i] == 0) {
       fill = false;
       return false;
     }
-    int64_t at = --rbeg[i];
+    uint32_t at = --rbeg[i];
     rcol[at] = j;
     rcode[at] = uint8_t(c);
     return true;

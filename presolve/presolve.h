@@ -67,8 +67,9 @@ struct Presolve {
   // from rbeg[i] up to rbeg[i + 1]; the reductions' view of the rows, made
   // from the columns.  The coefficients (row_coef reads them): rcoef, or,
   // when the rows hold at most 256 distinct values, a byte per term in
-  // rcode indexing the table rcval (rcoef then null).
-  int64_t* rbeg;
+  // rcode indexing the table rcval (rcoef then null).  Places are 32-bit:
+  // the terms are fewer than 2^32 (their numbers, instance/varref.h).
+  uint32_t* rbeg;
   int32_t* rcol;
   double* rcoef;
   uint8_t* rcode;
