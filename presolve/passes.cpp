@@ -111,6 +111,12 @@ static void compl_rows(Presolve* P) {
       compl_check_row(P, i, 1);
 }
 
+// Bytes of the stretch starts of nc rows: whole 8-byte words, since the
+// doubles follow them.
+static size_t starts_bytes(size_t nc) {
+  return (4 * (nc + 1) + 7) & ~size_t(7);
+}
+
 // The row lists' block for rows of len[i] terms, in the scratch: columns,
 // coefficients (or their codes and table, while the constraints' terms
 // hold at most 256 distinct values: 5 bytes a term instead of 12, less
@@ -118,17 +124,13 @@ static void compl_rows(Presolve* P) {
 // end of row i's stretch, and moved down as the terms arrive (place),
 // ending at its start, so that a row's terms lie together by decreasing
 // column.  The table of codes is filled in by rows_codes.
-// Bytes of the stretch starts of nc rows: whole 8-byte words, since the
-// doubles follow them.
-static size_t starts_bytes(size_t nc) { return (4 * (nc + 1) + 7) & ~size_t(7); }
-
 static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
   size_t nc = size_t(std::max(P->ncons, 0));
   int64_t nz = 0;
   for (size_t i = 0; i < nc; ++i) nz += len[i];
   size_t head = starts_bytes(nc);
-  size_t bytes = head + (coded ? 5 * size_t(nz) + 8 * coef_codes::N
-                               : 12 * size_t(nz));
+  size_t bytes =
+      head + (coded ? 5 * size_t(nz) + 8 * coef_codes::N : 12 * size_t(nz));
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k));
   scratch_add(P, b, k);
@@ -153,10 +155,10 @@ static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
 // The table of codes of coded lists, from cc.
 static void rows_codes(Presolve* P, const coef_codes& cc) {
   if (P->rcode)
-    std::copy(cc.val, cc.val + cc.n,
-              reinterpret_cast<double*>(
-                  reinterpret_cast<char*>(P->rbeg) +
-                  starts_bytes(size_t(std::max(P->ncons, 0)))));
+    std::copy(
+        cc.val, cc.val + cc.n,
+        reinterpret_cast<double*>(reinterpret_cast<char*>(P->rbeg) +
+                                  starts_bytes(size_t(std::max(P->ncons, 0)))));
 }
 
 // Term (j, coefficient a) put in front of what row i holds so far; in
