@@ -2,6 +2,7 @@
 #include "instance/collect.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -954,17 +955,33 @@ int column_order(const varref* v) {
   return up ? 1 : down ? -1 : 0;
 }
 
+// Stores v in a[i], a block of this collection's zeroed at allocation,
+// unless v is +0: the pages that only zeros would go to stay untouched
+// until the writer reads them, and take no memory before (most rows have
+// no starting dual).
+inline void put_nonzero(double* a, int32_t i, double v) {
+  if (std::bit_cast<uint64_t>(v)) a[i] = v;
+}
+
 // The filling pass's position and choices.
 struct filler {
   AC* ac = nullptr;
   bool take = false;       // the members' lists are taken over (take_lists)
   bool copy_objs = false;  // but the objectives' lists are copied, except
   bool obj_exact = false;  // the lone objective's, when linear (obj_taken)
+  // Whether some constraint row may have got nonlinear parts: else their
+  // count is 0 without a walk that would read every row's slot in.
+  bool con_parts = false;
   int32_t row = 0, obj = 0, compl_no = 0, sym = 0;
   int32_t n_con_decl = 0, n_obj_decl = 0, n_var_decl = 0;
   int64_t terms_before = 0;
   int32_t pl_before = 0;
   int32_t col_lo = INT32_MAX, col_hi = -1;  // the columns of the terms met
+  // Whether the terms are counted and their columns noted: only a
+  // collection kept for the next one (take_lists TAKE_NONE) and option
+  // show_stats above 5 read them; the walk over every term is spared the
+  // others.
+  bool noting = true;
   // Collecting whole without taking over: the members' linear terms by
   // row, which the column lists copy (transpose_copy) in one pass.  The
   // lists stay the members'.
@@ -972,6 +989,7 @@ struct filler {
 
   // Counts the terms of a row and widens the range of columns met.
   void note_terms(const varref* v) {
+    if (!noting) return;
     for (; v; v = vnext(v)) {
       ++terms_before;
       col_lo = std::min(col_lo, v->index);
@@ -1290,6 +1308,7 @@ void filler::variables(var* v) {
 void filler::constraints(constr* c, int32_t defcol, bool keep) {
   cvgen& g = c->gen;
   bool two = c->flags & CV_TWOSLOTS, logical = is_logical(c);
+  if (keep || logical || g.nonlin) con_parts = true;
   member_cursor m(c);
   int32_t first = row;
   for (int32_t i = 0; i < g.member_count; ++i) {
@@ -1300,7 +1319,7 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
       int32_t r = row++;
       const char* tail = two ? (j ? Right_suf : Left_suf) : nullptr;
       ac->con_names[r] = {c, sub, tail};
-      ac->con_init_dual[r] = member_value(c, k);
+      put_nonzero(ac->con_init_dual, r, member_value(c, k));
       if (keep) {
         std::swap(ac->con_nonlin[r], old_con_nonlin[r]);
       } else if (!fresh.empty()) {
@@ -1342,6 +1361,12 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
   g.first_col = row > first ? first : -1;
   g.n_in_prob = row - first < slots ? slots : 0;
   if (row > first) ac->con_decls[n_con_decl++] = c;
+  // Every slot took a row and gave its terms up: the array of the lists,
+  // empty now, is read no more (the input ends), and goes before presolve
+  // makes its arrays (8 bytes a row).
+  if (take && !keep && !logical && g.lin && lin_rows.empty() &&
+      row - first == slots)
+    vrefzap(&g.lin, blkclass(g.lin), slots);
 }
 
 void filler::objectives(constr* o, bool keep) {
@@ -1578,6 +1603,7 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
   allocate(ac, t, old);
   filler f;
   f.ac = ac;
+  f.noting = take == TAKE_NONE || show_stats > 5;
   f.take = take != TAKE_NONE;
   f.copy_objs = take == TAKE_LAST;
   f.obj_exact = f.copy_objs && objective_row_stays(t);
@@ -1618,7 +1644,8 @@ void fill(AC* ac, const tally& t, std::vector<source_decl>& src,
     ++at;
   }
   if (ac->n_logical) alc_gen(ac);
-  ac->n_nonlin_parts_con = chain_length(ac->con_nonlin, ac->n_con);
+  ac->n_nonlin_parts_con =
+      f.con_parts ? chain_length(ac->con_nonlin, ac->n_con) : 0;
   ac->n_nonlin_parts_obj = chain_length(ac->obj_nonlin, ac->n_obj);
   if (old) {
     int32_t rmin = INT32_MAX, rmax = -1;

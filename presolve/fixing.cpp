@@ -28,7 +28,8 @@ static const char* vname(const Presolve* P, int32_t j) {
 // variable, unless it is busy, queued, paired or holds nonlinear
 // variables.
 static void queue_singleton(Presolve* P, int32_t i) {
-  if (P->nfree[i] > 1 || P->nterms[i] || (P->rstat[i] & (0x831f | RS_COMPL)))
+  if (P->nfree[i] > 1 || opaque_row(P, i) ||
+      (P->rstat[i] & (0x831f | RS_COMPL)))
     return;
   P->rq[P->nrq++] = i;
   P->rstat[i] = RS_QUEUED;
@@ -51,7 +52,7 @@ static void obj_const_add(Presolve* P, int32_t row, double w) {
 // Step 7 of fixing: a row whose activity side moved gets a scan request
 // while bound-adjustment passes run.
 static void rescan(Presolve* P, int32_t i, bool lo_moved, bool hi_moved) {
-  if ((P->rstat[i] & uint32_t(ba_test)) || P->nterms[i]) return;
+  if ((P->rstat[i] & uint32_t(ba_test)) || opaque_row(P, i)) return;
   uint32_t bit = 0;
   if (lo_moved && P->ninflb[i] <= 1 && std::isfinite(P->rub[i]))
     bit |= RS_SCANLB;
@@ -68,7 +69,7 @@ static void rescan(Presolve* P, int32_t i, bool lo_moved, bool hi_moved) {
 static void compl_after_fix(Presolve* P, int32_t i) {
   if (!P->cpair || !P->cpair[i] || (P->rstat[i] & (RS_GONE | RS_INFEASIBLE)))
     return;
-  if (!P->nfree[i] && !P->nterms[i] && !P->ac->con_nonlin[i])
+  if (!P->nfree[i] && !opaque_row(P, i) && !P->ac->con_nonlin[i])
     rowelim(P, i, 1);
   else
     compl_check_row(P, i, 1);
@@ -194,7 +195,8 @@ int fixall(Presolve* P, int32_t row, int32_t j, int at_upper, double v,
     if (kind > 2 && P->rub0) {
       (side ? P->rlb : P->rub)[o] = P->rub0[o];
       int32_t ninf = side ? P->ninflb[o] : P->ninfub[o];
-      if (ninf <= 1 && !P->nterms[o] && !(P->rstat[o] & ~uint32_t(RS_COMPL))) {
+      if (ninf <= 1 && !opaque_row(P, o) &&
+          !(P->rstat[o] & ~uint32_t(RS_COMPL))) {
         P->rq[--P->nba] = o;
         P->rstat[o] = side ? RS_SCANLB : RS_SCANUB;
       }

@@ -38,15 +38,25 @@ static bool counts_known(const Presolve* P) {
   return ac->con_nlin && ac->n_con_nlin == P->ncons && P->ncons > 0;
 }
 
+// Whether some row may hold variables presolve does not see as linear
+// terms: nonlinear parts, logical constraints, piecewise-linear terms
+// (pairs too, to be safe).  A problem of linear rows needs no nterms,
+// whose pages would be read in, all zero, by every walk over the rows.
+static bool opaque_rows_possible(const Presolve* P) {
+  return P->ac->n_nonlin_parts_con || P->dflag || P->vpl || P->cpair;
+}
+
 // The per-constraint arrays in one block: two of doubles, one of floats
-// (wmax, only where it serves), four of ints (three when nfree will be
-// collection's counts), and the row queue's two stacks (room for every
-// row in each).
+// (wmax, only where it serves), four of ints (nterms only where rows may
+// hold nonlinear variables, nfree only when it will not be collection's
+// counts), and the row queue's two stacks (room for every row in each).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
   bool widths = !P->cpair && !P->vpl;
   bool own_nfree = !counts_known(P);
-  size_t bytes = nc * (2 * 8 + (widths ? 4 : 3) * 4 + (own_nfree ? 4 : 0)) +
+  bool opaque = opaque_rows_possible(P);
+  size_t bytes = nc * (2 * 8 + (widths ? 4 : 0) + (opaque ? 4 : 0) + 2 * 4 +
+                       (own_nfree ? 4 : 0)) +
                  4 * (2 * nc + 2);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
@@ -54,9 +64,10 @@ static void row_arrays(Presolve* P) {
   P->actlb = reinterpret_cast<double*>(b);
   P->actub = P->actlb + nc;
   P->wmax = widths ? reinterpret_cast<float*>(P->actub + nc) : nullptr;
-  P->nterms = widths ? reinterpret_cast<int32_t*>(P->wmax + nc)
-                     : reinterpret_cast<int32_t*>(P->actub + nc);
-  P->ninflb = P->nterms + nc;
+  int32_t* ints = widths ? reinterpret_cast<int32_t*>(P->wmax + nc)
+                         : reinterpret_cast<int32_t*>(P->actub + nc);
+  P->nterms = opaque ? ints : nullptr;
+  P->ninflb = ints + (opaque ? nc : 0);
   P->ninfub = P->ninflb + nc;
   P->nfree = own_nfree ? P->ninfub + nc : nullptr;
   P->rq = P->ninfub + nc + (own_nfree ? nc : 0);
@@ -86,6 +97,7 @@ static void adopt_counts(Presolve* P) {
 // their activity decides their conditions (compl_check_row).
 static void opaque_rows(Presolve* P) {
   AC* ac = P->ac;
+  if (!P->nterms) return;
   for (int32_t i = 0; i < P->ncons; ++i)
     if (ac->con_nonlin[i] || (P->dflag && (P->dflag[i] & 3)))
       P->nterms[i] = 1;
@@ -95,7 +107,14 @@ static void opaque_rows(Presolve* P) {
 static void compl_rows(Presolve* P) {
   if (!P->cpair) return;
   for (int32_t i = 0; i < P->ncons; ++i)
-    if (P->cpair[i] && (P->nfree[i] || P->nterms[i])) compl_check_row(P, i, 1);
+    if (P->cpair[i] && (P->nfree[i] || opaque_row(P, i)))
+      compl_check_row(P, i, 1);
+}
+
+// Bytes of the stretch starts of nc rows: whole 8-byte words, since the
+// doubles follow them.
+static size_t starts_bytes(size_t nc) {
+  return (4 * (nc + 1) + 7) & ~size_t(7);
 }
 
 // The row lists' block for rows of len[i] terms, in the scratch: columns,
@@ -109,13 +128,14 @@ static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
   size_t nc = size_t(std::max(P->ncons, 0));
   int64_t nz = 0;
   for (size_t i = 0; i < nc; ++i) nz += len[i];
-  size_t bytes = 8 * (nc + 1) + (coded ? 5 * size_t(nz) + 8 * coef_codes::N
-                                       : 12 * size_t(nz));
+  size_t head = starts_bytes(nc);
+  size_t bytes =
+      head + (coded ? 5 * size_t(nz) + 8 * coef_codes::N : 12 * size_t(nz));
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k));
   scratch_add(P, b, k);
-  P->rbeg = reinterpret_cast<int64_t*>(b);
-  double* d = reinterpret_cast<double*>(P->rbeg + nc + 1);
+  P->rbeg = reinterpret_cast<uint32_t*>(b);
+  double* d = reinterpret_cast<double*>(b + head);
   if (coded) {
     P->rcval = d;
     P->rcoef = nullptr;
@@ -127,22 +147,24 @@ static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
     P->rcode = nullptr;
     P->rcol = reinterpret_cast<int32_t*>(d + nz);
   }
-  int64_t end = 0;
-  for (size_t i = 0; i < nc; ++i) P->rbeg[i] = end += len[i];
+  uint32_t end = 0;
+  for (size_t i = 0; i < nc; ++i) P->rbeg[i] = end += uint32_t(len[i]);
   P->rbeg[nc] = end;
 }
 
 // The table of codes of coded lists, from cc.
 static void rows_codes(Presolve* P, const coef_codes& cc) {
   if (P->rcode)
-    std::copy(cc.val, cc.val + cc.n,
-              reinterpret_cast<double*>(P->rbeg + std::max(P->ncons, 0) + 1));
+    std::copy(
+        cc.val, cc.val + cc.n,
+        reinterpret_cast<double*>(reinterpret_cast<char*>(P->rbeg) +
+                                  starts_bytes(size_t(std::max(P->ncons, 0)))));
 }
 
 // Term (j, coefficient a) put in front of what row i holds so far; in
 // coded lists by its code c.
 static void place(Presolve* P, int32_t i, int32_t j, double a, int c) {
-  int64_t at = --P->rbeg[i];
+  uint32_t at = --P->rbeg[i];
   P->rcol[at] = j;
   if (P->rcode)
     P->rcode[at] = uint8_t(c);
@@ -211,16 +233,16 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
   // row with no room left, or a coefficient without a code, stops the
   // filling.  The arrays are held here: the stores of codes could
   // otherwise be taken to change the record.
-  int64_t* rbeg = fill ? P->rbeg : nullptr;
+  uint32_t* rbeg = fill ? P->rbeg : nullptr;
   int32_t* rcol = fill ? P->rcol : nullptr;
   uint8_t* rcode = fill ? P->rcode : nullptr;
   auto put = [&cc, &fill, rbeg, rcol, rcode](int32_t i, int32_t j, double a) {
     int c = cc.code_of(a);
-    if (c < 0 || rbeg[i] <= 0) {
+    if (c < 0 || rbeg[i] == 0) {
       fill = false;
       return false;
     }
-    int64_t at = --rbeg[i];
+    uint32_t at = --rbeg[i];
     rcol[at] = j;
     rcode[at] = uint8_t(c);
     return true;
@@ -341,7 +363,8 @@ static void empty_rows(Presolve* P, bool drop) {
   const int32_t *nfree = P->nfree, *nterms = P->nterms;
   const double *rlb = P->rlb, *rub = P->rub;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE)) || nfree[i] || nterms[i])
+    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE)) || nfree[i] ||
+        (nterms && nterms[i]))
       continue;
     if (rlb[i] >= Infinity)
       badcon(P, i, 0, "lower bound of +Infinity");
@@ -382,7 +405,7 @@ static void queue_singletons(Presolve* P) {
   int32_t* rq = P->rq;
   int32_t n = P->nrq;
   for (int32_t i = 0; i < P->ncons; ++i)
-    if (!rstat[i] && !nterms[i] && nfree[i] <= 1) {
+    if (!rstat[i] && !(nterms && nterms[i]) && nfree[i] <= 1) {
       rq[n++] = i;
       rstat[i] = RS_QUEUED;
     }
@@ -686,7 +709,8 @@ static int32_t queue_all(Presolve* P) {
   const double *rlb = P->rlb, *rub = P->rub;
   int32_t n = 0;
   for (int32_t i = 0; i < P->ncons; ++i) {
-    if ((rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || nterms[i]) continue;
+    if ((rstat[i] & ~uint32_t(RS_SCANLB | RS_SCANUB)) || (nterms && nterms[i]))
+      continue;
     uint32_t bits = 0;
     if (ninflb[i] <= 1 && std::isfinite(rub[i])) bits |= RS_SCANLB;
     if (ninfub[i] <= 1 && std::isfinite(rlb[i])) bits |= RS_SCANUB;
@@ -818,7 +842,8 @@ static void ranges(Presolve* P) {
   vb_Utol = Infinity;
   for (int32_t i = 0; i < P->ncons; ++i) {
     // A paired row's limits are its condition's: they stay.
-    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE | RS_COMPL)) || nterms[i])
+    if ((rstat[i] & (RS_GONE | RS_INFEASIBLE | RS_COMPL)) ||
+        (nterms && nterms[i]))
       continue;
     bool hi_fin = !ninfub[i], lo_fin = !ninflb[i];
     if (hi_fin && actub[i] < rlb[i] - preeps) {

@@ -206,10 +206,11 @@ static void order_arrays(Presolve* P) {
   P->vorder = ac->var_order;
   P->vinv = ac->var_pos;
   P->rorder = ac->shape_work.order;
-  // var_order needs no first value: a variable removed is written behind
-  // the kept ones as it goes, and number_kept writes the kept ones before
-  // anything reads them.
-  for (int32_t r = 0; r < P->nrows; ++r) P->rorder[r] = r;
+  // Neither order needs a first value: a variable or row removed is
+  // written behind the kept ones as it goes, and number_kept and nlcshift
+  // write the whole orders before anything reads the kept ones.  The rows'
+  // order thus takes no memory during the reductions but for the rows
+  // they remove.
 }
 
 // Rows of complementarity pairs marked (the second row's partner is the
@@ -573,7 +574,8 @@ void presolve(AC* ac, int level) {
   // variable become bounds.
   if (!P.rstat)
     P.rstat = scratch_block<uint32_t>(&P, elem_class(ac->row_class, 4));
-  simplify_rows(&P);
+  // Collection counted the constraints' nonlinear parts just now.
+  simplify_rows(&P, ac->n_nonlin_parts_con > 0);
   presolve_sug = 0;
   nbud = 0;
   if (level <= 0) {

@@ -67,8 +67,9 @@ struct Presolve {
   // from rbeg[i] up to rbeg[i + 1]; the reductions' view of the rows, made
   // from the columns.  The coefficients (row_coef reads them): rcoef, or,
   // when the rows hold at most 256 distinct values, a byte per term in
-  // rcode indexing the table rcval (rcoef then null).
-  int64_t* rbeg;
+  // rcode indexing the table rcval (rcoef then null).  Places are 32-bit:
+  // the terms are fewer than 2^32 (their numbers, instance/varref.h).
+  uint32_t* rbeg;
   int32_t* rcol;
   double* rcoef;
   uint8_t* rcode;
@@ -91,7 +92,8 @@ struct Presolve {
   double *rlb2, *rub2;    // second row-bound pair
   double* rub0;           // the AC's collected upper row bounds
   int32_t* nterms;        // per constraint: variables left in nonlinear
-                          // and piecewise-linear parts
+                          // and piecewise-linear parts; null when no row
+                          // has such parts (opaque_row)
   int32_t *ninflb, *ninfub;  // infinite terms of each activity side
   int32_t* nfree;            // free linear terms per constraint
   int32_t *rorder, *vorder;  // sending orders
@@ -180,6 +182,11 @@ static_assert(std::is_trivially_destructible_v<Presolve>);
 // of variable j.
 inline int32_t& side_rec(Presolve* P, int32_t j, bool upper) {
   return P->sidechg[(upper ? size_t(P->nvars) : 0) + size_t(j)];
+}
+
+// Whether row i holds variables in nonlinear or piecewise-linear parts.
+inline bool opaque_row(const Presolve* P, int32_t i) {
+  return P->nterms && P->nterms[i];
 }
 
 // The coefficient of the term at place e of the row lists.

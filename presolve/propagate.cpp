@@ -248,7 +248,7 @@ static bool row_busy(uint32_t rs) {
 // Row i gets scan request bit; pushed on the upper stack of the queue
 // when it had none and holds no nonlinear or piecewise-linear variable.
 static void request_scan(Presolve* P, int32_t i, uint32_t bit) {
-  if (P->nterms[i]) return;
+  if (opaque_row(P, i)) return;
   if (!(P->rstat[i] & ~uint32_t(RS_QUEUED | RS_COMPL))) P->rq[--P->nba] = i;
   P->rstat[i] |= bit;
 }

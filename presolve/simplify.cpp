@@ -1688,10 +1688,10 @@ bool row_gone(const Presolve* P, int32_t r) {
 
 }  // namespace
 
-void simplify_rows(Presolve* P) {
+void simplify_rows(Presolve* P, bool cons) {
   AC* ac = P->ac;
   fold_context fc(ac);
-  for (int32_t r = 0; r < P->ncons; ++r) {
+  for (int32_t r = 0; cons && r < P->ncons; ++r) {
     expr* e = ac->con_nonlin[r];
     // A logical constraint already decided was reported when decided.
     if (row_gone(P, r) || !e || (opcode(e) == OPLOGLIT && !e->next)) continue;

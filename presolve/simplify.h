@@ -69,7 +69,9 @@ varref* e2v(Presolve* P, int32_t row, expr* e, double* constant);
 int nl2l(Presolve* P);
 // Simplification of every kept row and objective, then nl2l: the step of
 // the driver after the reductions.  Counts the simplifications in nsimp.
-void simplify_rows(Presolve* P);
+// cons false: the caller knows that no constraint has a nonlinear part,
+// and their slots are not read (each would be a page read in, all null).
+void simplify_rows(Presolve* P, bool cons = true);
 
 }  // namespace vexo
 

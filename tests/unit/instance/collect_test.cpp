@@ -364,8 +364,30 @@ TEST_F(Collect, AfterTheEndOfInputListsAreTakenOver) {
   test::outcome o = test::run_captured([&] { ac = collect(new_ac()); });
   ASSERT_NE(ac, nullptr);
   EXPECT_EQ(o.out, "1 nonzeros\n0 piecewise-linear terms\n");
-  EXPECT_EQ(c->gen.lin[0], nullptr);
+  // Every member gave its list up: the emptied array of lists is gone.
+  EXPECT_EQ(c->gen.lin, nullptr);
   EXPECT_EQ(ac->col_terms[0], mine);
+}
+
+// A member left out of the problem keeps its list, and so the array stays.
+TEST_F(Collect, TakenListsLeaveALeftOutMembersList) {
+  model("var x; s.t. c{i in 1..2}: i*x <= 1;");
+  column("x", 0, 0, 1);
+  constr* c = con("c");
+  give_members(c, {1, 2}, 0);
+  for (int i = 0; i < 2; ++i) row(c, i, negInfinity, 1, {{0, i + 1.0}});
+  figalloc(c);
+  c->gen.member_status[1] = GS_DROPPED;
+  c->gen.state_count = 1;
+  varref* kept = c->gen.lin[1];
+  new_ac()->n_var_gen = 1;
+  at_eof = 1;
+  AC* ac = collect(new_ac());
+  ASSERT_NE(ac, nullptr);
+  EXPECT_EQ(ac->n_con, 1);
+  ASSERT_NE(c->gen.lin, nullptr);
+  EXPECT_EQ(c->gen.lin[0], nullptr);
+  EXPECT_EQ(c->gen.lin[1], kept);
 }
 
 // Columns that all start at 0 hold no array of values: it is made when a
