@@ -264,6 +264,11 @@ void slice_cache_clear(set* S) {
     r->stale = 1;
 }
 
+void slice_trim(set* S) {
+  for (slice_rec* r = static_cast<slice_rec*>(S->slices); r; r = r->next)
+    if (!r->msets) drop_build(r);
+}
+
 void del_slice(set* S) {
   slice_rec* r = static_cast<slice_rec*>(S->slices);
   S->slices = nullptr;
