@@ -31,8 +31,14 @@ struct expr;
 
 struct slice_rec {
   slice_rec* next;      // next record of the sliced set's cache
-  set* keys;            // the distinct keys (enumerated, ordinals 0, 1, ...);
-                        // null until built
+  symbol** keys;        // the distinct keys, nfix components each, key
+                        // ordinal k at keys + k * nfix, in the order of
+                        // their first members; null until built
+  uint32_t* kslots;     // open hash table of the keys: 2^kbits slots, each
+                        // a key ordinal + 1 (0: empty)
+  int32_t nkeys;        // distinct keys
+  int32_t kk, kbits, ksk;  // size class of keys, log2 of the slots, and
+                           // their size class
   int32_t* start;       // per key ordinal k, its members are
                         // nodes[start[k] .. start[k + 1])
   uint32_t* nodes;      // node numbers (setmem_no) of the sliced set's
@@ -110,6 +116,13 @@ inline void slice_values(const set* s, const uint32_t* at, symbol** v) {
 // S's members are about to go or to be generated again: the records of its
 // cache are rebuilt on their next use.
 void slice_cache_clear(set* S);
+// Gives back what the records of S's cache built for walks alone (the
+// keys, the members grouped by key and their values), which the
+// generation that walked them no longer needs; a later use builds them
+// again.  Records whose keys have member sets (slices used as sets, which
+// show those members) keep everything.  Called only while no walk of a
+// slice of S is in progress.
+void slice_trim(set* S);
 // Releases S's slice cache when S goes: each record loses its cached
 // reference (and is freed when no slice uses it).
 void del_slice(set* S);

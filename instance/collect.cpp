@@ -13,6 +13,7 @@
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/ac.h"
+#include "instance/gencon.h"
 #include "instance/members.h"
 #include "instance/names.h"
 #include "instance/problem.h"
@@ -1358,15 +1359,10 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
   // A member that took no row (left out, or a logical constraint that
   // always holds) makes the declaration need the map.
   int32_t slots = slots_of(c);
+  if (take) gen_lists_taken(c);
   g.first_col = row > first ? first : -1;
   g.n_in_prob = row - first < slots ? slots : 0;
   if (row > first) ac->con_decls[n_con_decl++] = c;
-  // Every slot took a row and gave its terms up: the array of the lists,
-  // empty now, is read no more (the input ends), and goes before presolve
-  // makes its arrays (8 bytes a row).
-  if (take && !keep && !logical && g.lin && lin_rows.empty() &&
-      row - first == slots)
-    vrefzap(&g.lin, blkclass(g.lin), slots);
 }
 
 void filler::objectives(constr* o, bool keep) {
@@ -1398,6 +1394,7 @@ void filler::objectives(constr* o, bool keep) {
       if (order) obj_taken = {ac->n_con + j, order < 0};
     }
   }
+  if (take) gen_lists_taken(o);
   g.first_col = obj > first ? first : -1;
   g.n_in_prob = obj - first < g.member_count ? g.member_count : 0;
   if (obj > first) ac->obj_decls[n_obj_decl++] = o;

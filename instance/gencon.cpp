@@ -292,6 +292,21 @@ void gen_release(convar* d) {
   if (g.logexpr) exprzap(&g.logexpr, blkclass(g.logexpr), entries(g.logexpr));
 }
 
+void gen_lists_taken(convar* d) {
+  cvgen& g = d->gen;
+  auto drop_empty = [](auto** a) {
+    if (!*a) return;
+    int32_t n = entries(*a);
+    for (int32_t i = 0; i < n; ++i)
+      if ((*a)[i]) return;
+    free_array(a);
+  };
+  drop_empty(&g.lin);
+  drop_empty(&g.nonlin);
+  drop_empty(&g.pl);
+  drop_empty(&g.logexpr);
+}
+
 // ---- Members -----------------------------------------------------------------------
 
 namespace {

@@ -70,6 +70,10 @@ void* gm_array(const convar* d, int bytes);
 // the first row stay.  The generator runs it before d's members are made
 // again (what a generation abandoned by an error left stays until then).
 void gen_release(convar* d);
+// Collection has taken d's members' lists over: each list array left
+// without a list goes, as if no member had made one (a later member with
+// terms makes it again).
+void gen_lists_taken(convar* d);
 
 // What member i (column j) of variable v adds to other declarations, with
 // the context c positioned on its subscript (gen1var calls these):

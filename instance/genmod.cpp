@@ -560,6 +560,14 @@ AC* genmod(int flags, int* nvars_out) {
   }
   // Also after an interrupt: what was generated is numbered consistently.
   Renumber(ac);
+  // The slice records of the declared sets served this generation's walks
+  // and would otherwise stay through collection and the write: they go
+  // unless an evaluation around this generation may still be walking one.
+  if (!tva->outer)
+    for (xnode* d : w)
+      if (d->kind == DK_SET)
+        if (set* v = static_cast<setdcl*>(d)->value; v && v->slices)
+          slice_trim(v);
   if (show_stats > 3 && pipeline.trans_state <= stage::CHANGED)
     Fprintf(Stderr, "%d variables, %d constraints, %d objectives\n",
             ac->n_var_gen, ac->n_con_gen, ac->n_obj_gen);

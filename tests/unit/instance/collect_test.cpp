@@ -364,7 +364,7 @@ TEST_F(Collect, AfterTheEndOfInputListsAreTakenOver) {
   test::outcome o = test::run_captured([&] { ac = collect(new_ac()); });
   ASSERT_NE(ac, nullptr);
   EXPECT_EQ(o.out, "1 nonzeros\n0 piecewise-linear terms\n");
-  // Every member gave its list up: the emptied array of lists is gone.
+  // The member's list went to the column, and its emptied array with it.
   EXPECT_EQ(c->gen.lin, nullptr);
   EXPECT_EQ(ac->col_terms[0], mine);
 }

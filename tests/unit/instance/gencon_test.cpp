@@ -178,6 +178,32 @@ TEST_F(GenCon, RowsAlikeKeepOnePairOfBounds) {
   }
 }
 
+// Once collection has taken the members' lists over, an array with no list
+// left goes; one that still holds a list (a member left out of the
+// problem) stays whole.
+TEST_F(GenCon, EmptiedListArraysGo) {
+  test::outcome o = generate(
+      "var x {1..4};\n"
+      "s.t. r {i in 1..4}: x[i] <= 5;\n");
+  ASSERT_EQ(o.err, "");
+  convar* r = decl("r");
+  ASSERT_NE(r->gen.lin, nullptr);
+  varref* last = r->gen.lin[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    free_varref(r->gen.lin[i]);
+    r->gen.lin[i] = nullptr;
+  }
+  gen_lists_taken(r);
+  ASSERT_NE(r->gen.lin, nullptr);
+  EXPECT_EQ(r->gen.lin[3], last);
+  EXPECT_EQ(terms(r, 3), "x3:1");
+  free_varref(last);
+  r->gen.lin[3] = nullptr;
+  gen_lists_taken(r);
+  EXPECT_EQ(r->gen.lin, nullptr);
+  EXPECT_EQ(terms(r, 3), "");
+}
+
 // A bound infinite on the wrong side, an infinite equality constant, an
 // infinite coefficient or objective constant abandons the command; once
 // the data are repaired the declaration is generated whole, each member
