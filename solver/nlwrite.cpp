@@ -504,20 +504,33 @@ static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J,
     std::copy(cc.val, cc.val + cc.n, J->cval);
     J->kc = htcl(size_t(total + 1));
     uint8_t* code = J->code = block<uint8_t>(J->kc, 0);
-    jac_walk(ac, rslot, [next, col, code, &cc](int32_t p, int32_t s,
-                                               double c) {
-      int64_t i = next[s]++;
-      col[i] = p;
-      code[i] = uint8_t(cc.code_of(c));
-    });
+    jac_walk(
+        ac, rslot,
+        [next, col, code, &cc](int32_t p, int32_t s, double c) {
+          int64_t i = next[s]++;
+          col[i] = p;
+          code[i] = uint8_t(cc.code_of(c));
+        },
+        [next, col, code](int32_t s) {
+          if (s < 0) return;
+          __builtin_prefetch(col + next[s], 1);
+          __builtin_prefetch(code + next[s], 1);
+        });
   } else {
     J->kc = htcl(8 * size_t(total + 1));
     double* coef = J->coef = block<double>(J->kc, 0);
-    jac_walk(ac, rslot, [next, col, coef](int32_t p, int32_t s, double c) {
-      int64_t i = next[s]++;
-      col[i] = p;
-      coef[i] = c;
-    });
+    jac_walk(
+        ac, rslot,
+        [next, col, coef](int32_t p, int32_t s, double c) {
+          int64_t i = next[s]++;
+          col[i] = p;
+          coef[i] = c;
+        },
+        [next, col, coef](int32_t s) {
+          if (s < 0) return;
+          __builtin_prefetch(col + next[s], 1);
+          __builtin_prefetch(coef + next[s], 1);
+        });
   }
   for (int32_t s = ns; s > 0; --s) J->start[s] = J->start[s - 1];
   J->start[0] = 0;
