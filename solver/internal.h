@@ -39,12 +39,19 @@ template <class Keep, class Seen = jac_unseen>
 void jac_walk(const AC* ac, const int32_t* rslot, Keep keep,
               Seen seen = Seen()) {
   int32_t nv = ac->n_var_sent;
-  std::vector<int32_t> mark;  // per row: the last column with a term there
-  auto put = [&](int32_t p, int32_t s, double c) {
-    if (s >= 0) keep(p, s, c);
+  // Read once: the keepers' stores through byte pointers would otherwise
+  // make the compiler read these again after each.
+  const int32_t* order = ac->var_order;
+  const vhead* heads = ac->col_terms;
+  varref* const* nl_rows = ac->col_nl_rows;
+  const varref* base = reinterpret_cast<const varref*>(narena_base);
+  auto term = [base](uint32_t n) { return n ? base + n : nullptr; };
+  auto head = [order, heads, term](int32_t p) {
+    return heads ? term(heads[order ? order[p] : p].n) : nullptr;
   };
-  auto head = [ac](int32_t p) {
-    return col_list(ac, ac->var_order ? ac->var_order[p] : p);
+  std::vector<int32_t> mark;  // per row: the last column with a term there
+  auto put = [&keep](int32_t p, int32_t s, double c) {
+    if (s >= 0) keep(p, s, c);
   };
   for (int32_t p0 = 0; p0 < nv; p0 += LANES) {
     int g = int(std::min<int32_t>(LANES, nv - p0));
@@ -68,19 +75,20 @@ void jac_walk(const AC* ac, const int32_t* rslot, Keep keep,
         seen(s);
         row[i][n[i]] = s;
         coef[i][n[i]++] = t->coef;
-        cur[i] = vnext(t);
+        cur[i] = term(t->link);
         more = true;
       }
     }
     for (int i = 0; i < g; ++i) {
       int32_t p = p0 + i;
       for (int j = 0; j < n[i]; ++j) put(p, row[i][j], coef[i][j]);
-      for (const varref* t = cur[i]; t; t = vnext(t))
+      for (const varref* t = cur[i]; t; t = term(t->link))
         put(p, rslot[t->index], t->coef);
-      int32_t v = ac->var_order ? ac->var_order[p] : p;
-      if (const varref* nl = ac->col_nl_rows ? ac->col_nl_rows[v] : nullptr) {
+      if (!nl_rows) continue;
+      int32_t v = order ? order[p] : p;
+      if (const varref* nl = nl_rows[v]) {
         if (mark.empty()) mark.assign(size_t(ac->n_con + ac->n_obj), -1);
-        for (const varref* t = col_list(ac, v); t; t = vnext(t))
+        for (const varref* t = head(p); t; t = term(t->link))
           mark[size_t(t->index)] = p;
         for (; nl; nl = vnext(nl))
           if (mark[size_t(nl->index)] != p) put(p, rslot[nl->index], 0);
