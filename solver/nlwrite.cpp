@@ -2,7 +2,6 @@
 #include "solver/nlwrite.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -74,7 +73,11 @@ void nl_open_buf(nlfile* f, FILE* fp) {
 
 // Decimal text of v at p (at most 20 bytes); returns the end.
 static char* put_int(char* p, int64_t v) {
-  return std::to_chars(p, p + 24, v).ptr;
+  if (v < 0) {
+    *p++ = '-';
+    return dec_digits(p, 0 - uint64_t(v));
+  }
+  return dec_digits(p, uint64_t(v));
 }
 
 [[noreturn]] static void fmt_bug(const char* who, const char* rest) {
