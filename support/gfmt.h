@@ -40,10 +40,19 @@ inline char* dec_digits(char* b, uint64_t u) {
                                          100000000000000000u,
                                          1000000000000000000u,
                                          10000000000000000000u};
+  // One and two digits first: most coefficients and many counts.
+  if (u < 10) {
+    *b = char('0' + u);
+    return b + 1;
+  }
+  if (u < 100) {
+    std::memcpy(b, pairs + 2 * u, 2);
+    return b + 2;
+  }
   // Digits: about log10(2) times the bit width, one more at a power of
   // ten or above.
   int n = int((std::bit_width(u | 1) * 1233) >> 12);
-  n += (u | 1) >= pow10[n];
+  n += u >= pow10[n];
   char* e = b + n;
   char* q = e;
   for (; u > UINT32_MAX; u /= 100) {
