@@ -22,16 +22,35 @@ int32_t* row_slots(const AC* ac, int* k);
 // up to LANE_CAP terms before the lanes are emptied in column order.
 constexpr int LANES = 32, LANE_CAP = 32;
 
+// Does nothing: the default of jac_walk's seen.
+struct jac_unseen {
+  void operator()(int32_t) const {}
+};
+
 // One walk over the column lists of the sent columns in writer order:
 // keep(p, s, coef) for each term of writer column p in slot s (rows not
 // sent skipped), a column's terms in the order of its list, then, for a
 // row using the column nonlinearly without a linear term there, keep(p, s,
-// 0): such a row holds the column in its Jacobian too.
-template <class Keep>
-void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
+// 0): such a row holds the column in its Jacobian too.  seen(s) is told
+// each slot (-1 for a row not sent) as a lane reads its term, a column
+// group ahead of keep: a keeper that stores by slot fetches the place
+// there, so that the misses of its scattered stores overlap too.
+template <class Keep, class Seen = jac_unseen>
+void jac_walk(const AC* ac, const int32_t* rslot, Keep keep,
+              Seen seen = Seen()) {
   int32_t nv = ac->n_var_sent;
+  // Read once: the keepers' stores through byte pointers would otherwise
+  // make the compiler read these again after each.
+  const int32_t* order = ac->var_order;
+  const vhead* heads = ac->col_terms;
+  varref* const* nl_rows = ac->col_nl_rows;
+  const varref* base = reinterpret_cast<const varref*>(narena_base);
+  auto term = [base](uint32_t n) { return n ? base + n : nullptr; };
+  auto head = [order, heads, term](int32_t p) {
+    return heads ? term(heads[order ? order[p] : p].n) : nullptr;
+  };
   std::vector<int32_t> mark;  // per row: the last column with a term there
-  auto put = [&](int32_t p, int32_t s, double c) {
+  auto put = [&keep](int32_t p, int32_t s, double c) {
     if (s >= 0) keep(p, s, c);
   };
   for (int32_t p0 = 0; p0 < nv; p0 += LANES) {
@@ -41,30 +60,35 @@ void jac_walk(const AC* ac, const int32_t* rslot, Keep keep) {
     int32_t row[LANES][LANE_CAP];
     double coef[LANES][LANE_CAP];
     for (int i = 0; i < g; ++i) {
-      int32_t p = p0 + i;
-      cur[i] = col_list(ac, ac->var_order ? ac->var_order[p] : p);
+      cur[i] = head(p0 + i);
       n[i] = 0;
     }
+    // The next group's first terms are on their way meanwhile.
+    for (int32_t p = p0 + LANES, e = std::min(nv, p0 + 2 * LANES); p < e; ++p)
+      __builtin_prefetch(head(p));
     for (bool more = true; more;) {
       more = false;
       for (int i = 0; i < g; ++i) {
         const varref* t = cur[i];
         if (!t || n[i] == LANE_CAP) continue;
-        row[i][n[i]] = rslot[t->index];
+        int32_t s = rslot[t->index];
+        seen(s);
+        row[i][n[i]] = s;
         coef[i][n[i]++] = t->coef;
-        cur[i] = vnext(t);
+        cur[i] = term(t->link);
         more = true;
       }
     }
     for (int i = 0; i < g; ++i) {
       int32_t p = p0 + i;
       for (int j = 0; j < n[i]; ++j) put(p, row[i][j], coef[i][j]);
-      for (const varref* t = cur[i]; t; t = vnext(t))
+      for (const varref* t = cur[i]; t; t = term(t->link))
         put(p, rslot[t->index], t->coef);
-      int32_t v = ac->var_order ? ac->var_order[p] : p;
-      if (const varref* nl = ac->col_nl_rows ? ac->col_nl_rows[v] : nullptr) {
+      if (!nl_rows) continue;
+      int32_t v = order ? order[p] : p;
+      if (const varref* nl = nl_rows[v]) {
         if (mark.empty()) mark.assign(size_t(ac->n_con + ac->n_obj), -1);
-        for (const varref* t = col_list(ac, v); t; t = vnext(t))
+        for (const varref* t = head(p); t; t = term(t->link))
           mark[size_t(t->index)] = p;
         for (; nl; nl = vnext(nl))
           if (mark[size_t(nl->index)] != p) put(p, rslot[nl->index], 0);

@@ -3,7 +3,6 @@
 #include "solver/mpswrite.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +39,7 @@ int mps_numtext(char* out, double x) {
       *p++ = '-';
     else if (fmt[1] == ' ')
       *p++ = ' ';
-    char* e = std::to_chars(p, out + 48, static_cast<int64_t>(a)).ptr;
+    char* e = dec_digits(p, static_cast<uint64_t>(a));
     if (e - out <= w) {
       *e = 0;
       return static_cast<int>(e - out);

@@ -2,7 +2,6 @@
 #include "solver/nlwrite.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -77,7 +76,11 @@ void nl_open_buf(nlfile* f, FILE* fp) {
 
 // Decimal text of v at p (at most 20 bytes); returns the end.
 static char* put_int(char* p, int64_t v) {
-  return std::to_chars(p, p + 24, v).ptr;
+  if (v < 0) {
+    *p++ = '-';
+    return dec_digits(p, 0 - uint64_t(v));
+  }
+  return dec_digits(p, uint64_t(v));
 }
 
 [[noreturn]] static void fmt_bug(const char* who, const char* rest) {
@@ -270,18 +273,30 @@ int funcs_used(int first) { return std::max(nl_usage.n_funcs - first, 0); }
 // send: its declaration has declared initial values, or the member holds a
 // current value (cur_vals, status GS_HASVAL).  The member is found by its
 // subscript: members left out of the problem leave no row, so the row's
-// distance from the declaration's first is no member number.
-static bool has_start(const xname& n) {
-  const xnode* d = n.decl();
-  if (!d) return false;
+// distance from the declaration's first is no member number.  What depends
+// on the declaration alone (start_kind) is asked once for a run of
+// entities of one declaration.
+enum start_kinds { STARTS_NONE, STARTS_ALL, STARTS_HELD };
+
+static start_kinds start_kind(const xnode* d) {
+  if (!d) return STARTS_NONE;
   uint32_t kind = d->kind;
   if (kind != DK_VAR && kind != DK_VARI && kind != DK_CON && kind != DK_CONI)
-    return false;
+    return STARTS_NONE;
   const cvgen& g = static_cast<const convar*>(d)->gen;
-  if (g.init_vals) return true;
+  if (g.init_vals) return STARTS_ALL;
+  return g.cur_vals && g.member_status ? STARTS_HELD : STARTS_NONE;
+}
+
+static bool holds_start(const xname& n, start_kinds k) {
+  if (k != STARTS_HELD) return k == STARTS_ALL;
+  const cvgen& g = static_cast<const convar*>(n.decl())->gen;
   int32_t m = n.subs() ? n.subs()->ord : 0;
-  return g.cur_vals && g.member_status && m >= 0 && m < g.member_count &&
-         (g.member_status[m] & GS_HASVAL);
+  return m >= 0 && m < g.member_count && (g.member_status[m] & GS_HASVAL);
+}
+
+static bool has_start(const xname& n) {
+  return holds_start(n, start_kind(n.decl()));
 }
 
 // The variables (order, names, values) or rows of one initial-guess
@@ -303,8 +318,19 @@ static bool sends(const guesses& g, int32_t i) {
 }
 
 static int igcount(const guesses& g) {
+  if (!g.names) return 0;
   int n = 0;
-  for (int32_t i = 0; i < g.n; ++i) n += sends(g, i);
+  const xnode* last = nullptr;
+  start_kinds k = STARTS_NONE;
+  for (int32_t i = 0; i < g.n; ++i) {
+    const xname& nm = g.names[at(g, i)];
+    const xnode* d = nm.decl();
+    if (d != last) {
+      k = start_kind(d);
+      last = d;
+    }
+    n += holds_start(nm, k);
+  }
   return n;
 }
 
@@ -351,8 +377,10 @@ int digcount(AC* ac) {
 // A bound line: its kind (0 both finite, 1 upper, 2 lower, 3 none, 4
 // equal) and the finite bounds, the bytes write_item would write for the
 // formats "0 %.16g %.16g\n" and the like, made here without a format:
-// there is one line a column.
-static void bound_put(nlfile* f, double l, double u, bool text) {
+// there is one line a column.  At p, with room for two numbers of 420
+// bytes at most; returns the end.
+template <bool text>
+static char* bound_line(char* p, double l, double u) {
   bool lo = l > negInfinity, up = u < Infinity;
   char kind = '3';
   int nb = 0;
@@ -368,27 +396,49 @@ static void bound_put(nlfile* f, double l, double u, bool text) {
     kind = '2';
     nb = 1;
   }
-  // Room for two numbers of 420 bytes at most.
-  char* p = nl_room(f, NLF_SLACK);
   *p++ = kind;
   for (int i = 0; i < nb; ++i) {
-    if (text) {
+    if constexpr (text) {
       *p++ = ' ';
       p += g_fmt(p, b[i], output_prec);
     } else {
       p = put_bin(p, b[i]);
     }
   }
-  if (text) *p++ = '\n';
+  if constexpr (text) *p++ = '\n';
+  return p;
+}
+
+static void bound_put(nlfile* f, double l, double u, bool text) {
+  char* p = nl_room(f, NLF_SLACK);
+  f->p = text ? bound_line<true>(p, l, u) : bound_line<false>(p, l, u);
+}
+
+template <bool text>
+static void bound_lines(nlfile* f, const AC* ac) {
+  const int32_t* order = ac->var_order;
+  const double *lb = ac->var_lb_sent, *ub = ac->var_ub_sent;
+  char* p = f->p;
+  // A text line may hold two numbers of 420 bytes: more than the slack.
+  constexpr size_t room = text ? NLF_SLACK : 0;
+  for (int32_t i = 0; i < ac->n_var_sent; ++i) {
+    if (p + room > f->end) {
+      f->p = p;
+      nl_flush(f);
+      p = f->p;
+    }
+    int32_t v = order ? order[i] : i;
+    p = bound_line<text>(p, lb[v], ub[v]);
+  }
   f->p = p;
 }
 
 static void bounds_seg(nlfile* f, const AC* ac, bool text) {
   write_item(f, "b\t#%d bounds (on variables)\n", ac->n_var_sent);
-  for (int32_t i = 0; i < ac->n_var_sent; ++i) {
-    int32_t v = ac->var_order ? ac->var_order[i] : i;
-    bound_put(f, ac->var_lb_sent[v], ac->var_ub_sent[v], text);
-  }
+  if (text)
+    bound_lines<true>(f, ac);
+  else
+    bound_lines<false>(f, ac);
 }
 
 static void ranges_seg(nlfile* f, const AC* ac, bool text) {
@@ -507,20 +557,33 @@ static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J,
     std::copy(cc.val, cc.val + cc.n, J->cval);
     J->kc = htcl(size_t(total + 1));
     uint8_t* code = J->code = block<uint8_t>(J->kc, 0);
-    jac_walk(ac, rslot, [next, col, code, &cc](int32_t p, int32_t s,
-                                               double c) {
-      int64_t i = next[s]++;
-      col[i] = p;
-      code[i] = uint8_t(cc.code_of(c));
-    });
+    jac_walk(
+        ac, rslot,
+        [next, col, code, &cc](int32_t p, int32_t s, double c) {
+          int64_t i = next[s]++;
+          col[i] = p;
+          code[i] = uint8_t(cc.code_of(c));
+        },
+        [next, col, code](int32_t s) {
+          if (s < 0) return;
+          __builtin_prefetch(col + next[s], 1);
+          __builtin_prefetch(code + next[s], 1);
+        });
   } else {
     J->kc = htcl(8 * size_t(total + 1));
     double* coef = J->coef = block<double>(J->kc, 0);
-    jac_walk(ac, rslot, [next, col, coef](int32_t p, int32_t s, double c) {
-      int64_t i = next[s]++;
-      col[i] = p;
-      coef[i] = c;
-    });
+    jac_walk(
+        ac, rslot,
+        [next, col, coef](int32_t p, int32_t s, double c) {
+          int64_t i = next[s]++;
+          col[i] = p;
+          coef[i] = c;
+        },
+        [next, col, coef](int32_t s) {
+          if (s < 0) return;
+          __builtin_prefetch(col + next[s], 1);
+          __builtin_prefetch(coef + next[s], 1);
+        });
   }
   for (int32_t s = ns; s > 0; --s) J->start[s] = J->start[s - 1];
   J->start[0] = 0;
@@ -621,6 +684,28 @@ static void term_lines(nlfile* f, const jacsort* J, int64_t a, int64_t b,
       std::memcpy(p, ct->t[code[i]], CT_W);
       p += ct->n[code[i]];
     }
+  } else if (!text) {
+    // 12 bytes a term: the terms up to the buffer's soft end go without a
+    // test each.
+    for (int64_t i = a; i < b;) {
+      if (p > f->end) {
+        f->p = p;
+        nl_flush(f);
+        p = f->p;
+      }
+      int64_t e = i + std::min<int64_t>(b - i, (f->end - p) / 12 + 1);
+      if (const uint8_t* code = J->code) {
+        for (; i < e; ++i) {
+          p = put_bin(p, col[i]);
+          p = put_bin(p, J->cval[code[i]]);
+        }
+      } else {
+        for (; i < e; ++i) {
+          p = put_bin(p, col[i]);
+          p = put_bin(p, J->coef[i]);
+        }
+      }
+    }
   } else {
     for (int64_t i = a; i < b; ++i) {
       if (p > f->end) {
@@ -628,16 +713,10 @@ static void term_lines(nlfile* f, const jacsort* J, int64_t a, int64_t b,
         nl_flush(f);
         p = f->p;
       }
-      double c = J->coef_at(i);
-      if (text) {
-        p = put_int(p, col[i]);
-        *p++ = ' ';
-        p += g_fmt(p, c, output_prec);
-        *p++ = '\n';
-      } else {
-        p = put_bin(p, col[i]);
-        p = put_bin(p, c);
-      }
+      p = put_int(p, col[i]);
+      *p++ = ' ';
+      p += g_fmt(p, J->coef_at(i), output_prec);
+      *p++ = '\n';
     }
   }
   f->p = p;

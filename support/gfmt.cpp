@@ -34,7 +34,7 @@ static char* shortest_digits(double x, char* buf, int* decpt) {
   if (a < 9007199254740992. &&
       a == static_cast<double>(static_cast<int64_t>(a))) {
     char t[24];
-    char* e = std::to_chars(t, t + sizeof t, static_cast<int64_t>(a)).ptr;
+    char* e = dec_digits(t, static_cast<uint64_t>(a));
     *decpt = static_cast<int>(e - t);
     while (e[-1] == '0') --e;
     size_t n = static_cast<size_t>(e - t);
@@ -68,7 +68,7 @@ extern "C" int g_fmt(char* b, double x, int prec) {
       x == static_cast<double>(static_cast<int64_t>(x))) {
     char* p = b + (x < 0);
     *b = '-';
-    char* e = std::to_chars(p, p + 20, static_cast<int64_t>(std::fabs(x))).ptr;
+    char* e = dec_digits(p, static_cast<uint64_t>(std::fabs(x)));
     int len = static_cast<int>(e - p), n = len;
     while (p[n - 1] == '0') --n;
     if (len <= n + 4 + (n >= 2)) {

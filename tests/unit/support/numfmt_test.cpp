@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/dtoa.h"
+#include "support/gfmt.h"
 #include "support/scratch.h"
 #include "support/strtod.h"
 #include "test_util.h"
@@ -143,6 +146,26 @@ TEST_F(NumFmt, GFmtHugePrecisionIsCutToTheDigitBuffer) {
   EXPECT_EQ(t.substr(0, 20), "4.940656458412465441");
   EXPECT_EQ(t.substr(t.size() - 5), "e-324");
   EXPECT_EQ(Strtod(t.c_str(), nullptr), 5e-324);
+}
+
+TEST(DecDigits, EveryLengthAndBoundary) {
+  // Each power of ten and its neighbours (where the digit count turns),
+  // the 32-bit boundary where the arithmetic changes, the largest values,
+  // and random values of every width; no byte is written past the digits.
+  std::vector<uint64_t> v = {0, 4294967295u, 4294967296u, UINT64_MAX,
+                             uint64_t(INT64_MAX)};
+  for (uint64_t p = 1, k = 0; k < 20; ++k, p *= 10)
+    v.insert(v.end(), {p - 1, p, p + 1});
+  std::mt19937_64 r(7);
+  for (int i = 0; i < 2000; ++i) v.push_back(r() >> (i % 64));
+  for (uint64_t u : v) {
+    char want[24], got[24];
+    std::memset(got, 'x', sizeof got);
+    char* w = std::to_chars(want, want + sizeof want, u).ptr;
+    char* e = dec_digits(got, u);
+    ASSERT_EQ(std::string(got, e), std::string(want, w)) << u;
+    EXPECT_EQ(*e, 'x') << u;
+  }
 }
 
 TEST_F(NumFmt, GfmtAndPvgWriteBf) {
