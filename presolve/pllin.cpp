@@ -2,6 +2,7 @@
 #include "presolve/pllin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -74,23 +75,52 @@ constexpr gen_tags term_tags[2][2] = {
     {tags_of(false, false), tags_of(false, true)},
     {tags_of(true, false), tags_of(true, true)}};
 
-// Per-term lists, kept across the terms of one call.
-struct term_scratch {
-  std::vector<double> val;  // the term's value at each breakpoint
-  // The slopes and breakpoints that val was found for: the terms of one
-  // declaration are often alike, and then share them.
-  std::vector<double> key;
+// A point column: its bounds, its coefficients in the term's row and in
+// "def", whether it lies in "cvx", and its reference value in the set.
+struct point_col {
+  double lb, ub, in_row, in_def;
+  bool in_cvx;
+  double ref;
+};
 
-  // The values at t's breakpoints.
-  const double* values_at_breakpoints(const plterm* t) {
-    size_t n = size_t(t->n_slopes), m = 2 * n - 1;
+// What a term's rows and columns take from its slopes and breakpoints, x's
+// bounds and whether it has binaries, worked out once for a run of terms
+// alike in these (the terms of one declaration mostly are) and kept across
+// the terms of one call.
+struct term_plan {
+  // The key: the slopes and breakpoints, x's bounds bit for bit, the
+  // binaries.  valid is false before the first plan.
+  std::vector<double> key;
+  uint64_t key_lo = 0, key_hi = 0;
+  bool key_bin = false, valid = false;
+  // x's bounds for the linearisation, and whether the Big-M rule lowered
+  // (new_lo) or raised (new_hi) them.
+  double lo = 0, hi = 0;
+  bool new_lo = false, new_hi = false;
+  bool cvx_row = false;
+  double cap0 = 1, cap_n = 1;  // the open ends' upper bounds
+  int total = 0;               // the terms of the new columns
+  // The sum of the columns' checked coefficients times 0: NaN once one is
+  // infinite or NaN (a Big-M bound that is not finite).
+  double bad = 0;
+  std::vector<point_col> pts;  // points 0 .. n
+  std::vector<double> val;     // the term's value at each breakpoint
+
+  // Whether the plan is that of term t with x's bounds lo, hi; if not,
+  // they become its key.
+  bool same(const plterm* t, double l, double h, bool bin) {
+    size_t m = 2 * size_t(t->n_slopes) - 1;
     const double* bs = const_cast<plterm*>(t)->bs();
-    if (key.size() == m && !std::memcmp(key.data(), bs, m * sizeof(double)))
-      return val.data();
+    uint64_t lb = std::bit_cast<uint64_t>(l), ub = std::bit_cast<uint64_t>(h);
+    if (valid && key.size() == m && lb == key_lo && ub == key_hi &&
+        bin == key_bin && !std::memcmp(key.data(), bs, m * sizeof(double)))
+      return true;
     key.assign(bs, bs + m);
-    val.resize(n - 1);
-    plval_breakpoints(t, val.data());
-    return val.data();
+    key_lo = lb;
+    key_hi = ub;
+    key_bin = bin;
+    valid = true;
+    return false;
   }
 };
 
@@ -100,99 +130,103 @@ struct term_lin {
   lin_add& a;
   const lin_add::row_arrays& R;  // a's, while the room is filled
   const lin_add::col_arrays& C;
-  term_scratch& s;
+  term_plan& d;
   bool open;
-  // The term: t of column j, with binaries or not; k numbers the names.
-  int32_t j;
-  const plterm* t;
-  int k;
-  bool bin;
-  double lo, hi;  // x's bounds for the linearisation
 
-  // Big-M bounds for x, where infinite ones would leave a point or an
-  // open end unbounded.
-  void big_m() {
+  // The plan for term t with x's bounds lo, hi (d's key).  Big-M bounds
+  // for x where infinite ones would leave a point or an open end
+  // unbounded; the ends (p = 0 and n) and the breakpoints between: a
+  // closed end is a point at x's bound; an open one reaches that bound
+  // (none when x lies within the breakpoints on that side), its upper
+  // bound the binaries' coefficient in the "bound" rows.  Without a
+  // convexity row the one inner point is fixed at 1.
+  void plan(const plterm* t, double lo, double hi, bool bin) {
     int n = t->n_slopes;
-    double M = pl_bigM, b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
-    if (!(pl_linearize & 8)) {
-      double m = std::max(std::fabs(b0), std::fabs(bl));
-      if (std::isfinite(lo)) m = std::max(m, std::fabs(lo));
-      if (std::isfinite(hi)) m = std::max(m, std::fabs(hi));
-      if (M / 2 <= m) M = 2 * m;
+    double b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
+    d.new_lo = d.new_hi = false;
+    if (bin || !open) {
+      double M = pl_bigM;
+      if (!(pl_linearize & 8)) {
+        double m = std::max(std::fabs(b0), std::fabs(bl));
+        if (std::isfinite(lo)) m = std::max(m, std::fabs(lo));
+        if (std::isfinite(hi)) m = std::max(m, std::fabs(hi));
+        if (M / 2 <= m) M = 2 * m;
+      }
+      if (lo < b0 - M) {
+        lo = b0 - M;
+        d.new_lo = true;
+      }
+      if (hi > bl + M) {
+        hi = bl + M;
+        d.new_hi = true;
+      }
     }
-    if (lo < b0 - M) {
-      lo = b0 - M;
-      ++bigM_used;
-      P->vlb0[j] = std::max(P->vlb0[j], lo);
-      P->vlb[j] = std::max(P->vlb[j], lo);
+    d.lo = lo;
+    d.hi = hi;
+    // A term of two slopes with open ends has one inner point: fixed at
+    // 1 in place of a convexity row.
+    bool cvx_row = d.cvx_row = !(open && n <= 2);
+    double cap0 = 1, cap_n = 1;
+    if (open) {
+      cap0 = std::isfinite(lo) ? std::max(0.0, b0 - lo) : Infinity;
+      cap_n = std::isfinite(hi) ? std::max(0.0, hi - bl) : Infinity;
     }
-    if (hi > bl + M) {
-      hi = bl + M;
-      ++bigM_used;
-      P->vub0[j] = std::min(P->vub0[j], hi);
-      P->vub[j] = std::min(P->vub[j], hi);
+    d.cap0 = cap0;
+    d.cap_n = cap_n;
+    d.val.resize(size_t(n - 1));
+    plval_breakpoints(t, d.val.data());
+    d.pts.resize(size_t(n + 1));
+    d.pts[0] = open ? point_col{0, cap0, -slope(t, 0), 1, false,
+                                (b0 > 0 ? -b0 : 1.5 * b0) - 1}
+                    : point_col{0, Infinity, plval(t, lo), -lo, true, lo};
+    d.pts[size_t(n)] =
+        open ? point_col{0, cap_n, slope(t, n - 1), -1, false,
+                         (bl < 0 ? -bl : 1.5 * bl) + 1}
+             : point_col{0, Infinity, plval(t, hi), -hi, true, hi};
+    double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
+    for (int p = 1; p < n; ++p) {
+      double bp = breakpoint(t, p - 1);
+      d.pts[size_t(p)] =
+          point_col{l_in, u_in, d.val[size_t(p - 1)], -bp, cvx_row, bp};
     }
+    d.total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
+              (bin ? 3 * n : 0);
+    double bad = bin ? cap0 * 0 + cap_n * 0 : 0;
+    for (const point_col& q : d.pts) bad += q.in_row * 0 + q.in_def * 0;
+    d.bad = bad;
   }
 
   // What a term's new columns need: the first point column, the new
-  // rows, and the values at the breakpoints.
+  // rows, and the names.
   struct cols_of_term {
-    const double* val;
     const char* lambda;  // the names' tags
     const char* b;
     setmem* const* ord;  // the numeric subscripts
-    int32_t lam0, cvx, def, bound0, sos, set;
-    double cap0, cap_n;  // the ends' upper bounds
-    bool cvx_row;
-  };
-  // A point column: its bounds, its coefficients in the term's row and in
-  // "def", whether it lies in "cvx", and its reference value in the set.
-  struct point_col {
-    double lb, ub, in_row, in_def;
-    bool in_cvx;
-    double ref;
+    int32_t row, lam0, cvx, def, bound0, sos, set;
   };
 
   // The point columns and the binaries (BIN), with their bounds, names,
-  // terms and set entries; the row of the term first (ROW_FIRST, a
-  // constraint's) or last.  The ends (p = 0 and n) and the breakpoints
-  // between: a closed end is a point at x's bound; an open one reaches
-  // that bound (none when x lies within the breakpoints on that side), its
-  // upper bound the binaries' coefficient in the "bound" rows.  Without a
-  // convexity row the one inner point is fixed at 1.
-  template <bool BIN, bool ROW_FIRST>
-  void columns(const cols_of_term& c, sos_entry* se) {
-    int n = t->n_slopes;
-    int32_t row = t->index;
-    double b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
-    const point_col ends[2] = {
-        open ? point_col{0, c.cap0, -slope(t, 0), 1, false,
-                         (b0 > 0 ? -b0 : 1.5 * b0) - 1}
-             : point_col{0, Infinity, plval(t, lo), -lo, true, lo},
-        open ? point_col{0, c.cap_n, slope(t, n - 1), -1, false,
-                         (bl < 0 ? -bl : 1.5 * bl) + 1}
-             : point_col{0, Infinity, plval(t, hi), -hi, true, hi}};
-    double l_in = c.cvx_row ? 0 : 1, u_in = c.cvx_row ? Infinity : 1;
-    int total = (n + 1) * (2 + BIN) + (open ? 0 : 2) + (n - 1) * c.cvx_row +
-                (BIN ? 3 * n : 0);
-    lin_add::term_run run(total);
+  // terms and set entries, from the plan; the row of the term first
+  // (ROW_FIRST, a constraint's) or last; WHOLE when the run of terms
+  // takes its room at once.
+  template <bool BIN, bool ROW_FIRST, bool WHOLE>
+  void columns(const cols_of_term& c, int n, sos_entry* se) {
+    const point_col* pts = d.pts.data();
+    const double cap0 = d.cap0, cap_n = d.cap_n;
+    lin_add::term_run run(d.total);
     // A copy, kept in registers: the stores through its arrays might
     // otherwise change it, for all the compiler knows.
     const lin_add::col_arrays C = this->C;
     for (int p = 0; p <= n; ++p) {
-      double bp = p && p < n ? breakpoint(t, p - 1) : 0;
-      const point_col q = p == 0   ? ends[0]
-                          : p == n ? ends[1]
-                                   : point_col{l_in, u_in, c.val[p - 1], -bp,
-                                               c.cvx_row, bp};
+      const point_col q = pts[p];
       int32_t col = c.lam0 + p;
       C.set(col, q.lb, q.ub, 0, c.lambda, c.ord[p]);
-      run.column(2 + q.in_cvx + BIN);
-      if (ROW_FIRST) run.put(row, q.in_row);
+      if (!WHOLE) run.column(2 + q.in_cvx + BIN);
+      if (ROW_FIRST) run.put_finite(c.row, q.in_row);
       if (q.in_cvx) run.put_finite(c.cvx, 1);
-      run.put(c.def, q.in_def);
+      run.put_finite(c.def, q.in_def);
       if (BIN) run.put_finite(c.bound0 + p, 1);
-      if (!ROW_FIRST) run.put(row, q.in_row);
+      if (!ROW_FIRST) run.put_finite(c.row, q.in_row);
       C.done(col, run);
       if (BIN) se[p] = {col, c.set, q.ref};
     }
@@ -201,28 +235,42 @@ struct term_lin {
       for (int s = 0; s < n; ++s) {
         int32_t col = c.lam0 + n + 1 + s;
         C.set(col, 0, 1, VS_BIN, c.b, c.ord[s]);
-        run.column(3);
-        run.put(c.bound0 + s, s ? -1.0 : -c.cap0);
-        run.put(c.bound0 + s + 1, s + 1 < n ? -1.0 : -c.cap_n);
+        if (!WHOLE) run.column(3);
+        run.put_finite(c.bound0 + s, s ? -1.0 : -cap0);
+        run.put_finite(c.bound0 + s + 1, s + 1 < n ? -1.0 : -cap_n);
         run.put_finite(c.sos, 1);
         C.done(col, run);
       }
+    // The plan checked the coefficients once for all its terms.
+    run.check(d.bad);
     C.end(run, c.lam0, n + 1 + (BIN ? n : 0));
   }
 
-  void make(int32_t col, const plterm* term, int num, bool binaries) {
-    j = col;
-    t = term;
-    k = num;
-    bin = binaries;
-    lo = P->vlb0[j];
-    hi = P->vub0[j];
+  template <bool BIN, bool ROW_FIRST>
+  void columns(const cols_of_term& c, int n, sos_entry* se) {
+    if (d.total <= lin_add::term_run::RUN_MAX)
+      columns<BIN, ROW_FIRST, true>(c, n, se);
+    else
+      columns<BIN, ROW_FIRST, false>(c, n, se);
+  }
+
+  // Term t of column j, with binaries or not; k numbers the names.
+  void make(int32_t j, const plterm* t, int k, bool bin) {
     int n = t->n_slopes;
     int32_t row = t->index;
-    if (bin || !open) big_m();
-    // A term of two slopes with open ends has one inner point: fixed at
-    // 1 in place of a convexity row.
-    bool cvx_row = !(open && n <= 2);
+    if (!d.same(t, P->vlb0[j], P->vub0[j], bin))
+      plan(t, P->vlb0[j], P->vub0[j], bin);
+    if (d.new_lo) {
+      ++bigM_used;
+      P->vlb0[j] = std::max(P->vlb0[j], d.lo);
+      P->vlb[j] = std::max(P->vlb[j], d.lo);
+    }
+    if (d.new_hi) {
+      ++bigM_used;
+      P->vub0[j] = std::min(P->vub0[j], d.hi);
+      P->vub[j] = std::min(P->vub[j], d.hi);
+    }
+    bool cvx_row = d.cvx_row;
     // The names, made at once.
     const gen_names nm = dname_tags(row_name(P, row), &P->ac->var_names[j], k,
                                     term_tags[cvx_row][bin]);
@@ -252,13 +300,6 @@ struct term_lin {
       R.set(sos, 1, 1, nm.at(SOS2));
     }
     int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
-    double cap0 = 1, cap_n = 1;
-    if (open) {
-      cap0 =
-          std::isfinite(lo) ? std::max(0.0, breakpoint(t, 0) - lo) : Infinity;
-      cap_n = std::isfinite(hi) ? std::max(0.0, hi - breakpoint(t, n - 2))
-                                : Infinity;
-    }
     // With binaries the point columns form a set of type 2 for a solver
     // that takes such sets; reference values rise with the points, the
     // open ends' lying beyond the breakpoints.
@@ -269,26 +310,16 @@ struct term_lin {
       sos_pick_row(P, sos, set);
       se = sos_members(P, n + 1);
     }
-    const cols_of_term c{s.values_at_breakpoints(t),
-                         nm.at(LAMBDA),
-                         nm.at(B),
-                         ord,
-                         lam0,
-                         cvx,
-                         def,
-                         bound0,
-                         sos,
-                         set,
-                         cap0,
-                         cap_n,
-                         cvx_row};
+    const cols_of_term c{nm.at(LAMBDA), nm.at(B), ord, row, lam0,
+                         cvx,           def,      bound0, sos, set};
     // Rows increasing: a constraint's row comes before the new rows, an
     // objective's after them.
     bool row_first = row < first_new;
     if (bin)
-      row_first ? columns<true, true>(c, se) : columns<true, false>(c, se);
+      row_first ? columns<true, true>(c, n, se) : columns<true, false>(c, n, se);
     else
-      row_first ? columns<false, true>(c, se) : columns<false, false>(c, se);
+      row_first ? columns<false, true>(c, n, se)
+                : columns<false, false>(c, n, se);
   }
 };
 
@@ -568,8 +599,8 @@ void pllin(Presolve* P) {
   lin_add a(P);
   const lin_add::row_arrays R = a.rows();
   const lin_add::col_arrays C = a.cols();
-  term_scratch sc;
-  term_lin w{P, a, R, C, sc, open, 0, nullptr, 0, false, 0, 0};
+  term_plan plan;
+  term_lin w{P, a, R, C, plan, open};
   size_t nt = 0;  // terms linearised
   for (int32_t j = 0; j < nv; ++j) {
     plterm* t = P->vpl[j];
