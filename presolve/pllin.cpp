@@ -97,9 +97,13 @@ struct term_plan {
   // (new_lo) or raised (new_hi) them.
   double lo = 0, hi = 0;
   bool new_lo = false, new_hi = false;
-  bool cvx_row = false;
+  // The plan's own copy of the key's binaries: the key changes first, to
+  // the next term's, before the run of this plan is made.
+  bool bin = false, cvx_row = false;
   double cap0 = 1, cap_n = 1;  // the open ends' upper bounds
-  int total = 0;               // the terms of the new columns
+  int n = 0;                   // the slopes
+  int32_t rows = 0, cols = 0;  // the rows and columns of a term
+  int total = 0;               // the terms of its new columns
   // The sum of the columns' checked coefficients times 0: NaN once one is
   // infinite or NaN (a Big-M bound that is not finite).
   double bad = 0;
@@ -124,7 +128,10 @@ struct term_plan {
   }
 };
 
-// Terms replaced by rows and columns in a's room, one at a time (make).
+// Terms replaced by rows and columns in a's room: each term is added (add)
+// to a run of alike terms in a row of the same kind, and a run is made
+// (flush) as a whole, its rows and columns side by side in term order, its
+// columns' terms in one run, as when made one at a time.
 struct term_lin {
   Presolve* P;
   lin_add& a;
@@ -132,6 +139,17 @@ struct term_lin {
   const lin_add::col_arrays& C;
   term_plan& d;
   bool open;
+  // The most terms in a run.
+  static constexpr int RUN_TERMS = 64;
+  // The run waiting: m terms, their columns and rows, the names' sources
+  // (flush); k0 numbers the first one's names, the next ones' follow.  cap
+  // is the most terms the plan lets a run hold; row_first, whether the
+  // terms' rows (constraints) come before the new rows, or (objectives)
+  // after them.
+  int m = 0, cap = 1, k0 = 0;
+  bool row_first = false;
+  int32_t run_j[RUN_TERMS] = {}, run_row[RUN_TERMS] = {};
+  const char* src[RUN_TERMS] = {};
 
   // The plan for term t with x's bounds lo, hi (d's key).  Big-M bounds
   // for x where infinite ones would leave a point or an open end
@@ -141,7 +159,8 @@ struct term_lin {
   // bound the binaries' coefficient in the "bound" rows.  Without a
   // convexity row the one inner point is fixed at 1.
   void plan(const plterm* t, double lo, double hi, bool bin) {
-    int n = t->n_slopes;
+    int n = d.n = t->n_slopes;
+    d.bin = bin;
     double b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
     d.new_lo = d.new_hi = false;
     if (bin || !open) {
@@ -189,77 +208,33 @@ struct term_lin {
       d.pts[size_t(p)] =
           point_col{l_in, u_in, d.val[size_t(p - 1)], -bp, cvx_row, bp};
     }
+    d.rows = int32_t(cvx_row) + 1 + (bin ? n + 2 : 0);
+    d.cols = n + 1 + (bin ? n : 0);
     d.total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
               (bin ? 3 * n : 0);
     double bad = bin ? cap0 * 0 + cap_n * 0 : 0;
     for (const point_col& q : d.pts) bad += q.in_row * 0 + q.in_def * 0;
     d.bad = bad;
+    // A run's terms go in one run of terms when they fit; a coefficient
+    // that is not finite is reported for the first term, made alone.
+    cap = bad != 0 || d.total > lin_add::term_run::RUN_MAX
+              ? 1
+              : std::min(RUN_TERMS, lin_add::term_run::RUN_MAX / d.total);
   }
 
-  // What a term's new columns need: the first point column, the new
-  // rows, and the names.
-  struct cols_of_term {
-    const char* lambda;  // the names' tags
-    const char* b;
-    setmem* const* ord;  // the numeric subscripts
-    int32_t row, lam0, cvx, def, bound0, sos, set;
-  };
-
-  // The point columns and the binaries (BIN), with their bounds, names,
-  // terms and set entries, from the plan; the row of the term first
-  // (ROW_FIRST, a constraint's) or last; WHOLE when the run of terms
-  // takes its room at once.
-  template <bool BIN, bool ROW_FIRST, bool WHOLE>
-  void columns(const cols_of_term& c, int n, sos_entry* se) {
-    const point_col* pts = d.pts.data();
-    const double cap0 = d.cap0, cap_n = d.cap_n;
-    lin_add::term_run run(d.total);
-    // A copy, kept in registers: the stores through its arrays might
-    // otherwise change it, for all the compiler knows.
-    const lin_add::col_arrays C = this->C;
-    for (int p = 0; p <= n; ++p) {
-      const point_col q = pts[p];
-      int32_t col = c.lam0 + p;
-      C.set(col, q.lb, q.ub, 0, c.lambda, c.ord[p]);
-      if (!WHOLE) run.column(2 + q.in_cvx + BIN);
-      if (ROW_FIRST) run.put_finite(c.row, q.in_row);
-      if (q.in_cvx) run.put_finite(c.cvx, 1);
-      run.put_finite(c.def, q.in_def);
-      if (BIN) run.put_finite(c.bound0 + p, 1);
-      if (!ROW_FIRST) run.put_finite(c.row, q.in_row);
-      C.done(col, run);
-      if (BIN) se[p] = {col, c.set, q.ref};
-    }
-    // Segment s lies between points s and s + 1; one is chosen.
-    if (BIN)
-      for (int s = 0; s < n; ++s) {
-        int32_t col = c.lam0 + n + 1 + s;
-        C.set(col, 0, 1, VS_BIN, c.b, c.ord[s]);
-        if (!WHOLE) run.column(3);
-        run.put_finite(c.bound0 + s, s ? -1.0 : -cap0);
-        run.put_finite(c.bound0 + s + 1, s + 1 < n ? -1.0 : -cap_n);
-        run.put_finite(c.sos, 1);
-        C.done(col, run);
-      }
-    // The plan checked the coefficients once for all its terms.
-    run.check(d.bad);
-    C.end(run, c.lam0, n + 1 + (BIN ? n : 0));
-  }
-
-  template <bool BIN, bool ROW_FIRST>
-  void columns(const cols_of_term& c, int n, sos_entry* se) {
-    if (d.total <= lin_add::term_run::RUN_MAX)
-      columns<BIN, ROW_FIRST, true>(c, n, se);
-    else
-      columns<BIN, ROW_FIRST, false>(c, n, se);
-  }
-
-  // Term t of column j, with binaries or not; k numbers the names.
-  void make(int32_t j, const plterm* t, int k, bool bin) {
-    int n = t->n_slopes;
+  // Term t of column j, with binaries or not; k numbers the names.  x's
+  // bounds change at once where the Big-M rule moves them: a later term
+  // of x reads them.
+  void add(int32_t j, const plterm* t, int k, bool bin) {
     int32_t row = t->index;
-    if (!d.same(t, P->vlb0[j], P->vub0[j], bin))
+    // Constraints lie before the new rows, objectives after them.
+    bool first = row < P->lin_row;
+    if (!d.same(t, P->vlb0[j], P->vub0[j], bin)) {
+      flush();
       plan(t, P->vlb0[j], P->vub0[j], bin);
+    } else if (m == cap || first != row_first) {
+      flush();
+    }
     if (d.new_lo) {
       ++bigM_used;
       P->vlb0[j] = std::max(P->vlb0[j], d.lo);
@@ -270,56 +245,129 @@ struct term_lin {
       P->vub0[j] = std::min(P->vub0[j], d.hi);
       P->vub[j] = std::min(P->vub[j], d.hi);
     }
-    bool cvx_row = d.cvx_row;
-    // The names, made at once.
-    const gen_names nm = dname_tags(row_name(P, row), &P->ac->var_names[j], k,
-                                    term_tags[cvx_row][bin]);
+    if (!m) {
+      k0 = k;
+      row_first = first;
+    }
+    run_j[m] = j;
+    run_row[m] = row;
+    ++m;
+  }
+
+  // The run waiting made: names, rows, sets, columns.
+  void flush() {
+    if (!m) return;
+    const int n = d.n;
+    const bool bin = d.bin, cvx_row = d.cvx_row;
+    const int32_t rows = d.rows, cols = d.cols;
+    const gen_tags& tags = term_tags[cvx_row][bin];
+    const xname* vnames = P->ac->var_names;
+    for (int v = 0; v < m; ++v)
+      src[v] = dname_tags(row_name(P, run_row[v]), &vnames[run_j[v]], k0 + v,
+                          tags)
+                   .src;
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
-    const lin_add::row_arrays R = this->R;  // a copy, as C in columns
-    int32_t r = a.take_rows(int32_t(cvx_row) + 1 + (bin ? n + 2 : 0));
-    int32_t first_new = r;  // the first new row
-    int32_t cvx = -1;
-    if (cvx_row) {
-      cvx = r++;
-      R.set(cvx, 1, 1, nm.at(CVX));
-    }
-    int32_t def = r++;
-    R.set(def, 0, 0, nm.at(DEF));
-    a.term(def, j, 1);
+    int32_t r0 = a.take_rows(m * rows), c0 = a.take_cols(m * cols);
     setmem* const* ord = sm_gen_upto(n + 1);
-    int32_t bound0 = -1, sos = -1;
-    if (bin) {
-      bound0 = r;
-      // Read once, not in the loop.
-      const double ninf = negInfinity;
-      const char* name = nm.at(BOUND);
-      for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, name, ord[p]);
-      sos = r;
-      R.set(sos, 1, 1, nm.at(SOS2));
+    const lin_add::row_arrays R = this->R;  // a copy, as C in columns
+    const double ninf = negInfinity;        // read once, not in the loop
+    for (int v = 0, r = r0; v < m; ++v) {
+      const char* s = src[v];
+      if (cvx_row) R.set(r++, 1, 1, s + tags.off[CVX]);
+      R.set(r, 0, 0, s + tags.off[DEF]);
+      a.term(r++, run_j[v], 1);
+      if (bin) {
+        const char* name = s + tags.off[BOUND];
+        for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, name, ord[p]);
+        R.set(r++, 1, 1, s + tags.off[SOS2]);
+      }
     }
-    int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
     // With binaries the point columns form a set of type 2 for a solver
     // that takes such sets; reference values rise with the points, the
     // open ends' lying beyond the breakpoints.
-    int32_t set = 0;
+    int32_t sets[RUN_TERMS];
     sos_entry* se = nullptr;
     if (bin) {
-      set = sos_set(P, SOS_PLTERM);
-      sos_pick_row(P, sos, set);
-      se = sos_members(P, n + 1);
+      for (int v = 0; v < m; ++v) {
+        sets[v] = sos_set(P, SOS_PLTERM);
+        sos_pick_row(P, r0 + v * rows + rows - 1, sets[v]);
+      }
+      se = sos_members(P, m * (n + 1));
     }
-    const cols_of_term c{nm.at(LAMBDA), nm.at(B), ord, row, lam0,
-                         cvx,           def,      bound0, sos, set};
-    // Rows increasing: a constraint's row comes before the new rows, an
-    // objective's after them.
-    bool row_first = row < first_new;
-    if (bin)
-      row_first ? columns<true, true>(c, n, se) : columns<true, false>(c, n, se);
-    else
-      row_first ? columns<false, true>(c, n, se)
-                : columns<false, false>(c, n, se);
+    bool whole = cap > 1 || d.total <= lin_add::term_run::RUN_MAX;
+    if (bin) {
+      if (whole)
+        row_first ? columns<true, true, true>(ord, r0, c0, sets, se)
+                  : columns<true, false, true>(ord, r0, c0, sets, se);
+      else
+        row_first ? columns<true, true, false>(ord, r0, c0, sets, se)
+                  : columns<true, false, false>(ord, r0, c0, sets, se);
+    } else {
+      if (whole)
+        row_first ? columns<false, true, true>(ord, r0, c0, sets, se)
+                  : columns<false, false, true>(ord, r0, c0, sets, se);
+      else
+        row_first ? columns<false, true, false>(ord, r0, c0, sets, se)
+                  : columns<false, false, false>(ord, r0, c0, sets, se);
+    }
+    m = 0;
+  }
+
+  // The run's point columns and binaries (BIN), with their bounds, names,
+  // terms and set entries, from the plan, the rows from r0, the columns
+  // from c0; the row of the term first (ROW_FIRST, a constraint's) or
+  // last; WHOLE when the run of terms takes its room at once.
+  template <bool BIN, bool ROW_FIRST, bool WHOLE>
+  void columns(setmem* const* ord, int32_t r0, int32_t c0,
+               const int32_t* sets, sos_entry* se) {
+    const int n = d.n;
+    const bool cvx_row = d.cvx_row;
+    const int32_t rows = d.rows, cols = d.cols;
+    const point_col* pts = d.pts.data();
+    const double cap0 = d.cap0, cap_n = d.cap_n;
+    const gen_tags& tags = term_tags[cvx_row][BIN];
+    lin_add::term_run run(m * d.total);
+    // A copy, kept in registers: the stores through its arrays might
+    // otherwise change it, for all the compiler knows.
+    const lin_add::col_arrays C = this->C;
+    for (int v = 0; v < m; ++v) {
+      const int32_t row = run_row[v], lam0 = c0 + v * cols;
+      const int32_t cvx = r0 + v * rows, def = cvx + cvx_row;
+      const int32_t bound0 = def + 1, sos = bound0 + n + 1;
+      const char* lambda = src[v] + tags.off[LAMBDA];
+      for (int p = 0; p <= n; ++p) {
+        const point_col q = pts[p];
+        int32_t col = lam0 + p;
+        C.set(col, q.lb, q.ub, 0, lambda, ord[p]);
+        if (!WHOLE) run.column(2 + q.in_cvx + BIN);
+        if (ROW_FIRST) run.put_finite(row, q.in_row);
+        if (q.in_cvx) run.put_finite(cvx, 1);
+        run.put_finite(def, q.in_def);
+        if (BIN) run.put_finite(bound0 + p, 1);
+        if (!ROW_FIRST) run.put_finite(row, q.in_row);
+        C.done(col, run);
+        if (BIN) se[p] = {col, sets[v], q.ref};
+      }
+      // Segment s lies between points s and s + 1; one is chosen.
+      if (BIN) {
+        const char* b = src[v] + tags.off[B];
+        for (int s = 0; s < n; ++s) {
+          int32_t col = lam0 + n + 1 + s;
+          C.set(col, 0, 1, VS_BIN, b, ord[s]);
+          if (!WHOLE) run.column(3);
+          run.put_finite(bound0 + s, s ? -1.0 : -cap0);
+          run.put_finite(bound0 + s + 1, s + 1 < n ? -1.0 : -cap_n);
+          run.put_finite(sos, 1);
+          C.done(col, run);
+        }
+        se += n + 1;
+      }
+    }
+    // The plan checked the coefficients once for all its terms.
+    run.check(d.bad);
+    C.end(run, c0, m * cols);
   }
 };
 
@@ -609,14 +657,16 @@ void pllin(Presolve* P) {
     while (t) {
       plterm* next = t->next;
       if (t->n_slopes < 2) {
+        w.flush();
         add_linear(P, j, t->index, slope(t, 0));
       } else {
-        w.make(j, t, ++ac->n_pl_lin, bins[nt++] != 0);
+        w.add(j, t, ++ac->n_pl_lin, bins[nt++] != 0);
       }
       del_mblk(t->block_class, t);
       t = next;
     }
   }
+  w.flush();
   ac->n_pl_var_added += ncols;
   ac->n_pl_con_added += nrows;
 }
