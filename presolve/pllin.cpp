@@ -195,12 +195,12 @@ struct term_lin {
     d.val.resize(size_t(n - 1));
     plval_breakpoints(t, d.val.data());
     d.pts.resize(size_t(n + 1));
-    d.pts[0] = open ? point_col{0, cap0, -slope(t, 0), 1, false,
-                                (b0 > 0 ? -b0 : 1.5 * b0) - 1}
+    d.pts[0] = open ? point_col{0, cap0,  -slope(t, 0),
+                                1, false, (b0 > 0 ? -b0 : 1.5 * b0) - 1}
                     : point_col{0, Infinity, plval(t, lo), -lo, true, lo};
     d.pts[size_t(n)] =
-        open ? point_col{0, cap_n, slope(t, n - 1), -1, false,
-                         (bl < 0 ? -bl : 1.5 * bl) + 1}
+        open ? point_col{0,  cap_n, slope(t, n - 1),
+                         -1, false, (bl < 0 ? -bl : 1.5 * bl) + 1}
              : point_col{0, Infinity, plval(t, hi), -hi, true, hi};
     double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
     for (int p = 1; p < n; ++p) {
@@ -263,9 +263,9 @@ struct term_lin {
     const gen_tags& tags = term_tags[cvx_row][bin];
     const xname* vnames = P->ac->var_names;
     for (int v = 0; v < m; ++v)
-      src[v] = dname_tags(row_name(P, run_row[v]), &vnames[run_j[v]], k0 + v,
-                          tags)
-                   .src;
+      src[v] =
+          dname_tags(row_name(P, run_row[v]), &vnames[run_j[v]], k0 + v, tags)
+              .src;
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
@@ -320,8 +320,8 @@ struct term_lin {
   // from c0; the row of the term first (ROW_FIRST, a constraint's) or
   // last; WHOLE when the run of terms takes its room at once.
   template <bool BIN, bool ROW_FIRST, bool WHOLE>
-  void columns(setmem* const* ord, int32_t r0, int32_t c0,
-               const int32_t* sets, sos_entry* se) {
+  void columns(setmem* const* ord, int32_t r0, int32_t c0, const int32_t* sets,
+               sos_entry* se) {
     const int n = d.n;
     const bool cvx_row = d.cvx_row;
     const int32_t rows = d.rows, cols = d.cols;
@@ -568,7 +568,7 @@ plterm* plcompose(const plterm* f, const plterm* g, double alpha, double beta,
   size_t m = z.size();
   std::vector<double> sl(m + 1);
   for (size_t i = 0; i <= m; ++i) {
-    double x = m == 0  ? 0
+    double x = m == 0   ? 0
                : i == 0 ? z[0] - 1
                : i == m ? z[m - 1] + 1
                         : (z[i - 1] + z[i]) / 2;
@@ -612,13 +612,12 @@ void pllin(Presolve* P) {
   if (!P->vpl) return;
   compose_defined(P);
   bool open = (pl_linearize & 3) < 2;
-  bool need_m = false;
-  int32_t nrows = 0, ncols = 0, members = 0, sets = 0;
-  size_t recipes = 0;  // the bytes of the names' recipes
-  int32_t nv = P->nvars;
   // Whether each term of two or more slopes needs binaries, in the order
-  // the terms are linearised.
+  // the terms are linearised; the terms counted by whether they have a
+  // convexity row and binaries, and their slopes by binaries.
   std::vector<char> bins;
+  int32_t count[2][2] = {}, slopes[2] = {};
+  int32_t nv = P->nvars;
   for (int32_t j = 0; j < nv; ++j) {
     if (P->vstat[j] & VS_FIXED) continue;
     for (const plterm* t = P->vpl[j]; t; t = t->next) {
@@ -626,17 +625,23 @@ void pllin(Presolve* P) {
       if (n < 2) continue;
       bool bin = needs_binaries(P, t);
       bins.push_back(bin);
-      recipes += GEN_SRC_BYTES + term_tags[!(open && n <= 2)][bin].bytes;
-      if (!open || bin) need_m = true;
-      // What term_lin::make adds.
-      nrows += (open && n <= 2 ? 1 : 2) + (bin ? n + 2 : 0);
-      ncols += n + 1 + (bin ? n : 0);
-      if (bin) {
-        members += n + 1;
-        ++sets;
-      }
+      ++count[!(open && n <= 2)][bin];
+      slopes[bin] += n;
     }
   }
+  // What term_lin adds: per term 1 + cvx rows (cvx: with a convexity
+  // row) and n + 1 columns, and with binaries n + 2 rows, n columns and
+  // a set of n + 1 members more; a name's recipe for each.
+  int32_t nbin = count[0][1] + count[1][1],
+          nall = nbin + count[0][0] + count[1][0];
+  int32_t nrows = nall + count[1][0] + count[1][1] + slopes[1] + 2 * nbin;
+  int32_t ncols = slopes[0] + 2 * slopes[1] + nall;
+  int32_t members = slopes[1] + nbin, sets = nbin;
+  size_t recipes = 0;
+  for (int c = 0; c < 2; ++c)
+    for (int b = 0; b < 2; ++b)
+      recipes += size_t(count[c][b]) * (GEN_SRC_BYTES + term_tags[c][b].bytes);
+  bool need_m = nall && (!open || nbin);
   if (need_m && !(pl_bigM > 0)) cmd_Loption("pl_bigM", 1000000);
   // One growth for these and the domains counted (Is_linearize).
   if (nrows) {
