@@ -290,9 +290,12 @@ struct term_lin {
     int32_t sets[RUN_TERMS];
     sos_entry* se = nullptr;
     if (bin) {
+      AC* ac = P->ac;
+      sos_entry* picks =
+          sos_take(&ac->sos_rows, &ac->n_sos_rows, &ac->sos_rows_k, m);
       for (int v = 0; v < m; ++v) {
         sets[v] = sos_set(P, SOS_PLTERM);
-        sos_pick_row(P, r0 + v * rows + rows - 1, sets[v]);
+        picks[v] = {r0 + v * rows + rows - 1, sets[v], 0};
       }
       se = sos_members(P, m * (n + 1));
     }
