@@ -300,21 +300,10 @@ struct term_lin {
       se = sos_members(P, m * (n + 1));
     }
     bool whole = cap > 1 || d.total <= lin_add::term_run::RUN_MAX;
-    if (bin) {
-      if (whole)
-        row_first ? columns<true, true, true>(ord, r0, c0, sets, se)
-                  : columns<true, false, true>(ord, r0, c0, sets, se);
-      else
-        row_first ? columns<true, true, false>(ord, r0, c0, sets, se)
-                  : columns<true, false, false>(ord, r0, c0, sets, se);
-    } else {
-      if (whole)
-        row_first ? columns<false, true, true>(ord, r0, c0, sets, se)
-                  : columns<false, false, true>(ord, r0, c0, sets, se);
-      else
-        row_first ? columns<false, true, false>(ord, r0, c0, sets, se)
-                  : columns<false, false, false>(ord, r0, c0, sets, se);
-    }
+    if (bin)
+      columns_of<true>(row_first, whole, ord, r0, c0, sets, se);
+    else
+      columns_of<false>(row_first, whole, ord, r0, c0, sets, se);
     m = 0;
   }
 
@@ -371,6 +360,19 @@ struct term_lin {
     // The plan checked the coefficients once for all its terms.
     run.check(d.bad);
     C.end(run, c0, m * cols);
+  }
+
+  // columns for the run's kind: whether its rows come first, whether its
+  // room is taken at once.
+  template <bool BIN>
+  void columns_of(bool first, bool whole, setmem* const* ord, int32_t r0,
+                  int32_t c0, const int32_t* sets, sos_entry* se) {
+    if (whole)
+      first ? columns<BIN, true, true>(ord, r0, c0, sets, se)
+            : columns<BIN, false, true>(ord, r0, c0, sets, se);
+    else
+      first ? columns<BIN, true, false>(ord, r0, c0, sets, se)
+            : columns<BIN, false, false>(ord, r0, c0, sets, se);
   }
 };
 
