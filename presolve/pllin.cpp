@@ -667,7 +667,7 @@ void pllin(Presolve* P) {
     while (t) {
       plterm* next = t->next;
       if (t->n_slopes < 2) {
-        w.flush();
+        w.flush();  // the terms before it first, in their order
         add_linear(P, j, t->index, slope(t, 0));
       } else {
         w.add(j, t, ++ac->n_pl_lin, bins[nt++] != 0);
