@@ -648,9 +648,19 @@ void pllin(Presolve* P) {
       recipes += size_t(count[c][b]) * (GEN_SRC_BYTES + term_tags[c][b].bytes);
   bool need_m = nall && (!open || nbin);
   if (need_m && !(pl_bigM > 0)) cmd_Loption("pl_bigM", 1000000);
-  // One growth for these and the domains counted (Is_linearize).
+  // One growth for these and the domains counted (Is_linearize).  The
+  // terms' lists are taken off first: every term is linearised or, on a
+  // fixed column, put back, so the grown array starts empty instead of
+  // copied, and the rows of the objectives, which move behind the new
+  // rows, are moved as the terms are read.
+  plterm** lists = P->vpl;
+  int32_t nc0 = P->ncons, moved = 0;
   if (nrows) {
-    lin_reserve(P, nrows + P->is_ncon, ncols + P->is_nvar);
+    moved = nrows + P->is_ncon;
+    ac->col_plterms = nullptr;
+    lin_reserve(P, moved, ncols + P->is_nvar);
+    ac->col_plterms = P->vpl =
+        static_cast<plterm**>(new_mblk(ac->var_class, 1));
     sos_reserve(P, members + P->is_nbin, sets + P->is_nsos);
     gen_names_reserve(recipes);
   }
@@ -661,11 +671,18 @@ void pllin(Presolve* P) {
   term_lin w{P, a, R, C, plan, open};
   size_t nt = 0;  // terms linearised
   for (int32_t j = 0; j < nv; ++j) {
-    plterm* t = P->vpl[j];
-    if (!t || (P->vstat[j] & VS_FIXED)) continue;
-    P->vpl[j] = nullptr;
+    plterm* t = lists[j];
+    if (!t) continue;
+    lists[j] = nullptr;
+    if (P->vstat[j] & VS_FIXED) {
+      P->vpl[j] = t;
+      for (; t; t = t->next)
+        if (t->index >= nc0) t->index += moved;
+      continue;
+    }
     while (t) {
       plterm* next = t->next;
+      if (t->index >= nc0) t->index += moved;
       if (t->n_slopes < 2) {
         w.flush();  // the terms before it first, in their order
         add_linear(P, j, t->index, slope(t, 0));
@@ -677,6 +694,7 @@ void pllin(Presolve* P) {
     }
   }
   w.flush();
+  if (lists != P->vpl) del_mblk(blkclass(lists), lists);
   ac->n_pl_var_added += ncols;
   ac->n_pl_con_added += nrows;
 }
