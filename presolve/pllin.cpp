@@ -39,16 +39,16 @@ const xname* row_name(const Presolve* P, int32_t i) {
 // alone is bounded (or a concave one whose decrease alone is) does not.
 bool needs_binaries(const Presolve* P, const plterm* t) {
   int32_t i = t->index;
-  bool cvx = pl_convex(t), ccv = pl_concave(t);
+  // Only the shape that the row's sense asks for is looked at.
   if (i >= P->ncons) {
     bool max = P->ac->obj_sense && P->ac->obj_sense[i - P->ncons];
-    return !(max ? ccv : cvx);
+    return !(max ? pl_concave(t) : pl_convex(t));
   }
   bool lo = P->rlb[i] > negInfinity, hi = P->rub[i] < Infinity;
-  if (!lo && !hi) return false;
-  if (cvx && !lo) return false;
-  if (ccv && !hi) return false;
-  return true;
+  if (lo && hi) return true;
+  if (lo) return !pl_concave(t);
+  if (hi) return !pl_convex(t);
+  return false;
 }
 
 // Adds a to row i's term of column j (made when missing, kept in row
@@ -623,8 +623,9 @@ void pllin(Presolve* P) {
   std::vector<char> bins;
   int32_t count[2][2] = {}, slopes[2] = {};
   int32_t nv = P->nvars;
+  bins.reserve(size_t(nv));
   for (int32_t j = 0; j < nv; ++j) {
-    if (P->vstat[j] & VS_FIXED) continue;
+    if (!P->vpl[j] || (P->vstat[j] & VS_FIXED)) continue;
     for (const plterm* t = P->vpl[j]; t; t = t->next) {
       int32_t n = t->n_slopes;
       if (n < 2) continue;
