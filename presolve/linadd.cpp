@@ -425,6 +425,16 @@ void regrow_rows(T** a, int kold, int knew, int32_t ncons, int32_t nobj,
   *a = b;
 }
 
+// The terms of rows from nc on in the nv column lists of cols move up by
+// n.  The terms are read by number from the arena's base, which the
+// stores cannot move.
+void shift_rows(const vhead* cols, int32_t nv, int32_t nc, int32_t n) {
+  varref* base = reinterpret_cast<varref*>(narena_base);
+  for (int32_t j = 0; j < nv; ++j)
+    for (uint32_t l = cols[j].n; l; l = base[l].link)
+      if (base[l].index >= nc) base[l].index += n;
+}
+
 int class_for(int32_t n, size_t size) {
   return htcl(size * size_t(std::max(n, 1)));
 }
@@ -488,16 +498,21 @@ void c_upgrade(Presolve* P, int32_t n) {
     P->rstat = b;
   }
   ac->row_class = kn;
-  // Objective rows in the column lists.
-  for (int32_t j = 0; j < P->nvars; ++j) {
-    for (varref* t = col_list(ac, j); t; t = vnext(t))
-      if (t->index >= nc) t->index += n;
-    for (plterm* t = ac->col_plterms ? ac->col_plterms[j] : nullptr; t;
-         t = t->next)
-      if (t->index >= nc) t->index += n;
-    for (varref* t = ac->col_nl_rows ? ac->col_nl_rows[j] : nullptr; t;
-         t = vnext(t))
-      if (t->index >= nc) t->index += n;
+  // Objective rows in the column lists.  The lists of piecewise-linear
+  // terms are walked only when they are in place (the linearisation takes
+  // them off before it makes room, and moves their rows as it reads
+  // them).
+  const int32_t nv = P->nvars;
+  if (no > 0) {
+    if (const vhead* cols = ac->col_terms) shift_rows(cols, nv, nc, n);
+    if (plterm** pl = ac->col_plterms)
+      for (int32_t j = 0; j < nv; ++j)
+        for (plterm* t = pl[j]; t; t = t->next)
+          if (t->index >= nc) t->index += n;
+    if (varref** nl = ac->col_nl_rows)
+      for (int32_t j = 0; j < nv; ++j)
+        for (varref* t = nl[j]; t; t = vnext(t))
+          if (t->index >= nc) t->index += n;
   }
   P->ncons = ac->n_con = nc1;
   P->nrows += n;
@@ -524,7 +539,8 @@ void v_upgrade_chk(Presolve* P, int32_t n) {
   if (kn > k) {
     int k4 = elem_class(k, 4), kn4 = elem_class(kn, 4);
     regrow(&ac->var_order, k4, kn4, nv);
-    regrow(&ac->var_pos, k4, kn4, nv);
+    // Not copied: the positions are made again (below).
+    regrow(&ac->var_pos, k4, kn4, 0);
     regrow(&ac->var_rc, k, kn, nv);
     regrow(&ac->var_lindef, k, kn, nv);
     regrow(&ac->dv_cmap, k4, kn4, nv);

@@ -2,6 +2,7 @@
 #include "presolve/pllin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -38,16 +39,16 @@ const xname* row_name(const Presolve* P, int32_t i) {
 // alone is bounded (or a concave one whose decrease alone is) does not.
 bool needs_binaries(const Presolve* P, const plterm* t) {
   int32_t i = t->index;
-  bool cvx = pl_convex(t), ccv = pl_concave(t);
+  // Only the shape that the row's sense asks for is looked at.
   if (i >= P->ncons) {
     bool max = P->ac->obj_sense && P->ac->obj_sense[i - P->ncons];
-    return !(max ? ccv : cvx);
+    return !(max ? pl_concave(t) : pl_convex(t));
   }
   bool lo = P->rlb[i] > negInfinity, hi = P->rub[i] < Infinity;
-  if (!lo && !hi) return false;
-  if (cvx && !lo) return false;
-  if (ccv && !hi) return false;
-  return true;
+  if (lo && hi) return true;
+  if (lo) return !pl_concave(t);
+  if (hi) return !pl_convex(t);
+  return false;
 }
 
 // Adds a to row i's term of column j (made when missing, kept in row
@@ -74,221 +75,304 @@ constexpr gen_tags term_tags[2][2] = {
     {tags_of(false, false), tags_of(false, true)},
     {tags_of(true, false), tags_of(true, true)}};
 
-// Per-term lists, kept across the terms of one call.
-struct term_scratch {
-  std::vector<double> val;  // the term's value at each breakpoint
-  // The slopes and breakpoints that val was found for: the terms of one
-  // declaration are often alike, and then share them.
-  std::vector<double> key;
+// A point column: its bounds, its coefficients in the term's row and in
+// "def", whether it lies in "cvx", and its reference value in the set.
+struct point_col {
+  double lb, ub, in_row, in_def;
+  bool in_cvx;
+  double ref;
+};
 
-  // The values at t's breakpoints.
-  const double* values_at_breakpoints(const plterm* t) {
-    size_t n = size_t(t->n_slopes), m = 2 * n - 1;
+// What a term's rows and columns take from its slopes and breakpoints, x's
+// bounds and whether it has binaries, worked out once for a run of terms
+// alike in these (the terms of one declaration mostly are) and kept across
+// the terms of one call.
+struct term_plan {
+  // The key: the slopes and breakpoints, x's bounds bit for bit, the
+  // binaries.  valid is false before the first plan.
+  std::vector<double> key;
+  uint64_t key_lo = 0, key_hi = 0;
+  bool key_bin = false, valid = false;
+  // x's bounds for the linearisation, and whether the Big-M rule lowered
+  // (new_lo) or raised (new_hi) them.
+  double lo = 0, hi = 0;
+  bool new_lo = false, new_hi = false;
+  // The plan's own copy of the key's binaries: the key changes first, to
+  // the next term's, before the run of this plan is made.
+  bool bin = false, cvx_row = false;
+  double cap0 = 1, cap_n = 1;  // the open ends' upper bounds
+  int n = 0;                   // the slopes
+  int32_t rows = 0, cols = 0;  // the rows and columns of a term
+  int total = 0;               // the terms of its new columns
+  // The sum of the columns' checked coefficients times 0: NaN once one is
+  // infinite or NaN (a Big-M bound that is not finite).
+  double bad = 0;
+  std::vector<point_col> pts;  // points 0 .. n
+  std::vector<double> val;     // the term's value at each breakpoint
+
+  // Whether the plan is that of term t with x's bounds lo, hi; if not,
+  // they become its key.
+  bool same(const plterm* t, double l, double h, bool bin) {
+    size_t m = 2 * size_t(t->n_slopes) - 1;
     const double* bs = const_cast<plterm*>(t)->bs();
-    if (key.size() == m && !std::memcmp(key.data(), bs, m * sizeof(double)))
-      return val.data();
+    uint64_t lb = std::bit_cast<uint64_t>(l), ub = std::bit_cast<uint64_t>(h);
+    if (valid && key.size() == m && lb == key_lo && ub == key_hi &&
+        bin == key_bin && !std::memcmp(key.data(), bs, m * sizeof(double)))
+      return true;
     key.assign(bs, bs + m);
-    val.resize(n - 1);
-    plval_breakpoints(t, val.data());
-    return val.data();
+    key_lo = lb;
+    key_hi = ub;
+    key_bin = bin;
+    valid = true;
+    return false;
   }
 };
 
-// Terms replaced by rows and columns in a's room, one at a time (make).
+// Terms replaced by rows and columns in a's room: each term is added (add)
+// to a run of alike terms in a row of the same kind, and a run is made
+// (flush) as a whole, its rows and columns side by side in term order, its
+// columns' terms in one run, as when made one at a time.
 struct term_lin {
   Presolve* P;
   lin_add& a;
   const lin_add::row_arrays& R;  // a's, while the room is filled
   const lin_add::col_arrays& C;
-  term_scratch& s;
+  term_plan& d;
   bool open;
-  // The term: t of column j, with binaries or not; k numbers the names.
-  int32_t j;
-  const plterm* t;
-  int k;
-  bool bin;
-  double lo, hi;  // x's bounds for the linearisation
+  // The most terms in a run.
+  static constexpr int RUN_TERMS = 64;
+  // The run waiting: m terms, their columns and rows, the names' sources
+  // (flush); k0 numbers the first one's names, the next ones' follow.  cap
+  // is the most terms the plan lets a run hold; row_first, whether the
+  // terms' rows (constraints) come before the new rows, or (objectives)
+  // after them.
+  int m = 0, cap = 1, k0 = 0;
+  bool row_first = false;
+  int32_t run_j[RUN_TERMS] = {}, run_row[RUN_TERMS] = {};
+  const char* src[RUN_TERMS] = {};
 
-  // Big-M bounds for x, where infinite ones would leave a point or an
-  // open end unbounded.
-  void big_m() {
-    int n = t->n_slopes;
-    double M = pl_bigM, b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
-    if (!(pl_linearize & 8)) {
-      double m = std::max(std::fabs(b0), std::fabs(bl));
-      if (std::isfinite(lo)) m = std::max(m, std::fabs(lo));
-      if (std::isfinite(hi)) m = std::max(m, std::fabs(hi));
-      if (M / 2 <= m) M = 2 * m;
-    }
-    if (lo < b0 - M) {
-      lo = b0 - M;
-      ++bigM_used;
-      P->vlb0[j] = std::max(P->vlb0[j], lo);
-      P->vlb[j] = std::max(P->vlb[j], lo);
-    }
-    if (hi > bl + M) {
-      hi = bl + M;
-      ++bigM_used;
-      P->vub0[j] = std::min(P->vub0[j], hi);
-      P->vub[j] = std::min(P->vub[j], hi);
-    }
-  }
-
-  // What a term's new columns need: the first point column, the new
-  // rows, and the values at the breakpoints.
-  struct cols_of_term {
-    const double* val;
-    const char* lambda;  // the names' tags
-    const char* b;
-    setmem* const* ord;  // the numeric subscripts
-    int32_t lam0, cvx, def, bound0, sos, set;
-    double cap0, cap_n;  // the ends' upper bounds
-    bool cvx_row;
-  };
-  // A point column: its bounds, its coefficients in the term's row and in
-  // "def", whether it lies in "cvx", and its reference value in the set.
-  struct point_col {
-    double lb, ub, in_row, in_def;
-    bool in_cvx;
-    double ref;
-  };
-
-  // The point columns and the binaries (BIN), with their bounds, names,
-  // terms and set entries; the row of the term first (ROW_FIRST, a
-  // constraint's) or last.  The ends (p = 0 and n) and the breakpoints
-  // between: a closed end is a point at x's bound; an open one reaches
-  // that bound (none when x lies within the breakpoints on that side), its
-  // upper bound the binaries' coefficient in the "bound" rows.  Without a
+  // The plan for term t with x's bounds lo, hi (d's key).  Big-M bounds
+  // for x where infinite ones would leave a point or an open end
+  // unbounded; the ends (p = 0 and n) and the breakpoints between: a
+  // closed end is a point at x's bound; an open one reaches that bound
+  // (none when x lies within the breakpoints on that side), its upper
+  // bound the binaries' coefficient in the "bound" rows.  Without a
   // convexity row the one inner point is fixed at 1.
-  template <bool BIN, bool ROW_FIRST>
-  void columns(const cols_of_term& c, sos_entry* se) {
-    int n = t->n_slopes;
-    int32_t row = t->index;
+  void plan(const plterm* t, double lo, double hi, bool bin) {
+    int n = d.n = t->n_slopes;
+    d.bin = bin;
     double b0 = breakpoint(t, 0), bl = breakpoint(t, n - 2);
-    const point_col ends[2] = {
-        open ? point_col{0, c.cap0, -slope(t, 0), 1, false,
-                         (b0 > 0 ? -b0 : 1.5 * b0) - 1}
-             : point_col{0, Infinity, plval(t, lo), -lo, true, lo},
-        open ? point_col{0, c.cap_n, slope(t, n - 1), -1, false,
-                         (bl < 0 ? -bl : 1.5 * bl) + 1}
-             : point_col{0, Infinity, plval(t, hi), -hi, true, hi}};
-    double l_in = c.cvx_row ? 0 : 1, u_in = c.cvx_row ? Infinity : 1;
-    int total = (n + 1) * (2 + BIN) + (open ? 0 : 2) + (n - 1) * c.cvx_row +
-                (BIN ? 3 * n : 0);
-    lin_add::term_run run(total);
-    // A copy, kept in registers: the stores through its arrays might
-    // otherwise change it, for all the compiler knows.
-    const lin_add::col_arrays C = this->C;
-    for (int p = 0; p <= n; ++p) {
-      double bp = p && p < n ? breakpoint(t, p - 1) : 0;
-      const point_col q = p == 0   ? ends[0]
-                          : p == n ? ends[1]
-                                   : point_col{l_in, u_in, c.val[p - 1], -bp,
-                                               c.cvx_row, bp};
-      int32_t col = c.lam0 + p;
-      C.set(col, q.lb, q.ub, 0, c.lambda, c.ord[p]);
-      run.column(2 + q.in_cvx + BIN);
-      if (ROW_FIRST) run.put(row, q.in_row);
-      if (q.in_cvx) run.put_finite(c.cvx, 1);
-      run.put(c.def, q.in_def);
-      if (BIN) run.put_finite(c.bound0 + p, 1);
-      if (!ROW_FIRST) run.put(row, q.in_row);
-      C.done(col, run);
-      if (BIN) se[p] = {col, c.set, q.ref};
-    }
-    // Segment s lies between points s and s + 1; one is chosen.
-    if (BIN)
-      for (int s = 0; s < n; ++s) {
-        int32_t col = c.lam0 + n + 1 + s;
-        C.set(col, 0, 1, VS_BIN, c.b, c.ord[s]);
-        run.column(3);
-        run.put(c.bound0 + s, s ? -1.0 : -c.cap0);
-        run.put(c.bound0 + s + 1, s + 1 < n ? -1.0 : -c.cap_n);
-        run.put_finite(c.sos, 1);
-        C.done(col, run);
+    d.new_lo = d.new_hi = false;
+    if (bin || !open) {
+      double M = pl_bigM;
+      if (!(pl_linearize & 8)) {
+        double m = std::max(std::fabs(b0), std::fabs(bl));
+        if (std::isfinite(lo)) m = std::max(m, std::fabs(lo));
+        if (std::isfinite(hi)) m = std::max(m, std::fabs(hi));
+        if (M / 2 <= m) M = 2 * m;
       }
-    C.end(run, c.lam0, n + 1 + (BIN ? n : 0));
-  }
-
-  void make(int32_t col, const plterm* term, int num, bool binaries) {
-    j = col;
-    t = term;
-    k = num;
-    bin = binaries;
-    lo = P->vlb0[j];
-    hi = P->vub0[j];
-    int n = t->n_slopes;
-    int32_t row = t->index;
-    if (bin || !open) big_m();
+      if (lo < b0 - M) {
+        lo = b0 - M;
+        d.new_lo = true;
+      }
+      if (hi > bl + M) {
+        hi = bl + M;
+        d.new_hi = true;
+      }
+    }
+    d.lo = lo;
+    d.hi = hi;
     // A term of two slopes with open ends has one inner point: fixed at
     // 1 in place of a convexity row.
-    bool cvx_row = !(open && n <= 2);
-    // The names, made at once.
-    const gen_names nm = dname_tags(row_name(P, row), &P->ac->var_names[j], k,
-                                    term_tags[cvx_row][bin]);
+    bool cvx_row = d.cvx_row = !(open && n <= 2);
+    double cap0 = 1, cap_n = 1;
+    if (open) {
+      cap0 = std::isfinite(lo) ? std::max(0.0, b0 - lo) : Infinity;
+      cap_n = std::isfinite(hi) ? std::max(0.0, hi - bl) : Infinity;
+    }
+    d.cap0 = cap0;
+    d.cap_n = cap_n;
+    d.val.resize(size_t(n - 1));
+    plval_breakpoints(t, d.val.data());
+    d.pts.resize(size_t(n + 1));
+    d.pts[0] = open ? point_col{0, cap0,  -slope(t, 0),
+                                1, false, (b0 > 0 ? -b0 : 1.5 * b0) - 1}
+                    : point_col{0, Infinity, plval(t, lo), -lo, true, lo};
+    d.pts[size_t(n)] =
+        open ? point_col{0,  cap_n, slope(t, n - 1),
+                         -1, false, (bl < 0 ? -bl : 1.5 * bl) + 1}
+             : point_col{0, Infinity, plval(t, hi), -hi, true, hi};
+    double l_in = cvx_row ? 0 : 1, u_in = cvx_row ? Infinity : 1;
+    for (int p = 1; p < n; ++p) {
+      double bp = breakpoint(t, p - 1);
+      d.pts[size_t(p)] =
+          point_col{l_in, u_in, d.val[size_t(p - 1)], -bp, cvx_row, bp};
+    }
+    d.rows = int32_t(cvx_row) + 1 + (bin ? n + 2 : 0);
+    d.cols = n + 1 + (bin ? n : 0);
+    d.total = (n + 1) * (2 + bin) + (open ? 0 : 2) + (n - 1) * cvx_row +
+              (bin ? 3 * n : 0);
+    double bad = bin ? cap0 * 0 + cap_n * 0 : 0;
+    for (const point_col& q : d.pts) bad += q.in_row * 0 + q.in_def * 0;
+    d.bad = bad;
+    // A run's terms go in one run of terms when they fit; a coefficient
+    // that is not finite is reported for the first term, made alone.
+    cap = bad != 0 || d.total > lin_add::term_run::RUN_MAX
+              ? 1
+              : std::min(RUN_TERMS, lin_add::term_run::RUN_MAX / d.total);
+  }
+
+  // Term t of column j, with binaries or not; k numbers the names.  x's
+  // bounds change at once where the Big-M rule moves them: a later term
+  // of x reads them.
+  void add(int32_t j, const plterm* t, int k, bool bin) {
+    int32_t row = t->index;
+    // Constraints lie before the new rows, objectives after them.
+    bool first = row < P->lin_row;
+    if (!d.same(t, P->vlb0[j], P->vub0[j], bin)) {
+      flush();
+      plan(t, P->vlb0[j], P->vub0[j], bin);
+    } else if (m == cap || first != row_first) {
+      flush();
+    }
+    if (d.new_lo) {
+      ++bigM_used;
+      P->vlb0[j] = std::max(P->vlb0[j], d.lo);
+      P->vlb[j] = std::max(P->vlb[j], d.lo);
+    }
+    if (d.new_hi) {
+      ++bigM_used;
+      P->vub0[j] = std::min(P->vub0[j], d.hi);
+      P->vub[j] = std::min(P->vub[j], d.hi);
+    }
+    if (!m) {
+      k0 = k;
+      row_first = first;
+    }
+    run_j[m] = j;
+    run_row[m] = row;
+    ++m;
+  }
+
+  // The run waiting made: names, rows, sets, columns.
+  void flush() {
+    if (!m) return;
+    const int n = d.n;
+    const bool bin = d.bin, cvx_row = d.cvx_row;
+    const int32_t rows = d.rows, cols = d.cols;
+    const gen_tags& tags = term_tags[cvx_row][bin];
+    const xname* vnames = P->ac->var_names;
+    for (int v = 0; v < m; ++v)
+      src[v] =
+          dname_tags(row_name(P, run_row[v]), &vnames[run_j[v]], k0 + v, tags)
+              .src;
     // The rows: "cvx", "def", and with binaries a "bound" row per point
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
-    const lin_add::row_arrays R = this->R;  // a copy, as C in columns
-    int32_t r = a.take_rows(int32_t(cvx_row) + 1 + (bin ? n + 2 : 0));
-    int32_t first_new = r;  // the first new row
-    int32_t cvx = -1;
-    if (cvx_row) {
-      cvx = r++;
-      R.set(cvx, 1, 1, nm.at(CVX));
-    }
-    int32_t def = r++;
-    R.set(def, 0, 0, nm.at(DEF));
-    a.term(def, j, 1);
+    int32_t r0 = a.take_rows(m * rows), c0 = a.take_cols(m * cols);
     setmem* const* ord = sm_gen_upto(n + 1);
-    int32_t bound0 = -1, sos = -1;
-    if (bin) {
-      bound0 = r;
-      // Read once, not in the loop.
-      const double ninf = negInfinity;
-      const char* name = nm.at(BOUND);
-      for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, name, ord[p]);
-      sos = r;
-      R.set(sos, 1, 1, nm.at(SOS2));
-    }
-    int32_t lam0 = a.take_cols(n + 1 + (bin ? n : 0));
-    double cap0 = 1, cap_n = 1;
-    if (open) {
-      cap0 =
-          std::isfinite(lo) ? std::max(0.0, breakpoint(t, 0) - lo) : Infinity;
-      cap_n = std::isfinite(hi) ? std::max(0.0, hi - breakpoint(t, n - 2))
-                                : Infinity;
+    const lin_add::row_arrays R = this->R;  // a copy, as C in columns
+    const double ninf = negInfinity;        // read once, not in the loop
+    for (int v = 0, r = r0; v < m; ++v) {
+      const char* s = src[v];
+      if (cvx_row) R.set(r++, 1, 1, s + tags.off[CVX]);
+      R.set(r, 0, 0, s + tags.off[DEF]);
+      a.term(r++, run_j[v], 1);
+      if (bin) {
+        const char* name = s + tags.off[BOUND];
+        for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, name, ord[p]);
+        R.set(r++, 1, 1, s + tags.off[SOS2]);
+      }
     }
     // With binaries the point columns form a set of type 2 for a solver
     // that takes such sets; reference values rise with the points, the
     // open ends' lying beyond the breakpoints.
-    int32_t set = 0;
+    int32_t sets[RUN_TERMS];
     sos_entry* se = nullptr;
     if (bin) {
-      set = sos_set(P, SOS_PLTERM);
-      sos_pick_row(P, sos, set);
-      se = sos_members(P, n + 1);
+      AC* ac = P->ac;
+      sos_entry* picks =
+          sos_take(&ac->sos_rows, &ac->n_sos_rows, &ac->sos_rows_k, m);
+      for (int v = 0; v < m; ++v) {
+        sets[v] = sos_set(P, SOS_PLTERM);
+        picks[v] = {r0 + v * rows + rows - 1, sets[v], 0};
+      }
+      se = sos_members(P, m * (n + 1));
     }
-    const cols_of_term c{s.values_at_breakpoints(t),
-                         nm.at(LAMBDA),
-                         nm.at(B),
-                         ord,
-                         lam0,
-                         cvx,
-                         def,
-                         bound0,
-                         sos,
-                         set,
-                         cap0,
-                         cap_n,
-                         cvx_row};
-    // Rows increasing: a constraint's row comes before the new rows, an
-    // objective's after them.
-    bool row_first = row < first_new;
+    bool whole = cap > 1 || d.total <= lin_add::term_run::RUN_MAX;
     if (bin)
-      row_first ? columns<true, true>(c, se) : columns<true, false>(c, se);
+      columns_of<true>(row_first, whole, ord, r0, c0, sets, se);
     else
-      row_first ? columns<false, true>(c, se) : columns<false, false>(c, se);
+      columns_of<false>(row_first, whole, ord, r0, c0, sets, se);
+    m = 0;
+  }
+
+  // The run's point columns and binaries (BIN), with their bounds, names,
+  // terms and set entries, from the plan, the rows from r0, the columns
+  // from c0; the row of the term first (ROW_FIRST, a constraint's) or
+  // last; WHOLE when the run of terms takes its room at once.
+  template <bool BIN, bool ROW_FIRST, bool WHOLE>
+  void columns(setmem* const* ord, int32_t r0, int32_t c0, const int32_t* sets,
+               sos_entry* se) {
+    const int n = d.n;
+    const bool cvx_row = d.cvx_row;
+    const int32_t rows = d.rows, cols = d.cols;
+    const point_col* pts = d.pts.data();
+    const double cap0 = d.cap0, cap_n = d.cap_n;
+    const gen_tags& tags = term_tags[cvx_row][BIN];
+    lin_add::term_run run(m * d.total);
+    // A copy, kept in registers: the stores through its arrays might
+    // otherwise change it, for all the compiler knows.
+    const lin_add::col_arrays C = this->C;
+    for (int v = 0; v < m; ++v) {
+      const int32_t row = run_row[v], lam0 = c0 + v * cols;
+      const int32_t cvx = r0 + v * rows, def = cvx + cvx_row;
+      const int32_t bound0 = def + 1, sos = bound0 + n + 1;
+      const char* lambda = src[v] + tags.off[LAMBDA];
+      for (int p = 0; p <= n; ++p) {
+        const point_col q = pts[p];
+        int32_t col = lam0 + p;
+        C.set(col, q.lb, q.ub, 0, lambda, ord[p]);
+        if (!WHOLE) run.column(2 + q.in_cvx + BIN);
+        if (ROW_FIRST) run.put_finite(row, q.in_row);
+        if (q.in_cvx) run.put_finite(cvx, 1);
+        run.put_finite(def, q.in_def);
+        if (BIN) run.put_finite(bound0 + p, 1);
+        if (!ROW_FIRST) run.put_finite(row, q.in_row);
+        C.done(col, run);
+        if (BIN) se[p] = {col, sets[v], q.ref};
+      }
+      // Segment s lies between points s and s + 1; one is chosen.
+      if (BIN) {
+        const char* b = src[v] + tags.off[B];
+        for (int s = 0; s < n; ++s) {
+          int32_t col = lam0 + n + 1 + s;
+          C.set(col, 0, 1, VS_BIN, b, ord[s]);
+          if (!WHOLE) run.column(3);
+          run.put_finite(bound0 + s, s ? -1.0 : -cap0);
+          run.put_finite(bound0 + s + 1, s + 1 < n ? -1.0 : -cap_n);
+          run.put_finite(sos, 1);
+          C.done(col, run);
+        }
+        se += n + 1;
+      }
+    }
+    // The plan checked the coefficients once for all its terms.
+    run.check(d.bad);
+    C.end(run, c0, m * cols);
+  }
+
+  // columns for the run's kind: whether its rows come first, whether its
+  // room is taken at once.
+  template <bool BIN>
+  void columns_of(bool first, bool whole, setmem* const* ord, int32_t r0,
+                  int32_t c0, const int32_t* sets, sos_entry* se) {
+    if (whole)
+      first ? columns<BIN, true, true>(ord, r0, c0, sets, se)
+            : columns<BIN, false, true>(ord, r0, c0, sets, se);
+    else
+      first ? columns<BIN, true, false>(ord, r0, c0, sets, se)
+            : columns<BIN, false, false>(ord, r0, c0, sets, se);
   }
 };
 
@@ -489,7 +573,7 @@ plterm* plcompose(const plterm* f, const plterm* g, double alpha, double beta,
   size_t m = z.size();
   std::vector<double> sl(m + 1);
   for (size_t i = 0; i <= m; ++i) {
-    double x = m == 0  ? 0
+    double x = m == 0   ? 0
                : i == 0 ? z[0] - 1
                : i == m ? z[m - 1] + 1
                         : (z[i - 1] + z[i]) / 2;
@@ -533,59 +617,85 @@ void pllin(Presolve* P) {
   if (!P->vpl) return;
   compose_defined(P);
   bool open = (pl_linearize & 3) < 2;
-  bool need_m = false;
-  int32_t nrows = 0, ncols = 0, members = 0, sets = 0;
-  size_t recipes = 0;  // the bytes of the names' recipes
-  int32_t nv = P->nvars;
   // Whether each term of two or more slopes needs binaries, in the order
-  // the terms are linearised.
+  // the terms are linearised; the terms counted by whether they have a
+  // convexity row and binaries, and their slopes by binaries.
   std::vector<char> bins;
+  int32_t count[2][2] = {}, slopes[2] = {};
+  int32_t nv = P->nvars;
+  bins.reserve(size_t(nv));
   for (int32_t j = 0; j < nv; ++j) {
-    if (P->vstat[j] & VS_FIXED) continue;
+    if (!P->vpl[j] || (P->vstat[j] & VS_FIXED)) continue;
     for (const plterm* t = P->vpl[j]; t; t = t->next) {
       int32_t n = t->n_slopes;
       if (n < 2) continue;
       bool bin = needs_binaries(P, t);
       bins.push_back(bin);
-      recipes += GEN_SRC_BYTES + term_tags[!(open && n <= 2)][bin].bytes;
-      if (!open || bin) need_m = true;
-      // What term_lin::make adds.
-      nrows += (open && n <= 2 ? 1 : 2) + (bin ? n + 2 : 0);
-      ncols += n + 1 + (bin ? n : 0);
-      if (bin) {
-        members += n + 1;
-        ++sets;
-      }
+      ++count[!(open && n <= 2)][bin];
+      slopes[bin] += n;
     }
   }
+  // What term_lin adds: per term 1 + cvx rows (cvx: with a convexity
+  // row) and n + 1 columns, and with binaries n + 2 rows, n columns and
+  // a set of n + 1 members more; a name's recipe for each.
+  int32_t nbin = count[0][1] + count[1][1],
+          nall = nbin + count[0][0] + count[1][0];
+  int32_t nrows = nall + count[1][0] + count[1][1] + slopes[1] + 2 * nbin;
+  int32_t ncols = slopes[0] + 2 * slopes[1] + nall;
+  int32_t members = slopes[1] + nbin, sets = nbin;
+  size_t recipes = 0;
+  for (int c = 0; c < 2; ++c)
+    for (int b = 0; b < 2; ++b)
+      recipes += size_t(count[c][b]) * (GEN_SRC_BYTES + term_tags[c][b].bytes);
+  bool need_m = nall && (!open || nbin);
   if (need_m && !(pl_bigM > 0)) cmd_Loption("pl_bigM", 1000000);
-  // One growth for these and the domains counted (Is_linearize).
+  // One growth for these and the domains counted (Is_linearize).  The
+  // terms' lists are taken off first: every term is linearised or, on a
+  // fixed column, put back, so the grown array starts empty instead of
+  // copied, and the rows of the objectives, which move behind the new
+  // rows, are moved as the terms are read.
+  plterm** lists = P->vpl;
+  int32_t nc0 = P->ncons, moved = 0;
   if (nrows) {
-    lin_reserve(P, nrows + P->is_ncon, ncols + P->is_nvar);
+    moved = nrows + P->is_ncon;
+    ac->col_plterms = nullptr;
+    lin_reserve(P, moved, ncols + P->is_nvar);
+    ac->col_plterms = P->vpl =
+        static_cast<plterm**>(new_mblk(ac->var_class, 1));
     sos_reserve(P, members + P->is_nbin, sets + P->is_nsos);
     gen_names_reserve(recipes);
   }
   lin_add a(P);
   const lin_add::row_arrays R = a.rows();
   const lin_add::col_arrays C = a.cols();
-  term_scratch sc;
-  term_lin w{P, a, R, C, sc, open, 0, nullptr, 0, false, 0, 0};
+  term_plan plan;
+  term_lin w{P, a, R, C, plan, open};
   size_t nt = 0;  // terms linearised
   for (int32_t j = 0; j < nv; ++j) {
-    plterm* t = P->vpl[j];
-    if (!t || (P->vstat[j] & VS_FIXED)) continue;
-    P->vpl[j] = nullptr;
+    plterm* t = lists[j];
+    if (!t) continue;
+    lists[j] = nullptr;
+    if (P->vstat[j] & VS_FIXED) {
+      P->vpl[j] = t;
+      for (; t; t = t->next)
+        if (t->index >= nc0) t->index += moved;
+      continue;
+    }
     while (t) {
       plterm* next = t->next;
+      if (t->index >= nc0) t->index += moved;
       if (t->n_slopes < 2) {
+        w.flush();  // the terms before it first, in their order
         add_linear(P, j, t->index, slope(t, 0));
       } else {
-        w.make(j, t, ++ac->n_pl_lin, bins[nt++] != 0);
+        w.add(j, t, ++ac->n_pl_lin, bins[nt++] != 0);
       }
       del_mblk(t->block_class, t);
       t = next;
     }
   }
+  w.flush();
+  if (lists != P->vpl) del_mblk(blkclass(lists), lists);
   ac->n_pl_var_added += ncols;
   ac->n_pl_con_added += nrows;
 }
