@@ -22,12 +22,18 @@ namespace vexo {
 
 namespace {
 
-// Whether v's members get initial values of their own (`:=` or
-// `default`); a defined variable's init is its definition, a random one's
-// its distribution.
+// What v declares its members' values to be (`:=` or `default`), or null.
+expr* declared_init(const var* v) { return v->init ? v->init : v->dflt; }
+
+// Whether v's members get initial values of their own; a defined
+// variable's init is its definition, and a random one declared with a
+// distribution has that, but one declared with a constant holds the
+// constant as its members' value.
 bool has_init(const var* v) {
-  return (v->init || v->dflt) && !(v->flags & VF_DEFINED) &&
-         !(v->flags & XF_RANDOM) && !val_symbolic(v);
+  const expr* e = declared_init(v);
+  return e && !(v->flags & VF_DEFINED) &&
+         !((v->flags & XF_RANDOM) && has_flag(e, EF_RANDOM)) &&
+         !val_symbolic(v);
 }
 
 // The per-member arrays of v hold 1 << member_class entries once made
@@ -101,9 +107,9 @@ double bound(const var* v, expr* e, double dflt, TVA* c) {
 // A random variable's member keeps its distribution, instantiated for the
 // member's dummy values with its random calls left as calls, to be drawn
 // at each use (eval/randvar.h).  Without random calls there is no
-// distribution: the member holds a plain value.
+// distribution: the member holds the plain value (has_init).
 void keep_distribution(var* v, int32_t i, TVA* c) {
-  expr* d = v->init ? v->init : v->dflt;
+  expr* d = declared_init(v);
   if (d && has_flag(d, EF_RANDOM)) set_distribution(v, i, d, c);
 }
 
@@ -123,7 +129,7 @@ void sym_member(var* v, symbol* const* tuple, TVA* c) {
   }
   symbol** cell = static_cast<symbol**>(v->vals) + i;
   if (!*cell && (v->init || v->dflt)) {
-    expr* e = v->init ? v->init : v->dflt;
+    expr* e = declared_init(v);
     symbol* s = has_flag(e, EF_NUMERIC) ? Number(eval_num(e, c))
                                         : value_symbol(symbolic_value(e, c));
     svar_offset(v, tuple, s, c);
@@ -171,7 +177,7 @@ void gen1var(var* v, TVA* c, set_spec*, expr* sufinit) {
   }
   set_bounds(v, i, lo, hi);
   if (sufinit) do_sufinit(v, i, sufinit, nullptr, c);
-  if (has_init(v)) g.init_vals[i] = eval_num(v->init ? v->init : v->dflt, c);
+  if (has_init(v)) g.init_vals[i] = eval_num(declared_init(v), c);
   if (v->flags & XF_RANDOM) keep_distribution(v, i, c);
   g.member_count = i + 1;
   int32_t j = c->ac->n_var_gen++;

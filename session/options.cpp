@@ -569,11 +569,16 @@ void options_start() {
   option_names = nullptr;
   // The text cells the table sets point into the last session's option
   // texts, which are gone: a new session starts them at their defaults
-  // (static texts) until the table sets them again.
+  // (static texts) until the table sets them again.  The plain number
+  // cells start at their defaults too, not at what the last session left
+  // in them.
   for (const opt_row& r : estuff)
     if ((r.handler == update_char || r.handler == update_funclibs) &&
         r.target)
       *static_cast<const char**>(r.target) = r.dflt;
+    else if ((r.handler == update_int || r.handler == update_real) &&
+             r.target && r.dflt)
+      r.handler(r.dflt, r.target);
   // The option files' names point into the texts of the last session's
   // table: none until envinit sets them again.
   for (opt_file& f : opt_files) f.value = nullptr;

@@ -153,8 +153,9 @@ void env_reset(int stage);
 void reset_environ();
 
 // No option table yet (envinit builds it at start-up), no option files
-// named.  Kept by `reset`, which saves the table and restores it into
-// fresh records (env_reset).
+// named; the text and plain number cells (int, real) that the table sets
+// hold their defaults.  Kept by `reset`, which saves the table and
+// restores it into fresh records (env_reset).
 void options_start();
 }  // namespace vexo
 

@@ -105,7 +105,8 @@ void ppinit(char** argv, int first);
 //   session/cmdrec   cmdrec_start     no compound command being built
 //   session/execute  execute_start    no command executing, single_step
 //   data/readdata    readdata_start   log_data, no data recovery point
-//   session/options  options_start    no option table (envinit builds it)
+//   session/options  options_start    no option table (envinit builds it),
+//                                     option cells at their defaults
 // Always:
 //   support/scratch  scratch_reset    the scratch buffers token_text, pbuf,
 //                                     scratch_text

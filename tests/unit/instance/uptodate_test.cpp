@@ -281,6 +281,7 @@ TEST_F(KeepCurrent, MovedColumnsKeepTheirRows) {
     // A fresh session with the final data.
     leave();
     begin("/tmp/vexo_xcg_XXXXXX");
+    gentimes = 1;  // the next step's report, in the fresh session
     typed(
         "param c {1..3} default 1; param b {1..3} default 5;\n"
         "var x {1..3} >= 0;\n"

@@ -82,6 +82,20 @@ class Options : public ::testing::Test {
   char** real_ = nullptr;
 };
 
+// A new session's modules, before the option table is built, hold the
+// defaults in the number cells the table sets, not what an earlier
+// session left there (its options are gone with it).
+TEST_F(Options, ANewSessionStartsTheCellsAtTheirDefaults) {
+  start();
+  set("bad_subscripts", "0");
+  set("gentimes", "1");
+  set("presolve_epsmax", "0.5");
+  test::start_session();
+  EXPECT_EQ(bad_subscripts, 3);
+  EXPECT_EQ(gentimes, 0);
+  EXPECT_EQ(presolve_epsmax, 1e-5);
+}
+
 TEST_F(Options, StartFromTheProcessEnvironment) {
   start({"solver=first", "solver=second", "%bad=1", "Cautions=2", "eexit=3",
          "FOO", "display_width=120", "VEXOFUNC=lib.so"});
