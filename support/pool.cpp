@@ -154,17 +154,21 @@ arena_part numbered, bulk;
 char* bulk_base;
 bool arenas_failed;  // no range could be reserved
 
-// The numbered arena opens its first 256 KiB in 4 KiB pages, enough for a
-// small session; past them, and for the bulk arena from its start, pages
-// open in whole huge pages, each filled on its first touch by one fault
-// instead of 512 (a page fault costs about as much as clearing 60 KiB, so
-// an arena that has come this far fills a huge page well).
+// Each arena opens its first part in 4 KiB pages (256 KiB of the numbered
+// arena, 512 KiB of the bulk arena: a session without a model takes about
+// 360 KiB of blocks); past it pages open in whole huge pages, each filled
+// on its first touch by one fault instead of 512 (a page fault costs about
+// as much as clearing 60 KiB, so an arena that has come this far fills a
+// huge page well).
 constexpr size_t NUMBERED_SMALL = size_t{256} << 10;
+constexpr size_t BULK_SMALL = size_t{512} << 10;
 
 // Recorded blocks of this size and more come from the bulk arena.  They
 // are never freed one by one (mem_reset drops them all), so a bump arena
-// holds them without the malloc's headers and page-by-page growth.
-constexpr size_t BULK_MIN = size_t{128} << 10;
+// holds them without malloc's headers; and its pages are fresh, so a
+// zeroed block is not cleared, and the pages of it that are never touched
+// never become memory.
+constexpr size_t BULK_MIN = size_t{16} << 10;
 
 // Address space only: the pages stay inaccessible, and neither memory nor
 // the system's commit charge is taken until part_take opens them.  A
@@ -245,7 +249,7 @@ char* bulk_take(size_t n) {
   return nullptr;
 #else
   if (!reserve_arenas()) return nullptr;
-  return part_take(bulk_base, bulk, (n + 15) & ~size_t{15}, 0);
+  return part_take(bulk_base, bulk, (n + 15) & ~size_t{15}, BULK_SMALL);
 #endif
 }
 

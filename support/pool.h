@@ -73,9 +73,9 @@ bool in_mem_arena(const void* p);
 extern uint32_t nalloc, nalloc_ovfl;
 extern int quitting;
 
-// n bytes, recorded; not zeroed.  Large ones (128 KiB and more) come from
+// n bytes, recorded; not zeroed.  Large ones (16 KiB and more) come from
 // the bulk arena, a range of address space beside the numbered arena's
-// that opens in huge pages; the rest from malloc.
+// that opens in huge pages past its first 512 KiB; the rest from malloc.
 void* Malloc(size_t n);
 // The numbered arena: one range of address space (up to 64 GiB, no memory)
 // reserved at its first use and kept for the process, handed out in

@@ -372,12 +372,13 @@ TEST(Pool, ResetFreesEveryRecordedAllocation) {
       {
         mem_reset();
         new_mblk(8, 0);  // from Malloc
-        for (int i = 0; i < 2001 - 3; ++i) Malloc(24);
+        for (int i = 0; i < 2001 - 1; ++i) Malloc(24);
         char* before = static_cast<char*>(mem(16));
         tostring("text");
-        // 2001 recorded allocations: the last one opened a second record
-        // block.
-        CHILD_CHECK(mem_used() == 2 * 16008 + 8 + 2048 + 1998 * 24 + 16 +
+        // 2001 allocations from malloc (the arena chunks of mem and
+        // tostring come from the bulk arena, but in sanitizer builds): the
+        // last one opened a second record block.
+        CHILD_CHECK(mem_used() == 2 * 16008 + 8 + 2048 + 2000 * 24 + 16 +
                                       32760 + ((4 + 32001) & ~7));
         // Stale free lists would hand out freed memory (a sanitizer error).
         del_mblk(2, new_mblk(2, 0));
