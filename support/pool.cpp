@@ -159,9 +159,14 @@ bool arenas_failed;  // no range could be reserved
 // 360 KiB of blocks); past it pages open in whole huge pages, each filled
 // on its first touch by one fault instead of 512 (a page fault costs about
 // as much as clearing 60 KiB, so an arena that has come this far fills a
-// huge page well).
+// huge page well).  The bulk arena goes back to 4 KiB pages past 6 MiB
+// but for blocks of 8 MiB and more: huge pages up to 8 MiB and more cost
+// facility at 10^7 nonzeros 3 bytes a nonzero of peak memory (the blocks
+// its lists leave behind as they grow hold more of it), while the faults
+// they save weigh little there.
 constexpr size_t NUMBERED_SMALL = size_t{256} << 10;
 constexpr size_t BULK_SMALL = size_t{512} << 10;
+constexpr size_t BULK_HUGE_END = size_t{6} << 20;
 
 // Recorded blocks of this size and more come from the bulk arena.  They
 // are never freed one by one (mem_reset drops them all), so a bump arena
@@ -197,17 +202,19 @@ size_t huge_up(const char* base, size_t off) {
 }
 
 // The next n bytes of the part r that starts at base, or null when it has
-// not that many left.  Below small bytes handed out (and for a take under
-// 8 MiB) pages open as needed; past them pages open up to a huge page
-// boundary and are advised as huge pages.  A take that opens the first
-// huge pages starts on their boundary: the huge page that the 4 KiB pages
-// began is left (as address space) rather than filled 4 KiB at a time.
-char* part_take(char* base, arena_part& r, size_t n, size_t small) {
+// not that many left.  A take of 8 MiB and more, and one that starts in
+// [small, until), opens pages up to a huge page boundary and advises them
+// as huge pages; the others open pages as needed.  A take that opens the
+// first huge pages after 4 KiB ones starts on their boundary: the huge
+// page that the 4 KiB pages began is left (as address space) rather than
+// filled 4 KiB at a time.
+char* part_take(char* base, arena_part& r, size_t n, size_t small,
+                size_t until) {
   size_t at = r.used;
   if (at + n > r.ready) {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     size_t end;
-    bool huge = at >= small || n >= 4 * HUGE;
+    bool huge = (at >= small && at < until) || n >= 4 * HUGE;
     if (huge) {
       if (huge_up(base, r.ready) != r.ready) at = huge_up(base, r.ready);
       if (at > r.size || n > r.size - at) return nullptr;
@@ -249,7 +256,8 @@ char* bulk_take(size_t n) {
   return nullptr;
 #else
   if (!reserve_arenas()) return nullptr;
-  return part_take(bulk_base, bulk, (n + 15) & ~size_t{15}, BULK_SMALL);
+  return part_take(bulk_base, bulk, (n + 15) & ~size_t{15}, BULK_SMALL,
+                   BULK_HUGE_END);
 #endif
 }
 
@@ -297,7 +305,7 @@ static char* recorded_huge(size_t n, bool zero) {
 
 void* narena_take(size_t n) {
   if (!reserve_arenas()) Malloc_failure(size_t{16} << 20);
-  char* p = part_take(narena_base, numbered, n, NUMBERED_SMALL);
+  char* p = part_take(narena_base, numbered, n, NUMBERED_SMALL, SIZE_MAX);
   if (!p) Malloc_failure(n);
   Malloced[1] += double(n);
   return p;
@@ -404,20 +412,23 @@ static void advise_huge(void* p, size_t n) {
 // for the first, which holds the free-list link: the arrays that a growing
 // table or value list leaves behind at each doubling would otherwise stay
 // resident until the block is taken again.  The address range stays the
-// block's; a page read again is zero.  A block that huge pages back
-// (recorded_huge) keeps its first huge page whole: giving back part of it
-// would split it, and the block taken again would fault that part in
-// 4 KiB pages.  The whole pages in [*a, *e) of the block of len bytes at p
-// are those given back (none when *a == *e).
+// block's; a page read again is zero.  A block that huge pages back gives
+// back only the huge pages that lie wholly inside it: giving back part of
+// one would split it, and the block taken again would fault that part in
+// 4 KiB pages (in the bulk arena the huge pages at a block's ends are
+// shared with its neighbours).  The whole pages in [*a, *e) of the block
+// of len bytes at p are those given back (none when *a == *e).
 static void released_span(const void* p, size_t len, uintptr_t* a,
                           uintptr_t* e) {
   constexpr size_t PAGE = 4096;
   uintptr_t b = reinterpret_cast<uintptr_t>(p);
   *a = *e = b;
   if (len < (size_t{1} << 20)) return;
-  uintptr_t unit = len + 8 >= 4 * HUGE ? HUGE : PAGE;
+  bool bulk_huge = static_cast<const char*>(p) >= bulk_base + BULK_SMALL &&
+                   static_cast<const char*>(p) < bulk_base + BULK_HUGE_END;
+  uintptr_t unit = bulk_huge || len + 8 >= 4 * HUGE ? HUGE : PAGE;
   *a = (b + sizeof(void*) + unit - 1) & ~(unit - 1);
-  *e = (b + len) & ~(PAGE - 1);
+  *e = (b + len) & ~((bulk_huge ? HUGE : PAGE) - 1);
   if (*e <= *a) *a = *e = b;
 }
 
