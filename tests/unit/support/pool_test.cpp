@@ -424,6 +424,31 @@ TEST(Pool, NumberedArenaRestartsOnFreshPagesAtReset) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Large blocks come from fresh pages, which is all their zeroing: after a
+// reset the pages that held the blocks before are fresh again, for the
+// blocks of malloc's size and for those past the arena's first part alike.
+TEST(Pool, LargeFreshBlocksAreZeroAfterReset) {
+  const int classes[] = {11, 15, 17, 21};  // 16 KiB to 16 MiB
+  EXPECT_EXIT(
+      {
+        for (int round = 0; round < 2; ++round) {
+          mem_reset();
+          for (int k : classes) {
+            size_t len = size_t(8) << k;
+            auto* p = static_cast<unsigned char*>(new_mblk(k, 1));
+            size_t nonzero = 0;
+            for (size_t i = 0; i < len; i += 512) nonzero += p[i] != 0;
+            CHILD_CHECK(nonzero == 0 && p[len - 1] == 0);
+            std::memset(p, 0xab, len);
+            auto* q = static_cast<unsigned char*>(Malloc(len));
+            std::memset(q, 0xcd, len);
+          }
+        }
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 #if !defined(POOL_TEST_LSAN)
 // Where the process may not have 64 GiB of address space the arena takes
 // less; what it cannot hold is reported as exhausted memory.
