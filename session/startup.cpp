@@ -427,10 +427,12 @@ const kept_state kept_by_reset[] = {
      0},
     {"(anonymous namespace)::MBfree,(anonymous namespace)::xmem_sizes,"
      "Malloced,nalloc,(anonymous namespace)::chunks,"
-     "(anonymous namespace)::nchunks,(anonymous namespace)::chunks_cap",
+     "(anonymous namespace)::nchunks,(anonymous namespace)::chunks_cap,"
+     "(anonymous namespace)::bulk",
      "the allocator's own bookkeeping: `reset` gives its memory back, not "
      "its free blocks, record sizes and counts, nor the table of its "
-     "chunks",
+     "chunks; the bulk arena starts again empty, and fills with blocks "
+     "sized by what the session before left",
      0},
 #ifdef VEXO_ASAN
     {"(anonymous namespace)::ring,(anonymous namespace)::ring_first,"

@@ -133,13 +133,149 @@ static void** take_slot() {
   return bnext++;
 }
 
-// n bytes from malloc, recorded and counted (slack bytes more are taken
-// but not counted).
+// The huge page size that the arenas ask for.
+constexpr uintptr_t HUGE = uintptr_t{2} << 20;
+static void advise_huge(void* p, size_t n);
+
+char* narena_base;
+
+namespace {
+
+// One range of address space (no memory) reserved at the first use of
+// either of its arenas and kept for the process: the numbered arena in its
+// lower half, the bulk arena (the large recorded blocks) in its upper half.
+// Each is handed out in order from its start and opened as it fills.
+struct arena_part {
+  size_t size;   // bytes of the part
+  size_t used;   // handed out since the last mem_reset
+  size_t ready;  // opened (whole pages) since then
+};
+arena_part numbered, bulk;
+char* bulk_base;
+bool arenas_failed;  // no range could be reserved
+
+// Each arena opens its first part in 4 KiB pages (256 KiB of the numbered
+// arena, 512 KiB of the bulk arena: a session without a model takes about
+// 360 KiB of blocks); past it pages open in whole huge pages, each filled
+// on its first touch by one fault instead of 512 (a page fault costs about
+// as much as clearing 60 KiB, so an arena that has come this far fills a
+// huge page well).  The bulk arena goes back to 4 KiB pages past 6 MiB
+// but for blocks of 8 MiB and more: huge pages up to 8 MiB and more cost
+// facility at 10^7 nonzeros 3 bytes a nonzero of peak memory (the blocks
+// its lists leave behind as they grow hold more of it), while the faults
+// they save weigh little there.
+constexpr size_t NUMBERED_SMALL = size_t{256} << 10;
+constexpr size_t BULK_SMALL = size_t{512} << 10;
+constexpr size_t BULK_HUGE_END = size_t{6} << 20;
+
+// Recorded blocks of this size and more come from the bulk arena.  They
+// are never freed one by one (mem_reset drops them all), so a bump arena
+// holds them without malloc's headers; and its pages are fresh, so a
+// zeroed block is not cleared, and the pages of it that are never touched
+// never become memory.
+constexpr size_t BULK_MIN = size_t{16} << 10;
+
+// Address space only: the pages stay inaccessible, and neither memory nor
+// the system's commit charge is taken until part_take opens them.  A
+// smaller range is taken where the process may not have 128 GiB of it.
+bool reserve_arenas() {
+  if (narena_base) return true;
+  if (arenas_failed) return false;
+  for (size_t n = size_t{32} << 32; n >= size_t{32} << 20; n /= 2) {
+    void* p = mmap(nullptr, n, PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) continue;
+    narena_base = static_cast<char*>(p);
+    numbered = {n / 2, 16, 0};
+    bulk_base = narena_base + n / 2;
+    bulk = {n / 2, 0, 0};
+    return true;
+  }
+  arenas_failed = true;
+  return false;
+}
+
+// Offset from base of the first huge page boundary at or after off.
+size_t huge_up(const char* base, size_t off) {
+  uintptr_t a = reinterpret_cast<uintptr_t>(base) + off;
+  return off + (((a + HUGE - 1) & ~(HUGE - 1)) - a);
+}
+
+// The next n bytes of the part r that starts at base, or null when it has
+// not that many left.  A take of 8 MiB and more, and one that starts in
+// [small, until), opens pages up to a huge page boundary and advises them
+// as huge pages; the others open pages as needed.  A take that opens the
+// first huge pages after 4 KiB ones starts on their boundary: the huge
+// page that the 4 KiB pages began is left (as address space) rather than
+// filled 4 KiB at a time.
+char* part_take(char* base, arena_part& r, size_t n, size_t small,
+                size_t until) {
+  size_t at = r.used;
+  if (at + n > r.ready) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    size_t end;
+    bool huge = (at >= small && at < until) || n >= 4 * HUGE;
+    if (huge) {
+      if (huge_up(base, r.ready) != r.ready) at = huge_up(base, r.ready);
+      if (at > r.size || n > r.size - at) return nullptr;
+      end = std::min(huge_up(base, at + n), r.size);
+    } else {
+      if (n > r.size - at) return nullptr;
+      end = (at + n + page - 1) / page * page;
+    }
+    if (mprotect(base + r.ready, end - r.ready, PROT_READ | PROT_WRITE) != 0)
+      return nullptr;
+    if (huge) advise_huge(base + r.ready, end - r.ready);
+    r.ready = end;
+  }
+  r.used = at + n;
+  return base + at;
+}
+
+// Back to an empty part: the opened pages are replaced by fresh
+// inaccessible ones, which gives their memory back to the system.
+void part_reset(char* base, arena_part& r, size_t start) {
+  // Records that pools released in the arena were marked unreadable; the
+  // fresh pages are handed out anew.
+  pool_unpoison(base, r.ready);
+  if (r.ready &&
+      mmap(base, r.ready, PROT_NONE,
+           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
+           0) == MAP_FAILED)
+    Malloc_failure(r.ready);
+  r.used = start;
+  r.ready = 0;
+}
+
+// n bytes (a multiple of 16) of the bulk arena, zero as fresh pages are;
+// null when the arena has no room, and always in sanitizer builds, whose
+// own allocator watches each block's bounds.
+char* bulk_take(size_t n) {
+#ifdef VEXO_ASAN
+  (void)n;
+  return nullptr;
+#else
+  if (!reserve_arenas()) return nullptr;
+  return part_take(bulk_base, bulk, (n + 15) & ~size_t{15}, BULK_SMALL,
+                   BULK_HUGE_END);
+#endif
+}
+
+}  // namespace
+
+// n bytes, recorded and counted (slack bytes more are taken but not
+// counted): from the bulk arena when large, else from malloc.
 static char* recorded(size_t n, bool zero = false, size_t slack = 0) {
+  size_t m = n + slack;
+  if (m >= BULK_MIN) {
+    if (char* p = bulk_take(m)) {
+      Malloced[1] += n;
+      return p;
+    }
+  }
   void** slot = take_slot();
   // Zeroed memory from calloc: fresh pages come zero from the system, so
   // large blocks are not written twice.
-  size_t m = n + slack;
   void* p = zero ? std::calloc(m ? m : 1, 1) : std::malloc(m ? m : 1);
   if (!p) Malloc_failure(m);
   *slot = p;
@@ -149,16 +285,17 @@ static char* recorded(size_t n, bool zero = false, size_t slack = 0) {
 
 void* Malloc(size_t n) { return recorded(n); }
 
-// The huge page size that advise_huge asks for.
-constexpr uintptr_t HUGE = uintptr_t{2} << 20;
-static void advise_huge(void* p, size_t n);
-
-// n bytes recorded for huge pages when there are enough of them: such a
-// block starts on their boundary, so that they back all of it (faulting
-// memory in 4 KiB pages costs many times more).  The slack before the
-// boundary is left unused.
+// n bytes recorded for huge pages when there are enough of them.  The bulk
+// arena's pages are huge ones already; a block from malloc (sanitizer
+// builds, a full arena) starts on their boundary, so that they back all of
+// it (faulting memory in 4 KiB pages costs many times more), and the slack
+// before the boundary is left unused.
 static char* recorded_huge(size_t n, bool zero) {
   if (n < 4 * HUGE) return recorded(n, zero);
+  if (char* p = bulk_take(n)) {
+    Malloced[1] += n;
+    return p;
+  }
   char* raw = recorded(n, zero, HUGE);
   char* p = reinterpret_cast<char*>(
       (reinterpret_cast<uintptr_t>(raw) + HUGE - 1) & ~(HUGE - 1));
@@ -166,71 +303,12 @@ static char* recorded_huge(size_t n, bool zero) {
   return p;
 }
 
-char* narena_base;
-
-namespace {
-
-// The numbered arena: bytes reserved, handed out, and made usable (whole
-// pages) since the last mem_reset.
-size_t narena_size, narena_used, narena_ready;
-
-// Address space only: the pages stay inaccessible, and neither memory nor
-// the system's commit charge is taken until narena_take opens them.  A
-// smaller range is taken where the process may not have 64 GiB of it.
-void narena_reserve() {
-  for (size_t n = size_t{16} << 32; n >= size_t{16} << 20; n /= 2) {
-    void* p = mmap(nullptr, n, PROT_NONE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) continue;
-    narena_base = static_cast<char*>(p);
-    narena_size = n;
-    narena_used = 16;
-    return;
-  }
-  Malloc_failure(size_t{16} << 20);
-}
-
-}  // namespace
-
 void* narena_take(size_t n) {
-  if (!narena_base) narena_reserve();
-  if (n > narena_size - narena_used) Malloc_failure(n);
-  char* p = narena_base + narena_used;
-  narena_used += n;
-  if (narena_used > narena_ready) {
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    size_t end = (narena_used + page - 1) / page * page;
-    // A large take opens up to a huge page boundary: the next one then
-    // starts on it, and the huge page between the two is not split into
-    // two parts that would both be filled 4 KiB at a time.
-    if (n >= 4 * HUGE) {
-      uintptr_t b = reinterpret_cast<uintptr_t>(narena_base);
-      size_t huge_end = ((b + end + HUGE - 1) & ~(HUGE - 1)) - b;
-      end = std::min(huge_end, narena_size);
-    }
-    if (mprotect(narena_base + narena_ready, end - narena_ready,
-                 PROT_READ | PROT_WRITE) != 0)
-      Malloc_failure(n);
-    advise_huge(narena_base + narena_ready, end - narena_ready);
-    narena_ready = end;
-  }
+  if (!reserve_arenas()) Malloc_failure(size_t{16} << 20);
+  char* p = part_take(narena_base, numbered, n, NUMBERED_SMALL, SIZE_MAX);
+  if (!p) Malloc_failure(n);
   Malloced[1] += double(n);
   return p;
-}
-
-// Back to an empty arena: the opened pages are replaced by fresh
-// inaccessible ones, which gives their memory back to the system.
-static void narena_reset() {
-  // Records that pools released in the arena were marked unreadable; the
-  // fresh pages are handed out anew.
-  pool_unpoison(narena_base, narena_ready);
-  if (narena_ready &&
-      mmap(narena_base, narena_ready, PROT_NONE,
-           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
-           0) == MAP_FAILED)
-    Malloc_failure(narena_ready);
-  narena_used = narena_base ? 16 : 0;
-  narena_ready = 0;
 }
 
 // Index of the first chunk that starts above a (nchunks when none does).
@@ -316,12 +394,11 @@ static bool header_ok(const uint32_t* h) {
   return gen < nalloc_ovfl;  // issued before the last wrap of nalloc
 }
 
-// Blocks of 8 MiB and more (the arrays of large problems) ask for huge
-// pages: filling such a block first costs one fault per 2 MiB instead of
-// one per 4 KiB page.  Advice only; nothing changes where it is not taken.
+// Asks for huge pages on the whole ones in [p, p + n): filling them first
+// costs one fault per 2 MiB instead of one per 4 KiB page.  Advice only;
+// nothing changes where it is not taken.
 static void advise_huge(void* p, size_t n) {
 #ifdef MADV_HUGEPAGE
-  if (n < 4 * HUGE) return;
   uintptr_t a = (reinterpret_cast<uintptr_t>(p) + HUGE - 1) & ~(HUGE - 1);
   uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n) & ~(HUGE - 1);
   if (e > a) madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
@@ -335,20 +412,23 @@ static void advise_huge(void* p, size_t n) {
 // for the first, which holds the free-list link: the arrays that a growing
 // table or value list leaves behind at each doubling would otherwise stay
 // resident until the block is taken again.  The address range stays the
-// block's; a page read again is zero.  A block that huge pages back
-// (recorded_huge) keeps its first huge page whole: giving back part of it
-// would split it, and the block taken again would fault that part in
-// 4 KiB pages.  The whole pages in [*a, *e) of the block of len bytes at p
-// are those given back (none when *a == *e).
+// block's; a page read again is zero.  A block that huge pages back gives
+// back only the huge pages that lie wholly inside it: giving back part of
+// one would split it, and the block taken again would fault that part in
+// 4 KiB pages (in the bulk arena the huge pages at a block's ends are
+// shared with its neighbours).  The whole pages in [*a, *e) of the block
+// of len bytes at p are those given back (none when *a == *e).
 static void released_span(const void* p, size_t len, uintptr_t* a,
                           uintptr_t* e) {
   constexpr size_t PAGE = 4096;
   uintptr_t b = reinterpret_cast<uintptr_t>(p);
   *a = *e = b;
   if (len < (size_t{1} << 20)) return;
-  uintptr_t unit = len + 8 >= 4 * HUGE ? HUGE : PAGE;
+  bool bulk_huge = static_cast<const char*>(p) >= bulk_base + BULK_SMALL &&
+                   static_cast<const char*>(p) < bulk_base + BULK_HUGE_END;
+  uintptr_t unit = bulk_huge || len + 8 >= 4 * HUGE ? HUGE : PAGE;
   *a = (b + sizeof(void*) + unit - 1) & ~(unit - 1);
-  *e = (b + len) & ~(PAGE - 1);
+  *e = (b + len) & ~((bulk_huge ? HUGE : PAGE) - 1);
   if (*e <= *a) *a = *e = b;
 }
 
@@ -488,7 +568,10 @@ void mem_reset() {
 #endif
   std::memset(MBfree, 0, sizeof(MBfree));
   std::memset(xmem_freelist, 0, sizeof(xmem_freelist));
-  narena_reset();
+  if (narena_base) {
+    part_reset(narena_base, numbered, 16);
+    part_reset(bulk_base, bulk, 0);
+  }
   Malloced[0] = Malloced[1] = 0;
 }
 

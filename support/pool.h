@@ -73,12 +73,16 @@ bool in_mem_arena(const void* p);
 extern uint32_t nalloc, nalloc_ovfl;
 extern int quitting;
 
-// n bytes from malloc, recorded; not zeroed.
+// n bytes, recorded; not zeroed.  Large ones (16 KiB and more) come from
+// the bulk arena, a range of address space beside the numbered arena's
+// that opens in huge pages past its first 512 KiB; the rest from malloc.
 void* Malloc(size_t n);
 // The numbered arena: one range of address space (up to 64 GiB, no memory)
-// reserved at its first use and kept for the process, handed out in order
-// from its start, so that a record in it is reached from narena_base by a
-// 32-bit count of 16-byte units.  The term pool (instance/varref.h) lives
+// reserved at its first use and kept for the process, handed out in
+// increasing order from its start, so that a record in it is reached from
+// narena_base by a 32-bit count of 16-byte units.  Past its first 256 KiB
+// it opens in huge pages, and the take that begins them starts on their
+// boundary (the bytes skipped are address space only).  The term pool (instance/varref.h) lives
 // there.  Pages become memory as they are handed out and count in
 // Malloced; mem_reset gives them back to the system and starts the arena
 // again from its start.  Its first 16 bytes are never handed out, so that

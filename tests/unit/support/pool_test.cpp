@@ -372,12 +372,13 @@ TEST(Pool, ResetFreesEveryRecordedAllocation) {
       {
         mem_reset();
         new_mblk(8, 0);  // from Malloc
-        for (int i = 0; i < 2001 - 3; ++i) Malloc(24);
+        for (int i = 0; i < 2001 - 1; ++i) Malloc(24);
         char* before = static_cast<char*>(mem(16));
         tostring("text");
-        // 2001 recorded allocations: the last one opened a second record
-        // block.
-        CHILD_CHECK(mem_used() == 2 * 16008 + 8 + 2048 + 1998 * 24 + 16 +
+        // 2001 allocations from malloc (the arena chunks of mem and
+        // tostring come from the bulk arena, but in sanitizer builds): the
+        // last one opened a second record block.
+        CHILD_CHECK(mem_used() == 2 * 16008 + 8 + 2048 + 2000 * 24 + 16 +
                                       32760 + ((4 + 32001) & ~7));
         // Stale free lists would hand out freed memory (a sanitizer error).
         del_mblk(2, new_mblk(2, 0));
@@ -418,6 +419,31 @@ TEST(Pool, NumberedArenaRestartsOnFreshPagesAtReset) {
         mem_reset();
         CHILD_CHECK(narena_base == base);
         CHILD_CHECK(narena_take(64) == a && a[0] == 0 && a[63] == 0);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Large blocks come from fresh pages, which is all their zeroing: after a
+// reset the pages that held the blocks before are fresh again, for the
+// blocks of malloc's size and for those past the arena's first part alike.
+TEST(Pool, LargeFreshBlocksAreZeroAfterReset) {
+  const int classes[] = {11, 15, 17, 21};  // 16 KiB to 16 MiB
+  EXPECT_EXIT(
+      {
+        for (int round = 0; round < 2; ++round) {
+          mem_reset();
+          for (int k : classes) {
+            size_t len = size_t(8) << k;
+            auto* p = static_cast<unsigned char*>(new_mblk(k, 1));
+            size_t nonzero = 0;
+            for (size_t i = 0; i < len; i += 512) nonzero += p[i] != 0;
+            CHILD_CHECK(nonzero == 0 && p[len - 1] == 0);
+            std::memset(p, 0xab, len);
+            auto* q = static_cast<unsigned char*>(Malloc(len));
+            std::memset(q, 0xcd, len);
+          }
+        }
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "");
