@@ -74,6 +74,17 @@ void nl_open_buf(nlfile* f, FILE* fp) {
 
 // ---- Item writers.
 
+// Past the buffer's soft end (less need bytes), what it holds goes to the
+// file: the place to write at next.
+static inline char* flushed(nlfile* f, char* p, size_t need = 0) {
+  if (p + need > f->end) {
+    f->p = p;
+    nl_flush(f);
+    p = f->p;
+  }
+  return p;
+}
+
 // Decimal text of v at p (at most 20 bytes); returns the end.
 static char* put_int(char* p, int64_t v) {
   if (v < 0) {
@@ -91,11 +102,7 @@ static char* put_int(char* p, int64_t v) {
 // Text of a string argument: long ones bypass the buffer.
 static char* put_text(nlfile* f, char* p, const char* s, size_t n) {
   if (n <= NLF_SLACK / 2) {
-    if (p > f->end) {
-      f->p = p;
-      nl_flush(f);
-      p = f->p;
-    }
+    p = flushed(f, p);
     std::memcpy(p, s, n);
     return p + n;
   }
@@ -111,11 +118,7 @@ int aprintf(nlfile* f, const char* fmt, ...) {
   const char* s = fmt;
   int n = *s && *s != '%' ? 1 : 0;
   for (char c; (c = *s++);) {
-    if (p > f->end) {
-      f->p = p;
-      nl_flush(f);
-      p = f->p;
-    }
+    p = flushed(f, p);
     if (c == '\t' && !nl_comments) {
       *p++ = '\n';
       break;
@@ -179,11 +182,7 @@ int bprintf(nlfile* f, const char* fmt, ...) {
   for (;;) {
     while (*s == ' ') ++s;
     if (*s != '%') break;
-    if (p > f->end) {
-      f->p = p;
-      nl_flush(f);
-      p = f->p;
-    }
+    p = flushed(f, p);
     const char* conv = ++s;
     int64_t len = -1;  // the number a following ":%s" takes as a length
     switch (*s++) {
@@ -422,11 +421,7 @@ static void bound_lines(nlfile* f, const AC* ac) {
   // A text line may hold two numbers of 420 bytes: more than the slack.
   constexpr size_t room = text ? NLF_SLACK : 0;
   for (int32_t i = 0; i < ac->n_var_sent; ++i) {
-    if (p + room > f->end) {
-      f->p = p;
-      nl_flush(f);
-      p = f->p;
-    }
+    p = flushed(f, p, room);
     int32_t v = order ? order[i] : i;
     p = bound_line<text>(p, lb[v], ub[v]);
   }
@@ -675,11 +670,7 @@ static void term_lines(nlfile* f, const jacsort* J, int64_t a, int64_t b,
   if (ct) {
     const uint8_t* code = J->code;
     for (int64_t i = a; i < b; ++i) {
-      if (p > f->end) {
-        f->p = p;
-        nl_flush(f);
-        p = f->p;
-      }
+      p = flushed(f, p);
       p = put_int(p, col[i]);
       std::memcpy(p, ct->t[code[i]], CT_W);
       p += ct->n[code[i]];
@@ -688,11 +679,7 @@ static void term_lines(nlfile* f, const jacsort* J, int64_t a, int64_t b,
     // 12 bytes a term: the terms up to the buffer's soft end go without a
     // test each.
     for (int64_t i = a; i < b;) {
-      if (p > f->end) {
-        f->p = p;
-        nl_flush(f);
-        p = f->p;
-      }
+      p = flushed(f, p);
       int64_t e = i + std::min<int64_t>(b - i, (f->end - p) / 12 + 1);
       if (const uint8_t* code = J->code) {
         for (; i < e; ++i) {
@@ -708,11 +695,7 @@ static void term_lines(nlfile* f, const jacsort* J, int64_t a, int64_t b,
     }
   } else {
     for (int64_t i = a; i < b; ++i) {
-      if (p > f->end) {
-        f->p = p;
-        nl_flush(f);
-        p = f->p;
-      }
+      p = flushed(f, p);
       p = put_int(p, col[i]);
       *p++ = ' ';
       p += g_fmt(p, J->coef_at(i), output_prec);
@@ -784,11 +767,7 @@ static void kseg(nlfile* f, const AC* ac, jacsort* J, bool text) {
   }
   char* q = f->p;
   for (int32_t p = 0; p + 1 < nv; ++p) {
-    if (q > f->end) {
-      f->p = q;
-      nl_flush(f);
-      q = f->p;
-    }
+    q = flushed(f, q);
     q = put_int(q, J->kcum[p]);
     *q++ = '\n';
   }

@@ -238,10 +238,9 @@ void part_reset(char* base, arena_part& r, size_t start) {
   // Records that pools released in the arena were marked unreadable; the
   // fresh pages are handed out anew.
   pool_unpoison(base, r.ready);
-  if (r.ready &&
-      mmap(base, r.ready, PROT_NONE,
-           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
-           0) == MAP_FAILED)
+  if (r.ready && mmap(base, r.ready, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
+                      -1, 0) == MAP_FAILED)
     Malloc_failure(r.ready);
   r.used = start;
   r.ready = 0;

@@ -82,10 +82,10 @@ void* Malloc(size_t n);
 // increasing order from its start, so that a record in it is reached from
 // narena_base by a 32-bit count of 16-byte units.  Past its first 256 KiB
 // it opens in huge pages, and the take that begins them starts on their
-// boundary (the bytes skipped are address space only).  The term pool (instance/varref.h) lives
-// there.  Pages become memory as they are handed out and count in
-// Malloced; mem_reset gives them back to the system and starts the arena
-// again from its start.  Its first 16 bytes are never handed out, so that
+// boundary (the bytes skipped are address space only).  The term pool
+// (instance/varref.h) lives there.  Pages become memory as they are handed out
+// and count in Malloced; mem_reset gives them back to the system and starts the
+// arena again from its start.  Its first 16 bytes are never handed out, so that
 // count 0 reaches nothing.
 extern char* narena_base;
 // The next n bytes of the numbered arena (n a multiple of 16), not zeroed.

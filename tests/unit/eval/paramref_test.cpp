@@ -104,7 +104,8 @@ TEST_F(Params, AfterTheInputAParamWithoutDataSaysSo) {
   for (const row& r :
        {row{"b[2]", "\tno data for param b\n"},
         row{"b[4]", "\tno data for param b\n"},
-        row{"e[2]", "error during evaluation of e[2]:\n\tno data for param b\n"},
+        row{"e[2]",
+            "error during evaluation of e[2]:\n\tno data for param b\n"},
         row{"c[2]", "\tno value for c[2]\n"}, row{"c[1] + a[1]", "11"},
         row{"z", "\tno value for z\n"}})
     EXPECT_EQ(value(r.expr), r.err) << r.expr;
