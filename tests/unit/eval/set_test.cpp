@@ -359,6 +359,11 @@ TEST_F(SetStore, MemberLinksHoldAcrossArenaBlocksRefillAndReset) {
       if (i % 500 == 0) narena_take(4096);  // as the term pool would
     }
   };
+  // Members of a set made first use up the block of nodes that start-up
+  // opened at the arena's start, so the nodes below lie past it: after
+  // `reset` the arena starts again, and the first node made lies below them.
+  set* earlier = set_enum(new_enum(), 1);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(set_addmem(earlier, &nums[i]), 0);
   set* one = set_enum(new_enum(), 1);
   set* three = set_enum(new_enum(), 3);
   fill(one, three, false);
