@@ -580,7 +580,7 @@ bool has_columns(const convar* d) {
 
 tally count_pass() {
   tally t;
-  int64_t domain_rows = 0;  // members with a domain
+  int64_t domain_members = 0;
   for (xnode* x = decls; x; x = x->next) {
     uint32_t k = base_kind(x);
     auto* d = static_cast<convar*>(x);
@@ -592,7 +592,7 @@ tally count_pass() {
       if (k == DK_SVAR) t.n_sym += n;
       if (d->flags & VF_RANDOM) t.n_rand += n;
       auto* v = static_cast<var*>(d);
-      if (has_domain(v)) domain_rows += n;
+      if (has_domain(v)) domain_members += n;
       if ((d->flags & VF_DEFINED) && v->defcon) {
         t.vardefs += n;
         count_rows(v->defcon, &t, false);
@@ -603,11 +603,15 @@ tally count_pass() {
       count_rows(d, &t, true);
     }
   }
-  // A domain linearised with the terms adds at most 3 rows; its columns
-  // (one per piece) are not known before it is evaluated.
-  if (t.lin_rows)
-    t.lin_rows = int32_t(std::min<int64_t>(t.lin_rows + 3 * domain_rows,
+  // A domain linearised with the terms adds at most 3 rows, and a column
+  // per piece at most: the pieces are not known before the domain is
+  // evaluated, so room for 4 is made (more grows the arrays then).
+  if (t.lin_rows) {
+    t.lin_rows = int32_t(std::min<int64_t>(t.lin_rows + 3 * domain_members,
                                            INT32_MAX / 2));
+    t.lin_cols = int32_t(std::min<int64_t>(t.lin_cols + 4 * domain_members,
+                                           INT32_MAX / 2));
+  }
   return t;
 }
 
