@@ -470,9 +470,9 @@ int class_of(int32_t n, size_t size) {
 
 }  // namespace
 
-void vnamegen(AC* ac) {
+void vnamegen(AC* ac, int32_t room) {
   int32_t n = std::max(ac->n_var_gen, ac->n_var);
-  ac->var_names_class = class_of(n, sizeof(xname));
+  ac->var_names_class = class_of(n + room, sizeof(xname));
   xname* names = zeroed<xname>(ac->var_names_class);
   ac->var_names = Vname = names;
   for (xnode* x = decls; x; x = x->next) {
@@ -522,7 +522,33 @@ struct tally {
   bool eqdefs = false;  // equalities may define their lone left variable
   int32_t con_decls = 0, obj_decls = 0, var_decls = 0;
   bool pl = false;
+  // At least the rows and columns that presolve's linearisation of the
+  // piecewise-linear terms and the domains adds (0 when it does not run):
+  // the arrays are made with room for them, so they need not grow then.
+  int32_t lin_rows = 0, lin_cols = 0;
 };
+
+bool has_domain(const var* v);
+
+// Room for the linearisation of the piecewise-linear terms of d's rows:
+// per term of n slopes at most n + 4 rows and 2n + 1 columns.
+void count_pl(const convar* d, tally* t) {
+  if (!d->gen.pl || !pl_linearize) return;
+  bool two = d->flags & CV_TWOSLOTS;
+  int64_t rows = t->lin_rows, cols = t->lin_cols;
+  for (int32_t i = 0; i < d->gen.member_count; ++i) {
+    int32_t k = two ? 2 * i : i;
+    if (slot_dropped(d, k)) continue;
+    for (const plterm* p = d->gen.pl[k]; p; p = p->next) {
+      if (p->n_slopes < 2) continue;
+      rows += p->n_slopes + 4;
+      cols += 2 * int64_t(p->n_slopes) + 1;
+    }
+  }
+  // Only room: past what an int32_t count holds it is not worth having.
+  t->lin_rows = int32_t(std::min<int64_t>(rows, INT32_MAX / 2));
+  t->lin_cols = int32_t(std::min<int64_t>(cols, INT32_MAX / 2));
+}
 
 // The counts of a constraint or objective declaration.
 void count_rows(const convar* d, tally* t, bool obj) {
@@ -533,7 +559,10 @@ void count_rows(const convar* d, tally* t, bool obj) {
     if (r == 2) ++t->n_compl;
   }
   if (!rows) return;
-  if (d->gen.pl) t->pl = true;
+  if (d->gen.pl) {
+    t->pl = true;
+    count_pl(d, t);
+  }
   if (obj) {
     t->n_obj += rows;
     ++t->obj_decls;
@@ -551,6 +580,7 @@ bool has_columns(const convar* d) {
 
 tally count_pass() {
   tally t;
+  int64_t domain_members = 0;
   for (xnode* x = decls; x; x = x->next) {
     uint32_t k = base_kind(x);
     auto* d = static_cast<convar*>(x);
@@ -562,6 +592,7 @@ tally count_pass() {
       if (k == DK_SVAR) t.n_sym += n;
       if (d->flags & VF_RANDOM) t.n_rand += n;
       auto* v = static_cast<var*>(d);
+      if (has_domain(v)) domain_members += n;
       if ((d->flags & VF_DEFINED) && v->defcon) {
         t.vardefs += n;
         count_rows(v->defcon, &t, false);
@@ -571,6 +602,15 @@ tally count_pass() {
     } else if (k == DK_OBJ) {
       count_rows(d, &t, true);
     }
+  }
+  // A domain linearised with the terms adds at most 3 rows, and a column
+  // per piece at most: the pieces are not known before the domain is
+  // evaluated, so room for 4 is made (more grows the arrays then).
+  if (t.lin_rows) {
+    t.lin_rows = int32_t(std::min<int64_t>(t.lin_rows + 3 * domain_members,
+                                           INT32_MAX / 2));
+    t.lin_cols = int32_t(std::min<int64_t>(t.lin_cols + 4 * domain_members,
+                                           INT32_MAX / 2));
   }
   return t;
 }
@@ -851,7 +891,7 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
   ac->obj_decls = ac->con_decls + t.con_decls;
   ac->var_decls = ac->obj_decls + t.obj_decls;
 
-  int kv = ac->var_class = class_of(t.n_var, 8);
+  int kv = ac->var_class = class_of(t.n_var + t.lin_cols, 8);
   if (old && old->var_lb) {
     ac->var_lb = old->var_lb;
     ac->var_ub = old->var_ub;
@@ -866,7 +906,7 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
   ac->var_lb_alt = ac->var_lb;
   ac->var_ub_alt = ac->var_ub;
 
-  int kc = ac->con_class = class_of(t.n_con, 8);
+  int kc = ac->con_class = class_of(t.n_con + t.lin_rows, 8);
   if (t.n_logical) ac->con_kind = zeroed<int32_t>(elem_class(kc, 4));
   ac->con_nonlin = zeroed<expr*>(kc);
   ac->con_lb = zeroed<double>(kc);
@@ -875,7 +915,7 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
   ac->shape_work.lower = ac->shape_alt.lower = ac->con_lb;
   ac->shape_work.upper = ac->shape_alt.upper = ac->con_ub;
   if (t.vardefs || t.eqdefs) ac->con_defvar = zeroed<int32_t>(elem_class(kc, 4));
-  ac->con_names_class = class_of(t.n_con, sizeof(xname));
+  ac->con_names_class = class_of(t.n_con + t.lin_rows, sizeof(xname));
   ac->con_names = zeroed<xname>(ac->con_names_class);
 
   int ko = ac->obj_class = class_of(t.n_obj, 8);
@@ -889,7 +929,7 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
   ac->obj_names_class = class_of(t.n_obj, sizeof(xname));
   ac->obj_names = zeroed<xname>(ac->obj_names_class);
 
-  int kr = ac->row_class = class_of(nrows, 8);
+  int kr = ac->row_class = class_of(nrows + t.lin_rows, 8);
   ac->row_terms = zeroed<varref*>(kr);
   if (t.pl) ac->row_plterms = zeroed<plterm*>(kr);
   if (t.n_compl) {
@@ -1724,14 +1764,15 @@ AC* collect(AC* ac) {
   vardefs = 0;
   fill(ac, t, src, reuse ? &old : nullptr, take);
   ac->shape_ptr = &ac->n_var_sent;
-  if (old.var_names && old.var_names_class ==
-                           class_of(std::max(ac->n_var_gen, ac->n_var),
-                                    sizeof(xname))) {
+  if (old.var_names &&
+      old.var_names_class ==
+          class_of(std::max(ac->n_var_gen, ac->n_var) + t.lin_cols,
+                   sizeof(xname))) {
     ac->var_names = Vname = old.var_names;
     ac->var_names_class = old.var_names_class;
   } else {
     if (old.var_names) del_mblk(old.var_names_class, old.var_names);
-    vnamegen(ac);
+    vnamegen(ac, t.lin_cols);
   }
   // Lists taken over leave nothing to keep; after the end of input no
   // collection follows.

@@ -73,8 +73,8 @@ plterm* plmerge(plterm* a, plterm* b);
 
 // The names of the columns: ac->var_names (and Vname), one entry per
 // column generation numbered (declaration and member), in a zeroed block
-// of class var_names_class.
-void vnamegen(AC* ac);
+// of class var_names_class, with room for room columns more.
+void vnamegen(AC* ac, int32_t room = 0);
 
 // Deep copies of instantiated expressions and chains of them, for the
 // collected record; copye(null) is null.  if_lev above 0 (inside a

@@ -412,10 +412,17 @@ void regrow(T** a, int kold, int knew, int32_t n) {
 
 // A per-row array: constraints kept, n zeroed rows after them, the
 // objectives behind those, the rest of the block zero.
+// When the block already has room (collection made it so), in place.
 template <class T>
 void regrow_rows(T** a, int kold, int knew, int32_t ncons, int32_t nobj,
                  int32_t n) {
   if (!*a) return;
+  if (kold == knew) {
+    std::memmove(*a + ncons + n, *a + ncons, sizeof(T) * size_t(nobj));
+    std::memset(static_cast<void*>(*a + ncons), 0,
+                sizeof(T) * size_t(std::min(n, nobj)));
+    return;
+  }
   // Zeroed by the pool: a fresh block's pages come zero from the system
   // and are touched only where the rows go.
   T* b = static_cast<T*>(new_mblk(knew, 1));
@@ -489,7 +496,10 @@ void c_upgrade(Presolve* P, int32_t n) {
     ac->shape_alt.k = kn4;
   }
   ac->con_order_sent = nullptr;
-  if (P->rstat) {
+  if (P->rstat && kn == k) {
+    // Made of the row class: the room is there.
+    regrow_rows(&P->rstat, k4, kn4, nc, no, n);
+  } else if (P->rstat) {
     uint32_t* old = P->rstat;
     uint32_t* b = static_cast<uint32_t*>(new_mblk(kn4, 1));
     std::memcpy(b, old, 4 * size_t(nc));

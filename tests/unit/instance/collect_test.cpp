@@ -217,6 +217,45 @@ TEST_F(Collect, DuplicateTermsMerge) {
   EXPECT_EQ(terms(8), "0:1 2:6 1:3 ");
 }
 
+// With piecewise-linear terms to linearise, the arrays are made with room
+// for what the linearisation adds (a term of n slopes: n + 4 rows, 2n + 1
+// columns), so that growing them then copies nothing; without, they fit
+// the problem.
+class CollectRoom : public Collect {
+ protected:
+  void TearDown() override {
+    pl_linearize = saved_;
+    Collect::TearDown();
+  }
+  // Eight rows, each with a term of 3 slopes in x, collected with
+  // pl_linearize lin: the classes are those of rows rows and cols columns.
+  void check(int lin, int32_t rows, int32_t cols) {
+    pl_linearize = lin;
+    model("var x; s.t. c{i in 1..8}: x >= 0;");
+    column("x", 0, 0, Infinity);
+    constr* c = con("c");
+    give_members(c, {1, 2, 3, 4, 5, 6, 7, 8}, 0);
+    c->gen.pl = slots<plterm*>(c);
+    for (int i = 0; i < 8; ++i) {
+      row(c, i, 0, Infinity, {});
+      c->gen.pl[i] = make_pl(0, {{0, 1}, {-1, 0, 1}});
+    }
+    new_ac()->n_var_gen = 1;
+    AC* ac = collect(new_ac());
+    ASSERT_NE(ac, nullptr);
+    EXPECT_EQ(ac->con_class, htcl(8 * size_t(rows)));
+    EXPECT_EQ(ac->row_class, htcl(8 * size_t(rows)));
+    EXPECT_EQ(ac->con_names_class, htcl(sizeof(xname) * size_t(rows)));
+    EXPECT_EQ(ac->var_class, htcl(8 * size_t(cols)));
+    EXPECT_EQ(ac->var_names_class, htcl(sizeof(xname) * size_t(cols)));
+  }
+  const int saved_ = pl_linearize;
+};
+
+TEST_F(CollectRoom, ForTheLinearisedTerms) { check(1, 8 + 8 * 7, 1 + 8 * 7); }
+
+TEST_F(CollectRoom, NoneWithoutLinearisation) { check(0, 8, 1); }
+
 TEST_F(Collect, RowsNamesAndCounts) {
   model(
       "var x; var y; s.t. c{i in 1..3}: x + i*y <= 4;\n"
