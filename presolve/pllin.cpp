@@ -654,6 +654,9 @@ void pllin(Presolve* P) {
   // fixed column, put back, so the grown array starts empty instead of
   // copied, and the rows of the objectives, which move behind the new
   // rows, are moved as the terms are read.
+  // When the array of lists already has room for the added columns (the
+  // collection made it so), it serves again: each slot is emptied as the
+  // loop below reads it, and the added columns' slots are zero.
   plterm** lists = P->vpl;
   int32_t nc0 = P->ncons, moved = 0;
   if (nrows) {
@@ -661,7 +664,9 @@ void pllin(Presolve* P) {
     ac->col_plterms = nullptr;
     lin_reserve(P, moved, ncols + P->is_nvar);
     ac->col_plterms = P->vpl =
-        static_cast<plterm**>(new_mblk(ac->var_class, 1));
+        lists && blkclass(lists) >= ac->var_class
+            ? lists
+            : static_cast<plterm**>(new_mblk(ac->var_class, 1));
     sos_reserve(P, members + P->is_nbin, sets + P->is_nsos);
     gen_names_reserve(recipes);
   }
