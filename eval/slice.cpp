@@ -29,7 +29,7 @@ static void drop_walk(slice_rec* r) {
 static void drop_build(slice_rec* r) {
   if (!r->keys) return;
   if (r->msets) {
-    for (int i = 0; i < r->nkeys; ++i)
+    for (int i = 0; i < r->keys->nmem; ++i)
       if (r->msets[i]) sdelete(r->msets[i]);
     del_mblk(r->mk, r->msets);
     r->msets = nullptr;
@@ -37,52 +37,8 @@ static void drop_build(slice_rec* r) {
   if (r->start) del_mblk(r->sk, r->start);
   drop_walk(r);
   r->start = nullptr;
-  del_mblk(r->kk, r->keys);
-  if (r->kslots) del_mblk(r->ksk, r->kslots);
+  sdelete(r->keys);
   r->keys = nullptr;
-  r->kslots = nullptr;
-  r->nkeys = 0;
-}
-
-// The keys' table: a key's slot is found from the bits of its components'
-// addresses (symbols are interned: equal components are the same symbol).
-static size_t key_hash(symbol* const* key, int n, int bits) {
-  uint64_t h = 0;
-  for (int i = 0; i < n; ++i)
-    h = (h ^ (reinterpret_cast<uintptr_t>(key[i]) >> 3)) *
-        0x9E3779B97F4A7C15ull;
-  return size_t(h >> (64 - bits));
-}
-
-// The ordinal of key among the n keys of keys (nfix components each),
-// or -1 with *slot the empty slot where it would go.
-static int32_t key_find(symbol* const* keys, const uint32_t* slots, int bits,
-                        int nfix, symbol* const* key, size_t* slot) {
-  size_t mask = (size_t{1} << bits) - 1;
-  for (size_t i = key_hash(key, nfix, bits);; i = (i + 1) & mask) {
-    uint32_t k = slots[i];
-    if (!k) {
-      if (slot) *slot = i;
-      return -1;
-    }
-    symbol* const* t = keys + size_t(k - 1) * size_t(nfix);
-    int j = 0;
-    while (j < nfix && t[j] == key[j]) ++j;
-    if (j == nfix) return int32_t(k - 1);
-  }
-}
-
-// A fresh table of 2^bits slots for the n keys of keys (class *kc).
-static uint32_t* key_slots(symbol* const* keys, int32_t n, int nfix, int bits,
-                           int* kc) {
-  *kc = htcl(sizeof(uint32_t) << bits);
-  auto* slots = static_cast<uint32_t*>(new_mblk(*kc, 1));
-  for (int32_t k = 0; k < n; ++k) {
-    size_t i = 0;
-    key_find(keys, slots, bits, nfix, keys + size_t(k) * size_t(nfix), &i);
-    slots[i] = uint32_t(k + 1);
-  }
-  return slots;
 }
 
 static void free_rec(slice_rec* r) {
@@ -193,42 +149,25 @@ static void build(slice_rec* r, TVA* tva) {
   drop_build(r);
   r->stale = 0;
   int n = r->nfix;
-  // Each member's key ordinal in S's order, and the members per key; the
-  // table is kept at most half full.
+  r->keys = set_enum(new_enum(), n);
+  // Each member's key ordinal in S's order, and the members per key.
   std::vector<int32_t> kord, count;
-  std::vector<symbol*> keys;
   kord.reserve(size_t(S->nmem > 0 ? S->nmem : 0));
-  int bits = 4, kc;
-  uint32_t* slots = key_slots(nullptr, 0, n, bits, &kc);
   symbol* key[TUPMAX];
   for (setmem* m = S->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
     symbol** t = m->tup();
     for (int f = 0; f < n; ++f) key[f] = t[r->pos[f]];
-    size_t at = 0;
-    int32_t ord = key_find(keys.data(), slots, bits, n, key, &at);
+    int ord = r->keys->lookup(key);
     if (ord < 0) {
-      ord = int32_t(count.size());
-      keys.insert(keys.end(), key, key + n);
+      ord = r->keys->nmem;
+      r->keys->addmem(key);
       count.push_back(0);
-      slots[at] = uint32_t(ord + 1);
-      if (count.size() * 2 > (size_t{1} << bits)) {
-        del_mblk(kc, slots);
-        slots = key_slots(keys.data(), ord + 1, n, ++bits, &kc);
-      }
     }
     ++count[size_t(ord)];
     kord.push_back(ord);
   }
   size_t nk = count.size();
-  r->nkeys = int32_t(nk);
-  r->kk = htcl(sizeof(symbol*) * (keys.empty() ? 1 : keys.size()));
-  r->keys = static_cast<symbol**>(new_mblk(r->kk));
-  if (!keys.empty())
-    std::memcpy(r->keys, keys.data(), sizeof(symbol*) * keys.size());
-  r->kslots = slots;
-  r->kbits = bits;
-  r->ksk = kc;
   r->sk = htcl(sizeof(int32_t) * (nk + 1));
   r->start = static_cast<int32_t*>(new_mblk(r->sk));
   r->start[0] = 0;
@@ -256,7 +195,7 @@ static void build(slice_rec* r, TVA* tva) {
 // members of the sliced set with that key.
 static set* key_set(slice_rec* r, int32_t k, TVA* tva) {
   if (!r->msets) {
-    r->mk = htcl(sizeof(set*) * size_t(r->nkeys ? r->nkeys : 1));
+    r->mk = htcl(sizeof(set*) * size_t(r->keys->nmem ? r->keys->nmem : 1));
     r->msets = static_cast<set**>(new_mblk(r->mk, 1));
   }
   set*& ms = r->msets[k];
@@ -283,7 +222,7 @@ static int32_t keyed(set* s, TVA* tva) {
   int i = 0;
   for (expr* e = static_cast<expr*>(rec3(s)->f1); e && i < r->nfix; e = e->next)
     key[i++] = eval_sym(e, tva);
-  return key_find(r->keys, r->kslots, r->kbits, r->nfix, key, nullptr);
+  return static_cast<int32_t>(r->keys->lookup(key));
 }
 
 void slice_rebase(set* s) {
@@ -340,7 +279,7 @@ void del_slice(set* S) {
     // be rebuilt from, so it keeps what it has: every key's member set,
     // made now while S's members are still there.
     if (r->refcnt > 1 && r->keys && r->nodes && !r->stale)
-      for (int32_t k = 0; k < r->nkeys; ++k) key_set(r, k, nullptr);
+      for (int32_t k = 0; k < r->keys->nmem; ++k) key_set(r, k, nullptr);
     else
       drop_build(r);
     drop_walk(r);

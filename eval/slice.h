@@ -31,14 +31,8 @@ struct expr;
 
 struct slice_rec {
   slice_rec* next;      // next record of the sliced set's cache
-  symbol** keys;        // the distinct keys, nfix components each, key
-                        // ordinal k at keys + k * nfix, in the order of
-                        // their first members; null until built
-  uint32_t* kslots;     // open hash table of the keys: 2^kbits slots, each
-                        // a key ordinal + 1 (0: empty)
-  int32_t nkeys;        // distinct keys
-  int32_t kk, kbits, ksk;  // size class of keys, log2 of the slots, and
-                           // their size class
+  set* keys;            // the distinct keys (enumerated, ordinals 0, 1, ...);
+                        // null until built
   int32_t* start;       // per key ordinal k, its members are
                         // nodes[start[k] .. start[k + 1])
   uint32_t* nodes;      // node numbers (setmem_no) of the sliced set's

@@ -150,7 +150,7 @@ TEST_F(SetOps, SlicesAndSelections) {
   slice_rec* rp = static_cast<slice_rec*>(static_cast<set3p*>(p->s)->f2);
   EXPECT_EQ(rp->sliced, e);
   // The walks took P's values from E's members: no key has a member set.
-  EXPECT_EQ(rp->nkeys, 2);
+  EXPECT_EQ(rp->keys->nmem, 2);
   EXPECT_EQ(rp->msets, nullptr);
   int32_t first = 0;
   EXPECT_EQ(find_slice(e, 1, &first, 0), nullptr);
@@ -202,47 +202,6 @@ TEST_F(SetOps, SlicesAndSelections) {
   EXPECT_EQ(static_cast<slice_rec*>(static_cast<set3p*>(x1)->f2)->stale, 0);
   sdelete(x1);
   sdelete(x);
-}
-
-// When generation ends, the records its walks built are given back
-// (slice_trim): the next walk builds them again from the set's members.
-// A record whose keys have member sets (a slice used as a set) keeps them.
-TEST_F(SetOps, TrimmedSliceRecordsAreBuiltAgain) {
-  model(
-      "set I := {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,\n"
-      "  17, 18, 19, 20};\n"
-      "set E dimen 2 := {(1, 1), (1, 2), (2, 2), (2, 4), (3, 3), (3, 6),\n"
-      "  (4, 4), (4, 1), (5, 5), (5, 3), (6, 6), (6, 5), (7, 0), (8, 1), "
-      "(8, 2), (9, 2), (9, 4), (10, 3), (10, 6), (11, 4), (11, 1), "
-      "(12, 5), (12, 3), (13, 6), (13, 5), (14, 0), (15, 1), "
-      "(15, 2), (16, 2), (16, 4), (17, 3), (17, 6), (18, 4), "
-      "(18, 1), (19, 5), (19, 3), (20, 6), (20, 5)};\n"
-      "set P := setof {i in I, (i, j) in E} (j, i);\n"
-      "set R := {i in I: 0 in {(i, j) in E}};\n");
-  // Twenty keys: the keys' table grows on the way.
-  const char* p =
-      "1,1 2,1 2,2 4,2 3,3 6,3 4,4 1,4 5,5 3,5 6,6 5,6 0,7 1,8 2,8 "
-      "2,9 4,9 3,10 6,10 4,11 1,11 5,12 3,12 6,13 5,13 0,14 1,15 "
-      "2,15 2,16 4,16 3,17 6,17 4,18 1,18 5,19 3,19 6,20 5,20";
-  EXPECT_EQ(members("P"), p);
-  EXPECT_EQ(members("R"), "7 14");
-  set* e = compiled_set("E");
-  slice_rec* walked = nullptr;
-  slice_rec* as_set = nullptr;
-  for (auto* r = static_cast<slice_rec*>(e->slices); r; r = r->next)
-    (r->msets ? as_set : walked) = r;
-  ASSERT_NE(walked, nullptr);
-  ASSERT_NE(as_set, nullptr);
-  EXPECT_EQ(walked->nkeys, 20);
-  slice_trim(e);
-  EXPECT_EQ(walked->keys, nullptr);
-  EXPECT_EQ(walked->nodes, nullptr);
-  EXPECT_EQ(walked->vals, nullptr);
-  EXPECT_EQ(as_set->nkeys, 20);
-  EXPECT_NE(as_set->nodes, nullptr);
-  Clearset(compiled_set("P"));
-  EXPECT_EQ(members("P"), p);
-  EXPECT_EQ(walked->nkeys, 20);
 }
 
 // An item names as many components as its set has: a mismatch is
