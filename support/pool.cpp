@@ -423,8 +423,9 @@ static void released_span(const void* p, size_t len, uintptr_t* a,
   uintptr_t b = reinterpret_cast<uintptr_t>(p);
   *a = *e = b;
   if (len < (size_t{1} << 20)) return;
-  bool bulk_huge = static_cast<const char*>(p) >= bulk_base + BULK_SMALL &&
-                   static_cast<const char*>(p) < bulk_base + BULK_HUGE_END;
+  // By address: the bulk arena may not exist (bulk_base null).
+  uintptr_t bb = reinterpret_cast<uintptr_t>(bulk_base);
+  bool bulk_huge = bb && b - bb >= BULK_SMALL && b - bb < BULK_HUGE_END;
   uintptr_t unit = bulk_huge || len + 8 >= 4 * HUGE ? HUGE : PAGE;
   *a = (b + sizeof(void*) + unit - 1) & ~(unit - 1);
   *e = (b + len) & ~((bulk_huge ? HUGE : PAGE) - 1);
