@@ -19,8 +19,8 @@ int32_t* row_slots(const AC* ac, int* k);
 
 // The lists are scattered through the term pool, so walking one is a
 // chain of cache misses; LANES lists are walked side by side so that
-// their misses overlap (those of the rows' slots too), each lane holding
-// up to LANE_CAP terms before the lanes are emptied in column order.
+// their misses overlap, each lane holding up to LANE_CAP terms before the
+// lanes are emptied in column order.
 constexpr int LANES = 32, LANE_CAP = 32;
 
 // Does nothing: the default of jac_walk's seen.
@@ -40,16 +40,16 @@ template <class Keep, class Seen = jac_unseen>
 void jac_walk(const AC* ac, const int32_t* rslot, Keep keep,
               Seen seen = Seen()) {
   int32_t nv = ac->n_var_sent;
-  const vhead* heads = ac->col_terms;
-  if (nv <= 0 || !heads) return;
   // Read once: the keepers' stores through byte pointers would otherwise
   // make the compiler read these again after each.
+  const vhead* heads = ac->col_terms;
   const int32_t* order = ac->var_order;
   varref* const* nl_rows = ac->col_nl_rows;
   const varref* base = reinterpret_cast<const varref*>(narena_base);
-  // The first term's number of column p (0: none).
-  auto first = [order, heads](int32_t p) {
-    return heads[order ? order[p] : p].n;
+  // The first term's number of column p (0: none, as for every column
+  // without column lists).
+  auto first = [order, heads](int32_t p) -> uint32_t {
+    return heads ? heads[order ? order[p] : p].n : 0;
   };
   std::vector<int32_t> mark;  // per row: the last column with a term there
   for (int32_t p0 = 0; p0 < nv; p0 += LANES) {
