@@ -14,7 +14,9 @@
 #   floor     the writer's floor at transport 10^7: bench's nl_floor writes
 #             the same bytes (checked with cmp) for text and binary; its
 #             processor time beside vexo's write phase (option times,
-#             "#output", user+sys) and their ratio;
+#             "#output", user+sys), the two alternating: the medians of
+#             RUNS runs and the median of the pairs' ratios, then the
+#             least of each and their ratio;
 #   re-solve  100 solves of transport_let at 10^4 nonzeros, one cost
 #             changed before each: the session's processor time less the
 #             solver's (_vexo_time, _total_solve_time) per iteration;
@@ -159,25 +161,39 @@ for e in ${SIZES:-5 6 7}; do
   wanted slices && row slices "$e" "param N := $sn;" "$sn"
 done
 
-# The writer's floor at transport 10^7.
+# The writer's floor at transport 10^7: vexo and the floor alternate, run
+# by run, so that each pair meets the same load, and each writes a file
+# that is not there yet (truncating the last run's file costs time too).
+# The ratio is the median of the pairs' ratios (the medians of the two
+# times, taken apart, may come from minutes of different load), beside
+# the least of each and their ratio.
 if wanted floor; then
   echo
-  printf '%-6s %12s %8s %8s %6s\n' format bytes floor_s write_s ratio
+  printf '%-6s %12s %8s %8s %6s | %8s %8s %6s\n' format bytes floor_s write_s \
+    ratio floor_lo write_lo ratio_lo
   for w in g b; do
     printf 'model %s/lp/transport.mod;\ndata; param m := 1000; param n := 3333;\nmodel;\noption times 1;\nwrite %sstub;\n' \
       "$here" "$w" >v.run
     : >w.cpu
+    : >f.cpu
     i=0
     while [ "$i" -lt "$runs" ]; do
+      rm -f stub.nl f.nl
       "$vexo" v.run >m.out 2>m.err
       wphase >>w.cpu
+      set -- $(measure 1 "$floor" 1000 3333 "$w" f.nl)
+      echo "$1" >>f.cpu
       i=$((i + 1))
     done
-    set -- $(measure "$runs" "$floor" 1000 3333 "$w" f.nl)
     same=$(cmp -s stub.nl f.nl && echo "" || echo " (bytes differ)")
-    echo "$w $(wc -c <stub.nl) $1 $(median <w.cpu)" | awk -v d="$same" '{
-      printf "%-6s %12d %8.3f %8.3f %5.2fx%s\n", ($1 == "g" ? "text" : "binary"),
-        $2, $3, $4, ($3 > 0 ? $4 / $3 : 0), d }'
+    pr=$(paste w.cpu f.cpu | awk '{ print ($2 > 0 ? $1 / $2 : 0) }' | median)
+    echo "$w $(wc -c <stub.nl) $(median <f.cpu) $(median <w.cpu) $pr" \
+      "$(sort -g f.cpu | head -1) $(sort -g w.cpu | head -1)" |
+      awk -v d="$same" '
+        function r(a, b) { return b > 0 ? a / b : 0 }
+        { printf "%-6s %12d %8.3f %8.3f %5.2fx | %8.3f %8.3f %5.2fx%s\n",
+            ($1 == "g" ? "text" : "binary"), $2, $3, $4, $5,
+            $6, $7, r($7, $6), d }'
     rm -f stub.nl f.nl
   done
 fi

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "instance/instance.h"
@@ -18,8 +19,8 @@ int32_t* row_slots(const AC* ac, int* k);
 
 // The lists are scattered through the term pool, so walking one is a
 // chain of cache misses; LANES lists are walked side by side so that
-// their misses overlap (those of the rows' slots too), each lane holding
-// up to LANE_CAP terms before the lanes are emptied in column order.
+// their misses overlap, each lane holding up to LANE_CAP terms before the
+// lanes are emptied in column order.
 constexpr int LANES = 32, LANE_CAP = 32;
 
 // Does nothing: the default of jac_walk's seen.
@@ -41,57 +42,69 @@ void jac_walk(const AC* ac, const int32_t* rslot, Keep keep,
   int32_t nv = ac->n_var_sent;
   // Read once: the keepers' stores through byte pointers would otherwise
   // make the compiler read these again after each.
-  const int32_t* order = ac->var_order;
   const vhead* heads = ac->col_terms;
+  const int32_t* order = ac->var_order;
   varref* const* nl_rows = ac->col_nl_rows;
   const varref* base = reinterpret_cast<const varref*>(narena_base);
-  auto term = [base](uint32_t n) { return n ? base + n : nullptr; };
-  auto head = [order, heads, term](int32_t p) {
-    return heads ? term(heads[order ? order[p] : p].n) : nullptr;
+  // The first term's number of column p (0: none, as for every column
+  // without column lists).
+  auto first = [order, heads](int32_t p) -> uint32_t {
+    return heads ? heads[order ? order[p] : p].n : 0;
   };
   std::vector<int32_t> mark;  // per row: the last column with a term there
-  auto put = [&keep](int32_t p, int32_t s, double c) {
-    if (s >= 0) keep(p, s, c);
-  };
   for (int32_t p0 = 0; p0 < nv; p0 += LANES) {
     int g = int(std::min<int32_t>(LANES, nv - p0));
-    const varref* cur[LANES];
+    uint32_t cur[LANES];  // each lane's next term (0: none)
     int n[LANES];
-    int32_t row[LANES][LANE_CAP];
-    double coef[LANES][LANE_CAP];
+    int active[LANES];  // lanes with a term to read and room for it
+    int na = 0;
+    uint32_t held[LANES][LANE_CAP];  // terms read, by lane
     for (int i = 0; i < g; ++i) {
-      cur[i] = head(p0 + i);
+      cur[i] = first(p0 + i);
       n[i] = 0;
+      if (cur[i]) active[na++] = i;
     }
     // The next group's first terms are on their way meanwhile.
     for (int32_t p = p0 + LANES, e = std::min(nv, p0 + 2 * LANES); p < e; ++p)
-      __builtin_prefetch(head(p));
-    for (bool more = true; more;) {
-      more = false;
-      for (int i = 0; i < g; ++i) {
-        const varref* t = cur[i];
-        if (!t || n[i] == LANE_CAP) continue;
-        int32_t s = rslot[t->index];
-        seen(s);
-        row[i][n[i]] = s;
-        coef[i][n[i]++] = t->coef;
-        cur[i] = term(t->link);
-        more = true;
+      __builtin_prefetch(base + first(p));
+    // Each round reads one term of every active lane, so that the lanes'
+    // misses overlap; the terms are read again from the cache below.
+    while (na) {
+      int k = 0;
+      for (int j = 0; j < na; ++j) {
+        int i = active[j];
+        const varref* t = base + cur[i];
+        if constexpr (!std::is_same_v<Seen, jac_unseen>) seen(rslot[t->index]);
+        held[i][n[i]++] = cur[i];
+        cur[i] = t->link;
+        if (cur[i] && n[i] < LANE_CAP) active[k++] = i;
       }
+      na = k;
     }
     for (int i = 0; i < g; ++i) {
       int32_t p = p0 + i;
-      for (int j = 0; j < n[i]; ++j) put(p, row[i][j], coef[i][j]);
-      for (const varref* t = cur[i]; t; t = term(t->link))
-        put(p, rslot[t->index], t->coef);
+      for (int j = 0; j < n[i]; ++j) {
+        const varref* t = base + held[i][j];
+        int32_t s = rslot[t->index];
+        if (s >= 0) keep(p, s, t->coef);
+      }
+      for (uint32_t m = cur[i]; m;) {
+        const varref* t = base + m;
+        int32_t s = rslot[t->index];
+        if (s >= 0) keep(p, s, t->coef);
+        m = t->link;
+      }
       if (!nl_rows) continue;
       int32_t v = order ? order[p] : p;
       if (const varref* nl = nl_rows[v]) {
         if (mark.empty()) mark.assign(size_t(ac->n_con + ac->n_obj), -1);
-        for (const varref* t = head(p); t; t = term(t->link))
-          mark[size_t(t->index)] = p;
+        for (uint32_t m = first(p); m; m = base[m].link)
+          mark[size_t(base[m].index)] = p;
         for (; nl; nl = vnext(nl))
-          if (mark[size_t(nl->index)] != p) put(p, rslot[nl->index], 0);
+          if (mark[size_t(nl->index)] != p) {
+            int32_t s = rslot[nl->index];
+            if (s >= 0) keep(p, s, 0);
+          }
       }
     }
   }

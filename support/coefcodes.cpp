@@ -8,7 +8,7 @@ namespace vexo {
 coef_codes::coef_codes() { std::fill(code, code + SLOTS, int16_t(-1)); }
 
 int coef_codes::code_new(uint64_t b, double v) {
-  uint32_t h = uint32_t((b * 0x9E3779B97F4A7C15ull) >> 54);
+  uint32_t h = slot_of(b);
   for (;; h = (h + 1) & (SLOTS - 1)) {
     if (code[h] < 0) {
       if (n == N) {

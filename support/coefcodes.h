@@ -28,6 +28,14 @@ struct coef_codes {
   int code_of(double v) {
     uint64_t b = std::bit_cast<uint64_t>(v);
     if (last_code >= 0 && b == last_key) return last_code;
+    // A value met before in its first slot is answered here too: values
+    // that take turns (a row's 1 and a cost) would otherwise each cost a
+    // call.
+    uint32_t h = slot_of(b);
+    if (code[h] >= 0 && key[h] == b) {
+      last_key = b;
+      return last_code = code[h];
+    }
     return code_new(b, v);
   }
   void note(double v) {
@@ -35,6 +43,10 @@ struct coef_codes {
   }
 
  private:
+  // The first slot of the value whose bits are b.
+  static uint32_t slot_of(uint64_t b) {
+    return uint32_t((b * 0x9E3779B97F4A7C15ull) >> 54);
+  }
   // code_of for a value other than the last one (b: its bits).
   int code_new(uint64_t b, double v);
 };
