@@ -2,7 +2,6 @@
 #include "eval/slice.h"
 
 #include <cstring>
-#include <vector>
 
 #include "eval/dispatch.h"
 #include "eval/setclass.h"
@@ -139,6 +138,20 @@ set* set_slice(set* S, expr* key, const int32_t* pos, int nfix, int whole) {
   return s;
 }
 
+// An array of 32-bit counts in a pool block of class *k, grown by doubling
+// to hold at least n: a freed block of 1 MiB and more gives its pages back
+// (support/pool.h), where the general allocator's heap would keep them
+// resident through the phases after generation.
+static int32_t* counts_room(int32_t* a, int* k, size_t n) {
+  size_t have = size_t(8) << *k;
+  if (n * sizeof(int32_t) <= have) return a;
+  int knew = htcl(n * sizeof(int32_t));
+  if (knew < *k + 1) knew = *k + 1;
+  a = static_cast<int32_t*>(ext_mblk(*k, a, knew, have));
+  *k = knew;
+  return a;
+}
+
 // The record from S's members: their keys first, then S's members grouped
 // by key in one array of node numbers, their slice members' values beside
 // it in the same order, written in the same pass.
@@ -150,9 +163,16 @@ static void build(slice_rec* r, TVA* tva) {
   r->stale = 0;
   int n = r->nfix;
   r->keys = set_enum(new_enum(), n);
-  // Each member's key ordinal in S's order, and the members per key.
-  std::vector<int32_t> kord, count;
-  kord.reserve(size_t(S->nmem > 0 ? S->nmem : 0));
+  // Each member's key ordinal in S's order (kord), and per key ordinal k
+  // its member count at start[k + 1], which the pass below turns in place
+  // into each key's place.
+  size_t nmem = size_t(S->nmem > 0 ? S->nmem : 0);
+  int ok = htcl(sizeof(int32_t) * (nmem ? nmem : 1));
+  int32_t* kord = static_cast<int32_t*>(new_mblk(ok));
+  r->sk = htcl(sizeof(int32_t) * 64);
+  int32_t* start = static_cast<int32_t*>(new_mblk(r->sk));
+  start[0] = 0;
+  size_t nm = 0;
   symbol* key[TUPMAX];
   for (setmem* m = S->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
@@ -162,33 +182,35 @@ static void build(slice_rec* r, TVA* tva) {
     if (ord < 0) {
       ord = r->keys->nmem;
       r->keys->addmem(key);
-      count.push_back(0);
+      start = counts_room(start, &r->sk, size_t(ord) + 2);
+      start[ord + 1] = 0;
     }
-    ++count[size_t(ord)];
-    kord.push_back(ord);
+    ++start[ord + 1];
+    kord = counts_room(kord, &ok, nm + 1);
+    kord[nm++] = ord;
   }
-  size_t nk = count.size();
-  r->sk = htcl(sizeof(int32_t) * (nk + 1));
-  r->start = static_cast<int32_t*>(new_mblk(r->sk));
-  r->start[0] = 0;
-  for (size_t k = 0; k < nk; ++k) {
-    r->start[k + 1] = r->start[k] + count[k];
-    count[k] = r->start[k];
-  }
-  r->nk = htcl(sizeof(uint32_t) * (kord.empty() ? 1 : kord.size()));
+  size_t nk = size_t(r->keys->nmem);
+  // start[k] becomes the place of key k's first member, the cursor of the
+  // placing pass, which leaves it at the place of key k + 1's first.
+  for (size_t k = 1; k <= nk; ++k) start[k] += start[k - 1];
+  for (size_t k = nk; k > 0; --k) start[k] = start[k - 1];
+  r->nk = htcl(sizeof(uint32_t) * (nm ? nm : 1));
   r->nodes = static_cast<uint32_t*>(new_mblk(r->nk));
   size_t nt = size_t(r->ntake);
-  r->vk = htcl(sizeof(symbol*) * (kord.empty() || !nt ? 1 : kord.size() * nt));
+  r->vk = htcl(sizeof(symbol*) * (!nm || !nt ? 1 : nm * nt));
   r->vals = static_cast<symbol**>(new_mblk(r->vk));
   size_t i = 0;
+  int32_t* next = start + 1;
   for (setmem* m = S->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
-    int32_t at = count[size_t(kord[i++])]++;
+    int32_t at = next[kord[i++]]++;
     r->nodes[at] = setmem_no(m);
     symbol* const* t = m->tup();
     symbol** v = r->vals + size_t(at) * nt;
     for (size_t c = 0; c < nt; ++c) v[c] = t[r->take[c]];
   }
+  del_mblk(ok, kord);
+  r->start = start;
 }
 
 // The member set of key ordinal k, made on its first use from the
