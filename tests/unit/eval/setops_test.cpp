@@ -152,6 +152,22 @@ TEST_F(SetOps, SlicesAndSelections) {
   // The walks took P's values from E's members: no key has a member set.
   EXPECT_EQ(rp->keys->nmem, 2);
   EXPECT_EQ(rp->msets, nullptr);
+  // Trimmed, the keys' nodes go back with their block's pages, not to the
+  // pool's free list; the next walk fills the same block again.
+  setmem* kb = rp->kblock;
+  EXPECT_EQ(rp->keys->first, kb);
+  setmem* free1 = free_setmem[1];
+  slice_trim(e);
+  EXPECT_EQ(rp->keys, nullptr);
+  EXPECT_EQ(rp->nodes, nullptr);
+  EXPECT_EQ(free_setmem[1], free1);
+  set* ps = compiled_set("P");
+  free_members(ps);
+  ps->nmem = -1;
+  EXPECT_EQ(members("P"), "a,1 b,1 c,2");
+  ASSERT_NE(rp->keys, nullptr);
+  EXPECT_EQ(rp->keys->first, kb);
+  EXPECT_EQ(rp->kblock, kb);
   int32_t first = 0;
   EXPECT_EQ(find_slice(e, 1, &first, 0), nullptr);
   set* u = set_enum(new_enum(), 2);
