@@ -116,9 +116,9 @@ void slice_cache_clear(set* S);
 // Gives back what the records of S's cache built for walks alone (the
 // keys, the members grouped by key and their values), which the
 // generation that walked them no longer needs, pages and all; a later use
-// builds them again.  Records whose keys have member sets (slices used as sets, which
-// show those members) keep everything.  Called only while no walk of a
-// slice of S is in progress.
+// builds them again.  Records whose keys have member sets (slices used as
+// sets, which show those members) keep everything.  Called only while no
+// walk of a slice of S is in progress.
 void slice_trim(set* S);
 // Releases S's slice cache when S goes: each record loses its cached
 // reference (and is freed when no slice uses it).
