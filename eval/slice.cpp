@@ -36,15 +36,20 @@ static void drop_build(slice_rec* r) {
   if (r->start) del_mblk(r->sk, r->start);
   drop_walk(r);
   r->start = nullptr;
-  // The keys' nodes are the record's block's: forgotten rather than freed,
+  // Keys' nodes in the record's block are forgotten rather than freed,
   // and their pages given back until the next build fills them again (on
   // a free list they would stay resident, as no other set takes them).
   size_t used = size_t(r->keys->nmem) * node_size(r->nfix);
-  set_forget_table(r->keys);
-  drop_members(r->keys);
+  const char* b = reinterpret_cast<const char*>(r->kblock);
+  const char* f = reinterpret_cast<const char*>(r->keys->first);
+  bool held = f && b <= f && f < b + size_t(r->kcap) * node_size(r->nfix);
+  if (held) {
+    set_forget_table(r->keys);
+    drop_members(r->keys);
+  }
   sdelete(r->keys);
   r->keys = nullptr;
-  narena_release(r->kblock, used);
+  if (held) narena_release(r->kblock, used);
 }
 
 static void free_rec(slice_rec* r) {
@@ -174,13 +179,16 @@ static void build(slice_rec* r, TVA* tva) {
   // its member count at start[k + 1], which the pass below turns in place
   // into each key's place.
   size_t nmem = size_t(S->nmem > 0 ? S->nmem : 0);
-  // At most one key a member: the block holds them all.
-  if (r->kcap < int64_t(nmem) || !r->kblock) {
+  // At most one key a member: the record's block holds them all, made
+  // once they may take 1 MiB (below that a block would cost pages of its
+  // own, and the pool's nodes serve).
+  size_t ksize = node_size(n);
+  if (r->kcap < int64_t(nmem) && nmem * ksize >= (size_t{1} << 20)) {
     r->kblock = setmem_block(n, int64_t(nmem));
     r->kcap = int64_t(nmem);
   }
-  char* knodes = reinterpret_cast<char*>(r->kblock);
-  size_t ksize = node_size(n);
+  char* knodes =
+      r->kcap >= int64_t(nmem) ? reinterpret_cast<char*>(r->kblock) : nullptr;
   int ok = htcl(sizeof(int32_t) * (nmem ? nmem : 1));
   int32_t* kord = static_cast<int32_t*>(new_mblk(ok));
   r->sk = htcl(sizeof(int32_t) * 64);
@@ -195,8 +203,12 @@ static void build(slice_rec* r, TVA* tva) {
     int ord = r->keys->lookup(key);
     if (ord < 0) {
       ord = r->keys->nmem;
-      if (ord >= r->kcap) bug("slice key %d of %d members", ord, int(nmem));
-      r->keys->addmem(key, reinterpret_cast<setmem*>(knodes + ord * ksize));
+      setmem* node = nullptr;
+      if (knodes) {
+        if (ord >= r->kcap) bug("slice key %d of %d members", ord, int(nmem));
+        node = reinterpret_cast<setmem*>(knodes + ord * ksize);
+      }
+      r->keys->addmem(key, node);
       start = counts_room(start, &r->sk, size_t(ord) + 2);
       start[ord + 1] = 0;
     }

@@ -41,8 +41,9 @@ struct slice_rec {
                         // member that make a slice member, side by side:
                         // a walk of one key reads them in one run
   set** msets;          // per key ordinal, its member set once made, or null
-  setmem* kblock;       // the keys' member nodes (setmem_block), kept for
-                        // rebuilds: its pages go back while the keys do
+  setmem* kblock;       // the keys' member nodes when many (setmem_block),
+                        // kept for rebuilds: its pages go back while the
+                        // keys do; null: the pool's nodes
   int64_t kcap;         // nodes kblock holds
   int32_t sk, nk, mk;   // size classes of start, nodes and msets
   int32_t vk;           // size class of vals
