@@ -61,13 +61,17 @@ int svupdate(symval* v, cstr* s, symbol* num) {
 // Makes the block *p (class *k, -1 or a null *p for none) hold need bytes,
 // of which the first have are kept; new bytes are zero.  Classes at least
 // double, so that growing by one member at a time costs amortised O(1).
+// The block comes zeroed from the pool, which writes no fresh page: the
+// part of a large class beyond the members never becomes memory.
 static void grow(void** p, int32_t* k, size_t need, size_t have) {
   if (*p && need <= (size_t{8} << *k)) return;
   int knew = htcl(need);
   if (*p && knew <= *k) knew = *k + 1;
-  void* b = *p ? ext_mblk(*k, *p, knew, have) : new_mblk(knew);
-  if (!*p) have = 0;
-  std::memset(static_cast<char*>(b) + have, 0, (size_t{8} << knew) - have);
+  void* b = new_mblk(knew, 1);
+  if (*p) {
+    std::memcpy(b, *p, have);
+    del_mblk(*k, *p);
+  }
   *p = b;
   *k = knew;
 }

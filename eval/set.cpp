@@ -99,10 +99,6 @@ static void check_arity(int arity) {
   if (arity < 0 || arity > TUPMAX) bug("arity %d > TUPMAX = %d", arity, TUPMAX);
 }
 
-static size_t node_size(int arity) {
-  return sizeof(setmem) + size_t(arity) * sizeof(symbol*);
-}
-
 // Size class of the bucket array of a table of order k: 2^k node numbers.
 static int htab_class(int k) { return k > 0 ? k - 1 : 0; }
 
@@ -144,6 +140,12 @@ setmem* new_setmem(int arity) {
   node_next += size;
   *m = setmem{};
   return m;
+}
+
+setmem* setmem_block(int arity, int64_t count) {
+  check_arity(arity);
+  return reinterpret_cast<setmem*>(
+      take_nodes(node_size(arity) * size_t(count > 0 ? count : 1)));
 }
 
 // Sets aside one block for count more nodes of the arity when that many
@@ -299,12 +301,13 @@ static inline void append_node(set* s, setmem* m) {
   s->last = m;
 }
 
-int set::addmem(symbol* const* t) {
+int set::addmem(symbol* const* t, setmem* node) {
   lent_bug(this, "addmem");
   uint32_t* b = bucket(this, t);
   setmem* dead;
   if (find_in_chain(setmem_at(*b), t, arity, &dead)) return 1;
-  setmem* m = new_setmem(arity);
+  setmem* m = node ? node : new_setmem(arity);
+  if (node) *m = setmem{};
   link_in_chain(b, dead, m);
   append_node(this, m);
   m->ord = nmem++;

@@ -165,7 +165,10 @@ struct set {
   // 1 when a live member equal to t is present (nothing changes), else 0
   // after appending t as a new member (the table grows as needed).  The
   // table must exist.
-  int addmem(symbol* const* t);
+  // With node non-null, a new member takes that node (of the set's arity,
+  // from a block of the caller's: setmem_block) instead of one of the pool's;
+  // when t is present the node is left alone.
+  int addmem(symbol* const* t, setmem* node = nullptr);
   // Ordinal of t or -1.  The table must exist.  *node gets the matching
   // member: the live one, else a deleted one (ordinal -1), else null;
   // *slot the bucket slot of t.  Without slot, the hinted member and the
@@ -225,6 +228,17 @@ extern set* set_interval_free_list;  // set_interval
 // arity outside 0..TUPMAX, or a node that node numbers cannot reach, is a
 // bug.
 setmem* new_setmem(int arity);
+// Room for count member nodes of the arity side by side in the numbered
+// arena (node_size(arity) bytes each, not cleared), for a holder that
+// places members in them itself (set::addmem with a node), forgets them
+// before their set goes (drop_members), and gives the pages back when done
+// (narena_release) to fill them again later.  The range is never reused
+// otherwise: it goes with `reset`.
+setmem* setmem_block(int arity, int64_t count);
+// Bytes of a member node of the arity: the head and its tuple.
+inline size_t node_size(int arity) {
+  return sizeof(setmem) + size_t(arity) * sizeof(symbol*);
+}
 // Gives back a chain linked through next, starting at first; null does
 // nothing.
 void del_setmem(int arity, setmem* first);

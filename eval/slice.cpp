@@ -2,7 +2,6 @@
 #include "eval/slice.h"
 
 #include <cstring>
-#include <vector>
 
 #include "eval/dispatch.h"
 #include "eval/setclass.h"
@@ -37,8 +36,20 @@ static void drop_build(slice_rec* r) {
   if (r->start) del_mblk(r->sk, r->start);
   drop_walk(r);
   r->start = nullptr;
+  // Keys' nodes in the record's block are forgotten rather than freed,
+  // and their pages given back until the next build fills them again (on
+  // a free list they would stay resident, as no other set takes them).
+  size_t used = size_t(r->keys->nmem) * node_size(r->nfix);
+  const char* b = reinterpret_cast<const char*>(r->kblock);
+  const char* f = reinterpret_cast<const char*>(r->keys->first);
+  bool held = f && b <= f && f < b + size_t(r->kcap) * node_size(r->nfix);
+  if (held) {
+    set_forget_table(r->keys);
+    drop_members(r->keys);
+  }
   sdelete(r->keys);
   r->keys = nullptr;
+  if (held) narena_release(r->kblock, used);
 }
 
 static void free_rec(slice_rec* r) {
@@ -139,6 +150,20 @@ set* set_slice(set* S, expr* key, const int32_t* pos, int nfix, int whole) {
   return s;
 }
 
+// An array of 32-bit counts in a pool block of class *k, grown by doubling
+// to hold at least n: a freed block of 1 MiB and more gives its pages back
+// (support/pool.h), where the general allocator's heap would keep them
+// resident through the phases after generation.
+static int32_t* counts_room(int32_t* a, int* k, size_t n) {
+  size_t have = size_t(8) << *k;
+  if (n * sizeof(int32_t) <= have) return a;
+  int knew = htcl(n * sizeof(int32_t));
+  if (knew < *k + 1) knew = *k + 1;
+  a = static_cast<int32_t*>(ext_mblk(*k, a, knew, have));
+  *k = knew;
+  return a;
+}
+
 // The record from S's members: their keys first, then S's members grouped
 // by key in one array of node numbers, their slice members' values beside
 // it in the same order, written in the same pass.
@@ -150,9 +175,26 @@ static void build(slice_rec* r, TVA* tva) {
   r->stale = 0;
   int n = r->nfix;
   r->keys = set_enum(new_enum(), n);
-  // Each member's key ordinal in S's order, and the members per key.
-  std::vector<int32_t> kord, count;
-  kord.reserve(size_t(S->nmem > 0 ? S->nmem : 0));
+  // Each member's key ordinal in S's order (kord), and per key ordinal k
+  // its member count at start[k + 1], which the pass below turns in place
+  // into each key's place.
+  size_t nmem = size_t(S->nmem > 0 ? S->nmem : 0);
+  // At most one key a member: the record's block holds them all, made
+  // once they may take 1 MiB (below that a block would cost pages of its
+  // own, and the pool's nodes serve).
+  size_t ksize = node_size(n);
+  if (r->kcap < int64_t(nmem) && nmem * ksize >= (size_t{1} << 20)) {
+    r->kblock = setmem_block(n, int64_t(nmem));
+    r->kcap = int64_t(nmem);
+  }
+  char* knodes =
+      r->kcap >= int64_t(nmem) ? reinterpret_cast<char*>(r->kblock) : nullptr;
+  int ok = htcl(sizeof(int32_t) * (nmem ? nmem : 1));
+  int32_t* kord = static_cast<int32_t*>(new_mblk(ok));
+  r->sk = htcl(sizeof(int32_t) * 64);
+  int32_t* start = static_cast<int32_t*>(new_mblk(r->sk));
+  start[0] = 0;
+  size_t nm = 0;
   symbol* key[TUPMAX];
   for (setmem* m = S->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
@@ -161,34 +203,41 @@ static void build(slice_rec* r, TVA* tva) {
     int ord = r->keys->lookup(key);
     if (ord < 0) {
       ord = r->keys->nmem;
-      r->keys->addmem(key);
-      count.push_back(0);
+      setmem* node = nullptr;
+      if (knodes) {
+        if (ord >= r->kcap) bug("slice key %d of %d members", ord, int(nmem));
+        node = reinterpret_cast<setmem*>(knodes + ord * ksize);
+      }
+      r->keys->addmem(key, node);
+      start = counts_room(start, &r->sk, size_t(ord) + 2);
+      start[ord + 1] = 0;
     }
-    ++count[size_t(ord)];
-    kord.push_back(ord);
+    ++start[ord + 1];
+    kord = counts_room(kord, &ok, nm + 1);
+    kord[nm++] = ord;
   }
-  size_t nk = count.size();
-  r->sk = htcl(sizeof(int32_t) * (nk + 1));
-  r->start = static_cast<int32_t*>(new_mblk(r->sk));
-  r->start[0] = 0;
-  for (size_t k = 0; k < nk; ++k) {
-    r->start[k + 1] = r->start[k] + count[k];
-    count[k] = r->start[k];
-  }
-  r->nk = htcl(sizeof(uint32_t) * (kord.empty() ? 1 : kord.size()));
+  size_t nk = size_t(r->keys->nmem);
+  // start[k] becomes the place of key k's first member, the cursor of the
+  // placing pass, which leaves it at the place of key k + 1's first.
+  for (size_t k = 1; k <= nk; ++k) start[k] += start[k - 1];
+  for (size_t k = nk; k > 0; --k) start[k] = start[k - 1];
+  r->nk = htcl(sizeof(uint32_t) * (nm ? nm : 1));
   r->nodes = static_cast<uint32_t*>(new_mblk(r->nk));
   size_t nt = size_t(r->ntake);
-  r->vk = htcl(sizeof(symbol*) * (kord.empty() || !nt ? 1 : kord.size() * nt));
+  r->vk = htcl(sizeof(symbol*) * (!nm || !nt ? 1 : nm * nt));
   r->vals = static_cast<symbol**>(new_mblk(r->vk));
   size_t i = 0;
+  int32_t* next = start + 1;
   for (setmem* m = S->first; m; m = snext(m)) {
     if (m->ord < 0) continue;
-    int32_t at = count[size_t(kord[i++])]++;
+    int32_t at = next[kord[i++]]++;
     r->nodes[at] = setmem_no(m);
     symbol* const* t = m->tup();
     symbol** v = r->vals + size_t(at) * nt;
     for (size_t c = 0; c < nt; ++c) v[c] = t[r->take[c]];
   }
+  del_mblk(ok, kord);
+  r->start = start;
 }
 
 // The member set of key ordinal k, made on its first use from the

@@ -41,6 +41,10 @@ struct slice_rec {
                         // member that make a slice member, side by side:
                         // a walk of one key reads them in one run
   set** msets;          // per key ordinal, its member set once made, or null
+  setmem* kblock;       // the keys' member nodes when many (setmem_block),
+                        // kept for rebuilds: its pages go back while the
+                        // keys do; null: the pool's nodes
+  int64_t kcap;         // nodes kblock holds
   int32_t sk, nk, mk;   // size classes of start, nodes and msets
   int32_t vk;           // size class of vals
   int32_t stale;        // the sliced set was generated again since the build
@@ -112,10 +116,10 @@ inline void slice_values(const set* s, const uint32_t* at, symbol** v) {
 void slice_cache_clear(set* S);
 // Gives back what the records of S's cache built for walks alone (the
 // keys, the members grouped by key and their values), which the
-// generation that walked them no longer needs; a later use builds them
-// again.  Records whose keys have member sets (slices used as sets, which
-// show those members) keep everything.  Called only while no walk of a
-// slice of S is in progress.
+// generation that walked them no longer needs, pages and all; a later use
+// builds them again.  Records whose keys have member sets (slices used as
+// sets, which show those members) keep everything.  Called only while no
+// walk of a slice of S is in progress.
 void slice_trim(set* S);
 // Releases S's slice cache when S goes: each record loses its cached
 // reference (and is freed when no slice uses it).

@@ -432,13 +432,23 @@ static void released_span(const void* p, size_t len, uintptr_t* a,
   if (*e <= *a) *a = *e = b;
 }
 
+// Gives the pages [a, e) back to the system.  Should it refuse, they are
+// cleared here instead: their holder relies on them reading zero.
+static void give_back(uintptr_t a, uintptr_t e) {
+  if (e > a && madvise(reinterpret_cast<void*>(a), e - a, MADV_DONTNEED))
+    std::memset(reinterpret_cast<void*>(a), 0, e - a);
+}
+
 static void release_pages(void* p, size_t len) {
   uintptr_t a, e;
   released_span(p, len, &a, &e);
-  // Should the system refuse, the pages are cleared here instead: a block
-  // taken again relies on them reading zero.
-  if (e > a && madvise(reinterpret_cast<void*>(a), e - a, MADV_DONTNEED))
-    std::memset(reinterpret_cast<void*>(a), 0, e - a);
+  give_back(a, e);
+}
+
+void narena_release(void* p, size_t n) {
+  constexpr uintptr_t PAGE = 4096;
+  uintptr_t b = reinterpret_cast<uintptr_t>(p);
+  give_back((b + PAGE - 1) & ~(PAGE - 1), (b + n) & ~(PAGE - 1));
 }
 
 // Clears a block taken from a free list: the pages it gave back read as

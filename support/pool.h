@@ -91,6 +91,10 @@ extern char* narena_base;
 // The next n bytes of the numbered arena (n a multiple of 16), not zeroed.
 // A full arena ends the session through Malloc_failure.
 void* narena_take(size_t n);
+// Gives back to the system the whole pages inside [p, p + n), a range of
+// the numbered arena whose records its holder no longer needs: the range
+// stays the holder's, and a page of it touched again reads zero.
+void narena_release(void* p, size_t n);
 // n bytes rounded up to a multiple of 8 from the zeroed arena.  mem(0)
 // returns the current position without advancing.
 void* mem(size_t n);

@@ -152,6 +152,20 @@ TEST_F(SetOps, SlicesAndSelections) {
   // The walks took P's values from E's members: no key has a member set.
   EXPECT_EQ(rp->keys->nmem, 2);
   EXPECT_EQ(rp->msets, nullptr);
+  // Trimmed, a small set's keys go back to the pool's nodes; the next
+  // walk builds them again.
+  EXPECT_EQ(rp->kblock, nullptr);
+  setmem* free1 = free_setmem[1];
+  slice_trim(e);
+  EXPECT_EQ(rp->keys, nullptr);
+  EXPECT_EQ(rp->nodes, nullptr);
+  EXPECT_NE(free_setmem[1], free1);
+  set* ps = compiled_set("P");
+  free_members(ps);
+  ps->nmem = -1;
+  EXPECT_EQ(members("P"), "a,1 b,1 c,2");
+  ASSERT_NE(rp->keys, nullptr);
+  EXPECT_EQ(rp->keys->nmem, 2);
   int32_t first = 0;
   EXPECT_EQ(find_slice(e, 1, &first, 0), nullptr);
   set* u = set_enum(new_enum(), 2);
@@ -202,6 +216,47 @@ TEST_F(SetOps, SlicesAndSelections) {
   EXPECT_EQ(static_cast<slice_rec*>(static_cast<set3p*>(x1)->f2)->stale, 0);
   sdelete(x1);
   sdelete(x);
+}
+
+// The keys of a large set's slice record (their nodes may take 1 MiB) lie
+// in a block of the record's own: trimmed, they go back with its pages,
+// not to the pool's free list, and the next walk fills the same block.
+TEST_F(SetOps, SliceKeysOfALargeSetLieInABlockOfTheirOwn) {
+  set* u = set_enum(new_enum(), 2);
+  for (int i = 1; i <= 50000; ++i) {
+    symbol* t[2] = {Number(i), Number(i % 7)};
+    u->addmem(t);
+  }
+  expr* key = new_lit(Number(3));
+  key->op = functab[OPLIT];
+  ++u->refcnt;
+  int32_t second = 1;
+  set* s3 = set_slice(u, key, &second, 1, 0);
+  slice_rec* r = static_cast<slice_rec*>(static_cast<set3p*>(s3)->f2);
+  auto walk = [&] {
+    int32_t n = -1;
+    const uint32_t* at = slice_walk(s3, context(), &n);
+    EXPECT_EQ(n, 7143);  // 3, 10, ..., 49997
+    symbol* v = nullptr;
+    if (at) slice_values(s3, at, &v);
+    EXPECT_EQ(v, Number(3));
+  };
+  walk();
+  ASSERT_NE(r->keys, nullptr);
+  EXPECT_EQ(r->keys->nmem, 7);
+  EXPECT_EQ(r->kcap, 50000);
+  EXPECT_EQ(r->keys->first, r->kblock);
+  setmem* kb = r->kblock;
+  setmem* free1 = free_setmem[1];
+  slice_trim(u);
+  EXPECT_EQ(r->keys, nullptr);
+  EXPECT_EQ(free_setmem[1], free1);
+  walk();
+  ASSERT_NE(r->keys, nullptr);
+  EXPECT_EQ(r->keys->first, kb);
+  EXPECT_EQ(r->kblock, kb);
+  sdelete(s3);
+  sdelete(u);
 }
 
 // An item names as many components as its set has: a mismatch is
