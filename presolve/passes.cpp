@@ -46,26 +46,23 @@ static bool opaque_rows_possible(const Presolve* P) {
   return P->ac->n_nonlin_parts_con || P->dflag || P->vpl || P->cpair;
 }
 
-// The per-constraint arrays in one block: two of doubles, one of floats
-// (wmax, only where it serves), four of ints (nterms only where rows may
-// hold nonlinear variables, nfree only when it will not be collection's
-// counts), and the row queue's two stacks (room for every row in each).
+// The per-constraint arrays in one block: two of doubles, four of ints
+// (nterms only where rows may hold nonlinear variables, nfree only when it
+// will not be collection's counts), the row queue's two stacks (room for
+// every row in each) and one of width codes (wmax, only where it serves).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
   bool widths = !P->cpair && !P->vpl;
   bool own_nfree = !counts_known(P);
   bool opaque = opaque_rows_possible(P);
-  size_t bytes = nc * (2 * 8 + (widths ? 4 : 0) + (opaque ? 4 : 0) + 2 * 4 +
-                       (own_nfree ? 4 : 0)) +
-                 4 * (2 * nc + 2);
+  size_t bytes = nc * (2 * 8 + (opaque ? 4 : 0) + 2 * 4 + (own_nfree ? 4 : 0)) +
+                 4 * (2 * nc + 2) + (widths ? nc : 0);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
   scratch_add(P, b, k);
   P->actlb = reinterpret_cast<double*>(b);
   P->actub = P->actlb + nc;
-  P->wmax = widths ? reinterpret_cast<float*>(P->actub + nc) : nullptr;
-  int32_t* ints = widths ? reinterpret_cast<int32_t*>(P->wmax + nc)
-                         : reinterpret_cast<int32_t*>(P->actub + nc);
+  int32_t* ints = reinterpret_cast<int32_t*>(P->actub + nc);
   P->nterms = opaque ? ints : nullptr;
   P->ninflb = ints + (opaque ? nc : 0);
   P->ninfub = P->ninflb + nc;
@@ -74,6 +71,7 @@ static void row_arrays(Presolve* P) {
   P->rqcap = int32_t(2 * nc + 2);
   P->nba = P->rqcap;
   P->nrq = 0;
+  P->wmax = widths ? reinterpret_cast<uint8_t*>(P->rq + P->rqcap) : nullptr;
 }
 
 // Collection's counts, once the row lists are laid out by them, serve as
@@ -221,7 +219,7 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
   bool close_inf = close && HUGE_VAL <= tol;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
-  float* wmax = P->wmax;
+  uint8_t* wmax = P->wmax;
   bool fill = counts_known(P);
   char* block = nullptr;
   if (fill) {
@@ -292,7 +290,7 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
     // directed sum (add_dir) on the side its sign gives (vcontrib_lb0).
     bool unit_ub = lb0 && rounding::safe_nz(ub);
     double *actlb = P->actlb, *actub = P->actub;
-    float fd = finite ? width_float(d) : 0;
+    uint8_t fd = finite ? width_code(d) : 0;
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= ncons) break;
@@ -598,7 +596,7 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   // read, or no more of them.
   auto none_gains = [&] {
     return !(lower ? P->ninfub[i] : P->ninflb[i]) && P->wmax &&
-           P->wmax[i] <= slack_lo;
+           width_of(P->wmax[i]) <= slack_lo;
   };
   if (!ninf) {
     slack_lo = slack_down<lower>(rb, act, near);

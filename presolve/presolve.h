@@ -83,7 +83,7 @@ struct Presolve {
   // has nothing to deduce.  Null when bounds may change without a bound
   // update (complementarity pairs) or piecewise-linear terms join the
   // rows.
-  float* wmax;
+  uint8_t* wmax;
   double *vlb, *vub;      // second variable-bound pair
   double *vlb0, *vub0;    // first variable-bound pair
   int32_t vsplit;  // bits 1, 2: the second pair's lower, upper side still

@@ -269,7 +269,7 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb) {
   int32_t ncons = P->ncons;
   // j's rows take its width where it may have grown: the bound was
   // infinite, or moved outward.
-  float* wmax = nullptr;
+  uint8_t* wmax = nullptr;
   double d = 0;
   if (P->wmax && (was_inf || (upper ? nb > old : nb < old))) {
     double lb = P->vlb[j], ub = P->vub[j];
