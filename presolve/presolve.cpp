@@ -186,14 +186,13 @@ static void reset_state(int level) {
   (void)level;
 }
 
-// The sending orders: var_order and var_pos (class of the per-variable
-// 4-byte arrays), the shapes' row order (class of the per-row ones); made
-// once per collection, kept in the AC.
+// The sending orders: var_order (class of the per-variable 4-byte arrays),
+// the shapes' row order (class of the per-row ones); made once per
+// collection, kept in the AC.  var_pos, written last, is made by nlvshift.
 static void order_arrays(Presolve* P) {
   AC* ac = P->ac;
   int kv = elem_class(ac->var_class, 4), kr = elem_class(ac->row_class, 4);
   if (!ac->var_order) ac->var_order = static_cast<int32_t*>(new_mblk(kv, 1));
-  if (!ac->var_pos) ac->var_pos = static_cast<int32_t*>(new_mblk(kv, 1));
   if (!ac->shape_work.order) {
     ac->shape_work.order = static_cast<int32_t*>(new_mblk(kr, 1));
     ac->shape_work.k = kr;
