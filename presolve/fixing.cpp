@@ -91,11 +91,11 @@ static void fix_linear(Presolve* P, int32_t j, double v, double lo,
     if (std::isfinite(in_lb))
       msacl(a, in_lb, &P->actlb[i]);
     else
-      --P->ninflb[i];
+      P->ninflb.dec(i);
     if (std::isfinite(in_ub))
       msacu(a, in_ub, &P->actub[i]);
     else
-      --P->ninfub[i];
+      P->ninfub.dec(i);
     if (!(P->rstat[i] & RS_GONE)) row_bounds_less(P, i, a * v);
     if (bound_adjust) rescan(P, i, v != in_lb, v != in_ub);
     compl_after_fix(P, i);
@@ -121,11 +121,11 @@ static void fix_pl(Presolve* P, int32_t j, double v) {
         if (std::isfinite(lo))
           P->actlb[i] -= lo;
         else
-          --P->ninflb[i];
+          P->ninflb.dec(i);
         if (std::isfinite(hi))
           P->actub[i] -= hi;
         else
-          --P->ninfub[i];
+          P->ninfub.dec(i);
       }
       if (--P->nterms[i] == 0) queue_singleton(P, i);
       compl_after_fix(P, i);

@@ -46,17 +46,47 @@ static bool opaque_rows_possible(const Presolve* P) {
   return P->ac->n_nonlin_parts_con || P->dflag || P->vpl || P->cpair;
 }
 
-// The per-constraint arrays in one block: two of doubles, four of ints
-// (nterms only where rows may hold nonlinear variables, nfree only when it
-// will not be collection's counts), the row queue's two stacks (room for
-// every row in each) and one of width codes (wmax, only where it serves).
+// Whether the rows are linear and stay so: no phase after the reductions
+// changes them (piecewise-linear terms, set domains, complementarity,
+// logical constraints, defined or random variables, nonlinear parts).
+static bool linear_rows_only(const Presolve* P) {
+  const AC* ac = P->ac;
+  return !P->vpl && !ac->var_domain && !ac->n_compl && !ac->n_logical &&
+         !ac->con_defvar && !ac->n_defvar && !ac->n_rand_var &&
+         !ac->n_nonlin_parts_con && !ac->n_nonlin_parts_obj && !P->is_ndef;
+}
+
+// Whether the infinity counts fit 16 bits: the rows are linear and stay
+// so, so that a row counts at most one end per term on each side, and no
+// row has 32768 terms by collection's counts, or there are no more
+// columns than 65535 (a row holds each column once).  A count that
+// outgrows 16 bits all the same is caught (row_counts_overflow).
+static bool short_counts(const Presolve* P) {
+  if (!linear_rows_only(P)) return false;
+  if (P->nvars <= 65535) return true;
+  if (!counts_known(P)) return false;
+  const int32_t* len = P->ac->con_nlin;
+  return *std::max_element(len, len + P->ncons) < 32768;
+}
+
+void row_counts_overflow() {
+  bug("presolve: an infinity count of a row passed 65535");
+}
+
+// The per-constraint arrays in one block: two of doubles, up to two of
+// ints (nterms only where rows may hold nonlinear variables, nfree only
+// when it will not be collection's counts), the row queue's two stacks
+// (room for every row in each), the infinity counts (ninflb, ninfub: 16
+// bits a count where short_counts allows, else 32) and the width codes
+// (wmax, only where it serves).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
   bool widths = !P->cpair && !P->vpl;
   bool own_nfree = !counts_known(P);
   bool opaque = opaque_rows_possible(P);
-  size_t bytes = nc * (2 * 8 + (opaque ? 4 : 0) + 2 * 4 + (own_nfree ? 4 : 0)) +
-                 4 * (2 * nc + 2) + (widths ? nc : 0);
+  size_t count_bytes = short_counts(P) ? 2 : 4;
+  size_t bytes = nc * (2 * 8 + (opaque ? 4 : 0) + (own_nfree ? 4 : 0)) +
+                 4 * (2 * nc + 2) + 2 * count_bytes * nc + (widths ? nc : 0);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
   scratch_add(P, b, k);
@@ -64,14 +94,23 @@ static void row_arrays(Presolve* P) {
   P->actub = P->actlb + nc;
   int32_t* ints = reinterpret_cast<int32_t*>(P->actub + nc);
   P->nterms = opaque ? ints : nullptr;
-  P->ninflb = ints + (opaque ? nc : 0);
-  P->ninfub = P->ninflb + nc;
-  P->nfree = own_nfree ? P->ninfub + nc : nullptr;
-  P->rq = P->ninfub + nc + (own_nfree ? nc : 0);
+  P->nfree = own_nfree ? ints + (opaque ? nc : 0) : nullptr;
+  P->rq = ints + (opaque ? nc : 0) + (own_nfree ? nc : 0);
   P->rqcap = int32_t(2 * nc + 2);
   P->nba = P->rqcap;
   P->nrq = 0;
-  P->wmax = widths ? reinterpret_cast<uint8_t*>(P->rq + P->rqcap) : nullptr;
+  char* after = reinterpret_cast<char*>(P->rq + P->rqcap);
+  if (count_bytes == 2) {
+    auto* c = reinterpret_cast<uint16_t*>(after);
+    P->ninflb = c;
+    P->ninfub = c + nc;
+  } else {
+    auto* c = reinterpret_cast<int32_t*>(after);
+    P->ninflb = c;
+    P->ninfub = c + nc;
+  }
+  after += 2 * count_bytes * nc;
+  P->wmax = widths ? reinterpret_cast<uint8_t*>(after) : nullptr;
 }
 
 // Collection's counts, once the row lists are laid out by them, serve as
@@ -265,13 +304,13 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
       // sign gives (vcontrib_lb0), and adds nothing else.  Its bounds are
       // close only for an infinite tolerance.
       if (close_inf) close->push_back(j);
-      int32_t *ninflb = P->ninflb, *ninfub = P->ninfub;
+      row_counts ninflb = P->ninflb, ninfub = P->ninfub;
       for (varref* t = P->cols[j]; t; t = vnext(t)) {
         int32_t i = t->index;
         if (i >= ncons) break;
         double a = t->coef;
         if (a != 0 && std::isfinite(a))
-          ++(a > 0 ? ninfub : ninflb)[i];
+          (a > 0 ? ninfub : ninflb).inc(i);
         else
           vcontrib(P, i, a, lb, ub, near);
         ++nfree[i];
@@ -703,7 +742,8 @@ static void scan(Presolve* P, int32_t i, last_deduced* last) {
 static int32_t queue_all(Presolve* P) {
   P->nba = P->rqcap;
   uint32_t* rstat = P->rstat;
-  const int32_t *nterms = P->nterms, *ninflb = P->ninflb, *ninfub = P->ninfub;
+  const int32_t* nterms = P->nterms;
+  const row_counts ninflb = P->ninflb, ninfub = P->ninfub;
   const double *rlb = P->rlb, *rub = P->rub;
   int32_t n = 0;
   for (int32_t i = 0; i < P->ncons; ++i) {
@@ -833,7 +873,8 @@ static void ranges(Presolve* P) {
   // row-bound pair may be made meanwhile (relax_side): it is read through
   // the record.
   const uint32_t* rstat = P->rstat;
-  const int32_t *nterms = P->nterms, *ninflb = P->ninflb, *ninfub = P->ninfub;
+  const int32_t* nterms = P->nterms;
+  const row_counts ninflb = P->ninflb, ninfub = P->ninfub;
   const double *actlb = P->actlb, *actub = P->actub;
   const double *rlb = P->rlb, *rub = P->rub;
   vb_Ltol = negInfinity;
@@ -880,18 +921,15 @@ void reduce_release(Presolve* P) {
   // (fixings, eliminations, rows added, a row queue): piecewise-linear
   // terms, set domains, complementarity, logical constraints, defined or
   // random variables, nonlinear parts.
-  const AC* ac = P->ac;
-  if (!P->actlb || P->vpl || ac->var_domain || ac->n_compl || ac->n_logical ||
-      ac->con_defvar || ac->n_defvar || ac->n_rand_var ||
-      ac->n_nonlin_parts_con || ac->n_nonlin_parts_obj || P->is_ndef)
-    return;
+  if (!P->actlb || !linear_rows_only(P)) return;
   // nfree is a block of its own when it was collection's counts.
   scratch_drop(P, P->nfree);
   scratch_drop(P, P->actlb);
   scratch_drop(P, P->rbeg);
   P->actlb = P->actub = nullptr;
   P->wmax = nullptr;
-  P->nterms = P->ninflb = P->ninfub = P->nfree = P->rq = nullptr;
+  P->nterms = P->nfree = P->rq = nullptr;
+  P->ninflb = P->ninfub = row_counts();
   P->nrq = 0;
   P->nba = P->rqcap = 0;
   P->rbeg = nullptr;

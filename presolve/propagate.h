@@ -26,11 +26,11 @@ inline void vcontrib(Presolve* P, int32_t row, double a, double lb,
   if (std::isfinite(lo))
     macl(a, lo, &P->actlb[row], near);
   else
-    ++P->ninflb[row];
+    P->ninflb.inc(row);
   if (std::isfinite(hi))
     macu(a, hi, &P->actub[row], near);
   else
-    ++P->ninfub[row];
+    P->ninfub.inc(row);
 }
 
 // vcontrib for x's lower bound +0 (the common nonnegative variable) and a
@@ -41,7 +41,7 @@ inline void vcontrib_lb0(Presolve* P, int32_t row, double a, double ub,
                          bool near) {
   bool pos = a > 0;
   if (!std::isfinite(ub))
-    ++(pos ? P->ninfub : P->ninflb)[row];
+    (pos ? P->ninfub : P->ninflb).inc(row);
   else if (pos)
     macu(a, ub, &P->actub[row], near);
   else
