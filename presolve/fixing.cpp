@@ -85,7 +85,7 @@ static void fix_linear(Presolve* P, int32_t j, double v, double lo,
       obj_const_add(P, i, v * a);
       continue;
     }
-    --P->nfree[i];
+    P->nfree.dec(i);
     queue_singleton(P, i);
     double in_lb = a > 0 ? lo : hi, in_ub = a > 0 ? hi : lo;
     if (std::isfinite(in_lb))
@@ -375,7 +375,7 @@ void pvmerge(Presolve* P, int32_t j) {
       int32_t i = t->index;
       if (s != 0) {
         col_insert(P, j, i, s);
-        if (i < P->ncons) ++P->nfree[i];
+        if (i < P->ncons) P->nfree.inc(i);
       }
       plterm** p = &P->vpl[j];
       while (*p != t) p = &(*p)->next;

@@ -74,19 +74,21 @@ void row_counts_overflow() {
 }
 
 // The per-constraint arrays in one block: two of doubles, up to two of
-// ints (nterms only where rows may hold nonlinear variables, nfree only
-// when it will not be collection's counts), the row queue's two stacks
-// (room for every row in each), the infinity counts (ninflb, ninfub: 16
-// bits a count where short_counts allows, else 32) and the width codes
-// (wmax, only where it serves).
+// ints (nterms only where rows may hold nonlinear variables, nfree where
+// it is neither collection's counts nor short), the row queue's two
+// stacks (room for every row in each), the infinity counts (ninflb,
+// ninfub) and, where short_counts allows, nfree in 16 bits a count (else
+// 32), and the width codes (wmax, only where it serves).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
   bool widths = !P->cpair && !P->vpl;
-  bool own_nfree = !counts_known(P);
   bool opaque = opaque_rows_possible(P);
-  size_t count_bytes = short_counts(P) ? 2 : 4;
+  bool shorts = short_counts(P);
+  bool own_nfree = !shorts && !counts_known(P);
+  size_t count_bytes = shorts ? 2 : 4;
   size_t bytes = nc * (2 * 8 + (opaque ? 4 : 0) + (own_nfree ? 4 : 0)) +
-                 4 * (2 * nc + 2) + 2 * count_bytes * nc + (widths ? nc : 0);
+                 4 * (2 * nc + 2) + (shorts ? 3 : 2) * count_bytes * nc +
+                 (widths ? nc : 0);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
   scratch_add(P, b, k);
@@ -94,30 +96,33 @@ static void row_arrays(Presolve* P) {
   P->actub = P->actlb + nc;
   int32_t* ints = reinterpret_cast<int32_t*>(P->actub + nc);
   P->nterms = opaque ? ints : nullptr;
-  P->nfree = own_nfree ? ints + (opaque ? nc : 0) : nullptr;
+  P->nfree = own_nfree ? ints + (opaque ? nc : 0) : row_counts();
   P->rq = ints + (opaque ? nc : 0) + (own_nfree ? nc : 0);
   P->rqcap = int32_t(2 * nc + 2);
   P->nba = P->rqcap;
   P->nrq = 0;
   char* after = reinterpret_cast<char*>(P->rq + P->rqcap);
-  if (count_bytes == 2) {
+  if (shorts) {
     auto* c = reinterpret_cast<uint16_t*>(after);
     P->ninflb = c;
     P->ninfub = c + nc;
+    P->nfree = c + 2 * nc;
   } else {
     auto* c = reinterpret_cast<int32_t*>(after);
     P->ninflb = c;
     P->ninfub = c + nc;
   }
-  after += 2 * count_bytes * nc;
+  after += (shorts ? 3 : 2) * count_bytes * nc;
   P->wmax = widths ? reinterpret_cast<uint8_t*>(after) : nullptr;
 }
 
 // Collection's counts, once the row lists are laid out by them, serve as
-// nfree, zeroed for the walk to count in: the scratch holds the block
-// from here on, and the AC no longer has it (it is made again with the
-// next collection).
+// nfree, zeroed for the walk to count in, unless nfree has 16-bit counts
+// of its own (they then go): the scratch holds the block from here on,
+// and the AC no longer has it (it is made again with the next
+// collection).
 static void adopt_counts(Presolve* P) {
+  if (P->nfree) return con_nlin_drop(P->ac);
   AC* ac = P->ac;
   int32_t* b = ac->con_nlin;
   int k = blkclass(b);
@@ -161,7 +166,7 @@ static size_t starts_bytes(size_t nc) {
 // end of row i's stretch, and moved down as the terms arrive (place),
 // ending at its start, so that a row's terms lie together by decreasing
 // column.  The table of codes is filled in by rows_codes.
-static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
+static void rows_layout(Presolve* P, const row_counts& len, bool coded) {
   size_t nc = size_t(std::max(P->ncons, 0));
   int64_t nz = 0;
   for (size_t i = 0; i < nc; ++i) nz += len[i];
@@ -297,7 +302,8 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
     bool lb0 = std::bit_cast<uint64_t>(lb) == 0;
     // The count arrays held here: their stores could otherwise be taken to
     // change the record's counts.
-    int32_t ncons = P->ncons, *nfree = P->nfree;
+    int32_t ncons = P->ncons;
+    row_counts nfree = P->nfree;
     if (lb0 && !pl && !std::isfinite(ub)) {
       // The common column x >= 0 (no upper bound): each term with a
       // finite nonzero coefficient counts one infinite end, on the side its
@@ -313,7 +319,7 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
           (a > 0 ? ninfub : ninflb).inc(i);
         else
           vcontrib(P, i, a, lb, ub, near);
-        ++nfree[i];
+        nfree.inc(i);
         if (now)
           now = put(i, j, a);
         else
@@ -343,7 +349,7 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
       } else {
         vcontrib(P, i, a, lb, ub, near);
       }
-      ++nfree[i];
+      nfree.inc(i);
       if (finite) {
         if (unit)
           note_unit_width(wmax, i, d, fd);
@@ -397,7 +403,8 @@ static void empty_rows(Presolve* P, bool drop) {
   // The per-row arrays held here: none moves while a run lasts, and the
   // calls below could otherwise be taken to move them.
   const uint32_t* rstat = P->rstat;
-  const int32_t *nfree = P->nfree, *nterms = P->nterms;
+  const row_counts nfree = P->nfree;
+  const int32_t* nterms = P->nterms;
   const double *rlb = P->rlb, *rub = P->rub;
   for (int32_t i = 0; i < P->ncons; ++i) {
     if ((rstat[i] & (RS_GONE | RS_INFEASIBLE)) || nfree[i] ||
@@ -438,7 +445,8 @@ static void close_bounds(Presolve* P, const std::vector<int32_t>* cand) {
 
 static void queue_singletons(Presolve* P) {
   uint32_t* rstat = P->rstat;
-  const int32_t *nterms = P->nterms, *nfree = P->nfree;
+  const int32_t* nterms = P->nterms;
+  const row_counts nfree = P->nfree;
   int32_t* rq = P->rq;
   int32_t n = P->nrq;
   for (int32_t i = 0; i < P->ncons; ++i)
@@ -923,13 +931,13 @@ void reduce_release(Presolve* P) {
   // random variables, nonlinear parts.
   if (!P->actlb || !linear_rows_only(P)) return;
   // nfree is a block of its own when it was collection's counts.
-  scratch_drop(P, P->nfree);
+  scratch_drop(P, P->nfree.block());
   scratch_drop(P, P->actlb);
   scratch_drop(P, P->rbeg);
   P->actlb = P->actub = nullptr;
   P->wmax = nullptr;
-  P->nterms = P->nfree = P->rq = nullptr;
-  P->ninflb = P->ninfub = row_counts();
+  P->nterms = P->rq = nullptr;
+  P->ninflb = P->ninfub = P->nfree = row_counts();
   P->nrq = 0;
   P->nba = P->rqcap = 0;
   P->rbeg = nullptr;

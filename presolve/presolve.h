@@ -58,15 +58,19 @@ static_assert(std::is_trivially_destructible_v<ps_scratch>);
 // Reports a 16-bit row count that would pass 65535 as a bug.
 [[noreturn]] void row_counts_overflow();
 
-// A count per constraint row (the infinite ends of each activity side),
-// in 16 bits where no count can pass 65535 (reduce's row_arrays decides),
-// else in 32.  Read with [], changed with inc and dec.
+// A count per constraint row (the infinite ends of each activity side,
+// the free terms), in 16 bits where no count can pass 65535 (reduce's
+// row_arrays decides), else in 32.  Read with [], changed with inc and
+// dec; block is the array.
 class row_counts {
  public:
   row_counts() = default;
   row_counts(int32_t* w) : w_(w) {}
   row_counts(uint16_t* h) : h_(h) {}
   explicit operator bool() const { return w_ || h_; }
+  void* block() const {
+    return h_ ? static_cast<void*>(h_) : static_cast<void*>(w_);
+  }
   int32_t operator[](size_t i) const { return h_ ? int32_t(h_[i]) : w_[i]; }
   void inc(size_t i) const {
     if (!h_)
@@ -126,7 +130,7 @@ struct Presolve {
                           // and piecewise-linear parts; null when no row
                           // has such parts (opaque_row)
   row_counts ninflb, ninfub;  // infinite terms of each activity side
-  int32_t* nfree;            // free linear terms per constraint
+  row_counts nfree;          // free linear terms per constraint
   int32_t *rorder, *vorder;  // sending orders
   int32_t *rinv, *vinv;      // their inverses
   uint8_t* cpair;            // complementarity pairing byte per row
