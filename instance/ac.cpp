@@ -203,6 +203,8 @@ void drop_var_arrays(AC* ac) {
   drop(&ac->var_ub, k);
   drop(&ac->var_init_val, k);
   drop(&ac->var_status, elem_class(k, 2));
+  // var_pos may be var_order itself (presolve's orders_share).
+  if (ac->var_pos == ac->var_order) ac->var_pos = nullptr;
   drop(&ac->var_order, elem_class(k, 4));
   drop(&ac->var_pos, elem_class(k, 4));
   drop(&ac->var_rc, k);
@@ -267,6 +269,8 @@ void drop_row_arrays(AC* ac) {
   int32_t n = ac->n_con + ac->n_obj;
   vrefzap(&ac->row_terms, k, n);
   plzap(&ac->row_plterms, k, n);
+  // con_pos may be the sending order itself (presolve's orders_share).
+  if (ac->con_pos == ac->con_order_sent) ac->con_pos = nullptr;
   int32_t* alt = ac->shape_alt.order;
   if (alt && alt != ac->shape_work.order)
     drop(&ac->shape_alt.order, ac->shape_alt.k);
@@ -413,6 +417,7 @@ void set_lubs(AC* ac) {
   if (sh->order != ac->con_order_sent) {
     jac_forget(ac);
     cols_from_rows(ac);
+    if (ac->con_pos == ac->con_order_sent) ac->con_pos = nullptr;
     ac->con_order_sent = sh->order;
     int32_t n = ac->n_con + ac->n_obj;
     if (!ac->con_pos && n > 0)

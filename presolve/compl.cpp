@@ -72,7 +72,7 @@ void remark_kind1(Presolve* P, int32_t row, int32_t p) {
   P->cpair[lo + 1] = 1 | CP_PREV;
 }
 
-int ninf(const int32_t* a, int32_t p) { return a ? a[p] : 0; }
+int ninf(const row_counts& a, int32_t p) { return a ? a[p] : 0; }
 
 // Row bounds set in the working pair and, when it is separate, in the
 // second pair too (rows keep one set of limits while paired).

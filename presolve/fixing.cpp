@@ -85,17 +85,17 @@ static void fix_linear(Presolve* P, int32_t j, double v, double lo,
       obj_const_add(P, i, v * a);
       continue;
     }
-    --P->nfree[i];
+    P->nfree.dec(i);
     queue_singleton(P, i);
     double in_lb = a > 0 ? lo : hi, in_ub = a > 0 ? hi : lo;
     if (std::isfinite(in_lb))
       msacl(a, in_lb, &P->actlb[i]);
     else
-      --P->ninflb[i];
+      P->ninflb.dec(i);
     if (std::isfinite(in_ub))
       msacu(a, in_ub, &P->actub[i]);
     else
-      --P->ninfub[i];
+      P->ninfub.dec(i);
     if (!(P->rstat[i] & RS_GONE)) row_bounds_less(P, i, a * v);
     if (bound_adjust) rescan(P, i, v != in_lb, v != in_ub);
     compl_after_fix(P, i);
@@ -121,11 +121,11 @@ static void fix_pl(Presolve* P, int32_t j, double v) {
         if (std::isfinite(lo))
           P->actlb[i] -= lo;
         else
-          --P->ninflb[i];
+          P->ninflb.dec(i);
         if (std::isfinite(hi))
           P->actub[i] -= hi;
         else
-          --P->ninfub[i];
+          P->ninfub.dec(i);
       }
       if (--P->nterms[i] == 0) queue_singleton(P, i);
       compl_after_fix(P, i);
@@ -375,7 +375,7 @@ void pvmerge(Presolve* P, int32_t j) {
       int32_t i = t->index;
       if (s != 0) {
         col_insert(P, j, i, s);
-        if (i < P->ncons) ++P->nfree[i];
+        if (i < P->ncons) P->nfree.inc(i);
       }
       plterm** p = &P->vpl[j];
       while (*p != t) p = &(*p)->next;

@@ -46,41 +46,83 @@ static bool opaque_rows_possible(const Presolve* P) {
   return P->ac->n_nonlin_parts_con || P->dflag || P->vpl || P->cpair;
 }
 
-// The per-constraint arrays in one block: two of doubles, one of floats
-// (wmax, only where it serves), four of ints (nterms only where rows may
-// hold nonlinear variables, nfree only when it will not be collection's
-// counts), and the row queue's two stacks (room for every row in each).
+// Whether the rows are linear and stay so: no phase after the reductions
+// changes them (piecewise-linear terms, set domains, complementarity,
+// logical constraints, defined or random variables, nonlinear parts).
+static bool linear_rows_only(const Presolve* P) {
+  const AC* ac = P->ac;
+  return !P->vpl && !ac->var_domain && !ac->n_compl && !ac->n_logical &&
+         !ac->con_defvar && !ac->n_defvar && !ac->n_rand_var &&
+         !ac->n_nonlin_parts_con && !ac->n_nonlin_parts_obj && !P->is_ndef;
+}
+
+// Whether the infinity counts fit 16 bits: the rows are linear and stay
+// so, so that a row counts at most one end per term on each side, and no
+// row has 32768 terms by collection's counts, or there are no more
+// columns than 65535 (a row holds each column once).  A count that
+// outgrows 16 bits all the same is caught (row_counts_overflow).
+static bool short_counts(const Presolve* P) {
+  if (!linear_rows_only(P)) return false;
+  if (P->nvars <= 65535) return true;
+  if (!counts_known(P)) return false;
+  const int32_t* len = P->ac->con_nlin;
+  return *std::max_element(len, len + P->ncons) < 32768;
+}
+
+void row_counts_overflow() {
+  bug("presolve: an infinity count of a row passed 65535");
+}
+
+// The per-constraint arrays in one block: two of doubles, up to two of
+// ints (nterms only where rows may hold nonlinear variables, nfree where
+// it is neither collection's counts nor short), the row queue's two
+// stacks (room for every row in each), the infinity counts (ninflb,
+// ninfub) and, where short_counts allows, nfree in 16 bits a count (else
+// 32), and the width codes (wmax, only where it serves).
 static void row_arrays(Presolve* P) {
   size_t nc = size_t(std::max(P->ncons, 0));
   bool widths = !P->cpair && !P->vpl;
-  bool own_nfree = !counts_known(P);
   bool opaque = opaque_rows_possible(P);
-  size_t bytes = nc * (2 * 8 + (widths ? 4 : 0) + (opaque ? 4 : 0) + 2 * 4 +
-                       (own_nfree ? 4 : 0)) +
-                 4 * (2 * nc + 2);
+  bool shorts = short_counts(P);
+  bool own_nfree = !shorts && !counts_known(P);
+  size_t count_bytes = shorts ? 2 : 4;
+  size_t bytes = nc * (2 * 8 + (opaque ? 4 : 0) + (own_nfree ? 4 : 0)) +
+                 4 * (2 * nc + 2) + (shorts ? 3 : 2) * count_bytes * nc +
+                 (widths ? nc : 0);
   int k = htcl(bytes);
   auto* b = static_cast<char*>(new_mblk(k, 1));
   scratch_add(P, b, k);
   P->actlb = reinterpret_cast<double*>(b);
   P->actub = P->actlb + nc;
-  P->wmax = widths ? reinterpret_cast<float*>(P->actub + nc) : nullptr;
-  int32_t* ints = widths ? reinterpret_cast<int32_t*>(P->wmax + nc)
-                         : reinterpret_cast<int32_t*>(P->actub + nc);
+  int32_t* ints = reinterpret_cast<int32_t*>(P->actub + nc);
   P->nterms = opaque ? ints : nullptr;
-  P->ninflb = ints + (opaque ? nc : 0);
-  P->ninfub = P->ninflb + nc;
-  P->nfree = own_nfree ? P->ninfub + nc : nullptr;
-  P->rq = P->ninfub + nc + (own_nfree ? nc : 0);
+  P->nfree = own_nfree ? ints + (opaque ? nc : 0) : row_counts();
+  P->rq = ints + (opaque ? nc : 0) + (own_nfree ? nc : 0);
   P->rqcap = int32_t(2 * nc + 2);
   P->nba = P->rqcap;
   P->nrq = 0;
+  char* after = reinterpret_cast<char*>(P->rq + P->rqcap);
+  if (shorts) {
+    auto* c = reinterpret_cast<uint16_t*>(after);
+    P->ninflb = c;
+    P->ninfub = c + nc;
+    P->nfree = c + 2 * nc;
+  } else {
+    auto* c = reinterpret_cast<int32_t*>(after);
+    P->ninflb = c;
+    P->ninfub = c + nc;
+  }
+  after += (shorts ? 3 : 2) * count_bytes * nc;
+  P->wmax = widths ? reinterpret_cast<uint8_t*>(after) : nullptr;
 }
 
 // Collection's counts, once the row lists are laid out by them, serve as
-// nfree, zeroed for the walk to count in: the scratch holds the block
-// from here on, and the AC no longer has it (it is made again with the
-// next collection).
+// nfree, zeroed for the walk to count in, unless nfree has 16-bit counts
+// of its own (they then go): the scratch holds the block from here on,
+// and the AC no longer has it (it is made again with the next
+// collection).
 static void adopt_counts(Presolve* P) {
+  if (P->nfree) return con_nlin_drop(P->ac);
   AC* ac = P->ac;
   int32_t* b = ac->con_nlin;
   int k = blkclass(b);
@@ -124,7 +166,7 @@ static size_t starts_bytes(size_t nc) {
 // end of row i's stretch, and moved down as the terms arrive (place),
 // ending at its start, so that a row's terms lie together by decreasing
 // column.  The table of codes is filled in by rows_codes.
-static void rows_layout(Presolve* P, const int32_t* len, bool coded) {
+static void rows_layout(Presolve* P, const row_counts& len, bool coded) {
   size_t nc = size_t(std::max(P->ncons, 0));
   int64_t nz = 0;
   for (size_t i = 0; i < nc; ++i) nz += len[i];
@@ -221,7 +263,7 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
   bool close_inf = close && HUGE_VAL <= tol;
   // The rounding mode is read once: nothing in the walk sets another.
   bool near = rounding::nearest();
-  float* wmax = P->wmax;
+  uint8_t* wmax = P->wmax;
   bool fill = counts_known(P);
   char* block = nullptr;
   if (fill) {
@@ -260,23 +302,24 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
     bool lb0 = std::bit_cast<uint64_t>(lb) == 0;
     // The count arrays held here: their stores could otherwise be taken to
     // change the record's counts.
-    int32_t ncons = P->ncons, *nfree = P->nfree;
+    int32_t ncons = P->ncons;
+    row_counts nfree = P->nfree;
     if (lb0 && !pl && !std::isfinite(ub)) {
       // The common column x >= 0 (no upper bound): each term with a
       // finite nonzero coefficient counts one infinite end, on the side its
       // sign gives (vcontrib_lb0), and adds nothing else.  Its bounds are
       // close only for an infinite tolerance.
       if (close_inf) close->push_back(j);
-      int32_t *ninflb = P->ninflb, *ninfub = P->ninfub;
+      row_counts ninflb = P->ninflb, ninfub = P->ninfub;
       for (varref* t = P->cols[j]; t; t = vnext(t)) {
         int32_t i = t->index;
         if (i >= ncons) break;
         double a = t->coef;
         if (a != 0 && std::isfinite(a))
-          ++(a > 0 ? ninfub : ninflb)[i];
+          (a > 0 ? ninfub : ninflb).inc(i);
         else
           vcontrib(P, i, a, lb, ub, near);
-        ++nfree[i];
+        nfree.inc(i);
         if (now)
           now = put(i, j, a);
         else
@@ -292,7 +335,7 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
     // directed sum (add_dir) on the side its sign gives (vcontrib_lb0).
     bool unit_ub = lb0 && rounding::safe_nz(ub);
     double *actlb = P->actlb, *actub = P->actub;
-    float fd = finite ? width_float(d) : 0;
+    uint8_t fd = finite ? width_code(d) : 0;
     for (varref* t = P->cols[j]; t; t = vnext(t)) {
       int32_t i = t->index;
       if (i >= ncons) break;
@@ -306,7 +349,7 @@ static void intervals(Presolve* P, std::vector<int32_t>* early,
       } else {
         vcontrib(P, i, a, lb, ub, near);
       }
-      ++nfree[i];
+      nfree.inc(i);
       if (finite) {
         if (unit)
           note_unit_width(wmax, i, d, fd);
@@ -360,7 +403,8 @@ static void empty_rows(Presolve* P, bool drop) {
   // The per-row arrays held here: none moves while a run lasts, and the
   // calls below could otherwise be taken to move them.
   const uint32_t* rstat = P->rstat;
-  const int32_t *nfree = P->nfree, *nterms = P->nterms;
+  const row_counts nfree = P->nfree;
+  const int32_t* nterms = P->nterms;
   const double *rlb = P->rlb, *rub = P->rub;
   for (int32_t i = 0; i < P->ncons; ++i) {
     if ((rstat[i] & (RS_GONE | RS_INFEASIBLE)) || nfree[i] ||
@@ -401,7 +445,8 @@ static void close_bounds(Presolve* P, const std::vector<int32_t>* cand) {
 
 static void queue_singletons(Presolve* P) {
   uint32_t* rstat = P->rstat;
-  const int32_t *nterms = P->nterms, *nfree = P->nfree;
+  const int32_t* nterms = P->nterms;
+  const row_counts nfree = P->nfree;
   int32_t* rq = P->rq;
   int32_t n = P->nrq;
   for (int32_t i = 0; i < P->ncons; ++i)
@@ -598,7 +643,7 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   // read, or no more of them.
   auto none_gains = [&] {
     return !(lower ? P->ninfub[i] : P->ninflb[i]) && P->wmax &&
-           P->wmax[i] <= slack_lo;
+           width_of(P->wmax[i]) <= slack_lo;
   };
   if (!ninf) {
     slack_lo = slack_down<lower>(rb, act, near);
@@ -705,7 +750,8 @@ static void scan(Presolve* P, int32_t i, last_deduced* last) {
 static int32_t queue_all(Presolve* P) {
   P->nba = P->rqcap;
   uint32_t* rstat = P->rstat;
-  const int32_t *nterms = P->nterms, *ninflb = P->ninflb, *ninfub = P->ninfub;
+  const int32_t* nterms = P->nterms;
+  const row_counts ninflb = P->ninflb, ninfub = P->ninfub;
   const double *rlb = P->rlb, *rub = P->rub;
   int32_t n = 0;
   for (int32_t i = 0; i < P->ncons; ++i) {
@@ -835,7 +881,8 @@ static void ranges(Presolve* P) {
   // row-bound pair may be made meanwhile (relax_side): it is read through
   // the record.
   const uint32_t* rstat = P->rstat;
-  const int32_t *nterms = P->nterms, *ninflb = P->ninflb, *ninfub = P->ninfub;
+  const int32_t* nterms = P->nterms;
+  const row_counts ninflb = P->ninflb, ninfub = P->ninfub;
   const double *actlb = P->actlb, *actub = P->actub;
   const double *rlb = P->rlb, *rub = P->rub;
   vb_Ltol = negInfinity;
@@ -882,18 +929,15 @@ void reduce_release(Presolve* P) {
   // (fixings, eliminations, rows added, a row queue): piecewise-linear
   // terms, set domains, complementarity, logical constraints, defined or
   // random variables, nonlinear parts.
-  const AC* ac = P->ac;
-  if (!P->actlb || P->vpl || ac->var_domain || ac->n_compl || ac->n_logical ||
-      ac->con_defvar || ac->n_defvar || ac->n_rand_var ||
-      ac->n_nonlin_parts_con || ac->n_nonlin_parts_obj || P->is_ndef)
-    return;
+  if (!P->actlb || !linear_rows_only(P)) return;
   // nfree is a block of its own when it was collection's counts.
-  scratch_drop(P, P->nfree);
+  scratch_drop(P, P->nfree.block());
   scratch_drop(P, P->actlb);
   scratch_drop(P, P->rbeg);
   P->actlb = P->actub = nullptr;
   P->wmax = nullptr;
-  P->nterms = P->ninflb = P->ninfub = P->nfree = P->rq = nullptr;
+  P->nterms = P->rq = nullptr;
+  P->ninflb = P->ninfub = P->nfree = row_counts();
   P->nrq = 0;
   P->nba = P->rqcap = 0;
   P->rbeg = nullptr;

@@ -186,14 +186,13 @@ static void reset_state(int level) {
   (void)level;
 }
 
-// The sending orders: var_order and var_pos (class of the per-variable
-// 4-byte arrays), the shapes' row order (class of the per-row ones); made
-// once per collection, kept in the AC.
+// The sending orders: var_order (class of the per-variable 4-byte arrays),
+// the shapes' row order (class of the per-row ones); made once per
+// collection, kept in the AC.  var_pos, written last, is made by nlvshift.
 static void order_arrays(Presolve* P) {
   AC* ac = P->ac;
   int kv = elem_class(ac->var_class, 4), kr = elem_class(ac->row_class, 4);
   if (!ac->var_order) ac->var_order = static_cast<int32_t*>(new_mblk(kv, 1));
-  if (!ac->var_pos) ac->var_pos = static_cast<int32_t*>(new_mblk(kv, 1));
   if (!ac->shape_work.order) {
     ac->shape_work.order = static_cast<int32_t*>(new_mblk(kr, 1));
     ac->shape_work.k = kr;
@@ -504,6 +503,36 @@ static void share_bound(AC* ac, double** alt, double* work, double** sent) {
   *alt = work;
 }
 
+// Whether p[0 .. n - 1] is 0, 1, ..., n - 1.
+static bool identity(const int32_t* p, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (p[i] != i) return false;
+  return true;
+}
+
+// An order that presolve left as it was (no variable or row moved) is its
+// own inverse: var_pos and con_pos then become the order itself, and their
+// blocks go, so that the problem is written without them.  The next run
+// gives them blocks of their own again (orders_unshare), and so does
+// whatever makes another order (ac.cpp's set_lubs, the drops).
+static void orders_share(AC* ac) {
+  if (ac->var_pos && ac->var_order && ac->var_pos != ac->var_order &&
+      identity(ac->var_order, ac->n_var)) {
+    del_mblk(0, ac->var_pos);
+    ac->var_pos = ac->var_order;
+  }
+  if (ac->con_pos && ac->con_order_sent && ac->con_pos != ac->con_order_sent &&
+      identity(ac->con_order_sent, ac->n_con + ac->n_obj)) {
+    del_mblk(0, ac->con_pos);
+    ac->con_pos = ac->con_order_sent;
+  }
+}
+
+static void orders_unshare(AC* ac) {
+  if (ac->var_pos == ac->var_order) ac->var_pos = nullptr;
+  if (ac->con_pos == ac->con_order_sent) ac->con_pos = nullptr;
+}
+
 void presolve(AC* ac, int level) {
   // 1-2: a buffer an earlier run left is dropped; in block mode the
   // messages go to their own block.
@@ -548,6 +577,7 @@ void presolve(AC* ac, int level) {
   // the end: nothing reads it before, and it changes until then)
   tolerances();
   // 9-10: orders, row status, the side of each bound's last change.
+  orders_unshare(ac);
   order_arrays(&P);
   if (level > 0 || ac->n_compl || ac->n_logical)
     P.rstat = scratch_block<uint32_t>(&P, elem_class(ac->row_class, 4));
@@ -625,6 +655,7 @@ void presolve(AC* ac, int level) {
   check_emptied_rows(&P);
   share_bound(ac, &ac->var_lb_alt, ac->var_lb, &ac->var_lb_sent);
   share_bound(ac, &ac->var_ub_alt, ac->var_ub, &ac->var_ub_sent);
+  orders_share(ac);
   if (blockmode) blockpending(prev_pending);
   unregister_cleanup(cr);
   // Body values held from before were taken at the columns' old values:

@@ -55,6 +55,41 @@ struct ps_scratch {
 };
 static_assert(std::is_trivially_destructible_v<ps_scratch>);
 
+// Reports a 16-bit row count that would pass 65535 as a bug.
+[[noreturn]] void row_counts_overflow();
+
+// A count per constraint row (the infinite ends of each activity side,
+// the free terms), in 16 bits where no count can pass 65535 (reduce's
+// row_arrays decides), else in 32.  Read with [], changed with inc and
+// dec; block is the array.
+class row_counts {
+ public:
+  row_counts() = default;
+  row_counts(int32_t* w) : w_(w) {}
+  row_counts(uint16_t* h) : h_(h) {}
+  explicit operator bool() const { return w_ || h_; }
+  void* block() const {
+    return h_ ? static_cast<void*>(h_) : static_cast<void*>(w_);
+  }
+  int32_t operator[](size_t i) const { return h_ ? int32_t(h_[i]) : w_[i]; }
+  void inc(size_t i) const {
+    if (!h_)
+      ++w_[i];
+    else if (__builtin_expect(++h_[i] == 0, 0))
+      row_counts_overflow();
+  }
+  void dec(size_t i) const {
+    if (h_)
+      --h_[i];
+    else
+      --w_[i];
+  }
+
+ private:
+  int32_t* w_ = nullptr;
+  uint16_t* h_ = nullptr;
+};
+
 // The working record of one presolve run: zeroed on entry, handed to
 // every presolve routine.  Rows are the constraints, then the objectives.
 // Fields of the reductions still to come are listed where their Parts
@@ -83,7 +118,7 @@ struct Presolve {
   // has nothing to deduce.  Null when bounds may change without a bound
   // update (complementarity pairs) or piecewise-linear terms join the
   // rows.
-  float* wmax;
+  uint8_t* wmax;
   double *vlb, *vub;      // second variable-bound pair
   double *vlb0, *vub0;    // first variable-bound pair
   int32_t vsplit;  // bits 1, 2: the second pair's lower, upper side still
@@ -94,8 +129,8 @@ struct Presolve {
   int32_t* nterms;        // per constraint: variables left in nonlinear
                           // and piecewise-linear parts; null when no row
                           // has such parts (opaque_row)
-  int32_t *ninflb, *ninfub;  // infinite terms of each activity side
-  int32_t* nfree;            // free linear terms per constraint
+  row_counts ninflb, ninfub;  // infinite terms of each activity side
+  row_counts nfree;          // free linear terms per constraint
   int32_t *rorder, *vorder;  // sending orders
   int32_t *rinv, *vinv;      // their inverses
   uint8_t* cpair;            // complementarity pairing byte per row

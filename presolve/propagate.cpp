@@ -230,11 +230,11 @@ void pcontrib(Presolve* P, int32_t row, plterm* t, double lb, double ub) {
   if (std::isfinite(lo))
     P->actlb[row] += lo;
   else
-    ++P->ninflb[row];
+    P->ninflb.inc(row);
   if (std::isfinite(hi))
     P->actub[row] += hi;
   else
-    ++P->ninfub[row];
+    P->ninfub.inc(row);
 }
 
 // ---- Bound updates ----------------------------------------------------------
@@ -269,7 +269,7 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb) {
   int32_t ncons = P->ncons;
   // j's rows take its width where it may have grown: the bound was
   // infinite, or moved outward.
-  float* wmax = nullptr;
+  uint8_t* wmax = nullptr;
   double d = 0;
   if (P->wmax && (was_inf || (upper ? nb > old : nb < old))) {
     double lb = P->vlb[j], ub = P->vub[j];
@@ -296,11 +296,11 @@ static void bound_moved(Presolve* P, int32_t j, double old, double nb) {
     else
       *act = fma_dir(a, m, *act, hi_side, near);
     if (hi_side) {
-      if (was_inf) --P->ninfub[i];
+      if (was_inf) P->ninfub.dec(i);
       if (P->ninfub[i] <= 1 && std::isfinite(P->rlb[i]))
         request_scan(P, i, RS_SCANUB);
     } else {
-      if (was_inf) --P->ninflb[i];
+      if (was_inf) P->ninflb.dec(i);
       if (P->ninflb[i] <= 1 && std::isfinite(P->rub[i]))
         request_scan(P, i, RS_SCANLB);
     }

@@ -26,11 +26,11 @@ inline void vcontrib(Presolve* P, int32_t row, double a, double lb,
   if (std::isfinite(lo))
     macl(a, lo, &P->actlb[row], near);
   else
-    ++P->ninflb[row];
+    P->ninflb.inc(row);
   if (std::isfinite(hi))
     macu(a, hi, &P->actub[row], near);
   else
-    ++P->ninfub[row];
+    P->ninfub.inc(row);
 }
 
 // vcontrib for x's lower bound +0 (the common nonnegative variable) and a
@@ -41,7 +41,7 @@ inline void vcontrib_lb0(Presolve* P, int32_t row, double a, double ub,
                          bool near) {
   bool pos = a > 0;
   if (!std::isfinite(ub))
-    ++(pos ? P->ninfub : P->ninflb)[row];
+    (pos ? P->ninfub : P->ninflb).inc(row);
   else if (pos)
     macu(a, ub, &P->actub[row], near);
   else
@@ -58,29 +58,52 @@ inline double width_up(double a, double d, bool near) {
   return w;
 }
 
-// A width w rounded up to a float, as wmax keeps them (a NaN: infinite).
-inline float width_float(double w) {
-  float f = std::isnan(w) ? HUGE_VALF : static_cast<float>(w);
-  if (f < w) f = std::nextafter(f, HUGE_VALF);
-  return f;
+// The widths wmax keeps, one byte a row: code 0 is 0, codes 1 to 254 are
+// 2^p and 1.5 * 2^p for p from -64 up to 62 in increasing order, code 255
+// is infinite.  A width is kept as the least code not below it, so a row's
+// code never understates its widest term, which is all the no-gain test
+// (scan_side) needs; a width of a power of two (the common 1) is exact.
+struct width_codes {
+  double value[256];
+  width_codes() {
+    value[0] = 0;
+    for (int c = 1; c < 255; ++c)
+      value[c] = std::ldexp((c - 1) % 2 ? 1.5 : 1.0, (c - 1) / 2 - 64);
+    value[255] = HUGE_VAL;
+  }
+};
+inline const width_codes width_table;
+
+inline double width_of(uint8_t c) { return width_table.value[c]; }
+
+// The least code whose width is at least w (a NaN: infinite).
+inline uint8_t width_code(double w) {
+  if (!(w > 0)) return std::isnan(w) ? 255 : 0;
+  if (w > width_table.value[254]) return 255;
+  int e;
+  double m = std::frexp(w, &e);  // w = m 2^e, 0.5 <= m < 1
+  // 2^(e-1) when m is 0.5, else 1.5 * 2^(e-1) up to m = 0.75, else 2^e.
+  int c = m == 0.5 ? 2 * (e - 1) : m <= 0.75 ? 2 * (e - 1) + 1 : 2 * e;
+  c += 129;
+  return uint8_t(c < 1 ? 1 : c);
 }
 
 // Widens wmax[row] (Presolve's wmax) to the width of the term a x, given
-// d as for width_up (x's bounds both finite), rounded up to a float.  A
+// d as for width_up (x's bounds both finite), rounded up to a code.  A
 // zero a (whose quotient the scans would take for a bound) and a width
 // that is no number (an infinite a) make it infinite for good.
-inline void note_width(float* wmax, int32_t row, double a, double d,
+inline void note_width(uint8_t* wmax, int32_t row, double a, double d,
                        bool near) {
   double w = a == 0 ? HUGE_VAL : width_up(a, d, near);
   // Most terms leave it as it is.
-  if (__builtin_expect(w <= wmax[row], 1)) return;
-  wmax[row] = width_float(w);
+  if (__builtin_expect(w <= width_of(wmax[row]), 1)) return;
+  wmax[row] = width_code(w);
 }
 
 // note_width for a unit coefficient (|a| = 1, whose width is d), fd being
-// width_float(d): the callers make it once for a column's terms.
-inline void note_unit_width(float* wmax, int32_t row, double d, float fd) {
-  if (__builtin_expect(d <= wmax[row], 1)) return;
+// width_code(d): the callers make it once for a column's terms.
+inline void note_unit_width(uint8_t* wmax, int32_t row, double d, uint8_t fd) {
+  if (__builtin_expect(d <= width_of(wmax[row]), 1)) return;
   wmax[row] = fd;
 }
 

@@ -19,6 +19,9 @@ namespace vexo {
 // sh's order made the AC's sending order.
 static void send_order(AC* ac, const SendShape* sh) {
   int32_t nr = ac->n_con + ac->n_obj;
+  // A con_pos that is the order itself (presolve's orders_share) is
+  // no block of its own.
+  if (ac->con_pos == ac->con_order_sent) ac->con_pos = nullptr;
   if (!ac->con_pos && nr > 0)
     ac->con_pos =
         static_cast<int32_t*>(new_mblk(elem_class(ac->row_class, 4), 1));

@@ -372,6 +372,26 @@ TEST_F(Order, RelaxIntegrality2SendsAllContinuous) {
   EXPECT_EQ(ac->n_lin_bin + ac->n_lin_int, 0);
 }
 
+// Positions are the inverse of the order, in a block of their own while
+// presolve moves the order; an order it leaves as it was serves as its
+// own inverse, and the next run gives the positions a block again while
+// it works (made, written, then dropped once more).
+TEST_F(Order, PositionsShareAnOrderLeftAsItWas) {
+  AC* ac = collected(problem());
+  run(ac, 0);
+  EXPECT_EQ(order(ac), (std::vector<int>{0, 3, 2, 1}));
+  ASSERT_NE(ac->var_pos, ac->var_order);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ac->var_pos[ac->var_order[i]], i);
+  relax_integrality = 2;
+  for (int again = 0; again < 2; ++again) {
+    run(ac, 10);
+    EXPECT_EQ(order(ac), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(ac->var_pos, ac->var_order);
+    EXPECT_EQ(ac->con_pos, ac->con_order_sent);
+    EXPECT_EQ(ac->con_pos[0], 0);
+  }
+}
+
 TEST_F(Order, NlPermute1KeepsTheIncomingOrderAndFlagsTheWriter) {
   // y occurs nonlinearly (y^2 in c), after the linear x, n and b.
   plain_problem p = problem();

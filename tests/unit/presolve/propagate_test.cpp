@@ -1,7 +1,7 @@
 // The width bound each row keeps for its scans (note_width, and
 // note_unit_width for unit coefficients): the scans skip a row whose slack
 // covers it, so it must never fall below a term's exact width, whatever
-// the rounding of the width and of the float it is kept in.  The activity
+// the rounding of the width and of the code it is kept in.  The activity
 // a term over [+0, ub] adds, taken without its end at +0 (vcontrib_lb0).
 #include "presolve/propagate.h"
 
@@ -18,39 +18,54 @@ namespace {
 
 TEST(NoteWidth, NeverBelowTheExactWidth) {
   const double inf = std::numeric_limits<double>::infinity();
-  // (a, d): coefficients unit and not, of both signs, ranges that no float
-  // holds exactly, a width past the floats' range.
+  // (a, d): coefficients unit and not, of both signs, ranges that no code
+  // holds exactly, a width past the codes' range and one below it.
   const double cases[][2] = {{1, 0.7},       {-1, 0.1},   {3, 0.1},
                              {-3, 0.1},      {0.7, 1e-3}, {1e-5, 7.3},
-                             {1, 1 + 1e-12}, {2.5, 1e300}};
+                             {1, 1 + 1e-12}, {2.5, 1e300}, {1, 1e-300}};
   for (const auto& c : cases) {
-    float w[1] = {0};
+    uint8_t w[1] = {0};
     note_width(w, 0, c[0], c[1], true);
     // The exact product fits a long double's 64-bit mantissa.
     long double exact = std::fabs(static_cast<long double>(c[0])) * c[1];
-    EXPECT_GE(static_cast<long double>(w[0]), exact) << c[0] << " " << c[1];
+    EXPECT_GE(static_cast<long double>(width_of(w[0])), exact)
+        << c[0] << " " << c[1];
+    // Never more than half as wide again, within the codes' range.
+    if (exact > 1e-19 && exact < 1e18) {
+      EXPECT_LE(static_cast<long double>(width_of(w[0])), 1.5L * exact)
+          << c[0] << " " << c[1];
+    }
     // A narrower term leaves it as it is.
-    float before = w[0];
+    uint8_t before = w[0];
     note_width(w, 0, c[0], c[1] / 2, true);
     EXPECT_EQ(w[0], before);
   }
-  // A unit coefficient's width taken from its column's float
+  // Powers of two and 1.5 times them are kept exactly; past them, the
+  // next code.
+  for (double v : {1.0, 1.5, 2.0, 0.25, 0.375, 1024.0, 0x1p-64, 0x1.8p62}) {
+    EXPECT_EQ(width_of(width_code(v)), v) << v;
+    EXPECT_GT(width_code(std::nextafter(v, inf)), width_code(v)) << v;
+  }
+  EXPECT_EQ(width_code(0), 0);
+  EXPECT_EQ(width_code(std::nextafter(0x1.8p62, inf)), 255);
+  EXPECT_EQ(width_of(255), inf);
+  // A unit coefficient's width taken from its column's code
   // (note_unit_width) is the one note_width keeps.
   for (double d : {0.7, 0.1, 1 + 1e-12, 1e300, inf})
     for (double a : {1.0, -1.0}) {
-      float w[2] = {0, 0};
+      uint8_t w[2] = {0, 0};
       note_width(w, 0, a, d, true);
-      note_unit_width(w, 1, d, width_float(d));
+      note_unit_width(w, 1, d, width_code(d));
       EXPECT_EQ(w[0], w[1]) << a << " " << d;
-      note_unit_width(w, 1, d / 2, width_float(d / 2));
+      note_unit_width(w, 1, d / 2, width_code(d / 2));
       EXPECT_EQ(w[0], w[1]) << a << " " << d;
     }
   // No bound for a zero coefficient (its quotient is no bound) nor for an
   // infinite one (the width is no number).
   for (double a : {0.0, -0.0, inf}) {
-    float w[1] = {0};
+    uint8_t w[1] = {0};
     note_width(w, 0, a, a == inf ? 0 : 1, true);
-    EXPECT_EQ(w[0], HUGE_VALF) << a;
+    EXPECT_EQ(width_of(w[0]), inf) << a;
   }
 }
 
