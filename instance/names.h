@@ -20,6 +20,29 @@ namespace vexo {
 struct TVA;
 struct charblk;
 struct xname;
+struct xnode;
+
+// The heads of names (xname, instance/ac.h): one (declaration, tail) pair
+// each, numbered in the order first asked for from 1; head 0 is the pair
+// of nulls.  A name keeps the number instead of the two addresses:
+// declarations and such tails are few, their members many.
+struct name_head {
+  xnode* decl;
+  const char* tail;
+};
+// The heads by number; never null.
+extern name_head* name_heads;
+// The declaration whose head with no tail was numbered last, and its
+// number: names are made declaration by declaration.
+extern const xnode* name_head_last;
+extern uint32_t name_head_last_no;
+// The number of the head (decl, tail), numbered on its first use.
+uint32_t name_head_find(xnode* decl, const char* tail);
+// The same for (decl, no tail).
+inline uint32_t name_head_no(xnode* decl) {
+  return decl == name_head_last ? name_head_last_no
+                                : name_head_find(decl, nullptr);
+}
 
 // The variables' names: the var_names of the collected problem, or null.
 extern xname* Vname;
@@ -31,8 +54,9 @@ extern int maxnamelen;
 // Per synonym kind (frontend/keywords.h): whether namesub appends a name's
 // tail.  1 for all at start-up.
 extern uint8_t want_suffix[N_SYNKINDS];
-// Start-up and `reset`: no names, an empty buffer for xwho (the old one
-// lay in freed memory), maxnamelen 0.  Part of misc_reinit.
+// Start-up and `reset`: no names, no heads but head 0, an empty buffer
+// for xwho (the old one lay in freed memory), maxnamelen 0.  Part of
+// misc_reinit.
 void names_reinit();
 
 // The text of the name of n, tail included, in a buffer shared by every

@@ -290,7 +290,7 @@ constexpr size_t TAG_CHUNK = 16;
 // starts with.
 constexpr char GEN_MARK = '\x01';
 // The bytes of a name's source record in a recipe (the entities and k).
-constexpr size_t GEN_SRC_BYTES = 40;
+constexpr size_t GEN_SRC_BYTES = 24;
 // Tags named together after one source (dname_tags), at most
 // GEN_TAGS_MAX: the slots of those chosen, laid out as a recipe holds
 // them after the source, copied whole for each source.
