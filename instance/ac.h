@@ -94,37 +94,44 @@ class xname {
       *this = with_tail(decl, subs, tail);
       return;
     }
-    head_ = name_head_no(decl) << 3 | k << 1;
-    word_ = member_no(subs);
+    set(decl_part(decl) | k << 1, member_no(subs));
   }
   xnode* decl() const {
-    return head_ & GEN ? nullptr : name_heads[head_ >> 3].decl;
+    return head() & GEN ? nullptr : name_heads[head() >> 3].decl;
   }
   setmem* subs() const {
-    return head_ & GEN ? gen_member(head_ >> 1) : setmem_at(word_);
+    return head() & GEN ? gen_member(head() >> 1) : setmem_at(word());
   }
   const char* tail() const {
-    if (head_ & GEN) return narena_base + (size_t(word_) << 3);
-    uint32_t k = head_ >> 1 & 3;
+    if (head() & GEN) return narena_base + (size_t(word()) << 3);
+    uint32_t k = head() >> 1 & 3;
     return k == LEFT    ? Left_suf
            : k == RIGHT ? Right_suf
-                        : name_heads[head_ >> 3].tail;
+                        : name_heads[head() >> 3].tail;
   }
   friend bool operator==(const xname&, const xname&) = default;
+  // The names of one declaration's members, made in a loop: the
+  // declaration's part (decl_part) found once, then each name from it, a
+  // member (a set's node) and a side: 0 for no tail, 1 for Left_suf, 2
+  // for Right_suf.  The same words as the constructor's.
+  static uint32_t decl_part(xnode* decl) { return name_head_no(decl) << 3; }
+  static xname member_name(uint32_t part, setmem* subs, uint32_t side = 0) {
+    xname n;
+    n.set(part | side << 1, setmem_no(subs));
+    return n;
+  }
   // The name of a row or column presolve adds: no declaration, a recipe
   // for the tail (in the numbered arena), an sm_gen member or none;
   // encoded as the constructor would, without its tests (millions are
   // made).
   static xname generated_member(setmem* subs, const char* tail) {
     xname n;
-    n.head_ = (uint32_t(sm_number(subs)) + 1) << 1 | GEN;
-    n.word_ = recipe_no(tail);
+    n.set((uint32_t(sm_number(subs)) + 1) << 1 | GEN, recipe_no(tail));
     return n;
   }
   static xname generated_tail(const char* tail) {
     xname n;
-    n.head_ = GEN;
-    n.word_ = recipe_no(tail);
+    n.set(GEN, recipe_no(tail));
     return n;
   }
 
@@ -148,9 +155,15 @@ class xname {
   // The number of an sm_gen member.
   static int32_t sm_number(const setmem* m) { return m ? m->ord : -1; }
   [[noreturn]] static void member_bug();
+  // The two words are kept in one: a 64-bit store, which the compiler
+  // knows cannot change the 32-bit counts that loops making names read.
+  uint32_t head() const { return uint32_t(bits_); }
+  uint32_t word() const { return uint32_t(bits_ >> 32); }
+  void set(uint32_t head, uint32_t word) {
+    bits_ = uint64_t(head) | uint64_t(word) << 32;
+  }
 
-  uint32_t head_;
-  uint32_t word_;
+  uint64_t bits_;
 };
 // Name arrays are zero-filled and moved bytewise (nam_upgrade).
 static_assert(sizeof(xname) == 8 && std::is_trivially_copyable_v<xname>);

@@ -213,8 +213,7 @@ xname xname::with_tail(xnode* decl, setmem* subs, const char* tail) {
   if (!decl && gen_tail(tail) && in_arena(tail) && (!subs || !in_arena(subs)))
     return generated_member(subs, tail);
   xname n;
-  n.head_ = name_head_find(decl, tail) << 3;
-  n.word_ = member_no(subs);
+  n.set(name_head_find(decl, tail) << 3, member_no(subs));
   return n;
 }
 
