@@ -86,7 +86,7 @@ class xname {
  public:
   xname() = default;
   xname(xnode* decl, setmem* subs, const char* tail) {
-    uint32_t k = !tail              ? 0
+    uint32_t k = !tail               ? 0
                  : tail == Left_suf  ? LEFT
                  : tail == Right_suf ? RIGHT
                                      : 3;
@@ -121,12 +121,12 @@ class xname {
     return n;
   }
   // The name of a row or column presolve adds: no declaration, a recipe
-  // for the tail (in the numbered arena), an sm_gen member or none;
-  // encoded as the constructor would, without its tests (millions are
-  // made).
-  static xname generated_member(setmem* subs, const char* tail) {
+  // for the tail (in the numbered arena) and the numeric subscript num
+  // (the member sm_gen(num), made beforehand), or none; encoded as the
+  // constructor would, without its tests (millions are made).
+  static xname generated_member(int32_t num, const char* tail) {
     xname n;
-    n.set((uint32_t(sm_number(subs)) + 1) << 1 | GEN, recipe_no(tail));
+    n.set((uint32_t(num) + 1) << 1 | GEN, recipe_no(tail));
     return n;
   }
   static xname generated_tail(const char* tail) {
@@ -152,8 +152,6 @@ class xname {
   static xname with_tail(xnode* decl, setmem* subs, const char* tail);
   // The numeric subscript numbered j - 1 (sm_gen), null for j 0.
   static setmem* gen_member(uint32_t j);
-  // The number of an sm_gen member.
-  static int32_t sm_number(const setmem* m) { return m ? m->ord : -1; }
   [[noreturn]] static void member_bug();
   // The two words are kept in one: a 64-bit store, which the compiler
   // knows cannot change the 32-bit counts that loops making names read.

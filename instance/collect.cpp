@@ -1361,7 +1361,8 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
       int32_t k = two ? 2 * i + j : i;
       int32_t r = row++;
       // Two rows: the tails Left_suf and Right_suf.
-      ac->con_names[r] = xname::member_name(part, sub, two ? uint32_t(j) + 1 : 0);
+      ac->con_names[r] =
+          xname::member_name(part, sub, two ? uint32_t(j) + 1 : 0);
       put_nonzero(ac->con_init_dual, r, member_value(c, k));
       if (keep) {
         std::swap(ac->con_nonlin[r], old_con_nonlin[r]);

@@ -51,8 +51,7 @@ uint32_t* head_slot(const xnode* d, const char* t) {
   size_t mask = (size_t{1} << slot_bits) - 1;
   for (size_t i = head_hash(d, t);; i = (i + 1) & mask) {
     uint32_t* s = head_slots + i;
-    if (!*s || (name_heads[*s].decl == d && name_heads[*s].tail == t))
-      return s;
+    if (!*s || (name_heads[*s].decl == d && name_heads[*s].tail == t)) return s;
   }
 }
 
@@ -73,8 +72,8 @@ void heads_room() {
     return;
   if (head_slots) del_mblk(htcl(sizeof(uint32_t) << slot_bits), head_slots);
   slot_bits = head_slots ? slot_bits + 1 : 6;
-  head_slots = static_cast<uint32_t*>(
-      new_mblk(htcl(sizeof(uint32_t) << slot_bits), 1));
+  head_slots =
+      static_cast<uint32_t*>(new_mblk(htcl(sizeof(uint32_t) << slot_bits), 1));
   for (uint32_t i = 1; i < n_heads; ++i)
     *head_slot(name_heads[i].decl, name_heads[i].tail) = i;
 }
@@ -211,7 +210,7 @@ xname xname::with_tail(xnode* decl, setmem* subs, const char* tail) {
            (uintptr_t{8} << 32);
   };
   if (!decl && gen_tail(tail) && in_arena(tail) && (!subs || !in_arena(subs)))
-    return generated_member(subs, tail);
+    return subs ? generated_member(subs->ord, tail) : generated_tail(tail);
   xname n;
   n.set(name_head_find(decl, tail) << 3, member_no(subs));
   return n;

@@ -177,7 +177,7 @@ TEST_F(Names, EveryCombinationReadsBackAsMade) {
       EXPECT_STREQ(xwho(&n), c.text);
     }
     if (gen_tail(c.tail) && c.subs != gm) {
-      EXPECT_EQ(c.subs ? xname::generated_member(c.subs, c.tail)
+      EXPECT_EQ(c.subs ? xname::generated_member(c.subs->ord, c.tail)
                        : xname::generated_tail(c.tail),
                 n);
     }
