@@ -108,10 +108,13 @@ void gen_names_free() {
     names_made = c->next;
     del_mblk(c->k, c);
   }
+  // A name still read from a spare block is a stale one: the sanitizer
+  // builds report it.
   while (text_head* b = text_blocks) {
     text_blocks = b->next;
     b->next = text_spare;
     text_spare = b;
+    pool_poison(b + 1, b->bytes - sizeof(text_head));
   }
   text_at = nullptr;
   text_left = 0;
@@ -179,6 +182,7 @@ text_head* text_take(size_t m) {
     if ((*p)->bytes >= m) {
       text_head* b = *p;
       *p = b->next;
+      pool_unpoison(b + 1, b->bytes - sizeof(text_head));
       return b;
     }
   m = (m + 15) & ~size_t{15};
