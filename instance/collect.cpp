@@ -472,7 +472,7 @@ int class_of(int32_t n, size_t size) {
 
 void vnamegen(AC* ac, int32_t room) {
   int32_t n = std::max(ac->n_var_gen, ac->n_var);
-  ac->var_names_class = class_of(n + room, sizeof(xname));
+  ac->var_names_class = names_class(n + room);
   xname* names = zeroed<xname>(ac->var_names_class);
   ac->var_names = Vname = names;
   for (xnode* x = decls; x; x = x->next) {
@@ -916,7 +916,7 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
   ac->shape_work.lower = ac->shape_alt.lower = ac->con_lb;
   ac->shape_work.upper = ac->shape_alt.upper = ac->con_ub;
   if (t.vardefs || t.eqdefs) ac->con_defvar = zeroed<int32_t>(elem_class(kc, 4));
-  ac->con_names_class = class_of(t.n_con + t.lin_rows, sizeof(xname));
+  ac->con_names_class = names_class(t.n_con + t.lin_rows);
   ac->con_names = zeroed<xname>(ac->con_names_class);
 
   int ko = ac->obj_class = class_of(t.n_obj, 8);
@@ -927,7 +927,7 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
     ac->obj_order = zeroed<int32_t>(elem_class(ko, 4));
     for (int32_t j = 0; j < t.n_obj; ++j) ac->obj_order[j] = j;
   }
-  ac->obj_names_class = class_of(t.n_obj, sizeof(xname));
+  ac->obj_names_class = names_class(t.n_obj);
   ac->obj_names = zeroed<xname>(ac->obj_names_class);
 
   int kr = ac->row_class = class_of(nrows + t.lin_rows, 8);
@@ -1770,8 +1770,7 @@ AC* collect(AC* ac) {
   ac->shape_ptr = &ac->n_var_sent;
   if (old.var_names &&
       old.var_names_class ==
-          class_of(std::max(ac->n_var_gen, ac->n_var) + t.lin_cols,
-                   sizeof(xname))) {
+          names_class(std::max(ac->n_var_gen, ac->n_var) + t.lin_cols)) {
     ac->var_names = Vname = old.var_names;
     ac->var_names_class = old.var_names_class;
   } else {

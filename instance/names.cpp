@@ -263,8 +263,13 @@ const char* namesub(charblk** cb, const xname* x, int kind) {
   return out;
 }
 
+int names_class(int32_t n) {
+  int k = htcl(sizeof(xname) * size_t(std::max(n, 1)));
+  return k == NAMES_HUGE_CLASS - 1 ? NAMES_HUGE_CLASS : k;
+}
+
 void nam_upgrade(int32_t n, int32_t n_old, int32_t* k, xname** a) {
-  int knew = htcl(size_t(n) * sizeof(xname));
+  int knew = names_class(n);
   if (*a && knew <= *k) return;
   xname* old = *a;
   *a = static_cast<xname*>(
