@@ -23,6 +23,8 @@
 #include <type_traits>
 
 #include "eval/optab.h"
+#include "eval/set.h"
+#include "instance/names.h"
 #include "instance/varref.h"
 
 namespace vexo {
@@ -64,82 +66,105 @@ inline constexpr char Right_suf[] = ".R";
 // the name (Left_suf, Right_suf), or null.  A row or column that presolve
 // adds has no declaration: the tail holds its whole name, as a recipe
 // made into text when read (presolve/linadd.h), and subs at most one
-// numeric subscript.  Made into text by xwho and namesub
+// numeric subscript (sm_gen).  Made into text by xwho and namesub
 // (instance/names.h).
 //
-// A name costs two words, one per column and row of the largest problems:
-// the low bits of the first tell what the words hold.  Bit 0 set: no
-// declaration, the first word the member and the second the tail (a
-// generated name with a subscript).  Else the first word is the
-// declaration (8-aligned) with in bits 1-2 LEFT or RIGHT (the tail is
-// Left_suf or Right_suf and the second word the member), TAIL (the second
-// word the tail, no member) or 0 (the second word the member, no tail).
-// The encoding is one per triple, so names compare by their words.  A
-// declared name with both a member and another tail has no encoding:
-// nothing makes one (xname_bug).
+// A name costs two 32-bit words, one name per column and row of the
+// largest problems.  Bit 0 of the first tells what they hold:
+//   clear: the first word is a head number (name_head_no) shifted left by
+//     3, with in bits 1-2 LEFT or RIGHT (the tail is Left_suf or Right_suf)
+//     or 0 (the head's tail); the second the member's node number
+//     (setmem_no, 0 for none);
+//   set: a recipe's name, no declaration: the first word is one more than
+//     the number of its numeric subscript (sm_gen; 0 for none) shifted
+//     left by 1, the second the recipe's place in the numbered arena in
+//     8-byte units.
+// A head is one (declaration, tail) pair, numbered once (head 0 is the
+// pair of nulls): the encoding is one per triple, so names compare by
+// their words, and the zero record is no name.
 class xname {
  public:
   xname() = default;
   xname(xnode* decl, setmem* subs, const char* tail) {
-    auto d = reinterpret_cast<uintptr_t>(decl);
-    if (!tail) {
-      set(d, subs);
-    } else if (tail == Left_suf) {
-      set(d | LEFT, subs);
-    } else if (tail == Right_suf) {
-      set(d | RIGHT, subs);
-    } else if (!subs) {
-      set(d | TAIL, tail);
-    } else if (!decl) {
-      set(reinterpret_cast<uintptr_t>(subs) | GEN, tail);
-    } else {
-      xname_bug();
+    uint32_t k = !tail               ? 0
+                 : tail == Left_suf  ? LEFT
+                 : tail == Right_suf ? RIGHT
+                                     : 3;
+    if (k == 3) {
+      *this = with_tail(decl, subs, tail);
+      return;
     }
+    set(decl_part(decl) | k << 1, member_no(subs));
   }
   xnode* decl() const {
-    return head_ & GEN ? nullptr : reinterpret_cast<xnode*>(head_ & ~MASK);
+    return head() & GEN ? nullptr : name_heads[head() >> 3].decl;
   }
   setmem* subs() const {
-    if (head_ & GEN) return reinterpret_cast<setmem*>(head_ & ~GEN);
-    return (head_ & MASK) == TAIL ? nullptr : static_cast<setmem*>(word_);
+    return head() & GEN ? gen_member(head() >> 1) : setmem_at(word());
   }
   const char* tail() const {
-    if (head_ & GEN) return static_cast<const char*>(word_);
-    uintptr_t k = head_ & MASK;
-    if (k == TAIL) return static_cast<const char*>(word_);
-    return k == LEFT ? Left_suf : k == RIGHT ? Right_suf : nullptr;
+    if (head() & GEN) return narena_base + (size_t(word()) << 3);
+    uint32_t k = head() >> 1 & 3;
+    return k == LEFT    ? Left_suf
+           : k == RIGHT ? Right_suf
+                        : name_heads[head() >> 3].tail;
   }
   friend bool operator==(const xname&, const xname&) = default;
-  // The name of a row or column presolve adds: no declaration, a tail
-  // that is none of the complementarity tails, with a member or without;
-  // encoded as the constructor would, without its tests (millions are
-  // made).
-  static xname generated_member(setmem* subs, const char* tail) {
+  // The names of one declaration's members, made in a loop: the
+  // declaration's part (decl_part) found once, then each name from it, a
+  // member (a set's node) and a side: 0 for no tail, 1 for Left_suf, 2
+  // for Right_suf.  The same words as the constructor's.
+  static uint32_t decl_part(xnode* decl) { return name_head_no(decl) << 3; }
+  static xname member_name(uint32_t part, setmem* subs, uint32_t side = 0) {
     xname n;
-    n.set(reinterpret_cast<uintptr_t>(subs) | GEN, tail);
+    n.set(part | side << 1, setmem_no(subs));
+    return n;
+  }
+  // The name of a row or column presolve adds: no declaration, a recipe
+  // for the tail (in the numbered arena) and the numeric subscript num
+  // (the member sm_gen(num), made beforehand), or none; encoded as the
+  // constructor would, without its tests (millions are made).
+  static xname generated_member(int32_t num, const char* tail) {
+    xname n;
+    n.set((uint32_t(num) + 1) << 1 | GEN, recipe_no(tail));
     return n;
   }
   static xname generated_tail(const char* tail) {
     xname n;
-    n.set(TAIL, tail);
+    n.set(GEN, recipe_no(tail));
     return n;
   }
 
  private:
-  static constexpr uintptr_t GEN = 1, TAIL = 2, LEFT = 4, RIGHT = 6, MASK = 7;
-  void set(uintptr_t head, const void* word) {
-    head_ = head;
-    word_ = const_cast<void*>(word);
+  static constexpr uint32_t GEN = 1, LEFT = 1, RIGHT = 2;
+  // The node number of a member, which must lie in the numbered arena
+  // (set nodes do); a bug otherwise.
+  static uint32_t member_no(const setmem* m) {
+    if (m && size_t(reinterpret_cast<const char*>(m) - narena_base) >=
+                 size_t{8} << 32)
+      member_bug();
+    return setmem_no(m);
   }
-  // A declared name with a member and a tail other than Left_suf and
-  // Right_suf: reported as a bug.
-  [[noreturn]] static void xname_bug();
+  static uint32_t recipe_no(const char* tail) {
+    return uint32_t(size_t(tail - narena_base) >> 3);
+  }
+  // A name with a tail other than Left_suf and Right_suf.
+  static xname with_tail(xnode* decl, setmem* subs, const char* tail);
+  // The numeric subscript numbered j - 1 (sm_gen), null for j 0.
+  static setmem* gen_member(uint32_t j);
+  [[noreturn]] static void member_bug();
+  // The two words are kept in one: a 64-bit store, which the compiler
+  // knows cannot change the 32-bit counts that loops making names read.
+  uint32_t head() const { return uint32_t(bits_); }
+  uint32_t word() const { return uint32_t(bits_ >> 32); }
+  void set(uint32_t head, uint32_t word) {
+    bits_ = uint64_t(head) | uint64_t(word) << 32;
+  }
 
-  uintptr_t head_;
-  void* word_;
+  uint64_t bits_;
 };
 // Name arrays are zero-filled and moved bytewise (nam_upgrade).
-static_assert(sizeof(xname) == 16 && std::is_trivially_copyable_v<xname>);
+static_assert(sizeof(xname) == 8 && std::is_trivially_copyable_v<xname>);
 static_assert(std::is_trivially_destructible_v<xname>);
 
 // The rows sent under one choice of variable bounds: their order and

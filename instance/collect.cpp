@@ -472,7 +472,7 @@ int class_of(int32_t n, size_t size) {
 
 void vnamegen(AC* ac, int32_t room) {
   int32_t n = std::max(ac->n_var_gen, ac->n_var);
-  ac->var_names_class = class_of(n + room, sizeof(xname));
+  ac->var_names_class = names_class(n + room);
   xname* names = zeroed<xname>(ac->var_names_class);
   ac->var_names = Vname = names;
   for (xnode* x = decls; x; x = x->next) {
@@ -481,8 +481,9 @@ void vnamegen(AC* ac, int32_t room) {
     const cvgen& g = d->gen;
     if (g.first_col < 0 || g.member_count <= 0) continue;
     member_cursor m(d);
+    uint32_t part = xname::decl_part(x);
     for (int32_t i = 0; i < g.member_count && g.first_col + i < n; ++i)
-      names[g.first_col + i] = {x, m.next(), nullptr};
+      names[g.first_col + i] = xname::member_name(part, m.next());
   }
 }
 
@@ -915,7 +916,7 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
   ac->shape_work.lower = ac->shape_alt.lower = ac->con_lb;
   ac->shape_work.upper = ac->shape_alt.upper = ac->con_ub;
   if (t.vardefs || t.eqdefs) ac->con_defvar = zeroed<int32_t>(elem_class(kc, 4));
-  ac->con_names_class = class_of(t.n_con + t.lin_rows, sizeof(xname));
+  ac->con_names_class = names_class(t.n_con + t.lin_rows);
   ac->con_names = zeroed<xname>(ac->con_names_class);
 
   int ko = ac->obj_class = class_of(t.n_obj, 8);
@@ -926,7 +927,7 @@ void allocate(AC* ac, const tally& t, const kept_parts* old) {
     ac->obj_order = zeroed<int32_t>(elem_class(ko, 4));
     for (int32_t j = 0; j < t.n_obj; ++j) ac->obj_order[j] = j;
   }
-  ac->obj_names_class = class_of(t.n_obj, sizeof(xname));
+  ac->obj_names_class = names_class(t.n_obj);
   ac->obj_names = zeroed<xname>(ac->obj_names_class);
 
   int kr = ac->row_class = class_of(nrows + t.lin_rows, 8);
@@ -1351,6 +1352,7 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
   bool two = c->flags & CV_TWOSLOTS, logical = is_logical(c);
   if (keep || logical || g.nonlin) con_parts = true;
   member_cursor m(c);
+  uint32_t part = xname::decl_part(c);
   int32_t first = row;
   for (int32_t i = 0; i < g.member_count; ++i) {
     setmem* sub = m.next();
@@ -1358,8 +1360,9 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
     for (int32_t j = 0; j < nr; ++j) {
       int32_t k = two ? 2 * i + j : i;
       int32_t r = row++;
-      const char* tail = two ? (j ? Right_suf : Left_suf) : nullptr;
-      ac->con_names[r] = {c, sub, tail};
+      // Two rows: the tails Left_suf and Right_suf.
+      ac->con_names[r] =
+          xname::member_name(part, sub, two ? uint32_t(j) + 1 : 0);
       put_nonzero(ac->con_init_dual, r, member_value(c, k));
       if (keep) {
         std::swap(ac->con_nonlin[r], old_con_nonlin[r]);
@@ -1408,13 +1411,14 @@ void filler::constraints(constr* c, int32_t defcol, bool keep) {
 void filler::objectives(constr* o, bool keep) {
   cvgen& g = o->gen;
   member_cursor m(o);
+  uint32_t part = xname::decl_part(o);
   int32_t first = obj;
   bool max = (o->flags & 7) == CF_MAXIMIZE;
   for (int32_t i = 0; i < g.member_count; ++i) {
     setmem* sub = m.next();
     if (!rows_of_member(o, i)) continue;
     int32_t j = obj++;
-    ac->obj_names[j] = {o, sub, nullptr};
+    ac->obj_names[j] = xname::member_name(part, sub);
     ac->obj_const[j] = g.consts ? g.consts[i] : 0;
     ac->obj_sense[j] = max ? 1 : 0;
     if (keep)
@@ -1766,8 +1770,7 @@ AC* collect(AC* ac) {
   ac->shape_ptr = &ac->n_var_sent;
   if (old.var_names &&
       old.var_names_class ==
-          class_of(std::max(ac->n_var_gen, ac->n_var) + t.lin_cols,
-                   sizeof(xname))) {
+          names_class(std::max(ac->n_var_gen, ac->n_var) + t.lin_cols)) {
     ac->var_names = Vname = old.var_names;
     ac->var_names_class = old.var_names_class;
   } else {

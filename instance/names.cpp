@@ -1,6 +1,7 @@
 // Instance names.
 #include "instance/names.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/data.h"
@@ -12,15 +13,70 @@
 
 namespace vexo {
 
-// xname keeps its kind in the low bits of a declaration's address, and
-// for a generated name in bit 0 of a member's.
-static_assert(alignof(xnode) >= 8 && alignof(setmem) >= 2);
-
 xname* Vname;
 int maxnamelen;
 uint8_t want_suffix[N_SYNKINDS];
 
 namespace {
+// Head 0 before any other is numbered.
+name_head head_zero[1];
+}  // namespace
+
+name_head* name_heads = head_zero;
+const xnode* name_head_last;
+uint32_t name_head_last_no;
+
+namespace {
+
+// The heads numbered (head 0 included), in a block of class heads_k (-1:
+// head_zero), and a table of their numbers by (decl, tail), open
+// addressing: 2^slot_bits slots, 0 for an empty one.
+uint32_t n_heads = 1;
+int heads_k = -1;
+uint32_t* head_slots;
+int slot_bits;
+
+// Heads are numbered in 29 bits (xname).
+constexpr uint32_t HEADS_MAX = uint32_t{1} << 29;
+
+size_t head_hash(const xnode* d, const char* t) {
+  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(d)) ^
+               uint64_t(reinterpret_cast<uintptr_t>(t)) * 0x9e3779b97f4a7c15u;
+  return size_t((h * 0xff51afd7ed558ccdu) >> (64 - slot_bits));
+}
+
+// The slot of (d, t): the one that holds its number, or the empty one
+// where it goes.
+uint32_t* head_slot(const xnode* d, const char* t) {
+  size_t mask = (size_t{1} << slot_bits) - 1;
+  for (size_t i = head_hash(d, t);; i = (i + 1) & mask) {
+    uint32_t* s = head_slots + i;
+    if (!*s || (name_heads[*s].decl == d && name_heads[*s].tail == t)) return s;
+  }
+}
+
+// Room for one more head: the array and the table grow by doubling (the
+// table kept at most half full).
+void heads_room() {
+  if (n_heads == HEADS_MAX) Malloc_failure(sizeof(name_head));
+  size_t bytes = sizeof(name_head) * (size_t(n_heads) + 1);
+  if (heads_k < 0 || bytes > (size_t{8} << heads_k)) {
+    int k = htcl(std::max(2 * bytes, 16 * sizeof(name_head)));
+    auto* a = static_cast<name_head*>(new_mblk(k));
+    std::memcpy(a, name_heads, sizeof(name_head) * n_heads);
+    if (heads_k >= 0) del_mblk(heads_k, name_heads);
+    name_heads = a;
+    heads_k = k;
+  }
+  if (head_slots && 2 * (size_t(n_heads) + 1) <= (size_t{1} << slot_bits))
+    return;
+  if (head_slots) del_mblk(htcl(sizeof(uint32_t) << slot_bits), head_slots);
+  slot_bits = head_slots ? slot_bits + 1 : 6;
+  head_slots =
+      static_cast<uint32_t*>(new_mblk(htcl(sizeof(uint32_t) << slot_bits), 1));
+  for (uint32_t i = 1; i < n_heads; ++i)
+    *head_slot(name_heads[i].decl, name_heads[i].tail) = i;
+}
 
 // xwho's buffer: one block of class xwho_k, grown when a name needs more.
 char* xwho_buf;
@@ -129,7 +185,53 @@ void name_write(char* out, const name_parts& n, bool tail) {
 
 }  // namespace
 
+uint32_t name_head_find(xnode* decl, const char* tail) {
+  if (!decl && !tail) return 0;
+  uint32_t no = head_slots ? *head_slot(decl, tail) : 0;
+  if (!no) {
+    heads_room();
+    no = n_heads++;
+    name_heads[no] = {decl, tail};
+    *head_slot(decl, tail) = no;
+  }
+  if (!tail) {
+    name_head_last = decl;
+    name_head_last_no = no;
+  }
+  return no;
+}
+
+xname xname::with_tail(xnode* decl, setmem* subs, const char* tail) {
+  // A recipe in the numbered arena with no declaration and an sm_gen
+  // member (one outside the arena) or none: a generated name.
+  auto in_arena = [](const void* p) {
+    return reinterpret_cast<uintptr_t>(p) -
+               reinterpret_cast<uintptr_t>(narena_base) <
+           (uintptr_t{8} << 32);
+  };
+  if (!decl && gen_tail(tail) && in_arena(tail) && (!subs || !in_arena(subs)))
+    return subs ? generated_member(subs->ord, tail) : generated_tail(tail);
+  xname n;
+  n.set(name_head_find(decl, tail) << 3, member_no(subs));
+  return n;
+}
+
+setmem* xname::gen_member(uint32_t j) {
+  return j ? sm_gen(int32_t(j - 1)) : nullptr;
+}
+
+void xname::member_bug() {
+  bug("a name's member lies outside the numbered arena");
+}
+
 void names_reinit() {
+  name_heads = head_zero;
+  name_head_last = nullptr;
+  name_head_last_no = 0;
+  n_heads = 1;
+  heads_k = -1;
+  head_slots = nullptr;
+  slot_bits = 0;
   Vname = nullptr;
   maxnamelen = 0;
   xwho_buf = nullptr;
@@ -161,18 +263,19 @@ const char* namesub(charblk** cb, const xname* x, int kind) {
   return out;
 }
 
+int names_class(int32_t n) {
+  int k = htcl(sizeof(xname) * size_t(std::max(n, 1)));
+  return k == NAMES_HUGE_CLASS - 1 ? NAMES_HUGE_CLASS : k;
+}
+
 void nam_upgrade(int32_t n, int32_t n_old, int32_t* k, xname** a) {
-  int knew = htcl(size_t(n) * sizeof(xname));
+  int knew = names_class(n);
   if (*a && knew <= *k) return;
   xname* old = *a;
   *a = static_cast<xname*>(
       upgrade(old, *k, knew, size_t(n_old) * sizeof(xname)));
   if (old && old == Vname) Vname = *a;
   *k = knew;
-}
-
-void xname::xname_bug() {
-  bug("a declared name with both a member and a tail");
 }
 
 void badtype(const char* where, uint32_t kind) {

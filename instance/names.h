@@ -20,6 +20,29 @@ namespace vexo {
 struct TVA;
 struct charblk;
 struct xname;
+struct xnode;
+
+// The heads of names (xname, instance/ac.h): one (declaration, tail) pair
+// each, numbered in the order first asked for from 1; head 0 is the pair
+// of nulls.  A name keeps the number instead of the two addresses:
+// declarations and such tails are few, their members many.
+struct name_head {
+  xnode* decl;
+  const char* tail;
+};
+// The heads by number; never null.
+extern name_head* name_heads;
+// The declaration whose head with no tail was numbered last, and its
+// number: names are made declaration by declaration.
+extern const xnode* name_head_last;
+extern uint32_t name_head_last_no;
+// The number of the head (decl, tail), numbered on its first use.
+uint32_t name_head_find(xnode* decl, const char* tail);
+// The same for (decl, no tail).
+inline uint32_t name_head_no(xnode* decl) {
+  return decl == name_head_last ? name_head_last_no
+                                : name_head_find(decl, nullptr);
+}
 
 // The variables' names: the var_names of the collected problem, or null.
 extern xname* Vname;
@@ -31,8 +54,9 @@ extern int maxnamelen;
 // Per synonym kind (frontend/keywords.h): whether namesub appends a name's
 // tail.  1 for all at start-up.
 extern uint8_t want_suffix[N_SYNKINDS];
-// Start-up and `reset`: no names, an empty buffer for xwho (the old one
-// lay in freed memory), maxnamelen 0.  Part of misc_reinit.
+// Start-up and `reset`: no names, no heads but head 0, an empty buffer
+// for xwho (the old one lay in freed memory), maxnamelen 0.  Part of
+// misc_reinit.
 void names_reinit();
 
 // The text of the name of n, tail included, in a buffer shared by every
@@ -43,6 +67,14 @@ const char* xwho(const xname* n);
 // appended when want_suffix[kind] is set.  A scalar name without a tail
 // so appended is the declaration's own name text, not copied.
 const char* namesub(charblk** cb, const xname* n, int kind);
+// The size class of an array of n names: the least that holds them, but
+// 8 MiB (NAMES_HUGE_CLASS) for one of more than 2 MiB, which the pool
+// backs by huge pages (it opens smaller blocks past its first few
+// megabytes in 4 KiB pages): a name array is written whole when it is
+// made, so each of its small pages would cost a fault (transport at
+// 10^6 nonzeros: 650 of them, a third of collection's time).
+constexpr int NAMES_HUGE_CLASS = 20;
+int names_class(int32_t n);
 // Grows the name array *a (class *k) to hold n entries, keeping the
 // first n_old and zeroing the rest; nothing when class *k holds them.
 // Vname follows a moved array.

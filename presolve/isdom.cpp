@@ -347,7 +347,7 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
   AC* ac = P->ac;
   const xname* names = ac->var_names;
   int32_t r0 = a.take_rows(m * f.rows), c0 = a.take_cols(m * d.ncols);
-  setmem* const* ord = sos ? sm_gen_upto(d.ncols) : nullptr;
+  if (sos) sm_gen_upto(d.ncols);  // the columns' subscripts, by number
   sos_entry* se = sos ? sos_members(P, m * d.ncols) : nullptr;
   sos_entry* picks =
       sos ? sos_take(&ac->sos_rows, &ac->n_sos_rows, &ac->sos_rows_k, m)
@@ -390,7 +390,7 @@ void replay(Presolve* P, lin_add& a, const lin_add::row_arrays& R,
     const char* b_name = src[v] + by_shape[S].off[B];
     for (int32_t q = 0; q < ncols; ++q, ++c)
       if (sos)
-        C.set(c, 0, col_ub, col_stat, b_name, ord[q]);
+        C.set(c, 0, col_ub, col_stat, b_name, q);
       else
         C.set(c, 0, col_ub, col_stat, b_name);
   }

@@ -52,10 +52,14 @@ void* sm_blocks;
 // as a slot: GEN_MARK, the slot's distance back to its source in 8-byte
 // units (two bytes, low first), the tag and its NUL, padded to 8 bytes.
 // A name's tail is its slot.  Sources and slots are packed in blocks
-// chained as sm_blocks are, text_at the free room of the newest,
-// text_left its bytes; they are dropped with the problem that holds them.
-// Each block is twice the last, up to TEXT_BLOCK_MAX (large blocks are
-// backed by huge pages).
+// of the numbered arena, where a name reaches its slot by a 32-bit count
+// of 8-byte units (xname); text_at is the free room of the newest,
+// text_left its bytes.  Each block is twice the last, up to
+// TEXT_BLOCK_MAX (large blocks are backed by huge pages).  A block
+// starts with its link and its bytes (text_head); the blocks of the
+// problem that holds the names are chained in text_blocks, and once its
+// names are dropped they wait in text_spare for the next presolve's (the
+// arena gives its room back only at reset).
 struct name_src {
   xname e[2];
   int32_t k;
@@ -64,7 +68,12 @@ struct name_src {
 static_assert(std::is_trivially_destructible_v<name_src> &&
               sizeof(name_src) == GEN_SRC_BYTES);
 constexpr size_t SLOT_HEAD = 3, SLOT_BACK_MAX = 0xffff;
-void* text_blocks;
+struct text_head {
+  text_head* next;
+  size_t bytes;  // the block's, this head included
+};
+text_head* text_blocks;
+text_head* text_spare;
 char* text_at;
 size_t text_left;
 size_t text_block;  // the size of the next block, 0 for the first
@@ -99,7 +108,14 @@ void gen_names_free() {
     names_made = c->next;
     del_mblk(c->k, c);
   }
-  free_chain(&text_blocks);
+  // A name still read from a spare block is a stale one: the sanitizer
+  // builds report it.
+  while (text_head* b = text_blocks) {
+    text_blocks = b->next;
+    b->next = text_spare;
+    text_spare = b;
+    pool_poison(b + 1, b->bytes - sizeof(text_head));
+  }
   text_at = nullptr;
   text_left = 0;
   text_block = 0;
@@ -114,6 +130,7 @@ void gen_names_reset() {
   dname_src = nullptr;
   names_made = nullptr;
   text_blocks = nullptr;
+  text_spare = nullptr;
   text_at = nullptr;
   text_left = 0;
   text_block = 0;
@@ -154,15 +171,34 @@ setmem* const* sm_gen_upto(int32_t n) {
 
 namespace {
 
+// Bytes of the numbered arena that a name's count reaches.
+constexpr size_t TEXT_REACH = size_t{8} << 32;
+
+// A block of m bytes at least: a spare one that large, else one of the
+// numbered arena.  A block that names would not reach is memory they
+// cannot use: reported as exhausted memory, as a full arena is.
+text_head* text_take(size_t m) {
+  for (text_head** p = &text_spare; *p; p = &(*p)->next)
+    if ((*p)->bytes >= m) {
+      text_head* b = *p;
+      *p = b->next;
+      pool_unpoison(b + 1, b->bytes - sizeof(text_head));
+      return b;
+    }
+  m = (m + 15) & ~size_t{15};
+  char* b = static_cast<char*>(narena_take(m));
+  if (size_t(b - narena_base) + m > TEXT_REACH) Malloc_failure(m);
+  return new (b) text_head{nullptr, m};
+}
+
 // A new block of recipes with room for `write` bytes at least.
 void text_block_new(size_t write) {
   text_block = std::clamp(2 * text_block, TEXT_BLOCK, TEXT_BLOCK_MAX);
-  size_t m = std::max(text_block, write + sizeof(void*));
-  char* b = static_cast<char*>(new_mblk(htcl(m)));
-  std::memcpy(b, &text_blocks, sizeof text_blocks);
+  text_head* b = text_take(std::max(text_block, write + sizeof(text_head)));
+  b->next = text_blocks;
   text_blocks = b;
-  text_at = b + sizeof(void*);
-  text_left = (size_t{8} << blkclass(b)) - sizeof(void*);
+  text_at = reinterpret_cast<char*>(b + 1);
+  text_left = b->bytes - sizeof(text_head);
 }
 
 // Room for `write` bytes of recipes (a multiple of 8), of which the

@@ -121,15 +121,15 @@ struct lin_add {
     double *lb, *ub, *lb2, *ub2;  // lb2, ub2 null when lb, ub serve
     xname* names;
     // Row r, named by a generated name (not null) and, in the second
-    // form, a numeric subscript (not null).
+    // form, the numeric subscript num (its member made by sm_gen).
     void set(int32_t r, double l, double u, const char* name) const {
       bounds(r, l, u);
       names[r] = xname::generated_tail(name);
     }
     void set(int32_t r, double l, double u, const char* name,
-             setmem* subs) const {
+             int32_t num) const {
       bounds(r, l, u);
-      names[r] = xname::generated_member(subs, name);
+      names[r] = xname::generated_member(num, name);
     }
     void bounds(int32_t r, double l, double u) const {
       lb[r] = l;
@@ -176,10 +176,10 @@ struct lin_add {
       bounds(j, l, u, status);
       names[j] = xname::generated_tail(name);
     }
-    void set(int32_t j, double l, double u, uint32_t status,
-             const char* name, setmem* subs) const {
+    void set(int32_t j, double l, double u, uint32_t status, const char* name,
+             int32_t num) const {
       bounds(j, l, u, status);
-      names[j] = xname::generated_member(subs, name);
+      names[j] = xname::generated_member(num, name);
     }
     void bounds(int32_t j, double l, double u, uint32_t status) const {
       lb[j] = l;
@@ -290,7 +290,7 @@ constexpr size_t TAG_CHUNK = 16;
 // starts with.
 constexpr char GEN_MARK = '\x01';
 // The bytes of a name's source record in a recipe (the entities and k).
-constexpr size_t GEN_SRC_BYTES = 40;
+constexpr size_t GEN_SRC_BYTES = 24;
 // Tags named together after one source (dname_tags), at most
 // GEN_TAGS_MAX: the slots of those chosen, laid out as a recipe holds
 // them after the source, copied whole for each source.

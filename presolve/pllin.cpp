@@ -270,7 +270,7 @@ struct term_lin {
     // and the "sos2" row; made before the columns, so that each new
     // column's terms are known when it is.
     int32_t r0 = a.take_rows(m * rows), c0 = a.take_cols(m * cols);
-    setmem* const* ord = sm_gen_upto(n + 1);
+    sm_gen_upto(n + 1);  // the points' subscripts, named by number
     const lin_add::row_arrays R = this->R;  // a copy, as C in columns
     const double ninf = negInfinity;        // read once, not in the loop
     for (int v = 0, r = r0; v < m; ++v) {
@@ -280,7 +280,7 @@ struct term_lin {
       a.term(r++, run_j[v], 1);
       if (bin) {
         const char* name = s + tags.off[BOUND];
-        for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, name, ord[p]);
+        for (int p = 0; p <= n; ++p) R.set(r++, ninf, 0, name, p);
         R.set(r++, 1, 1, s + tags.off[SOS2]);
       }
     }
@@ -301,9 +301,9 @@ struct term_lin {
     }
     bool whole = cap > 1 || d.total <= lin_add::term_run::RUN_MAX;
     if (bin)
-      columns_of<true>(row_first, whole, ord, r0, c0, sets, se);
+      columns_of<true>(row_first, whole, r0, c0, sets, se);
     else
-      columns_of<false>(row_first, whole, ord, r0, c0, sets, se);
+      columns_of<false>(row_first, whole, r0, c0, sets, se);
     m = 0;
   }
 
@@ -312,8 +312,7 @@ struct term_lin {
   // from c0; the row of the term first (ROW_FIRST, a constraint's) or
   // last; WHOLE when the run of terms takes its room at once.
   template <bool BIN, bool ROW_FIRST, bool WHOLE>
-  void columns(setmem* const* ord, int32_t r0, int32_t c0, const int32_t* sets,
-               sos_entry* se) {
+  void columns(int32_t r0, int32_t c0, const int32_t* sets, sos_entry* se) {
     const int n = d.n;
     const bool cvx_row = d.cvx_row;
     const int32_t rows = d.rows, cols = d.cols;
@@ -332,7 +331,7 @@ struct term_lin {
       for (int p = 0; p <= n; ++p) {
         const point_col q = pts[p];
         int32_t col = lam0 + p;
-        C.set(col, q.lb, q.ub, 0, lambda, ord[p]);
+        C.set(col, q.lb, q.ub, 0, lambda, p);
         if (!WHOLE) run.column(2 + q.in_cvx + BIN);
         if (ROW_FIRST) run.put_finite(row, q.in_row);
         if (q.in_cvx) run.put_finite(cvx, 1);
@@ -347,7 +346,7 @@ struct term_lin {
         const char* b = src[v] + tags.off[B];
         for (int s = 0; s < n; ++s) {
           int32_t col = lam0 + n + 1 + s;
-          C.set(col, 0, 1, VS_BIN, b, ord[s]);
+          C.set(col, 0, 1, VS_BIN, b, s);
           if (!WHOLE) run.column(3);
           run.put_finite(bound0 + s, s ? -1.0 : -cap0);
           run.put_finite(bound0 + s + 1, s + 1 < n ? -1.0 : -cap_n);
@@ -365,14 +364,14 @@ struct term_lin {
   // columns for the run's kind: whether its rows come first, whether its
   // room is taken at once.
   template <bool BIN>
-  void columns_of(bool first, bool whole, setmem* const* ord, int32_t r0,
-                  int32_t c0, const int32_t* sets, sos_entry* se) {
+  void columns_of(bool first, bool whole, int32_t r0, int32_t c0,
+                  const int32_t* sets, sos_entry* se) {
     if (whole)
-      first ? columns<BIN, true, true>(ord, r0, c0, sets, se)
-            : columns<BIN, false, true>(ord, r0, c0, sets, se);
+      first ? columns<BIN, true, true>(r0, c0, sets, se)
+            : columns<BIN, false, true>(r0, c0, sets, se);
     else
-      first ? columns<BIN, true, false>(ord, r0, c0, sets, se)
-            : columns<BIN, false, false>(ord, r0, c0, sets, se);
+      first ? columns<BIN, true, false>(r0, c0, sets, se)
+            : columns<BIN, false, false>(r0, c0, sets, se);
   }
 };
 

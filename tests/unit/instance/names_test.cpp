@@ -11,6 +11,7 @@
 
 #include "data/values.h"
 #include "instance/instance_fixture.h"
+#include "presolve/linadd.h"
 #include "support/pool.h"
 #include "support/text.h"
 #include "test_util.h"
@@ -126,7 +127,9 @@ TEST_F(Names, GeneratedNamesHaveNoDeclaration) {
 // combination that is made reads back as made, compares equal only to
 // itself, and writes its own text.  A tail with the text ".L" that is not
 // Left_suf itself stays that text; an all-zero name (a zeroed array's) is
-// the name with none of the three.
+// the name with none of the three.  Presolve's recipes with a numeric
+// subscript of its own (sm_gen) or none take the short way to the same
+// words.
 TEST_F(Names, EveryCombinationReadsBackAsMade) {
   xname x1a = name_of("1", "a");
   setmem* m = x1a.subs();
@@ -136,6 +139,11 @@ TEST_F(Names, EveryCombinationReadsBackAsMade) {
   setmem* gm = g->first;
   char own_l[] = ".L";
   xnode *x = decl("x"), *y = decl("y");
+  xname yn{y, nullptr, nullptr};
+  dname_for(&yn, nullptr, 1);
+  const char* def = dname_tag("def", 3);
+  const char* lam = dname_tag("lambda", 6);
+  setmem* three = sm_gen(3);
   struct {
     xnode* decl;
     setmem* subs;
@@ -145,6 +153,7 @@ TEST_F(Names, EveryCombinationReadsBackAsMade) {
       {x, m, nullptr, "x[1,'a']"},
       {x, m, Left_suf, "x[1,'a'].L"},
       {x, m, Right_suf, "x[1,'a'].R"},
+      {x, m, "$cv", "x[1,'a']$cv"},
       {y, nullptr, nullptr, "y"},
       {y, nullptr, Left_suf, "y.L"},
       {y, nullptr, own_l, "y.L"},
@@ -152,6 +161,9 @@ TEST_F(Names, EveryCombinationReadsBackAsMade) {
       {nullptr, gm, "(c@w@lambda)", "(c@w@lambda)[3]"},
       {nullptr, gm, Left_suf, ".L[3]"},
       {nullptr, nullptr, "(c@def)", "(c@def)"},
+      {nullptr, three, lam, "(y@lambda)[3]"},
+      {nullptr, gm, lam, "(y@lambda)[3]"},
+      {nullptr, nullptr, def, "(y@def)"},
       {nullptr, gm, nullptr, nullptr},
       {nullptr, nullptr, nullptr, nullptr},
   };
@@ -164,9 +176,8 @@ TEST_F(Names, EveryCombinationReadsBackAsMade) {
     if (c.text) {
       EXPECT_STREQ(xwho(&n), c.text);
     }
-    // Presolve's own names take the short way to the same words.
-    if (!c.decl && c.tail && c.tail != Left_suf && c.tail != Right_suf) {
-      EXPECT_EQ(c.subs ? xname::generated_member(c.subs, c.tail)
+    if (gen_tail(c.tail) && c.subs != gm) {
+      EXPECT_EQ(c.subs ? xname::generated_member(c.subs->ord, c.tail)
                        : xname::generated_tail(c.tail),
                 n);
     }
@@ -175,11 +186,39 @@ TEST_F(Names, EveryCombinationReadsBackAsMade) {
   for (size_t i = 0; i < made.size(); ++i)
     for (size_t j = 0; j < made.size(); ++j)
       EXPECT_EQ(made[i] == made[j], i == j) << i << " " << j;
+  // Made again, each name has the same words.
+  for (size_t i = 0; i < made.size(); ++i)
+    EXPECT_EQ(made[i], (xname{cases[i].decl, cases[i].subs, cases[i].tail}));
   xname zero;
   std::memset(static_cast<void*>(&zero), 0, sizeof zero);
   EXPECT_TRUE(zero == made.back() && zero == xname{});
-  // A declared name with a member and another tail has no encoding.
-  auto r = test::run_captured([&] { xname(x, m, "$cv"); });
+  gen_names_free();
+}
+
+// Declarations and tails are numbered once each, however many names
+// share them, and the numbers hold while more are numbered.
+TEST_F(Names, HeadsAreNumberedOnce) {
+  std::vector<std::string> tails;
+  for (int i = 0; i < 3000; ++i) tails.push_back("$t" + std::to_string(i));
+  xnode *x = decl("x"), *y = decl("y");
+  std::vector<xname> first;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 3000; ++i) {
+      xname n{i % 2 ? x : y, nullptr, tails[size_t(i)].c_str()};
+      if (!round) {
+        first.push_back(n);
+        continue;
+      }
+      EXPECT_EQ(n, first[size_t(i)]);
+      EXPECT_EQ(n.decl(), i % 2 ? x : y);
+      EXPECT_EQ(n.tail(), tails[size_t(i)].c_str());
+    }
+  EXPECT_EQ((xname{x, nullptr, nullptr}), (xname{x, nullptr, nullptr}));
+  EXPECT_NE((xname{x, nullptr, nullptr}), (xname{y, nullptr, nullptr}));
+  // A member that is not a set's node is a bug.
+  symbol* own[3] = {};
+  auto r = test::run_captured(
+      [&] { xname(x, reinterpret_cast<setmem*>(own), nullptr); });
   EXPECT_TRUE(r.exited && r.code == 2);
   EXPECT_NE(r.err.find("Bug"), std::string::npos) << r.err;
 }
