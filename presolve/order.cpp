@@ -246,8 +246,8 @@ int nlvshift(Presolve* P) {
   // The positions' block is made here, where they are first written: it
   // takes no memory while the reductions run.
   if (!ac->var_pos && P->nvars > 0)
-    ac->var_pos = static_cast<int32_t*>(
-        new_mblk(elem_class(ac->var_class, 4), 1));
+    ac->var_pos =
+        static_cast<int32_t*>(new_mblk(elem_class(ac->var_class, 4), 1));
   P->vinv = ac->var_pos;
   random_bounds(P);
   random_behind(P);

@@ -130,7 +130,7 @@ struct Presolve {
                           // and piecewise-linear parts; null when no row
                           // has such parts (opaque_row)
   row_counts ninflb, ninfub;  // infinite terms of each activity side
-  row_counts nfree;          // free linear terms per constraint
+  row_counts nfree;           // free linear terms per constraint
   int32_t *rorder, *vorder;  // sending orders
   int32_t *rinv, *vinv;      // their inverses
   uint8_t* cpair;            // complementarity pairing byte per row

@@ -20,8 +20,8 @@ TEST(NoteWidth, NeverBelowTheExactWidth) {
   const double inf = std::numeric_limits<double>::infinity();
   // (a, d): coefficients unit and not, of both signs, ranges that no code
   // holds exactly, a width past the codes' range and one below it.
-  const double cases[][2] = {{1, 0.7},       {-1, 0.1},   {3, 0.1},
-                             {-3, 0.1},      {0.7, 1e-3}, {1e-5, 7.3},
+  const double cases[][2] = {{1, 0.7},       {-1, 0.1},    {3, 0.1},
+                             {-3, 0.1},      {0.7, 1e-3},  {1e-5, 7.3},
                              {1, 1 + 1e-12}, {2.5, 1e300}, {1, 1e-300}};
   for (const auto& c : cases) {
     uint8_t w[1] = {0};
