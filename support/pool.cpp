@@ -136,6 +136,7 @@ static void** take_slot() {
 // The huge page size that the arenas ask for.
 constexpr uintptr_t HUGE = uintptr_t{2} << 20;
 static void advise_huge(void* p, size_t n);
+static void give_back(uintptr_t a, uintptr_t e);
 
 char* narena_base;
 
@@ -284,6 +285,68 @@ static char* recorded(size_t n, bool zero = false, size_t slack = 0) {
 
 void* Malloc(size_t n) { return recorded(n); }
 
+namespace {
+// The size-class blocks of 8 MiB and more taken from the bulk arena since
+// the last mem_reset (the first MAX_BIGS), each with the number of its
+// pages that were resident at the last look.
+constexpr size_t MAX_BIGS = 64;
+struct big_block {
+  char* p;
+  size_t n;
+  size_t resident;
+};
+big_block bigs[MAX_BIGS];
+size_t nbigs;
+std::vector<unsigned char> incore;  // trim_big's page residency
+
+bool zero_page(const char* q) {
+  uint64_t acc = 0;
+  for (size_t i = 0; i < 4096; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, q + i, 8);
+    acc |= x;
+  }
+  return acc == 0;
+}
+
+// A block is taken at the size class that holds its taker's size, and the
+// huge page where its written bytes end is filled only in part: the rest
+// of it is memory that nothing uses (up to 2 MiB a block).  The pages of
+// that huge page past the block's last nonzero byte read zero, so they are
+// given back: they read zero again, and are faulted in anew (in 4 KiB
+// pages) only if written later.  A block is trimmed only once its
+// resident pages have stayed the same since the last look: one that is
+// still being filled would fault the pages given back in again.
+void trim_big(big_block& b) {
+  constexpr uintptr_t PAGE = 4096;
+  uintptr_t lo = (reinterpret_cast<uintptr_t>(b.p) + PAGE - 1) & ~(PAGE - 1);
+  uintptr_t hi = (reinterpret_cast<uintptr_t>(b.p) + b.n) & ~(PAGE - 1);
+  if (hi <= lo) return;
+  incore.resize((hi - lo) / PAGE);
+  if (mincore(reinterpret_cast<void*>(lo), hi - lo, incore.data()) != 0)
+    return;
+  size_t n = incore.size();
+  while (n && !(incore[n - 1] & 1)) --n;
+  if (n != b.resident || !n) {
+    b.resident = n;
+    return;
+  }
+  uintptr_t end = lo + n * PAGE;  // past the last resident page
+  uintptr_t from = std::max((end - PAGE) & ~(HUGE - 1), lo);
+  uintptr_t z = end;
+  for (; z > from; z -= PAGE) {
+    size_t i = (z - PAGE - lo) / PAGE;
+    if ((incore[i] & 1) && !zero_page(reinterpret_cast<const char*>(z - PAGE)))
+      break;
+  }
+  if (z < end) give_back(z, end);
+}
+
+void trim_bigs() {
+  for (size_t i = 0; i < nbigs; ++i) trim_big(bigs[i]);
+}
+}  // namespace
+
 // n bytes recorded for huge pages when there are enough of them.  The bulk
 // arena's pages are huge ones already; a block from malloc (sanitizer
 // builds, a full arena) starts on their boundary, so that they back all of
@@ -291,8 +354,10 @@ void* Malloc(size_t n) { return recorded(n); }
 // before the boundary is left unused.
 static char* recorded_huge(size_t n, bool zero) {
   if (n < 4 * HUGE) return recorded(n, zero);
+  trim_bigs();
   if (char* p = bulk_take(n)) {
     Malloced[1] += n;
+    if (nbigs < MAX_BIGS) bigs[nbigs++] = {p, n, 0};
     return p;
   }
   char* raw = recorded(n, zero, HUGE);
@@ -578,6 +643,7 @@ void mem_reset() {
 #endif
   std::memset(MBfree, 0, sizeof(MBfree));
   std::memset(xmem_freelist, 0, sizeof(xmem_freelist));
+  nbigs = 0;
   if (narena_base) {
     part_reset(narena_base, numbered, 16);
     part_reset(bulk_base, bulk, 0);
