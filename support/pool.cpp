@@ -323,8 +323,7 @@ void trim_big(big_block& b) {
   uintptr_t hi = (reinterpret_cast<uintptr_t>(b.p) + b.n) & ~(PAGE - 1);
   if (hi <= lo) return;
   incore.resize((hi - lo) / PAGE);
-  if (mincore(reinterpret_cast<void*>(lo), hi - lo, incore.data()) != 0)
-    return;
+  if (mincore(reinterpret_cast<void*>(lo), hi - lo, incore.data()) != 0) return;
   size_t n = incore.size();
   while (n && !(incore[n - 1] & 1)) --n;
   if (n != b.resident || !n) {
