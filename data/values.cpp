@@ -474,9 +474,11 @@ setdcl* sole_set(const xnode* d) {
   if (!x || x->next || x->cond || !x->s || !x->s->owner ||
       x->s->owner->kind != DK_SET)
     return nullptr;
-  // The declaration's name, its data, or its definition walked as it is.
+  // The declaration's name, its data (or the stand-in that says it has
+  // none yet), or its definition walked as it is.
   auto* sd = static_cast<setdcl*>(x->s->owner);
-  if (x->s->sclass != SC_NAMED && x->s->sclass != SC_ENUM && x->s != sd->asgn)
+  if (x->s->sclass != SC_NAMED && x->s->sclass != SC_ENUM &&
+      x->s->sclass != SC_INVALID && x->s != sd->asgn)
     return nullptr;
   for (const expr* e = x->dummies; e; e = e->next)
     if (opcode(e) != OPDUMMY) return nullptr;
