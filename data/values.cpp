@@ -67,12 +67,7 @@ static void grow(void** p, int32_t* k, size_t need, size_t have) {
   if (*p && need <= (size_t{8} << *k)) return;
   int knew = htcl(need);
   if (*p && knew <= *k) knew = *k + 1;
-  void* b = new_mblk(knew, 1);
-  if (*p) {
-    std::memcpy(b, *p, have);
-    del_mblk(*k, *p);
-  }
-  *p = b;
+  *p = *p ? ext_mblk(*k, *p, knew, have, 1) : new_mblk(knew, 1);
   *k = knew;
 }
 

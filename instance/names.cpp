@@ -265,7 +265,7 @@ const char* namesub(charblk** cb, const xname* x, int kind) {
 
 int names_class(int32_t n) {
   int k = htcl(sizeof(xname) * size_t(std::max(n, 1)));
-  return k == NAMES_HUGE_CLASS - 1 ? NAMES_HUGE_CLASS : k;
+  return k == HUGE_BLOCK_CLASS - 1 ? HUGE_BLOCK_CLASS : k;
 }
 
 void nam_upgrade(int32_t n, int32_t n_old, int32_t* k, xname** a) {

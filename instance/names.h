@@ -68,12 +68,12 @@ const char* xwho(const xname* n);
 // so appended is the declaration's own name text, not copied.
 const char* namesub(charblk** cb, const xname* n, int kind);
 // The size class of an array of n names: the least that holds them, but
-// 8 MiB (NAMES_HUGE_CLASS) for one of more than 2 MiB, which the pool
-// backs by huge pages (it opens smaller blocks past its first few
-// megabytes in 4 KiB pages): a name array is written whole when it is
-// made, so each of its small pages would cost a fault (transport at
-// 10^6 nonzeros: 650 of them, a third of collection's time).
-constexpr int NAMES_HUGE_CLASS = 20;
+// 8 MiB (HUGE_BLOCK_CLASS, support/pool.h) for one of more than 2 MiB,
+// which the pool backs by huge pages (it opens smaller blocks past its
+// first few megabytes in 4 KiB pages): a name array is written whole
+// when it is made, so each of its small pages would cost a fault
+// (transport at 10^6 nonzeros: 650 of them, a third of collection's
+// time).
 int names_class(int32_t n);
 // Grows the name array *a (class *k) to hold n entries, keeping the
 // first n_old and zeroing the rest; nothing when class *k holds them.

@@ -135,6 +135,8 @@ static void** take_slot() {
 
 // The huge page size that the arenas ask for.
 constexpr uintptr_t HUGE = uintptr_t{2} << 20;
+// Blocks of this size and more are backed by huge pages wherever they lie.
+constexpr size_t HUGE_BLOCK = size_t{8} << HUGE_BLOCK_CLASS;
 static void advise_huge(void* p, size_t n);
 static void give_back(uintptr_t a, uintptr_t e);
 
@@ -215,7 +217,7 @@ char* part_take(char* base, arena_part& r, size_t n, size_t small,
   if (at + n > r.ready) {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     size_t end;
-    bool huge = (at >= small && at < until) || n >= 4 * HUGE;
+    bool huge = (at >= small && at < until) || n >= HUGE_BLOCK;
     if (huge) {
       if (huge_up(base, r.ready) != r.ready) at = huge_up(base, r.ready);
       if (at > r.size || n > r.size - at) return nullptr;
@@ -352,7 +354,7 @@ void trim_bigs() {
 // it (faulting memory in 4 KiB pages costs many times more), and the slack
 // before the boundary is left unused.
 static char* recorded_huge(size_t n, bool zero) {
-  if (n < 4 * HUGE) return recorded(n, zero);
+  if (n < HUGE_BLOCK) return recorded(n, zero);
   trim_bigs();
   if (char* p = bulk_take(n)) {
     Malloced[1] += n;
@@ -490,7 +492,7 @@ static void released_span(const void* p, size_t len, uintptr_t* a,
   // By address: the bulk arena may not exist (bulk_base null).
   uintptr_t bb = reinterpret_cast<uintptr_t>(bulk_base);
   bool bulk_huge = bb && b - bb >= BULK_SMALL && b - bb < BULK_HUGE_END;
-  uintptr_t unit = bulk_huge || len + 8 >= 4 * HUGE ? HUGE : PAGE;
+  uintptr_t unit = bulk_huge || len + 8 >= HUGE_BLOCK ? HUGE : PAGE;
   *a = (b + sizeof(void*) + unit - 1) & ~(unit - 1);
   *e = (b + len) & ~((bulk_huge ? HUGE : PAGE) - 1);
   if (*e <= *a) *a = *e = b;
@@ -577,8 +579,8 @@ int blkclass(const void* p) {
   return -1;
 }
 
-void* ext_mblk(int k, void* p, int knew, size_t n) {
-  void* q = new_mblk(knew, 0);
+void* ext_mblk(int k, void* p, int knew, size_t n, int zero) {
+  void* q = new_mblk(knew, zero);
   std::memcpy(q, p, n);
   del_mblk(k, p);
   return q;

@@ -77,6 +77,9 @@ extern int quitting;
 // the bulk arena, a range of address space beside the numbered arena's
 // that opens in huge pages past its first 512 KiB; the rest from malloc.
 void* Malloc(size_t n);
+// The least size class (blocks of 8 << HUGE_BLOCK_CLASS bytes, 8 MiB)
+// that the pool backs by huge pages wherever the block lies.
+constexpr int HUGE_BLOCK_CLASS = 20;
 // The numbered arena: one range of address space (up to 64 GiB, no memory)
 // reserved at its first use and kept for the process, handed out in
 // increasing order from its start, so that a record in it is reached from
@@ -117,8 +120,9 @@ void del_mblk(int k, void* p);
 // argument as a bug.
 int blkclass(const void* p);
 // Moves n bytes of the block p (class k) into a fresh block of class knew
-// (not zeroed), frees p and returns the new payload.
-void* ext_mblk(int k, void* p, int knew, size_t n);
+// (zeroed past them when zero is set, as new_mblk's), frees p and returns
+// the new payload.
+void* ext_mblk(int k, void* p, int knew, size_t n, int zero = 0);
 
 // A zero-filled record of the given kind, size bytes long.  Every record of
 // a kind has the same size: the first call fixes it, and a later call with
