@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 
 #include "eval/evalerr.h"
 #include "presolve/rounding.h"
@@ -159,8 +160,19 @@ eval_result f_OP_atan2(expr* e, TVA* tva) {
                 [](double y, double x) { return std::atan2(y, x); });
 }
 eval_result f_OPREM(expr* e, TVA* tva) {
-  return binary(e, tva, "fmod",
-                [](double a, double b) { return std::fmod(a, b); });
+  return binary(e, tva, "fmod", [](double a, double b) {
+    // Integers below 2^53: the remainder of integer division, which is
+    // fmod's exact result, its sign a's also when it is zero.
+    constexpr double EXACT = 9007199254740992.0;
+    if (std::fabs(a) < EXACT && std::fabs(b) < EXACT && b != 0) {
+      auto ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
+      if (static_cast<double>(ia) == a && static_cast<double>(ib) == b) {
+        double r = static_cast<double>(ia % ib);
+        return r == 0 ? std::copysign(0.0, a) : r;
+      }
+    }
+    return std::fmod(a, b);
+  });
 }
 eval_result f_OPPOW(expr* e, TVA* tva) { return binary(e, tva, "pow", mypow); }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -140,6 +142,24 @@ TEST_F(Elem, Values) {
     double got = number(c.e);
     EXPECT_NEAR(got, c.want, 4e-16 * std::fabs(c.want)) << c.what;
   }
+}
+
+// mod gives fmod's bits, the sign of a zero result included, whether its
+// operands are integers that integer division serves or not.
+TEST_F(Elem, ModIsFmodToTheBit) {
+  const double two53 = 9007199254740992.0;
+  const double dividends[] = {7,          -7,    6,         -6,    0,
+                              -0.,        3,     two53 - 1, two53, two53 + 2,
+                              -two53 + 1, 1e300, 7.5,       -7.5,  -1e18};
+  const double divisors[] = {3,   -3,  7,         97,    2.5,
+                             0.1, -1., two53 - 1, two53, 1e9 + 7};
+  for (double a : dividends)
+    for (double b : divisors) {
+      double got = number(node(OPREM, num(a), num(b)));
+      EXPECT_EQ(std::bit_cast<uint64_t>(got),
+                std::bit_cast<uint64_t>(std::fmod(a, b)))
+          << a << " mod " << b << " gave " << got;
+    }
 }
 
 }  // namespace
