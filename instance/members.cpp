@@ -52,12 +52,16 @@ bool members_hold_values(const xnode* d) {
 }
 
 set* subscript_set(xnode2* d) {
+  // As members_hold_values, with the kind read once: every subscripted
+  // reference a model's terms make comes here.
+  uint32_t k = base_kind(d);
+  if (k != DK_VAR && k != DK_SVAR && k != DK_CON && k != DK_OBJ)
+    return d->dindex;
+  auto* c = static_cast<convar*>(d);
   // A variable being generated looks up its members generated so far: a
   // definition may name earlier members of its own (x[i-1]).
-  if (cur_ac && cur_ac->gen_decl == d && is_convar(d) && base_kind(d) == DK_VAR)
-    return static_cast<convar*>(d)->gen.members;
-  return members_hold_values(d) ? static_cast<convar*>(d)->gen.members
-                                : d->dindex;
+  if (k == DK_VAR && cur_ac && cur_ac->gen_decl == d) return c->gen.members;
+  return k != DK_SVAR && c->ninst >= 0 ? c->gen.members : d->dindex;
 }
 
 uint8_t* figalloc(convar* d) {
