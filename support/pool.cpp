@@ -157,23 +157,22 @@ arena_part numbered, bulk;
 char* bulk_base;
 bool arenas_failed;  // no range could be reserved
 
-// Each arena opens its first part in 4 KiB pages (64 KiB of each: the
-// first set block of the numbered arena, the first string and record
-// chunks of the bulk arena); past it pages open in whole huge pages, each
-// filled on its first touch by one fault instead of 512 (a 4 KiB page
-// first touched costs about as much as clearing 60 KiB).  A session
-// without a model takes about 360 KiB of bulk blocks: in one huge page
-// they cost no more time than in 90 small ones, for 1.8 MB more of its
-// small peak; a model of 10^5 nonzeros then takes 130 fewer faults and
-// peaks lower, as the first parts and the skipped starts of the first
-// huge pages held more than the huge pages' unused ends do.  The bulk
-// arena goes back to 4 KiB pages past 6 MiB but for blocks of 8 MiB and
-// more: huge pages up to 8 MiB and more cost facility at 10^7 nonzeros 3
-// bytes a nonzero of peak memory (the blocks its lists leave behind as
-// they grow hold more of it), while the faults they save weigh little
-// there.
-constexpr size_t NUMBERED_SMALL = size_t{64} << 10;
-constexpr size_t BULK_SMALL = size_t{64} << 10;
+// The numbered arena opens in whole huge pages from its start, the bulk
+// arena past its first 16 KiB (the first block it gives, a string chunk,
+// is in 4 KiB pages); each huge page is filled on its first touch by one
+// fault instead of 512 (a 4 KiB page first touched costs about as much as
+// clearing 60 KiB).  A session without a model takes about 64 KiB of the
+// numbered arena and 360 KiB of bulk blocks: in two huge pages they cost
+// no more time than in 100 small ones, for 3.6 MB more of its small peak;
+// a model of 10^5 nonzeros then takes 150 fewer faults and peaks lower, as
+// the small pages and the skipped starts of the first huge pages held
+// more than the huge pages' unused ends do.  The bulk arena goes back to
+// 4 KiB pages past 6 MiB but for blocks of 8 MiB and more: huge pages up
+// to 8 MiB and more cost facility at 10^7 nonzeros 3 bytes a nonzero of
+// peak memory (the blocks its lists leave behind as they grow hold more
+// of it), while the faults they save weigh little there.
+constexpr size_t NUMBERED_SMALL = 0;
+constexpr size_t BULK_SMALL = size_t{16} << 10;
 constexpr size_t BULK_HUGE_END = size_t{6} << 20;
 
 // Recorded blocks of this size and more come from the bulk arena.  They

@@ -75,7 +75,7 @@ extern int quitting;
 
 // n bytes, recorded; not zeroed.  Large ones (16 KiB and more) come from
 // the bulk arena, a range of address space beside the numbered arena's
-// that opens in huge pages past its first 64 KiB; the rest from malloc.
+// that opens in huge pages past its first 16 KiB; the rest from malloc.
 void* Malloc(size_t n);
 // The least size class (blocks of 8 << HUGE_BLOCK_CLASS bytes, 8 MiB)
 // that the pool backs by huge pages wherever the block lies.
@@ -83,13 +83,11 @@ constexpr int HUGE_BLOCK_CLASS = 20;
 // The numbered arena: one range of address space (up to 64 GiB, no memory)
 // reserved at its first use and kept for the process, handed out in
 // increasing order from its start, so that a record in it is reached from
-// narena_base by a 32-bit count of 16-byte units.  Past its first 64 KiB
-// it opens in huge pages, and the take that begins them starts on their
-// boundary (the bytes skipped are address space only).  The term pool
-// (instance/varref.h) lives there.  Pages become memory as they are handed out
-// and count in Malloced; mem_reset gives them back to the system and starts the
-// arena again from its start.  Its first 16 bytes are never handed out, so that
-// count 0 reaches nothing.
+// narena_base by a 32-bit count of 16-byte units.  It opens in huge pages
+// from its start.  The term pool (instance/varref.h) lives there.  Pages
+// become memory as they are handed out and count in Malloced; mem_reset
+// gives them back to the system and starts the arena again from its start.
+// Its first 16 bytes are never handed out, so that count 0 reaches nothing.
 extern char* narena_base;
 // The next n bytes of the numbered arena (n a multiple of 16), not zeroed.
 // A full arena ends the session through Malloc_failure.
