@@ -65,7 +65,10 @@ static bool join(char* buf, size_t n, const char* dir, const char* name) {
 }
 
 // Calls try_one(candidate) for each PATH element that can be made
-// canonical, joined with name; returns the first candidate accepted.
+// canonical, joined with name; returns the first candidate accepted.  The
+// element as written is tried first: where name is not there, it is not
+// in the canonical directory either, which is then not worked out (one
+// system call for each of its parts).
 template <class F>
 static char* walk_path(const char* name, char* buf, size_t n, F try_one) {
   const char* path = getenv("PATH");
@@ -77,8 +80,9 @@ static char* walk_path(const char* name, char* buf, size_t n, F try_one) {
     if (len < sizeof elem) {
       memcpy(elem, p, len);
       elem[len] = 0;
-      if (xfullpath(elem, full, sizeof full) && join(buf, n, full, name) &&
-          try_one(buf))
+      bool here = !join(buf, n, elem, name) || try_one(buf);
+      if (here && xfullpath(elem, full, sizeof full) &&
+          join(buf, n, full, name) && try_one(buf))
         return buf;
     }
     if (!e) return nullptr;

@@ -208,6 +208,23 @@ TEST_F(EnvFile, InstallDirectoryFromPath) {
   EXPECT_EQ(chdir(cwd), 0);
 }
 
+// A file on PATH is named by its canonical directory, whatever way the
+// element reaches it; elements without the file are passed over.
+TEST_F(EnvFile, FoundOnPathThroughItsCanonicalDirectory) {
+  std::string real = dir + "/real";
+  mkdir(real.c_str(), 0755);
+  mkdir((dir + "/empty").c_str(), 0755);
+  write("real/vexo.env", "EA=x\n");
+  ASSERT_EQ(symlink(real.c_str(), (dir + "/link").c_str()), 0);
+  char want[PATH_BUF], got[PATH_BUF];
+  ASSERT_TRUE(xfullpath(real.c_str(), want, sizeof want));
+  setenv("PATH", (dir + "/empty:" + dir + "/none:" + dir + "/link").c_str(), 1);
+  ASSERT_TRUE(find_in_path("vexo.env", got, sizeof got));
+  EXPECT_EQ(std::string(got), std::string(want) + "/vexo.env");
+  setenv("PATH", (dir + "/empty").c_str(), 1);
+  EXPECT_FALSE(find_in_path("vexo.env", got, sizeof got));
+}
+
 TEST_F(EnvFile, EnvfileVariableNamingAMissingFileReadsNothing) {
   std::string bin = dir + "/bin";
   mkdir(bin.c_str(), 0755);
