@@ -175,12 +175,12 @@ constexpr size_t NUMBERED_SMALL = 0;
 constexpr size_t BULK_SMALL = size_t{16} << 10;
 constexpr size_t BULK_HUGE_END = size_t{6} << 20;
 
-// Recorded blocks of this size and more come from the bulk arena.  They
-// are never freed one by one (mem_reset drops them all), so a bump arena
-// holds them without malloc's headers; and its pages are fresh, so a
-// zeroed block is not cleared, and the pages of it that are never touched
-// never become memory.
-constexpr size_t BULK_MIN = size_t{16} << 10;
+// Recorded blocks come from the bulk arena.  They are never freed one by
+// one (mem_reset drops them all), so a bump arena holds them without
+// malloc's headers; and its pages are fresh, so a zeroed block is not
+// cleared, and the pages of it that are never touched never become
+// memory.  Small blocks too: in malloc's heap each new page they reach is
+// a fault of its own, in the arena's huge pages there is none.
 
 // Address space only: the pages stay inaccessible, and neither memory nor
 // the system's commit charge is taken until part_take opens them.  A
@@ -270,10 +270,11 @@ char* bulk_take(size_t n) {
 }  // namespace
 
 // n bytes, recorded and counted (slack bytes more are taken but not
-// counted): from the bulk arena when large, else from malloc.
+// counted): from the bulk arena, else (no room there, a sanitizer build)
+// from malloc, as is an empty block, so that it differs from the next.
 static char* recorded(size_t n, bool zero = false, size_t slack = 0) {
   size_t m = n + slack;
-  if (m >= BULK_MIN) {
+  if (m) {
     if (char* p = bulk_take(m)) {
       Malloced[1] += n;
       return p;

@@ -73,9 +73,10 @@ bool in_mem_arena(const void* p);
 extern uint32_t nalloc, nalloc_ovfl;
 extern int quitting;
 
-// n bytes, recorded; not zeroed.  Large ones (16 KiB and more) come from
-// the bulk arena, a range of address space beside the numbered arena's
-// that opens in huge pages past its first 16 KiB; the rest from malloc.
+// n bytes, recorded; not zeroed.  They come from the bulk arena, a range
+// of address space beside the numbered arena's that opens in huge pages
+// past its first 16 KiB; from malloc where it has no room (and in
+// sanitizer builds).
 void* Malloc(size_t n);
 // The least size class (blocks of 8 << HUGE_BLOCK_CLASS bytes, 8 MiB)
 // that the pool backs by huge pages wherever the block lies.

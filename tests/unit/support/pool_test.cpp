@@ -93,6 +93,9 @@ TEST(Pool, MemIsZeroedAlignedAndOpensChunkOnlyWhenStrictlyFull) {
 // them (the plain heap puts chunks and other blocks side by side, in no
 // fixed order), nor recorded memory, the stack or code.
 TEST(Pool, InMemArenaIsMembershipOfTheChunks) {
+  // A block of another kind first: the byte before a's chunk is then not
+  // in a chunk, whichever test took the arena's last block.
+  Malloc(16);
   char* a = static_cast<char*>(mem(40000));  // opens a chunk of its own
   void* plain = std::malloc(100000);
   void* recorded = Malloc(100000);
@@ -408,10 +411,14 @@ TEST(Pool, ResetFreesEveryRecordedAllocation) {
         for (int i = 0; i < 2001 - 1; ++i) Malloc(24);
         char* before = static_cast<char*>(mem(16));
         tostring("text");
-        // 2001 allocations from malloc (the arena chunks of mem and
-        // tostring come from the bulk arena, but in sanitizer builds): the
-        // last one opened a second record block.
-        CHILD_CHECK(mem_used() == 2 * 16008 + 8 + 2048 + 2000 * 24 + 16 +
+#ifdef POOL_TEST_LSAN
+        // 2001 allocations from malloc (sanitizer builds have no bulk
+        // arena): the last one opened a second record block.
+        constexpr size_t record_blocks = 2 * 16008;
+#else
+        constexpr size_t record_blocks = 0;  // all from the bulk arena
+#endif
+        CHILD_CHECK(mem_used() == record_blocks + 8 + 2048 + 2000 * 24 + 16 +
                                       32760 + ((4 + 32001) & ~7));
         // Stale free lists would hand out freed memory (a sanitizer error).
         del_mblk(2, new_mblk(2, 0));
