@@ -167,13 +167,15 @@ bool arenas_failed;  // no range could be reserved
 // a model of 10^5 nonzeros then takes 150 fewer faults and peaks lower, as
 // the small pages and the skipped starts of the first huge pages held
 // more than the huge pages' unused ends do.  The bulk arena goes back to
-// 4 KiB pages past 6 MiB but for blocks of 8 MiB and more: huge pages up
-// to 8 MiB and more cost facility at 10^7 nonzeros 3 bytes a nonzero of
-// peak memory (the blocks its lists leave behind as they grow hold more
-// of it), while the faults they save weigh little there.
+// 4 KiB pages past 6.5 MiB but for blocks of 8 MiB and more: huge pages
+// up to 8 MiB and more cost facility at 10^7 nonzeros 3 bytes a nonzero
+// of peak memory (the blocks its lists leave behind as they grow hold
+// more of it), while the faults they save weigh little there.  (Up to 6
+// MiB, with the start-up's blocks in 4 KiB pages, the blocks of 10^6
+// nonzeros that then lay past it took 700 faults more on facility.)
 constexpr size_t NUMBERED_SMALL = 0;
 constexpr size_t BULK_SMALL = size_t{16} << 10;
-constexpr size_t BULK_HUGE_END = size_t{6} << 20;
+constexpr size_t BULK_HUGE_END = size_t{6656} << 10;  // 6.5 MiB
 
 // Recorded blocks come from the bulk arena.  They are never freed one by
 // one (mem_reset drops them all), so a bump arena holds them without
