@@ -158,21 +158,22 @@ char* bulk_base;
 bool arenas_failed;  // no range could be reserved
 
 // The numbered arena opens in whole huge pages from its start, the bulk
-// arena past its first 16 KiB (the first block it gives, a string chunk,
-// is in 4 KiB pages); each huge page is filled on its first touch by one
-// fault instead of 512 (a 4 KiB page first touched costs about as much as
-// clearing 60 KiB).  A session without a model takes about 64 KiB of the
-// numbered arena and 360 KiB of bulk blocks: in two huge pages they cost
-// no more time than in 100 small ones, for 3.6 MB more of its small peak;
-// a model of 10^5 nonzeros then takes 150 fewer faults and peaks lower, as
-// the small pages and the skipped starts of the first huge pages held
-// more than the huge pages' unused ends do.  The bulk arena goes back to
-// 4 KiB pages past 6.5 MiB but for blocks of 8 MiB and more: huge pages
-// up to 8 MiB and more cost facility at 10^7 nonzeros 3 bytes a nonzero
-// of peak memory (the blocks its lists leave behind as they grow hold
-// more of it), while the faults they save weigh little there.  (Up to 6
-// MiB, with the start-up's blocks in 4 KiB pages, the blocks of 10^6
-// nonzeros that then lay past it took 700 faults more on facility.)
+// arena past its first 16 KiB (the first blocks of the start-up); each
+// huge page is filled on its first touch by one fault instead of 512 (a 4
+// KiB page first touched costs about as much as clearing 60 KiB).  A
+// session without a model takes about 64 KiB of the numbered arena and
+// 400 KiB of bulk blocks: in two huge pages they cost no more time than
+// in 100 small ones, for 3.6 MB more of its small peak; a model of 10^5
+// nonzeros then takes half the page faults (transport 364, now 180) and
+// peaks lower, as the small pages and the skipped starts of the first
+// huge pages held more than the huge pages' unused ends do.  The bulk
+// arena goes back to 4 KiB pages past 6.5 MiB but for blocks of 8 MiB and
+// more: huge pages up to 8 MiB and more cost facility at 10^7 nonzeros 3
+// bytes a nonzero of peak memory (the blocks its lists leave behind as
+// they grow hold more of it), while the faults they save weigh little
+// there.  (The end was 6 MiB while the start-up's blocks lay in 4 KiB
+// pages; with them in huge pages, the blocks that 6 MiB then left out
+// took facility at 10^6 700 faults more.)
 constexpr size_t NUMBERED_SMALL = 0;
 constexpr size_t BULK_SMALL = size_t{16} << 10;
 constexpr size_t BULK_HUGE_END = size_t{6656} << 10;  // 6.5 MiB
