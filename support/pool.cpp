@@ -297,8 +297,8 @@ void* Malloc(size_t n) { return recorded(n); }
 
 namespace {
 // The size-class blocks of 8 MiB and more taken from the bulk arena since
-// the last mem_reset (the first MAX_BIGS), each with the number of its
-// pages that were resident at the last look.
+// the last mem_reset and not trimmed yet (at most MAX_BIGS), each with the
+// number of its pages that were resident at the last look.
 constexpr size_t MAX_BIGS = 64;
 struct big_block {
   char* p;
@@ -324,35 +324,54 @@ bool zero_page(const char* q) {
 // of it is memory that nothing uses (up to 2 MiB a block).  The pages of
 // that huge page past the block's last nonzero byte read zero, so they are
 // given back: they read zero again, and are faulted in anew (in 4 KiB
-// pages) only if written later.  A block is trimmed only once its
-// resident pages have stayed the same since the last look: one that is
-// still being filled would fault the pages given back in again.
-void trim_big(big_block& b) {
+// pages) only if written later.  The block's last huge page may also be
+// resident for the next block's sake, past pages never touched: the walk
+// back skips those, and reads at most two huge pages of resident ones.  A
+// block is trimmed only once its resident pages have stayed the same since
+// the last look: one that is still being filled would fault the pages
+// given back in again.  True once the block is done with.
+bool trim_big(big_block& b) {
   constexpr uintptr_t PAGE = 4096;
   uintptr_t lo = (reinterpret_cast<uintptr_t>(b.p) + PAGE - 1) & ~(PAGE - 1);
   uintptr_t hi = (reinterpret_cast<uintptr_t>(b.p) + b.n) & ~(PAGE - 1);
-  if (hi <= lo) return;
+  if (hi <= lo) return true;
   incore.resize((hi - lo) / PAGE);
-  if (mincore(reinterpret_cast<void*>(lo), hi - lo, incore.data()) != 0) return;
+  if (mincore(reinterpret_cast<void*>(lo), hi - lo, incore.data()) != 0)
+    return true;
   size_t n = incore.size();
   while (n && !(incore[n - 1] & 1)) --n;
   if (n != b.resident || !n) {
     b.resident = n;
-    return;
+    return false;
   }
-  uintptr_t end = lo + n * PAGE;  // past the last resident page
-  uintptr_t from = std::max((end - PAGE) & ~(HUGE - 1), lo);
-  uintptr_t z = end;
-  for (; z > from; z -= PAGE) {
-    size_t i = (z - PAGE - lo) / PAGE;
-    if ((incore[i] & 1) && !zero_page(reinterpret_cast<const char*>(z - PAGE)))
-      break;
+  // Runs of resident zero pages, from the last resident page back to the
+  // last written one, each given back as the walk leaves it.
+  size_t budget = 2 * HUGE / PAGE;
+  uintptr_t run_end = 0;
+  for (size_t i = n; i-- > 0;) {
+    uintptr_t q = lo + i * PAGE;
+    if (!(incore[i] & 1)) {
+      if (run_end) give_back(q + PAGE, run_end);
+      run_end = 0;
+      continue;
+    }
+    if (!budget-- || !zero_page(reinterpret_cast<const char*>(q))) {
+      if (run_end) give_back(q + PAGE, run_end);
+      return true;
+    }
+    if (!run_end) run_end = q + PAGE;
   }
-  if (z < end) give_back(z, end);
+  if (run_end) give_back(lo, run_end);
+  return true;
 }
 
+// A block trimmed once leaves the table, which then keeps room for the
+// blocks still being filled.
 void trim_bigs() {
-  for (size_t i = 0; i < nbigs; ++i) trim_big(bigs[i]);
+  size_t k = 0;
+  for (size_t i = 0; i < nbigs; ++i)
+    if (!trim_big(bigs[i])) bigs[k++] = bigs[i];
+  nbigs = k;
 }
 }  // namespace
 

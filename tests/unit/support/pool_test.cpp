@@ -183,36 +183,43 @@ TEST(Pool, LargeReusedBlocksAreClearedOnRequest) {
   }
 }
 
-TEST(Pool, BigBlocksGiveBackTheZeroTailOfTheirLastHugePage) {
-  // A block written part way, then left alone while two more are taken:
-  // the pages past its last written byte in that huge page go back to the
-  // system, and the block reads as it was written and takes new writes.
-  constexpr int K = 21;  // 16 MiB, a class no other test takes
+// A block written part way, then left alone while two more are taken:
+// the pages past its last written byte in that huge page go back to the
+// system, and the block reads as it was written and takes new writes.
+// Run in a process of its own after mem_reset, so that the blocks are
+// fresh whatever other tests left on the free lists.
+void big_block_tail_child() {
+  constexpr int K = 21;  // 16 MiB
   constexpr size_t LEN = size_t(8) << K, W = (size_t{3} << 20) + 100;
-  unsigned char* a = static_cast<unsigned char*>(new_mblk(K, 1));
+  mem_reset();
+  auto* a = static_cast<unsigned char*>(new_mblk(K, 1));
   std::memset(a, 0x5a, W);
   void* b = new_mblk(K, 0);
   void* c = new_mblk(K, 0);
 #ifndef POOL_TEST_LSAN  // sanitizer builds take the blocks from malloc
   constexpr uintptr_t PAGE = 4096, HUGE = uintptr_t{2} << 20;
-  uintptr_t next =
-      (reinterpret_cast<uintptr_t>(a) + W + PAGE - 1) & ~(PAGE - 1);
+  uintptr_t next = (reinterpret_cast<uintptr_t>(a) + W + PAGE - 1) & ~(PAGE - 1);
   uintptr_t end = (next + HUGE - 1) & ~(HUGE - 1);
   std::vector<unsigned char> in((end - next) / PAGE);
-  ASSERT_EQ(mincore(reinterpret_cast<void*>(next), end - next, in.data()), 0);
+  CHILD_CHECK(mincore(reinterpret_cast<void*>(next), end - next, in.data()) ==
+              0);
   size_t resident = 0;
   for (unsigned char r : in) resident += r & 1;
-  EXPECT_EQ(resident, 0u);
+  CHILD_CHECK(resident == 0);
 #endif
   size_t wrong = 0;
   for (size_t i = 0; i < LEN; ++i) wrong += a[i] != (i < W ? 0x5a : 0);
-  EXPECT_EQ(wrong, 0u);
+  CHILD_CHECK(wrong == 0);
   std::memset(a + W, 0x77, 5000);
-  EXPECT_EQ(a[W + 4999], 0x77);
-  EXPECT_EQ(a[W - 1], 0x5a);
+  CHILD_CHECK(a[W + 4999] == 0x77 && a[W - 1] == 0x5a);
   del_mblk(K, c);
   del_mblk(K, b);
   del_mblk(K, a);
+  _exit(0);
+}
+
+TEST(Pool, BigBlocksGiveBackTheZeroTailOfTheirLastHugePage) {
+  EXPECT_EXIT(big_block_tail_child(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Pool, ExtMblkMovesTheBytes) {
