@@ -482,6 +482,7 @@ void jac_forget(AC* ac) {
   if (!J) return;
   del_mblk(J->ks, J->start);
   if (J->kcum) del_mblk(J->kv, J->kcum);
+  if (J->kn) del_mblk(J->kb, J->kn);
   if (J->col) del_mblk(J->kt, J->col);
   if (J->coef) del_mblk(J->kc, J->coef);
   if (J->code) del_mblk(J->kc, J->code);
@@ -489,16 +490,20 @@ void jac_forget(AC* ac) {
   ac->jac_sorted = nullptr;
 }
 
+// Whether J was made from ac as it stands, and holds its terms or at least
+// its counts (a record whose totals went without terms, as the MPS writer
+// leaves it, is not).
 static bool jac_current(const AC* ac, const jacsort* J) {
-  return J->col && J->col_terms == ac->col_terms &&
+  return (J->col || J->kcum) && J->col_terms == ac->col_terms &&
          J->var_order == ac->var_order &&
          J->con_order == ac->con_order_sent && J->obj_order == ac->obj_order &&
          J->n_var == ac->n_var_sent && J->n_con == ac->n_con_sent &&
          J->n_obj == ac->n_obj;
 }
 
-int32_t* row_slots(const AC* ac, int* k) {
-  int32_t nr = ac->n_con + ac->n_obj, nc = ac->n_con_sent;
+// row_slots for a write that sends nc constraints.
+static int32_t* row_slots_for(const AC* ac, int32_t nc, int* k) {
+  int32_t nr = ac->n_con + ac->n_obj;
   *k = htcl(4 * size_t(nr + 1));
   int32_t* slot = block<int32_t>(*k, 0);
   for (int32_t r = 0; r < ac->n_con; ++r) {
@@ -510,13 +515,17 @@ int32_t* row_slots(const AC* ac, int* k) {
   return slot;
 }
 
+int32_t* row_slots(const AC* ac, int* k) {
+  return row_slots_for(ac, ac->n_con_sent, k);
+}
+
 // col1sort's first walk: the terms of each slot counted, then start made
 // the starts of the slots; the constraint terms of each column counted in
 // kcum, their sum in nzc, the rest in nzo; the distinct coefficients
 // noted in cc.
-static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J,
-                      coef_codes& cc) {
-  int32_t nc = ac->n_con_sent;
+static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J) {
+  int32_t nc = J->n_con;
+  coef_codes& cc = J->cc;
   int64_t* cnt = J->start + 1;
   int32_t* kcum = J->kcum;
   jac_walk(ac, rslot, [cnt, kcum, nc, &cc](int32_t p, int32_t s, double c) {
@@ -524,8 +533,8 @@ static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J,
     if (s < nc) ++kcum[p];
     cc.note(c);
   });
-  for (int32_t p = 0; p < ac->n_var_sent; ++p) J->nzc += J->kcum[p];
-  int32_t ns = ac->n_con_sent + ac->n_obj;
+  for (int32_t p = 0; p < J->n_var; ++p) J->nzc += J->kcum[p];
+  int32_t ns = nc + J->n_obj;
   for (int32_t s = 0; s < ns; ++s) J->start[s + 1] += J->start[s];
   J->nzo = J->start[ns] - J->nzc;
 }
@@ -540,8 +549,8 @@ static void jac_totals(const AC* ac, jacsort* J) {
 // stretch, the columns arriving in writer order, so that a slot's columns
 // increase.  Walking the lists twice keeps no copy of the terms in column
 // order.  Coefficients go in as codes when cc has one for each.
-static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J,
-                      coef_codes& cc) {
+static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J) {
+  coef_codes& cc = J->cc;
   int32_t ns = ac->n_con_sent + ac->n_obj;
   int64_t total = J->start[ns];
   J->kt = htcl(4 * size_t(total + 1));
@@ -584,36 +593,40 @@ static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J,
   J->start[0] = 0;
 }
 
-jacsort* col1count(AC* ac, int64_t* nzc, coef_codes* cc) {
-  if (ac->jac_sorted && jac_current(ac, ac->jac_sorted)) {
-    *nzc = ac->jac_sorted->nzc;
-    return ac->jac_sorted;
-  }
-  jac_forget(ac);
-  cols_from_rows(ac);
+// A record for the Jacobian of ac as it stands, counting nc constraints
+// sent, kept as ac->jac_sorted, its starts and (with totals) kcum zeroed.
+static jacsort* jac_record(AC* ac, int32_t nc, bool totals) {
   int k = htcl(sizeof(jacsort));
   jacsort* J = block<jacsort>(k);
   J->k = k;
+  J->cc = coef_codes();
   J->col_terms = ac->col_terms;
   J->var_order = ac->var_order;
   J->con_order = ac->con_order_sent;
   J->obj_order = ac->obj_order;
   J->n_var = ac->n_var_sent;
-  J->n_con = ac->n_con_sent;
+  J->n_con = nc;
   J->n_obj = ac->n_obj;
-  J->ks = htcl(8 * (size_t(ac->n_con_sent) + size_t(ac->n_obj) + 1));
+  J->ks = htcl(8 * (size_t(nc) + size_t(ac->n_obj) + 1));
   J->kv = htcl(4 * (size_t(std::max(ac->n_var_sent, 0)) + 1));
   J->start = block<int64_t>(J->ks);
-  J->kcum = block<int32_t>(J->kv);
+  if (totals) J->kcum = block<int32_t>(J->kv);
   ac->jac_sorted = J;
+  return J;
+}
 
+// A record for the Jacobian of ac as it stands, counting nc constraints
+// sent, kept as ac->jac_sorted, counted by one walk: null (nothing kept)
+// past 2^31 - 1 constraint terms, whose count goes to *nzc all the same
+// (the running totals of kcum fit in 32 bits).
+static jacsort* jac_counted(AC* ac, int32_t nc, int64_t* nzc) {
+  jac_forget(ac);
+  jacsort* J = jac_record(ac, nc, true);
   int kr;
-  int32_t* rslot = row_slots(ac, &kr);
-  jac_count(ac, rslot, J, *cc);
+  int32_t* rslot = row_slots_for(ac, nc, &kr);
+  jac_count(ac, rslot, J);
   del_mblk(kr, rslot);
   *nzc = J->nzc;
-  // Past 2^31 - 1 constraint terms the terms are counted, not kept (the
-  // running totals of kcum fit in 32 bits).
   if (J->nzc > std::numeric_limits<int32_t>::max()) {
     jac_forget(ac);
     return nullptr;
@@ -622,18 +635,132 @@ jacsort* col1count(AC* ac, int64_t* nzc, coef_codes* cc) {
   return J;
 }
 
-void col1place(AC* ac, jacsort* J, coef_codes* cc) {
+jacsort* col1count(AC* ac, int64_t* nzc) {
+  if (ac->jac_sorted && jac_current(ac, ac->jac_sorted)) {
+    *nzc = ac->jac_sorted->nzc;
+    return ac->jac_sorted;
+  }
+  jac_forget(ac);
+  cols_from_rows(ac);
+  return jac_counted(ac, ac->n_con_sent, nzc);
+}
+
+// jac_count and jac_place in one walk, for J (counting nc constraints, at
+// most one objective, its start and kcum not yet made) whose constraint
+// slots hold pred[s] terms each: slot s's terms placed from the sum of the
+// counts before it, the objective's after them all.  Each column's
+// constraint terms are counted in a byte (kn, for the k segment, since
+// kcum beside the terms would raise the write's peak).  False, with
+// nothing placed, when a slot's terms differ from its count, or a column
+// has 256 constraint terms or more, or the coefficients more than 256
+// distinct values.
+static bool jac_count_place(const AC* ac, const int32_t* rslot, jacsort* J,
+                            const int64_t* pred) {
+  int32_t nc = J->n_con, ns = nc + J->n_obj, nv = J->n_var;
+  // next: each slot's next place, from its first.
+  std::vector<int64_t> next(size_t(ns) + 1);
+  for (int32_t s = 0; s < nc; ++s) {
+    if (pred[s] < 0) return false;
+    next[size_t(s) + 1] = next[size_t(s)] + pred[s];
+  }
+  // The terms are at most those the problem's counts hold (collection's,
+  // or the last presolve's): the objective's room is the rest, and counts
+  // beyond them are wrong already.
+  int64_t all = std::max<int64_t>(ac->jac_nonzeros, 0) +
+                std::max<int64_t>(ac->grad_nonzeros, 0);
+  int64_t room = all;
+  if (next[size_t(nc)] > all || room > std::numeric_limits<int32_t>::max())
+    return false;
+  J->kt = htcl(4 * size_t(room + 1));
+  J->kc = htcl(size_t(room + 1));
+  J->kb = htcl(size_t(std::max(nv, 0)) + 1);
+  J->col = block<int32_t>(J->kt, 0);
+  J->code = block<uint8_t>(J->kc, 0);
+  J->kn = block<uint8_t>(J->kb);
+  // A place at or past the slot's end (end: the next slot's first; the
+  // room for the last) is not written: the counts then prove wrong.
+  std::vector<int64_t> end(next.begin() + 1, next.end());
+  if (ns > nc) end[size_t(nc)] = room;
+  bool ok = true;
+  {
+    int64_t* nx = next.data();
+    const int64_t* e = end.data();
+    int32_t* col = J->col;
+    uint8_t* code = J->code;
+    uint8_t* kn = J->kn;
+    coef_codes& cc = J->cc;
+    jac_walk(
+        ac, rslot,
+        [nx, e, col, code, kn, nc, &cc, &ok](int32_t p, int32_t s, double c) {
+          int64_t i = nx[s]++;
+          if (s < nc && !++kn[p]) ok = false;
+          int k = cc.code_of(c);
+          if (i < e[s] && k >= 0) {
+            col[i] = p;
+            code[i] = uint8_t(k);
+          } else {
+            ok = false;
+          }
+        },
+        [nx, col, code](int32_t s) {
+          if (s < 0) return;
+          __builtin_prefetch(col + nx[s], 1);
+          __builtin_prefetch(code + nx[s], 1);
+        });
+  }
+  // Every constraint slot must end where the next begins.
+  for (int32_t s = 0; ok && s < nc; ++s)
+    ok = next[size_t(s)] == end[size_t(s)];
+  if (!ok) {
+    del_mblk(J->kt, J->col);
+    del_mblk(J->kc, J->code);
+    del_mblk(J->kb, J->kn);
+    J->col = nullptr;
+    J->code = nullptr;
+    J->kn = nullptr;
+    J->cc = coef_codes();
+    return false;
+  }
+  std::copy(J->cc.val, J->cc.val + J->cc.n, J->cval);
+  int64_t* start = J->start;
+  start[0] = 0;
+  for (int32_t s = 0; s < ns; ++s) start[s + 1] = next[size_t(s)];
+  J->nzc = start[nc];
+  J->nzo = start[ns] - J->nzc;
+  return true;
+}
+
+jacsort* col1count_ahead(AC* ac, int32_t nc, const int64_t* pred) {
+  if (ac->col_nl_rows &&
+      std::any_of(ac->col_nl_rows, ac->col_nl_rows + ac->n_var,
+                  [](const varref* v) { return v != nullptr; })) {
+    jac_forget(ac);
+    return nullptr;
+  }
+  if (pred && ac->n_obj <= 1) {
+    jac_forget(ac);
+    jacsort* J = jac_record(ac, nc, false);
+    int kr;
+    int32_t* rslot = row_slots_for(ac, nc, &kr);
+    bool placed = jac_count_place(ac, rslot, J, pred);
+    del_mblk(kr, rslot);
+    if (placed) return J;
+  }
+  int64_t nzc;
+  return jac_counted(ac, nc, &nzc);
+}
+
+void col1place(AC* ac, jacsort* J) {
   if (J->col) return;
   int kr;
   int32_t* rslot = row_slots(ac, &kr);
-  jac_place(ac, rslot, J, *cc);
+  jac_place(ac, rslot, J);
   del_mblk(kr, rslot);
 }
 
 jacsort* col1sort(AC* ac, int64_t* nzc) {
-  coef_codes cc;
-  jacsort* J = col1count(ac, nzc, &cc);
-  if (J) col1place(ac, J, &cc);
+  jacsort* J = col1count(ac, nzc);
+  if (J) col1place(ac, J);
   return J;
 }
 
@@ -745,11 +872,40 @@ static void kcum_again(const AC* ac, jacsort* J) {
   jac_totals(ac, J);
 }
 
+// kseg from the byte counts of a record placed ahead, the totals made on
+// the way; kn is freed once written.
+static void kseg_bytes(nlfile* f, jacsort* J, int32_t nv, bool text) {
+  const uint8_t* kn = J->kn;
+  struct drop_counts {
+    jacsort* J;
+    ~drop_counts() {
+      del_mblk(J->kb, J->kn);
+      J->kn = nullptr;
+    }
+  } drop{J};
+  if (nv <= 0) return;
+  write_item(f, "k%d\t#intermediate Jacobian column lengths\n", nv - 1);
+  char* q = f->p;
+  int32_t sum = 0;
+  for (int32_t p = 0; p + 1 < nv; ++p) {
+    q = flushed(f, q);
+    sum += kn[p];
+    if (text) {
+      q = put_int(q, sum);
+      *q++ = '\n';
+    } else {
+      q = put_bin(q, sum);
+    }
+  }
+  f->p = q;
+}
+
 // The k segment's lines "%z\n" (the running totals; 4 bytes each in the
 // binary form).  The totals are freed once written: the terms are placed
 // after them, without them beside.
 static void kseg(nlfile* f, const AC* ac, jacsort* J, bool text) {
   int32_t nv = ac->n_var_sent;
+  if (J->kn) return kseg_bytes(f, J, nv, text);
   if (!J->kcum) kcum_again(ac, J);
   struct drop_totals {
     jacsort* J;
@@ -1127,8 +1283,7 @@ void outmps(AC* ac) {
   bool text = form == 'g';
 
   int64_t nzc;
-  coef_codes cc;
-  jacsort* J = col1count(ac, &nzc, &cc);
+  jacsort* J = col1count(ac, &nzc);
   nl_nonzeros_check(nzc);
 
   int lens[2];
@@ -1185,7 +1340,7 @@ void outmps(AC* ac) {
   }
   if (permuted) bxrd(&f, ac, text, true);
   kseg(&f, ac, J, text);
-  col1place(ac, J, &cc);
+  col1place(ac, J);
   jac_segs(&f, ac, J, text);
   Rput(&f, ac);
   nl_flush(&f);

@@ -625,15 +625,40 @@ TEST_F(NlWrite, JacobianInWriterOrderOfAWiderProblem) {
     std::string b = slurp("wide.nl");
     ASSERT_EQ(write(ac, "bwide").err, "");
     EXPECT_EQ(slurp("wide.nl"), b) << shift;
-    // A write abandoned between counting and placing leaves a record
-    // without terms, which the next write does not take for current.
+    // A record counted and not placed (a write abandoned between the two,
+    // or presolve's count ahead), or placed ahead by slot counts known
+    // before, is taken up by the next write; counts that prove wrong
+    // leave it counted alone.  The same bytes each way.
     jac_forget(ac);
     int64_t nzc = 0;
-    coef_codes cc;
-    ASSERT_NE(col1count(ac, &nzc, &cc), nullptr);
-    EXPECT_EQ(ac->jac_sorted->col, nullptr);
-    ASSERT_EQ(write(ac, "gwide").err, "");
-    EXPECT_EQ(slurp("wide.nl"), s) << shift;
+    ASSERT_NE(col1count(ac, &nzc), nullptr);
+    int32_t nc = ac->n_con_sent;
+    std::vector<int64_t> right(static_cast<size_t>(nc));
+    for (int32_t i = 0; i < nc; ++i)
+      right[size_t(i)] = ac->jac_sorted->start[i + 1] - ac->jac_sorted->start[i];
+    std::vector<int64_t> wrong = right;
+    ASSERT_GT(nc, 1);
+    ++wrong[0];
+    --wrong[size_t(nc) - 1];
+    enum { COUNT, AHEAD, RIGHT, WRONG };
+    for (int how : {COUNT, AHEAD, RIGHT, WRONG}) {
+      jac_forget(ac);
+      if (how == COUNT)
+        ASSERT_NE(col1count(ac, &nzc), nullptr);
+      else
+        ASSERT_NE(col1count_ahead(ac, nc,
+                                  how == RIGHT   ? right.data()
+                                  : how == WRONG ? wrong.data()
+                                                 : nullptr),
+                  nullptr);
+      const jacsort* J = ac->jac_sorted;
+      EXPECT_EQ(J->col != nullptr, how == RIGHT && ac->n_obj <= 1) << how;
+      ASSERT_EQ(write(ac, "gwide").err, "");
+      EXPECT_EQ(ac->jac_sorted, J);
+      EXPECT_EQ(slurp("wide.nl"), s) << shift << " " << how;
+      ASSERT_EQ(write(ac, "bwide").err, "");
+      EXPECT_EQ(slurp("wide.nl"), b) << shift << " " << how;
+    }
   }
 }
 
