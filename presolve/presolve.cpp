@@ -448,23 +448,6 @@ static void check_emptied_rows(Presolve* P) {
   }
 }
 
-// Whether p[0 .. n - 1] is 0, 1, ..., n - 1.
-static bool identity(const int32_t* p, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
-    if (p[i] != i) return false;
-  return true;
-}
-
-// The variables' half goes before the last count (later_phases): the
-// writer's terms, placed there, then find the block gone.
-static void var_order_share(AC* ac) {
-  if (ac->var_pos && ac->var_order && ac->var_pos != ac->var_order &&
-      identity(ac->var_order, ac->n_var)) {
-    del_mblk(0, ac->var_pos);
-    ac->var_pos = ac->var_order;
-  }
-}
-
 // Step 29: the phases after the reductions that the frame runs.
 static void later_phases(Presolve* P) {
   AC* ac = P->ac;
@@ -497,7 +480,6 @@ static void later_phases(Presolve* P) {
   ac->shape_alt = ac->shape_work;
   ac->shape_alt.lower = saved.lower ? saved.lower : ac->con_lb;
   ac->shape_alt.upper = saved.upper ? saved.upper : ac->con_ub;
-  var_order_share(ac);
   nzcount_both(ac, &ac->shape_alt, &ac->shape_work, P);
   ac->nl_flags = P->nlflags;
   if (plogfile) Fprintf(plogfile, "End of presolve.\n\n");
@@ -521,13 +503,24 @@ static void share_bound(AC* ac, double** alt, double* work, double** sent) {
   *alt = work;
 }
 
+// Whether p[0 .. n - 1] is 0, 1, ..., n - 1.
+static bool identity(const int32_t* p, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (p[i] != i) return false;
+  return true;
+}
+
 // An order that presolve left as it was (no variable or row moved) is its
 // own inverse: var_pos and con_pos then become the order itself, and their
 // blocks go, so that the problem is written without them.  The next run
 // gives them blocks of their own again (orders_unshare), and so does
 // whatever makes another order (ac.cpp's set_lubs, the drops).
-static void orders_share(AC* ac) {
-  var_order_share(ac);
+void orders_share(AC* ac) {
+  if (ac->var_pos && ac->var_order && ac->var_pos != ac->var_order &&
+      identity(ac->var_order, ac->n_var)) {
+    del_mblk(0, ac->var_pos);
+    ac->var_pos = ac->var_order;
+  }
   if (ac->con_pos && ac->con_order_sent && ac->con_pos != ac->con_order_sent &&
       identity(ac->con_order_sent, ac->n_con + ac->n_obj)) {
     del_mblk(0, ac->con_pos);

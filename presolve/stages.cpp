@@ -31,26 +31,66 @@ static void send_order(AC* ac, const SendShape* sh) {
   ac->con_order_sent = sh->order;
 }
 
+bool nl_to_come() {
+  char c = form_to_come();
+  return c == 'g' || c == 'b';
+}
+
+// For an nl file to come, the writer's record for counting ahead
+// (jac_ahead_counts) made with the terms of each constraint sh sends by
+// its slot, as the reductions counted them (their terms in variables not
+// fixed: terms_left, or nfree while the rows stay); false when they are
+// not at hand.  The reductions' row lists and counts go first: nothing
+// reads them after, and the terms are placed without them beside.
+static bool slot_counts(Presolve* P, const SendShape* sh) {
+  AC* ac = P->ac;
+  bool ok = nl_to_come() && (P->terms_left || P->nfree) && sh->order &&
+            P->ncons == ac->n_con && ac->n_obj <= 1;
+  if (ok) {
+    int64_t* n = jac_ahead_counts(ac, sh->n_con);
+    for (int32_t s = 0; ok && s < sh->n_con; ++s) {
+      int32_t r = sh->order[s];
+      ok = r >= 0 && r < P->ncons;
+      if (ok) n[s] = P->terms_left ? P->terms_left[r] : P->nfree[size_t(r)];
+    }
+  }
+  if (P->rbeg) {
+    scratch_drop(P, P->rbeg);
+    P->rbeg = nullptr;
+    P->rcol = nullptr;
+    P->rcoef = nullptr;
+    P->rcode = nullptr;
+    P->rcval = nullptr;
+  }
+  if (P->terms_left) {
+    scratch_drop(P, P->terms_left);
+    P->terms_left = nullptr;
+  }
+  return ok;
+}
+
 // The linear terms of the sent variables in the objectives (the AC's
 // grad_nonzeros) and, per shape of sh[0 .. n - 1] (sharing the AC's
 // sending order), in its sent constraints; one walk over the columns.
 // When the shape to be sent is among them, keeps this order and sends the
 // most rows, that walk is the writer's count of its Jacobian
-// (col1count_ahead), whose slot counts give the shapes' counts: the write
-// then walks the columns once, to place the terms.
+// (col1count_ahead), whose slot counts give the shapes' counts; for an nl
+// file to come (P given, slot_counts) it places the terms too.
 static void count_terms(AC* ac, SendShape* const* sh, int n,
-                        const int64_t* pred = nullptr) {
+                        Presolve* P = nullptr) {
   int64_t nz[2] = {0, 0}, nzo = 0;
   int32_t lim[2] = {sh[0]->n_con, sh[n - 1]->n_con};
   const SendShape* sent = sent_shape(ac);
   if ((sent == sh[0] || sent == sh[n - 1]) &&
       sent->order == ac->shape_work.order &&
-      sent->n_con >= std::max(lim[0], lim[1]) && ac->col_terms)
-    if (const jacsort* J = col1count_ahead(ac, sent->n_con, pred)) {
+      sent->n_con >= std::max(lim[0], lim[1]) && ac->col_terms) {
+    bool counted = P && slot_counts(P, sent);
+    if (const jacsort* J = col1count_ahead(ac, sent->n_con, counted)) {
       for (int s = 0; s < n; ++s) sh[s]->nonzeros = J->start[lim[s]];
       ac->grad_nonzeros = J->nzo;
       return;
     }
+  }
   for (int32_t p = 0; p < ac->n_var_sent && ac->col_terms; ++p)
     for (const varref* t = ac->col_terms[ac->var_order[p]]; t; t = vnext(t)) {
       if (t->index >= ac->n_con) {
@@ -87,55 +127,18 @@ void nzcount(AC* ac, SendShape* sh) {
   row_kinds(sh);
 }
 
-bool nl_to_come() {
-  char c = form_to_come();
-  return c == 'g' || c == 'b';
-}
-
-// For an nl file to come, the linear terms of each constraint the shape sh
-// sends, by its slot (position in sh's order), as the reductions counted
-// them (their terms in variables not fixed: terms_left, or nfree while
-// the rows stay): a block of class *k, or null.  The row lists go first:
-// nothing reads them after the reductions, and the write's terms are
-// placed without them beside.
-static int64_t* slot_counts(Presolve* P, const SendShape* sh, int* k) {
-  if (P->rbeg) {
-    scratch_drop(P, P->rbeg);
-    P->rbeg = nullptr;
-    P->rcol = nullptr;
-    P->rcoef = nullptr;
-    P->rcode = nullptr;
-    P->rcval = nullptr;
-  }
-  AC* ac = P->ac;
-  if (!nl_to_come() || !(P->terms_left || P->nfree) || !sh->order ||
-      P->ncons != ac->n_con || ac->n_obj > 1)
-    return nullptr;
-  *k = htcl(8 * (size_t(std::max(sh->n_con, 0)) + 1));
-  auto* pred = static_cast<int64_t*>(new_mblk(*k));
-  for (int32_t s = 0; s < sh->n_con; ++s) {
-    int32_t r = sh->order[s];
-    if (r < 0 || r >= P->ncons) {
-      del_mblk(*k, pred);
-      return nullptr;
-    }
-    pred[s] = P->terms_left ? P->terms_left[r] : P->nfree[size_t(r)];
-  }
-  return pred;
-}
-
 void nzcount_both(AC* ac, SendShape* alt, SendShape* work, Presolve* P) {
   if (alt->order != work->order) {
     nzcount(ac, alt);
     nzcount(ac, work);
     return;
   }
-  int kp = 0;
-  int64_t* pred = slot_counts(P, sent_shape(ac), &kp);
   send_order(ac, work);
+  // The orders' inverses that are the orders themselves go before the
+  // terms are placed.
+  orders_share(ac);
   SendShape* sh[2] = {alt, work};
-  count_terms(ac, sh, 2, pred);
-  if (pred) del_mblk(kp, pred);
+  count_terms(ac, sh, 2, P);
   row_kinds(alt);
   row_kinds(work);
 }

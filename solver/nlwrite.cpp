@@ -483,6 +483,7 @@ void jac_forget(AC* ac) {
   del_mblk(J->ks, J->start);
   if (J->kcum) del_mblk(J->kv, J->kcum);
   if (J->kn) del_mblk(J->kb, J->kn);
+  if (J->kn_more) del_mblk(J->km, J->kn_more);
   if (J->col) del_mblk(J->kt, J->col);
   if (J->coef) del_mblk(J->kc, J->coef);
   if (J->code) del_mblk(J->kc, J->code);
@@ -646,71 +647,72 @@ jacsort* col1count(AC* ac, int64_t* nzc) {
 }
 
 // jac_count and jac_place in one walk, for J (counting nc constraints, at
-// most one objective, its start and kcum not yet made) whose constraint
-// slots hold pred[s] terms each: slot s's terms placed from the sum of the
-// counts before it, the objective's after them all.  Each column's
-// constraint terms are counted in a byte (kn, for the k segment, since
-// kcum beside the terms would raise the write's peak).  False, with
-// nothing placed, when a slot's terms differ from its count, or a column
-// has 256 constraint terms or more, or the coefficients more than 256
-// distinct values.
-static bool jac_count_place(const AC* ac, const int32_t* rslot, jacsort* J,
-                            const int64_t* pred) {
+// most one objective, without kcum) whose start[s] holds the terms of
+// constraint slot s: slot s's terms placed from the sum of the counts
+// before it, the objective's after them all.  Each column's constraint
+// terms are counted in a byte (kn, for the k segment, since kcum beside
+// the terms would raise the write's peak), each 256th noted in kn_more.
+// False, with nothing placed, when a slot's terms differ from its count or
+// the coefficients have more than 256 distinct values.
+static bool jac_count_place(const AC* ac, const int32_t* rslot, jacsort* J) {
   int32_t nc = J->n_con, ns = nc + J->n_obj, nv = J->n_var;
-  // next: each slot's next place, from its first.
-  std::vector<int64_t> next(size_t(ns) + 1);
-  for (int32_t s = 0; s < nc; ++s) {
-    if (pred[s] < 0) return false;
-    next[size_t(s) + 1] = next[size_t(s)] + pred[s];
-  }
   // The terms are at most those the problem's counts hold (collection's,
   // or the last presolve's): the objective's room is the rest, and counts
   // beyond them are wrong already.
-  int64_t all = std::max<int64_t>(ac->jac_nonzeros, 0) +
-                std::max<int64_t>(ac->grad_nonzeros, 0);
-  int64_t room = all;
-  if (next[size_t(nc)] > all || room > std::numeric_limits<int32_t>::max())
-    return false;
+  int64_t room = std::max<int64_t>(ac->jac_nonzeros, 0) +
+                 std::max<int64_t>(ac->grad_nonzeros, 0);
+  if (room > std::numeric_limits<int32_t>::max()) return false;
+  // Each slot's next place in the low 32 bits of its start, its count
+  // above: no array beside them.
+  uint64_t* st = reinterpret_cast<uint64_t*>(J->start);
+  int64_t at = 0;
+  for (int32_t s = 0; s < ns; ++s) {
+    int64_t n = s < nc ? J->start[s] : 0;
+    if (n < 0 || at > room) return false;
+    st[s] = uint64_t(n) << 32 | uint64_t(at);
+    at += n;
+  }
+  if (at > room) return false;
   J->kt = htcl(4 * size_t(room + 1));
   J->kc = htcl(size_t(room + 1));
   J->kb = htcl(size_t(std::max(nv, 0)) + 1);
   J->col = block<int32_t>(J->kt, 0);
   J->code = block<uint8_t>(J->kc, 0);
   J->kn = block<uint8_t>(J->kb);
-  // A place at or past the slot's end (end: the next slot's first; the
-  // room for the last) is not written: the counts then prove wrong.
-  std::vector<int64_t> end(next.begin() + 1, next.end());
-  if (ns > nc) end[size_t(nc)] = room;
   bool ok = true;
+  std::vector<int32_t> more;  // kn_more, gathered
   {
-    int64_t* nx = next.data();
-    const int64_t* e = end.data();
     int32_t* col = J->col;
     uint8_t* code = J->code;
     uint8_t* kn = J->kn;
     coef_codes& cc = J->cc;
+    uint32_t end = uint32_t(room);
     jac_walk(
         ac, rslot,
-        [nx, e, col, code, kn, nc, &cc, &ok](int32_t p, int32_t s, double c) {
-          int64_t i = nx[s]++;
-          if (s < nc && !++kn[p]) ok = false;
+        [st, end, col, code, kn, nc, &cc, &ok, &more](int32_t p, int32_t s,
+                                                      double c) {
+          uint32_t i = uint32_t(st[s]++);
+          if (s < nc && !++kn[p]) more.push_back(p);
           int k = cc.code_of(c);
-          if (i < e[s] && k >= 0) {
+          if (i < end && k >= 0) {
             col[i] = p;
             code[i] = uint8_t(k);
           } else {
             ok = false;
           }
         },
-        [nx, col, code](int32_t s) {
+        [st, col, code](int32_t s) {
           if (s < 0) return;
-          __builtin_prefetch(col + nx[s], 1);
-          __builtin_prefetch(code + nx[s], 1);
+          __builtin_prefetch(col + uint32_t(st[s]), 1);
+          __builtin_prefetch(code + uint32_t(st[s]), 1);
         });
   }
   // Every constraint slot must end where the next begins.
-  for (int32_t s = 0; ok && s < nc; ++s)
-    ok = next[size_t(s)] == end[size_t(s)];
+  at = 0;
+  for (int32_t s = 0; ok && s < nc; ++s) {
+    at += int64_t(st[s] >> 32);
+    ok = int64_t(uint32_t(st[s])) == at;
+  }
   if (!ok) {
     del_mblk(J->kt, J->col);
     del_mblk(J->kc, J->code);
@@ -718,31 +720,47 @@ static bool jac_count_place(const AC* ac, const int32_t* rslot, jacsort* J,
     J->col = nullptr;
     J->code = nullptr;
     J->kn = nullptr;
-    J->cc = coef_codes();
     return false;
   }
   std::copy(J->cc.val, J->cc.val + J->cc.n, J->cval);
+  if (!more.empty()) {
+    J->n_more = int64_t(more.size());
+    J->km = htcl(4 * more.size());
+    J->kn_more = block<int32_t>(J->km, 0);
+    std::copy(more.begin(), more.end(), J->kn_more);
+  }
+  // Each slot's end is the next one's start.
   int64_t* start = J->start;
+  for (int32_t s = ns; s > 0; --s) start[s] = int64_t(uint32_t(st[s - 1]));
   start[0] = 0;
-  for (int32_t s = 0; s < ns; ++s) start[s + 1] = next[size_t(s)];
   J->nzc = start[nc];
   J->nzo = start[ns] - J->nzc;
   return true;
 }
 
-jacsort* col1count_ahead(AC* ac, int32_t nc, const int64_t* pred) {
-  if (ac->col_nl_rows &&
-      std::any_of(ac->col_nl_rows, ac->col_nl_rows + ac->n_var,
-                  [](const varref* v) { return v != nullptr; })) {
+// Whether a column of ac is used nonlinearly in a row.
+static bool nl_rows_any(const AC* ac) {
+  return ac->col_nl_rows &&
+         std::any_of(ac->col_nl_rows, ac->col_nl_rows + ac->n_var,
+                     [](const varref* v) { return v != nullptr; });
+}
+
+int64_t* jac_ahead_counts(AC* ac, int32_t nc) {
+  jac_forget(ac);
+  return jac_record(ac, nc, false)->start;
+}
+
+jacsort* col1count_ahead(AC* ac, int32_t nc, bool counted) {
+  if (nl_rows_any(ac)) {
     jac_forget(ac);
     return nullptr;
   }
-  if (pred && ac->n_obj <= 1) {
-    jac_forget(ac);
-    jacsort* J = jac_record(ac, nc, false);
+  jacsort* J = ac->jac_sorted;
+  if (counted && J && !J->col && !J->kcum && J->n_con == nc &&
+      ac->n_obj <= 1) {
     int kr;
     int32_t* rslot = row_slots_for(ac, nc, &kr);
-    bool placed = jac_count_place(ac, rslot, J, pred);
+    bool placed = jac_count_place(ac, rslot, J);
     del_mblk(kr, rslot);
     if (placed) return J;
   }
@@ -876,11 +894,15 @@ static void kcum_again(const AC* ac, jacsort* J) {
 // the way; kn is freed once written.
 static void kseg_bytes(nlfile* f, jacsort* J, int32_t nv, bool text) {
   const uint8_t* kn = J->kn;
+  const int32_t *more = J->kn_more, *more_end = more + J->n_more;
   struct drop_counts {
     jacsort* J;
     ~drop_counts() {
       del_mblk(J->kb, J->kn);
+      if (J->kn_more) del_mblk(J->km, J->kn_more);
       J->kn = nullptr;
+      J->kn_more = nullptr;
+      J->n_more = 0;
     }
   } drop{J};
   if (nv <= 0) return;
@@ -890,6 +912,7 @@ static void kseg_bytes(nlfile* f, jacsort* J, int32_t nv, bool text) {
   for (int32_t p = 0; p + 1 < nv; ++p) {
     q = flushed(f, q);
     sum += kn[p];
+    for (; more != more_end && *more == p; ++more) sum += 256;
     if (text) {
       q = put_int(q, sum);
       *q++ = '\n';

@@ -93,7 +93,11 @@ struct jacsort {
                    // columns up to it (the k segment); the nl writer
                    // frees it once written, before col and code are made
   uint8_t* kn;     // instead of kcum in a record placed ahead (null
-                   // else): each writer column's constraint terms
+                   // else): each writer column's constraint terms, less
+                   // 256 for each time the column is in kn_more
+  int32_t* kn_more;  // with kn: columns with 256 terms or more, increasing,
+                     // once for each 256 (null when none)
+  int64_t n_more;
   int64_t nzc, nzo;  // constraint and objective terms
   // What it was built from, checked before it is used again.
   const vhead* col_terms;
@@ -101,8 +105,8 @@ struct jacsort {
   const int32_t* con_order;
   const int32_t* obj_order;
   int32_t n_var, n_con, n_obj;
-  int32_t ks, kt, kc, kv, kb, k;  // classes of start, col, coef or code,
-                                  // kcum, kn, record
+  int32_t ks, kt, kc, kv, kb, km, k;  // classes of start, col, coef or
+                                      // code, kcum, kn, kn_more, record
   double cval[256];
   coef_codes cc;  // the coefficients met while counting
   double coef_at(int64_t i) const { return code ? cval[code[i]] : coef[i]; }
@@ -124,15 +128,18 @@ void col1place(AC* ac, jacsort* J);
 // col1count's walk done ahead by presolve's last count of the sent terms,
 // which walks every column anyway, for a write that sends the first nc
 // constraints of the present row order (con_order_sent): the record kept
-// as ac->jac_sorted, for col1count to take up while current.  With pred
-// (the terms of each of the nc constraint slots, as presolve's row lists
-// count them) and at most one objective, the same walk places the terms
-// too, each straight into its slot, checked: a count that proves wrong, a
-// column with 256 constraint terms or more, or a 257th distinct
+// as ac->jac_sorted, for col1count to take up while current.  With counted
+// set, the record jac_ahead_counts made is there, its counts filled: with
+// at most one objective the same walk places the terms too, each straight
+// into its slot, checked: a count that proves wrong or a 257th distinct
 // coefficient leaves the record counted alone, by a second walk.  Null
 // (nothing kept) for rows using columns nonlinearly, whose counts differ
 // from the linear terms', or for 2^31 or more constraint terms.
-jacsort* col1count_ahead(AC* ac, int32_t nc, const int64_t* pred);
+jacsort* col1count_ahead(AC* ac, int32_t nc, bool counted);
+// A fresh record for col1count_ahead (as ac->jac_sorted), whose start the
+// caller fills first: start[s] the terms of constraint slot s, for s <
+// nc.  It is returned so; its other fields are col1count_ahead's.
+int64_t* jac_ahead_counts(AC* ac, int32_t nc);
 // Frees ac->jac_sorted.  Whoever changes the column lists, the orders or
 // the sent counts of a problem calls it: collection (col_teardown),
 // v_upgrade, and set_lubs when the row order changes.

@@ -643,14 +643,15 @@ TEST_F(NlWrite, JacobianInWriterOrderOfAWiderProblem) {
     enum { COUNT, AHEAD, RIGHT, WRONG };
     for (int how : {COUNT, AHEAD, RIGHT, WRONG}) {
       jac_forget(ac);
+      if (how == RIGHT || how == WRONG) {
+        int64_t* n = jac_ahead_counts(ac, nc);
+        const std::vector<int64_t>& v = how == RIGHT ? right : wrong;
+        std::copy(v.begin(), v.end(), n);
+      }
       if (how == COUNT)
         ASSERT_NE(col1count(ac, &nzc), nullptr);
       else
-        ASSERT_NE(col1count_ahead(ac, nc,
-                                  how == RIGHT   ? right.data()
-                                  : how == WRONG ? wrong.data()
-                                                 : nullptr),
-                  nullptr);
+        ASSERT_NE(col1count_ahead(ac, nc, how != AHEAD), nullptr);
       const jacsort* J = ac->jac_sorted;
       EXPECT_EQ(J->col != nullptr, how == RIGHT && ac->n_obj <= 1) << how;
       ASSERT_EQ(write(ac, "gwide").err, "");
