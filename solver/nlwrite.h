@@ -92,12 +92,15 @@ struct jacsort {
   int32_t* kcum;   // per writer column: the constraint terms of the
                    // columns up to it (the k segment); the nl writer
                    // frees it once written, before col and code are made
-  uint8_t* kn;     // instead of kcum in a record placed ahead (null
-                   // else): each writer column's constraint terms, less
-                   // 256 for each time the column is in kn_more
-  int32_t* kn_more;  // with kn: columns with 256 terms or more, increasing,
-                     // once for each 256 (null when none)
-  int64_t n_more;
+  // Instead of kcum in a record placed ahead (null else), each writer
+  // column's constraint terms: kn_runs, n_runs pairs (count, columns) of
+  // runs of equal counts; or, where such runs would be many, a byte per
+  // column (kn) less 256 for each time the column is in kn_more
+  // (increasing, n_more entries).
+  int32_t* kn_runs;
+  uint8_t* kn;
+  int32_t* kn_more;
+  int64_t n_runs, n_more;
   int64_t nzc, nzo;  // constraint and objective terms
   // What it was built from, checked before it is used again.
   const vhead* col_terms;
@@ -105,8 +108,9 @@ struct jacsort {
   const int32_t* con_order;
   const int32_t* obj_order;
   int32_t n_var, n_con, n_obj;
-  int32_t ks, kt, kc, kv, kb, km, k;  // classes of start, col, coef or
-                                      // code, kcum, kn, kn_more, record
+  int32_t ks, kt, kc, kv, kr, kb, km, k;  // classes of start, col, coef
+                                          // or code, kcum, kn_runs, kn,
+                                          // kn_more, record
   double cval[256];
   coef_codes cc;  // the coefficients met while counting
   double coef_at(int64_t i) const { return code ? cval[code[i]] : coef[i]; }
