@@ -39,19 +39,19 @@ bool nl_to_come() {
 // For an nl file to come, the writer's record for counting ahead
 // (jac_ahead_counts) made with the terms of each constraint sh sends by
 // its slot, as the reductions counted them (their terms in variables not
-// fixed: terms_left, or nfree while the rows stay); false when they are
+// fixed: terms_left, kept where the rows are linear); false when they are
 // not at hand.  The reductions' row lists and counts go first: nothing
 // reads them after, and the terms are placed without them beside.
 static bool slot_counts(Presolve* P, const SendShape* sh) {
   AC* ac = P->ac;
-  bool ok = nl_to_come() && (P->terms_left || P->nfree) && sh->order &&
+  bool ok = nl_to_come() && P->terms_left && sh->order &&
             P->ncons == ac->n_con && ac->n_obj <= 1;
   if (ok) {
     int64_t* n = jac_ahead_counts(ac, sh->n_con);
     for (int32_t s = 0; ok && s < sh->n_con; ++s) {
       int32_t r = sh->order[s];
       ok = r >= 0 && r < P->ncons;
-      if (ok) n[s] = P->terms_left ? P->terms_left[r] : P->nfree[size_t(r)];
+      if (ok) n[s] = P->terms_left[r];
     }
   }
   if (P->rbeg) {
