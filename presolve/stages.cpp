@@ -66,6 +66,12 @@ static bool slot_counts(Presolve* P, const SendShape* sh) {
     scratch_drop(P, P->terms_left);
     P->terms_left = nullptr;
   }
+  // The rows' status is read after this only for a problem without
+  // variables to send (check_emptied_rows), which has no terms to place.
+  if (ok && ac->n_var_sent > 0 && P->rstat) {
+    scratch_drop(P, P->rstat);
+    P->rstat = nullptr;
+  }
   return ok;
 }
 
