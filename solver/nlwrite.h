@@ -136,13 +136,14 @@ void col1place(AC* ac, jacsort* J);
 // set, the record jac_ahead_counts made is there, its counts filled: with
 // at most one objective the same walk places the terms too, each straight
 // into its slot, checked: a count that proves wrong or a 257th distinct
-// coefficient leaves the record counted alone, by a second walk.  Null
-// (nothing kept) for rows using columns nonlinearly, whose counts differ
-// from the linear terms', or for 2^31 or more constraint terms.
+// coefficient leaves the record counted only (by the walk's own exact
+// counts), for the write to place.  Null (nothing kept) for rows using
+// columns nonlinearly, whose counts differ from the linear terms', or for
+// 2^31 or more constraint terms.
 jacsort* col1count_ahead(AC* ac, int32_t nc, bool counted);
-// A fresh record for col1count_ahead (as ac->jac_sorted), whose start the
-// caller fills first: start[s] the terms of constraint slot s, for s <
-// nc.  It is returned so; its other fields are col1count_ahead's.
+// Makes a fresh record for col1count_ahead (as ac->jac_sorted) and
+// returns its start, for the caller to fill first: start[s] the terms of
+// constraint slot s, for s < nc.
 int64_t* jac_ahead_counts(AC* ac, int32_t nc);
 // Frees ac->jac_sorted.  Whoever changes the column lists, the orders or
 // the sent counts of a problem calls it: collection (col_teardown),
