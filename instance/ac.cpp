@@ -391,17 +391,19 @@ void cols_from_rows(AC* ac) {
                               col_terms_class(ac), ac->n_con + ac->n_obj);
 }
 
+const SendShape* sent_shape(const AC* ac) {
+  return pass_lub1 > 1 ? &ac->shape_alt : &ac->shape_work;
+}
+
 void set_lubs(AC* ac) {
-  SendShape* sh;
-  if (pass_lub1 > 1) {
+  const SendShape* sh = sent_shape(ac);
+  if (sh == &ac->shape_alt) {
     ac->var_lb_sent = ac->var_lb_alt;
     ac->var_ub_sent = ac->var_ub_alt;
-    sh = &ac->shape_alt;
     vb_need = 2;
   } else {
     ac->var_lb_sent = ac->var_lb;
     ac->var_ub_sent = ac->var_ub;
-    sh = &ac->shape_work;
     vb_need = ac->shape_work.order == ac->shape_alt.order ? 1 : 3;
   }
   ac->n_con_sent = sh->n_con;

@@ -557,6 +557,9 @@ void con_nlin_drop(AC* ac);
 // col_terms made from row_terms first when missing) and sets the suffix
 // writer's numbering (shape_ptr).
 void set_lubs(AC* ac);
+// The shape set_lubs sends: shape_alt for option var_bounds 2 or more,
+// else shape_work.
+const SendShape* sent_shape(const AC* ac);
 
 }  // namespace vexo
 

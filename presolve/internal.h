@@ -107,6 +107,9 @@ void scratch_add(Presolve* P, void* p, int k);
 void scratch_swap(Presolve* P, void* old, void* p, int k);
 // Frees the scratch's block p; nothing when p is none of its blocks.
 void scratch_drop(Presolve* P, void* p);
+// An order presolve left as it was becomes its own inverse (var_pos,
+// con_pos), their blocks freed; presolve.cpp.
+void orders_share(AC* ac);
 // Stores v as the current value of the variable member of column j (the
 // declaration's values made on first use).
 void member_value_set(int32_t j, double v);

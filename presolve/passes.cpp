@@ -15,6 +15,7 @@
 #include "presolve/fixing.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
+#include "presolve/stages.h"
 #include "presolve/propagate.h"
 #include "presolve/psmsg.h"
 #include "presolve/rounding.h"
@@ -930,6 +931,14 @@ void reduce_release(Presolve* P) {
   // terms, set domains, complementarity, logical constraints, defined or
   // random variables, nonlinear parts.
   if (!P->actlb || !linear_rows_only(P)) return;
+  // The counts of the rows' terms in variables not fixed go on to the
+  // writer's count ahead, which places the terms by them.
+  if (nl_to_come() && P->nfree) {
+    int k = htcl(4 * size_t(std::max(P->ncons, 1)));
+    P->terms_left = static_cast<int32_t*>(new_mblk(k));
+    scratch_add(P, P->terms_left, k);
+    for (int32_t i = 0; i < P->ncons; ++i) P->terms_left[i] = P->nfree[size_t(i)];
+  }
   // nfree is a block of its own when it was collection's counts.
   scratch_drop(P, P->nfree.block());
   scratch_drop(P, P->actlb);

@@ -448,6 +448,20 @@ static void check_emptied_rows(Presolve* P) {
   }
 }
 
+// A copied bound array of the second pair (*alt) that presolve left equal
+// to the working one, bit for bit, is given up for it (so is *sent when
+// it was the copy): a problem whose deductions touched one side of the
+// bounds only (upper bounds from supply rows) holds one copy, not two,
+// while it is written.
+static void share_bound(AC* ac, double** alt, double* work, double** sent) {
+  if (*alt == work || !*alt || !work) return;
+  if (std::memcmp(*alt, work, sizeof(double) * size_t(std::max(ac->n_var, 0))))
+    return;
+  if (*sent == *alt) *sent = work;
+  del_mblk(ac->var_class, *alt);
+  *alt = work;
+}
+
 // Step 29: the phases after the reductions that the frame runs.
 static void later_phases(Presolve* P) {
   AC* ac = P->ac;
@@ -480,27 +494,17 @@ static void later_phases(Presolve* P) {
   ac->shape_alt = ac->shape_work;
   ac->shape_alt.lower = saved.lower ? saved.lower : ac->con_lb;
   ac->shape_alt.upper = saved.upper ? saved.upper : ac->con_ub;
-  nzcount_both(ac, &ac->shape_alt, &ac->shape_work);
+  // The copies that presolve left equal go before the last count, which
+  // may place the writer's terms.
+  share_bound(ac, &ac->var_lb_alt, ac->var_lb, &ac->var_lb_sent);
+  share_bound(ac, &ac->var_ub_alt, ac->var_ub, &ac->var_ub_sent);
+  nzcount_both(ac, &ac->shape_alt, &ac->shape_work, P);
   ac->nl_flags = P->nlflags;
   if (plogfile) Fprintf(plogfile, "End of presolve.\n\n");
   set_lubs(ac);
   if (show_stats) statshow(ac);
   // A system whose conditions presolve all decided is an ordinary one.
   if (ac->n_compl_sent && compl_warn > 0) compl_count(ac);
-}
-
-// A copied bound array of the second pair (*alt) that presolve left equal
-// to the working one, bit for bit, is given up for it (so is *sent when
-// it was the copy): a problem whose deductions touched one side of the
-// bounds only (upper bounds from supply rows) holds one copy, not two,
-// while it is written.
-static void share_bound(AC* ac, double** alt, double* work, double** sent) {
-  if (*alt == work || !*alt || !work) return;
-  if (std::memcmp(*alt, work, sizeof(double) * size_t(std::max(ac->n_var, 0))))
-    return;
-  if (*sent == *alt) *sent = work;
-  del_mblk(ac->var_class, *alt);
-  *alt = work;
 }
 
 // Whether p[0 .. n - 1] is 0, 1, ..., n - 1.
@@ -515,7 +519,7 @@ static bool identity(const int32_t* p, int32_t n) {
 // blocks go, so that the problem is written without them.  The next run
 // gives them blocks of their own again (orders_unshare), and so does
 // whatever makes another order (ac.cpp's set_lubs, the drops).
-static void orders_share(AC* ac) {
+void orders_share(AC* ac) {
   if (ac->var_pos && ac->var_order && ac->var_pos != ac->var_order &&
       identity(ac->var_order, ac->n_var)) {
     del_mblk(0, ac->var_pos);
@@ -653,8 +657,6 @@ void presolve(AC* ac, int level) {
   final_counts(&P, level);
   later_phases(&P);
   check_emptied_rows(&P);
-  share_bound(ac, &ac->var_lb_alt, ac->var_lb, &ac->var_lb_sent);
-  share_bound(ac, &ac->var_ub_alt, ac->var_ub, &ac->var_ub_sent);
   orders_share(ac);
   if (blockmode) blockpending(prev_pending);
   unregister_cleanup(cr);

@@ -9,6 +9,7 @@
 #include "instance/instance.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
+#include "session/session.h"
 #include "solver/solver.h"
 #include "support/support.h"
 
@@ -30,12 +31,72 @@ static void send_order(AC* ac, const SendShape* sh) {
   ac->con_order_sent = sh->order;
 }
 
+bool nl_to_come() {
+  char c = form_to_come();
+  return c == 'g' || c == 'b';
+}
+
+// For an nl file to come, the writer's record for counting ahead
+// (jac_ahead_counts) made with the terms of each constraint sh sends by
+// its slot, as the reductions counted them (their terms in variables not
+// fixed: terms_left, kept where the rows are linear); false when they are
+// not at hand.  The reductions' row lists and counts go first: nothing
+// reads them after, and the terms are placed without them beside.
+static bool slot_counts(Presolve* P, const SendShape* sh) {
+  AC* ac = P->ac;
+  bool ok = nl_to_come() && P->terms_left && sh->order &&
+            P->ncons == ac->n_con && ac->n_obj <= 1;
+  if (ok) {
+    int64_t* n = jac_ahead_counts(ac, sh->n_con);
+    for (int32_t s = 0; ok && s < sh->n_con; ++s) {
+      int32_t r = sh->order[s];
+      ok = r >= 0 && r < P->ncons;
+      if (ok) n[s] = P->terms_left[r];
+    }
+  }
+  if (P->rbeg) {
+    scratch_drop(P, P->rbeg);
+    P->rbeg = nullptr;
+    P->rcol = nullptr;
+    P->rcoef = nullptr;
+    P->rcode = nullptr;
+    P->rcval = nullptr;
+  }
+  if (P->terms_left) {
+    scratch_drop(P, P->terms_left);
+    P->terms_left = nullptr;
+  }
+  // The rows' status is read after this only for a problem without
+  // variables to send (check_emptied_rows), which has no terms to place.
+  if (ok && ac->n_var_sent > 0 && P->rstat) {
+    scratch_drop(P, P->rstat);
+    P->rstat = nullptr;
+  }
+  return ok;
+}
+
 // The linear terms of the sent variables in the objectives (the AC's
 // grad_nonzeros) and, per shape of sh[0 .. n - 1] (sharing the AC's
 // sending order), in its sent constraints; one walk over the columns.
-static void count_terms(AC* ac, SendShape* const* sh, int n) {
+// When the shape to be sent is among them, keeps this order and sends the
+// most rows, that walk is the writer's count of its Jacobian
+// (col1count_ahead), whose slot counts give the shapes' counts; for an nl
+// file to come (P given, slot_counts) it places the terms too.
+static void count_terms(AC* ac, SendShape* const* sh, int n,
+                        Presolve* P = nullptr) {
   int64_t nz[2] = {0, 0}, nzo = 0;
   int32_t lim[2] = {sh[0]->n_con, sh[n - 1]->n_con};
+  const SendShape* sent = sent_shape(ac);
+  if ((sent == sh[0] || sent == sh[n - 1]) &&
+      sent->order == ac->shape_work.order &&
+      sent->n_con >= std::max(lim[0], lim[1]) && ac->col_terms) {
+    bool counted = P && slot_counts(P, sent);
+    if (const jacsort* J = col1count_ahead(ac, sent->n_con, counted)) {
+      for (int s = 0; s < n; ++s) sh[s]->nonzeros = J->start[lim[s]];
+      ac->grad_nonzeros = J->nzo;
+      return;
+    }
+  }
   for (int32_t p = 0; p < ac->n_var_sent && ac->col_terms; ++p)
     for (const varref* t = ac->col_terms[ac->var_order[p]]; t; t = vnext(t)) {
       if (t->index >= ac->n_con) {
@@ -72,15 +133,18 @@ void nzcount(AC* ac, SendShape* sh) {
   row_kinds(sh);
 }
 
-void nzcount_both(AC* ac, SendShape* alt, SendShape* work) {
+void nzcount_both(AC* ac, SendShape* alt, SendShape* work, Presolve* P) {
   if (alt->order != work->order) {
     nzcount(ac, alt);
     nzcount(ac, work);
     return;
   }
   send_order(ac, work);
+  // The orders' inverses that are the orders themselves go before the
+  // terms are placed.
+  orders_share(ac);
   SendShape* sh[2] = {alt, work};
-  count_terms(ac, sh, 2);
+  count_terms(ac, sh, 2, P);
   row_kinds(alt);
   row_kinds(work);
 }

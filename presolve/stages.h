@@ -21,8 +21,15 @@ struct expr;
 // objectives (the AC's grad_nonzeros), and its equality and range rows.
 void nzcount(AC* ac, SendShape* sh);
 // nzcount of alt, then of work, with one walk over the columns when the
-// two share their order.
-void nzcount_both(AC* ac, SendShape* alt, SendShape* work);
+// two share their order.  That walk is also the writer's count of the
+// Jacobian when the shape to be sent allows (col1count_ahead), and, for
+// a write of an nl file to come, places its terms by the rows' counts
+// the reductions kept (terms_left); P's row lists, counts and row status
+// are freed before the terms are placed.
+void nzcount_both(AC* ac, SendShape* alt, SendShape* work, Presolve* P);
+// Whether the problem file to come is an nl file (form_to_come,
+// solver/solve.h), whose Jacobian presolve then places.
+bool nl_to_come();
 // The variable-queue blocks of P (kept in the scratch): the row block
 // holds linrows, the rows waiting for nl2l (none yet), then vq, the
 // variables whose nonlinear-row list is not empty, increasing (nvq).

@@ -322,8 +322,7 @@ void mps_write(AC* ac) {
   // itself.  The counts stay in the problem for the spc file; the record,
   // without terms, is not taken for current by a later write.
   int64_t nzc;
-  coef_codes cc;
-  jacsort* J = col1count(ac, &nzc, &cc);
+  jacsort* J = col1count(ac, &nzc);
   if (J && J->kcum) {
     del_mblk(J->kv, J->kcum);
     J->kcum = nullptr;

@@ -477,11 +477,22 @@ static T* block(int k, int zero = 1) {
   return static_cast<T*>(new_mblk(k, zero));
 }
 
+// Frees the column counts of a record placed ahead.
+static void col_counts_drop(jacsort* J) {
+  if (J->kn_runs) del_mblk(J->kr, J->kn_runs);
+  if (J->kn) del_mblk(J->kb, J->kn);
+  if (J->kn_more) del_mblk(J->km, J->kn_more);
+  J->kn_runs = J->kn_more = nullptr;
+  J->kn = nullptr;
+  J->n_runs = J->n_more = 0;
+}
+
 void jac_forget(AC* ac) {
   jacsort* J = ac->jac_sorted;
   if (!J) return;
   del_mblk(J->ks, J->start);
   if (J->kcum) del_mblk(J->kv, J->kcum);
+  col_counts_drop(J);
   if (J->col) del_mblk(J->kt, J->col);
   if (J->coef) del_mblk(J->kc, J->coef);
   if (J->code) del_mblk(J->kc, J->code);
@@ -489,16 +500,20 @@ void jac_forget(AC* ac) {
   ac->jac_sorted = nullptr;
 }
 
+// Whether J was made from ac as it stands, and holds its terms or at least
+// its counts (a record whose totals went without terms, as the MPS writer
+// leaves it, is not).
 static bool jac_current(const AC* ac, const jacsort* J) {
-  return J->col && J->col_terms == ac->col_terms &&
+  return (J->col || J->kcum) && J->col_terms == ac->col_terms &&
          J->var_order == ac->var_order &&
          J->con_order == ac->con_order_sent && J->obj_order == ac->obj_order &&
          J->n_var == ac->n_var_sent && J->n_con == ac->n_con_sent &&
          J->n_obj == ac->n_obj;
 }
 
-int32_t* row_slots(const AC* ac, int* k) {
-  int32_t nr = ac->n_con + ac->n_obj, nc = ac->n_con_sent;
+// row_slots for a write that sends nc constraints.
+static int32_t* row_slots_for(const AC* ac, int32_t nc, int* k) {
+  int32_t nr = ac->n_con + ac->n_obj;
   *k = htcl(4 * size_t(nr + 1));
   int32_t* slot = block<int32_t>(*k, 0);
   for (int32_t r = 0; r < ac->n_con; ++r) {
@@ -510,13 +525,17 @@ int32_t* row_slots(const AC* ac, int* k) {
   return slot;
 }
 
+int32_t* row_slots(const AC* ac, int* k) {
+  return row_slots_for(ac, ac->n_con_sent, k);
+}
+
 // col1sort's first walk: the terms of each slot counted, then start made
 // the starts of the slots; the constraint terms of each column counted in
 // kcum, their sum in nzc, the rest in nzo; the distinct coefficients
 // noted in cc.
-static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J,
-                      coef_codes& cc) {
-  int32_t nc = ac->n_con_sent;
+static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J) {
+  int32_t nc = J->n_con;
+  coef_codes& cc = J->cc;
   int64_t* cnt = J->start + 1;
   int32_t* kcum = J->kcum;
   jac_walk(ac, rslot, [cnt, kcum, nc, &cc](int32_t p, int32_t s, double c) {
@@ -524,8 +543,8 @@ static void jac_count(const AC* ac, const int32_t* rslot, jacsort* J,
     if (s < nc) ++kcum[p];
     cc.note(c);
   });
-  for (int32_t p = 0; p < ac->n_var_sent; ++p) J->nzc += J->kcum[p];
-  int32_t ns = ac->n_con_sent + ac->n_obj;
+  for (int32_t p = 0; p < J->n_var; ++p) J->nzc += J->kcum[p];
+  int32_t ns = nc + J->n_obj;
   for (int32_t s = 0; s < ns; ++s) J->start[s + 1] += J->start[s];
   J->nzo = J->start[ns] - J->nzc;
 }
@@ -540,8 +559,8 @@ static void jac_totals(const AC* ac, jacsort* J) {
 // stretch, the columns arriving in writer order, so that a slot's columns
 // increase.  Walking the lists twice keeps no copy of the terms in column
 // order.  Coefficients go in as codes when cc has one for each.
-static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J,
-                      coef_codes& cc) {
+static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J) {
+  coef_codes& cc = J->cc;
   int32_t ns = ac->n_con_sent + ac->n_obj;
   int64_t total = J->start[ns];
   J->kt = htcl(4 * size_t(total + 1));
@@ -584,36 +603,40 @@ static void jac_place(const AC* ac, const int32_t* rslot, jacsort* J,
   J->start[0] = 0;
 }
 
-jacsort* col1count(AC* ac, int64_t* nzc, coef_codes* cc) {
-  if (ac->jac_sorted && jac_current(ac, ac->jac_sorted)) {
-    *nzc = ac->jac_sorted->nzc;
-    return ac->jac_sorted;
-  }
-  jac_forget(ac);
-  cols_from_rows(ac);
+// A record for the Jacobian of ac as it stands, counting nc constraints
+// sent, kept as ac->jac_sorted, its starts and (with totals) kcum zeroed.
+static jacsort* jac_record(AC* ac, int32_t nc, bool totals) {
   int k = htcl(sizeof(jacsort));
   jacsort* J = block<jacsort>(k);
   J->k = k;
+  J->cc = coef_codes();
   J->col_terms = ac->col_terms;
   J->var_order = ac->var_order;
   J->con_order = ac->con_order_sent;
   J->obj_order = ac->obj_order;
   J->n_var = ac->n_var_sent;
-  J->n_con = ac->n_con_sent;
+  J->n_con = nc;
   J->n_obj = ac->n_obj;
-  J->ks = htcl(8 * (size_t(ac->n_con_sent) + size_t(ac->n_obj) + 1));
+  J->ks = htcl(8 * (size_t(nc) + size_t(ac->n_obj) + 1));
   J->kv = htcl(4 * (size_t(std::max(ac->n_var_sent, 0)) + 1));
   J->start = block<int64_t>(J->ks);
-  J->kcum = block<int32_t>(J->kv);
+  if (totals) J->kcum = block<int32_t>(J->kv);
   ac->jac_sorted = J;
+  return J;
+}
 
+// A record for the Jacobian of ac as it stands, counting nc constraints
+// sent, kept as ac->jac_sorted, counted by one walk: null (nothing kept)
+// past 2^31 - 1 constraint terms, whose count goes to *nzc all the same
+// (the running totals of kcum fit in 32 bits).
+static jacsort* jac_counted(AC* ac, int32_t nc, int64_t* nzc) {
+  jac_forget(ac);
+  jacsort* J = jac_record(ac, nc, true);
   int kr;
-  int32_t* rslot = row_slots(ac, &kr);
-  jac_count(ac, rslot, J, *cc);
+  int32_t* rslot = row_slots_for(ac, nc, &kr);
+  jac_count(ac, rslot, J);
   del_mblk(kr, rslot);
   *nzc = J->nzc;
-  // Past 2^31 - 1 constraint terms the terms are counted, not kept (the
-  // running totals of kcum fit in 32 bits).
   if (J->nzc > std::numeric_limits<int32_t>::max()) {
     jac_forget(ac);
     return nullptr;
@@ -622,18 +645,281 @@ jacsort* col1count(AC* ac, int64_t* nzc, coef_codes* cc) {
   return J;
 }
 
-void col1place(AC* ac, jacsort* J, coef_codes* cc) {
+jacsort* col1count(AC* ac, int64_t* nzc) {
+  if (ac->jac_sorted && jac_current(ac, ac->jac_sorted)) {
+    *nzc = ac->jac_sorted->nzc;
+    return ac->jac_sorted;
+  }
+  jac_forget(ac);
+  cols_from_rows(ac);
+  return jac_counted(ac, ac->n_con_sent, nzc);
+}
+
+namespace {
+// The constraint terms of each writer column, told term by term as a walk
+// meets them, the columns increasing: for the k segment of a record
+// placed ahead, where kcum beside the terms would raise the write's peak.
+// Runs of equal counts (most columns of a model's variable have as many
+// terms as each other) while there are at most nv / 64 runs, else a byte
+// a column (kn) with each 256th term noted in more.
+struct col_tally {
+  int32_t nv;
+  int32_t p = 0, n = 0;  // the column being counted, its terms so far
+  int32_t at = 0;        // columns recorded
+  std::vector<int32_t> runs;  // (count, columns) pairs
+  uint8_t* kn = nullptr;
+  int kb = 0;
+  std::vector<int32_t> more;
+
+  explicit col_tally(int32_t n_var) : nv(n_var) {}
+  void term(int32_t q) {
+    if (q != p) {
+      put(n, 1);
+      if (q > p + 1) put(0, q - p - 1);
+      p = q;
+      n = 0;
+    }
+    ++n;
+  }
+  void finish() {
+    if (nv <= 0) return;
+    put(n, 1);
+    if (nv > p + 1) put(0, nv - p - 1);
+  }
+  // len columns of count terms each.
+  void put(int32_t count, int32_t len) {
+    if (!kn) {
+      size_t m = runs.size();
+      if (m && runs[m - 2] == count) {
+        runs[m - 1] += len;
+        at += len;
+        return;
+      }
+      if (int64_t(m / 2) < std::max(nv / 64, 16)) {
+        runs.push_back(count);
+        runs.push_back(len);
+        at += len;
+        return;
+      }
+      // Too many runs: the byte a column from here on.
+      kb = htcl(size_t(nv) + 1);
+      kn = static_cast<uint8_t*>(new_mblk(kb, 1));
+      int32_t done = at;
+      at = 0;
+      for (size_t i = 0; i < m; i += 2) bytes(runs[i], runs[i + 1]);
+      if (at != done) bug("col_tally: %d columns replayed of %d", at, done);
+      runs.clear();
+      runs.shrink_to_fit();
+    }
+    bytes(count, len);
+  }
+  void bytes(int32_t count, int32_t len) {
+    for (int32_t e = at + len; at < e; ++at) {
+      kn[at] = uint8_t(count);
+      for (int32_t k = count >> 8; k > 0; --k) more.push_back(at);
+    }
+  }
+  // The counts, one a column, into kcum (finish called).
+  void counts(int32_t* kcum) const {
+    if (!kn) {
+      int32_t q = 0;
+      for (size_t i = 0; i < runs.size(); i += 2)
+        for (int32_t e = q + runs[i + 1]; q < e; ++q) kcum[q] = runs[i];
+      return;
+    }
+    for (int32_t q = 0; q < nv; ++q) kcum[q] = kn[q];
+    for (int32_t q : more) kcum[q] += 256;
+  }
+  // The counts into J's fields.
+  void keep(jacsort* J) {
+    if (kn) {
+      J->kn = kn;
+      J->kb = kb;
+      kn = nullptr;
+      if (!more.empty()) {
+        J->n_more = int64_t(more.size());
+        J->km = htcl(4 * more.size());
+        J->kn_more = static_cast<int32_t*>(new_mblk(J->km));
+        std::copy(more.begin(), more.end(), J->kn_more);
+      }
+      return;
+    }
+    J->n_runs = int64_t(runs.size() / 2);
+    J->kr = htcl(4 * runs.size() + 4);
+    J->kn_runs = static_cast<int32_t*>(new_mblk(J->kr));
+    std::copy(runs.begin(), runs.end(), J->kn_runs);
+  }
+  ~col_tally() {
+    if (kn) del_mblk(kb, kn);
+  }
+};
+}  // namespace
+
+// jac_count and jac_place in one walk, for J (counting nc constraints, at
+// most one objective, without kcum) whose start[s] holds the terms of
+// constraint slot s: slot s's terms placed from the sum of the counts
+// before it, the objective's after them all; each column's constraint
+// terms counted in a col_tally.  When a slot's terms differ from its count
+// or the coefficients have more than 256 distinct values nothing is
+// placed, but J is counted all the same, as jac_count counts (its kcum
+// made, not yet the running totals).
+enum ahead_result { AHEAD_NONE, AHEAD_COUNTED, AHEAD_PLACED };
+
+// What jac_count_place counted when it placed nothing, as jac_count
+// leaves it: each slot's terms from its place less its first (the sum of
+// the counts before it), the starts made, the columns' counts into kcum.
+// False when the places do not add up to the terms met (a place past 32
+// bits).
+static bool jac_counts_met(jacsort* J, const uint64_t* st, int64_t seen,
+                           const col_tally& tally) {
+  int32_t nc = J->n_con, ns = nc + J->n_obj;
+  int64_t* start = J->start;
+  int64_t first = 0, sum = 0;
+  for (int32_t s = 0; s < ns; ++s) {
+    uint64_t v = st[s];
+    int64_t n = int64_t(uint32_t(v)) - first;
+    first += int64_t(v >> 32);
+    start[s] = n;  // the counts first, in place of what was read
+    sum += n;
+  }
+  if (sum != seen) return false;
+  for (int32_t s = ns; s > 0; --s) start[s] = start[s - 1];
+  start[0] = 0;
+  for (int32_t s = 0; s < ns; ++s) start[s + 1] += start[s];
+  J->nzc = start[nc];
+  J->nzo = start[ns] - J->nzc;
+  J->kcum = block<int32_t>(J->kv);
+  tally.counts(J->kcum);
+  return true;
+}
+
+static ahead_result jac_count_place(const AC* ac, const int32_t* rslot,
+                                    jacsort* J) {
+  int32_t nc = J->n_con, ns = nc + J->n_obj, nv = J->n_var;
+  // The terms are at most those the problem's counts hold (collection's,
+  // or the last presolve's): the objective's room is the rest, and counts
+  // beyond them are wrong already.
+  int64_t room = std::max<int64_t>(ac->jac_nonzeros, 0) +
+                 std::max<int64_t>(ac->grad_nonzeros, 0);
+  if (room > std::numeric_limits<int32_t>::max()) return AHEAD_NONE;
+  // Each slot's next place in the low 32 bits of its start, its count
+  // above: no array beside them.
+  uint64_t* st = reinterpret_cast<uint64_t*>(J->start);
+  int64_t at = 0;
+  for (int32_t s = 0; s < ns; ++s) {
+    int64_t n = s < nc ? J->start[s] : 0;
+    if (n < 0 || at > room) return AHEAD_NONE;
+    st[s] = uint64_t(n) << 32 | uint64_t(at);
+    at += n;
+  }
+  if (at > room) return AHEAD_NONE;
+  J->kt = htcl(4 * size_t(room + 1));
+  J->kc = htcl(size_t(room + 1));
+  J->col = block<int32_t>(J->kt, 0);
+  J->code = block<uint8_t>(J->kc, 0);
+  bool ok = true;
+  int64_t seen = 0;  // terms met
+  col_tally tally(nv);
+  {
+    int32_t* col = J->col;
+    uint8_t* code = J->code;
+    coef_codes& cc = J->cc;
+    uint32_t end = uint32_t(room);
+    jac_walk(
+        ac, rslot,
+        [st, end, col, code, nc, &cc, &ok, &seen, &tally](int32_t p, int32_t s,
+                                                          double c) {
+          ++seen;
+          uint32_t i = uint32_t(st[s]++);
+          if (s < nc) tally.term(p);
+          int k = cc.code_of(c);
+          if (i < end && k >= 0) {
+            col[i] = p;
+            code[i] = uint8_t(k);
+          } else {
+            ok = false;
+          }
+        },
+        [st, col, code](int32_t s) {
+          if (s < 0) return;
+          __builtin_prefetch(col + uint32_t(st[s]), 1);
+          __builtin_prefetch(code + uint32_t(st[s]), 1);
+        });
+  }
+  // Every constraint slot must end where the next begins.
+  at = 0;
+  for (int32_t s = 0; ok && s < nc; ++s) {
+    at += int64_t(st[s] >> 32);
+    ok = int64_t(uint32_t(st[s])) == at;
+  }
+  tally.finish();
+  if (!ok) {
+    del_mblk(J->kt, J->col);
+    del_mblk(J->kc, J->code);
+    J->col = nullptr;
+    J->code = nullptr;
+    return jac_counts_met(J, st, seen, tally) ? AHEAD_COUNTED : AHEAD_NONE;
+  }
+  std::copy(J->cc.val, J->cc.val + J->cc.n, J->cval);
+  tally.keep(J);
+  // Each slot's end is the next one's start.
+  int64_t* start = J->start;
+  for (int32_t s = ns; s > 0; --s) start[s] = int64_t(uint32_t(st[s - 1]));
+  start[0] = 0;
+  J->nzc = start[nc];
+  J->nzo = start[ns] - J->nzc;
+  return AHEAD_PLACED;
+}
+
+// Whether a column of ac is used nonlinearly in a row.
+static bool nl_rows_any(const AC* ac) {
+  return ac->col_nl_rows &&
+         std::any_of(ac->col_nl_rows, ac->col_nl_rows + ac->n_var,
+                     [](const varref* v) { return v != nullptr; });
+}
+
+int64_t* jac_ahead_counts(AC* ac, int32_t nc) {
+  jac_forget(ac);
+  return jac_record(ac, nc, false)->start;
+}
+
+jacsort* col1count_ahead(AC* ac, int32_t nc, bool counted) {
+  if (nl_rows_any(ac)) {
+    jac_forget(ac);
+    return nullptr;
+  }
+  jacsort* J = ac->jac_sorted;
+  if (counted && J && !J->col && !J->kcum && J->n_con == nc &&
+      ac->n_obj <= 1) {
+    int kr;
+    int32_t* rslot = row_slots_for(ac, nc, &kr);
+    ahead_result r = jac_count_place(ac, rslot, J);
+    del_mblk(kr, rslot);
+    if (r == AHEAD_PLACED) return J;
+    if (r == AHEAD_COUNTED) {
+      if (J->nzc > std::numeric_limits<int32_t>::max()) {
+        jac_forget(ac);
+        return nullptr;
+      }
+      jac_totals(ac, J);
+      return J;
+    }
+  }
+  int64_t nzc;
+  return jac_counted(ac, nc, &nzc);
+}
+
+void col1place(AC* ac, jacsort* J) {
   if (J->col) return;
   int kr;
   int32_t* rslot = row_slots(ac, &kr);
-  jac_place(ac, rslot, J, *cc);
+  jac_place(ac, rslot, J);
   del_mblk(kr, rslot);
 }
 
 jacsort* col1sort(AC* ac, int64_t* nzc) {
-  coef_codes cc;
-  jacsort* J = col1count(ac, nzc, &cc);
-  if (J) col1place(ac, J, &cc);
+  jacsort* J = col1count(ac, nzc);
+  if (J) col1place(ac, J);
   return J;
 }
 
@@ -745,11 +1031,50 @@ static void kcum_again(const AC* ac, jacsort* J) {
   jac_totals(ac, J);
 }
 
+// kseg from the column counts of a record placed ahead, the totals made
+// on the way; the counts are freed once written.
+static void kseg_counts(nlfile* f, jacsort* J, int32_t nv, bool text) {
+  struct drop_counts {
+    jacsort* J;
+    ~drop_counts() { col_counts_drop(J); }
+  } drop{J};
+  if (nv <= 0) return;
+  write_item(f, "k%d\t#intermediate Jacobian column lengths\n", nv - 1);
+  char* q = f->p;
+  int32_t sum = 0;
+  auto total = [&](int32_t count) {
+    q = flushed(f, q);
+    sum += count;
+    if (text) {
+      q = put_int(q, sum);
+      *q++ = '\n';
+    } else {
+      q = put_bin(q, sum);
+    }
+  };
+  int32_t p = 0;
+  if (const int32_t* r = J->kn_runs) {
+    for (int64_t i = 0; i < J->n_runs && p + 1 < nv; ++i)
+      for (int32_t e = std::min(p + r[2 * i + 1], nv - 1); p < e; ++p)
+        total(r[2 * i]);
+  } else {
+    const uint8_t* kn = J->kn;
+    const int32_t *more = J->kn_more, *more_end = more + J->n_more;
+    for (; p + 1 < nv; ++p) {
+      int32_t c = kn[p];
+      for (; more != more_end && *more == p; ++more) c += 256;
+      total(c);
+    }
+  }
+  f->p = q;
+}
+
 // The k segment's lines "%z\n" (the running totals; 4 bytes each in the
 // binary form).  The totals are freed once written: the terms are placed
 // after them, without them beside.
 static void kseg(nlfile* f, const AC* ac, jacsort* J, bool text) {
   int32_t nv = ac->n_var_sent;
+  if (J->kn_runs || J->kn) return kseg_counts(f, J, nv, text);
   if (!J->kcum) kcum_again(ac, J);
   struct drop_totals {
     jacsort* J;
@@ -1127,8 +1452,7 @@ void outmps(AC* ac) {
   bool text = form == 'g';
 
   int64_t nzc;
-  coef_codes cc;
-  jacsort* J = col1count(ac, &nzc, &cc);
+  jacsort* J = col1count(ac, &nzc);
   nl_nonzeros_check(nzc);
 
   int lens[2];
@@ -1185,7 +1509,7 @@ void outmps(AC* ac) {
   }
   if (permuted) bxrd(&f, ac, text, true);
   kseg(&f, ac, J, text);
-  col1place(ac, J, &cc);
+  col1place(ac, J);
   jac_segs(&f, ac, J, text);
   Rput(&f, ac);
   nl_flush(&f);

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "support/coefcodes.h"
+
 namespace vexo {
 
 struct AC;
@@ -79,9 +81,9 @@ extern const char* oput_fmt;                 // "o%d\t#%s\n"
 // writer order.  While the terms hold at most 256 distinct coefficients a
 // byte per term (code) indexes the table cval and coef is null; else coef
 // holds them and code is null (coef_at reads either).  Every array is a
-// block of the size-class allocator; the record too (class k).
-struct coef_codes;
-
+// block of the size-class allocator; the record too (class k).  A record
+// counted but not yet placed (col null, kcum set) is current too: its
+// distinct coefficients wait in cc for the placing.
 struct jacsort {
   int64_t* start;  // n_con + n_obj + 1 entries: each slot's first term
   int32_t* col;    // writer column of each term, increasing in a slot
@@ -90,6 +92,15 @@ struct jacsort {
   int32_t* kcum;   // per writer column: the constraint terms of the
                    // columns up to it (the k segment); the nl writer
                    // frees it once written, before col and code are made
+  // Instead of kcum in a record placed ahead (null else), each writer
+  // column's constraint terms: kn_runs, n_runs pairs (count, columns) of
+  // runs of equal counts; or, where such runs would be many, a byte per
+  // column (kn) less 256 for each time the column is in kn_more
+  // (increasing, n_more entries).
+  int32_t* kn_runs;
+  uint8_t* kn;
+  int32_t* kn_more;
+  int64_t n_runs, n_more;
   int64_t nzc, nzo;  // constraint and objective terms
   // What it was built from, checked before it is used again.
   const vhead* col_terms;
@@ -97,9 +108,11 @@ struct jacsort {
   const int32_t* con_order;
   const int32_t* obj_order;
   int32_t n_var, n_con, n_obj;
-  int32_t ks, kt, kc, kv, k;  // classes of start, col, coef or code, kcum,
-                              // record
+  int32_t ks, kt, kc, kv, kr, kb, km, k;  // classes of start, col, coef
+                                          // or code, kcum, kn_runs, kn,
+                                          // kn_more, record
   double cval[256];
+  coef_codes cc;  // the coefficients met while counting
   double coef_at(int64_t i) const { return code ? cval[code[i]] : coef[i]; }
 };
 
@@ -111,11 +124,27 @@ struct jacsort {
 jacsort* col1sort(AC* ac, int64_t* nzc);
 // col1sort in two steps, so that the running totals (kcum), needed first,
 // are gone before the terms are placed: col1count counts (the kept
-// Jacobian when current; its coefficients noted in *cc when it is made),
-// col1place places the terms of a Jacobian col1count made (nothing for a
-// kept one).
-jacsort* col1count(AC* ac, int64_t* nzc, coef_codes* cc);
-void col1place(AC* ac, jacsort* J, coef_codes* cc);
+// Jacobian when current, placed or only counted), col1place places the
+// terms of a Jacobian counted and not yet placed (nothing for a placed
+// one).
+jacsort* col1count(AC* ac, int64_t* nzc);
+void col1place(AC* ac, jacsort* J);
+// col1count's walk done ahead by presolve's last count of the sent terms,
+// which walks every column anyway, for a write that sends the first nc
+// constraints of the present row order (con_order_sent): the record kept
+// as ac->jac_sorted, for col1count to take up while current.  With counted
+// set, the record jac_ahead_counts made is there, its counts filled: with
+// at most one objective the same walk places the terms too, each straight
+// into its slot, checked: a count that proves wrong or a 257th distinct
+// coefficient leaves the record counted only (by the walk's own exact
+// counts), for the write to place.  Null (nothing kept) for rows using
+// columns nonlinearly, whose counts differ from the linear terms', or for
+// 2^31 or more constraint terms.
+jacsort* col1count_ahead(AC* ac, int32_t nc, bool counted);
+// Makes a fresh record for col1count_ahead (as ac->jac_sorted) and
+// returns its start, for the caller to fill first: start[s] the terms of
+// constraint slot s, for s < nc.
+int64_t* jac_ahead_counts(AC* ac, int32_t nc);
 // Frees ac->jac_sorted.  Whoever changes the column lists, the orders or
 // the sent counts of a problem calls it: collection (col_teardown),
 // v_upgrade, and set_lubs when the row order changes.

@@ -46,6 +46,9 @@ int ndebug;
 // result code, or an empty message.
 std::string settled_msg;
 int settled_code;
+// The form letter of the file write_cmd1 writes, while it presolves; 0
+// outside (form_to_come).
+char write_form;
 
 const char* const tempfile_exts[12] = {"sol", "nl",  "adj", "col",
                                        "env", "fix", "mps", "out",
@@ -78,7 +81,10 @@ const char* solver_option(const char* suffix) {
 
 }  // namespace
 
+char form_to_come() { return write_form ? write_form : outopt[0]; }
+
 void solve_reset() {
+  write_form = 0;
   settled_msg.clear();
   settled_code = 0;
   havesol = 0;
@@ -388,7 +394,14 @@ int write_cmd1(int flags, const char* text, int cmd) {
     // Below PRESOLVED presolve runs afresh, and its verdict (infeasible,
     // bad_bounds) replaces what an earlier presolve found: an option
     // such as presolve or presolve_eps changed since takes effect.
-    if (!(ac = bring_to(stage::PRESOLVED, ac))) goto failed;
+    {
+      struct form_held {
+        explicit form_held(char c) { write_form = c; }
+        ~form_held() { write_form = 0; }
+      } held((flags & 1) ? 'b' : text ? text[0] : outopt[0]);
+      ac = bring_to(stage::PRESOLVED, ac);
+    }
+    if (!ac) goto failed;
     changes_sent();
     // A settled problem has no file to write; a solve publishes its known
     // result.  A write of one settled as infeasible says so each time.

@@ -65,6 +65,11 @@ void write_cmd(expr** pe, xrecomp* xr);
 // at once) or let commands typed at the top level of an interactive
 // session through (bit 1).
 int write_cmd1(int flags, const char* text, int cmd);
+// The form letter of the problem file to come: that of the write or
+// solve under way while write_cmd1 presolves its problem ('b' for a
+// solve), else option outopt's.  Presolve places the nl writer's
+// Jacobian ahead only for an nl file ('g' or 'b').
+char form_to_come();
 // 1 when the problem file must be written (again) before a solver can
 // read it, 0 when the file written last is still valid.
 int must_write();

@@ -1,18 +1,21 @@
 // The walks and counts presolve makes after its reductions, on hand-built
 // trees and problems: extype, the gated walks of the stages
 // (rand_use1, randprop, nrand) and their comparators, nzcount under both
-// bound choices, vq_setup.
+// bound choices and its count (and placing) of the writer's Jacobian,
+// vq_setup.
 #include "presolve/stages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "frontend/expr.h"
 #include "presolve/presolve.h"
 #include "presolve/presolve_fixture.h"
 #include "presolve/randstage.h"
+#include "solver/nlwrite.h"
 #include "support/list.h"
 #include "support/sort.h"
 
@@ -114,6 +117,48 @@ TEST_F(Walks, NzcountIsTheSameUnderBothBoundChoicesAndCountsRanges) {
   EXPECT_EQ(ac->shape_work.n_eq, 1);
   EXPECT_EQ(ac->shape_alt.n_eq, 1);
   EXPECT_EQ(ac->n_range_con, 1);
+}
+
+// For an nl file to come, presolve's last count places the writer's
+// Jacobian (col1count_ahead) by the rows' counts of terms in variables
+// not fixed: the file is the one the write gives when it places the terms
+// itself.  For an MPS file the terms are counted only.
+TEST_F(Walks, TheLastCountPlacesTheJacobianOfAnNlFileToCome) {
+  parse_text("var x; var y; var z; var w; s.t. c: x + y >= 7;\n"
+             "s.t. e: z <= 0; s.t. c1: y + w <= 40;\n"
+             "minimize o: x + 2 * y + 3 * w;\n");
+  const double inf = Infinity;
+  test::plain_problem p;
+  p.vars = {{"x", 0, 10, 0x84}, {"y", 0, inf, 0}, {"z", 0, 1, 0},
+            {"w", 0, 1, 0}};
+  p.cons = {{"c", 7, inf, {{0, 1}, {1, 1}}, 0, 0, nullptr},
+            {"e", -inf, 0, {{2, 1}}, 0, 0, nullptr},
+            {"c1", -inf, 40, {{1, 1}, {3, 1}}, 0, 0, nullptr}};
+  p.objs = {{"o", 0, 0, {{0, 1}, {1, 2}, {3, 3}}, 0, 0, nullptr}};
+  for (const char* form : {"bahead", "mahead"}) {
+    outopt = form;
+    AC* ac = collected(p);
+    ac->var_init_val[0] = 5;
+    auto r = run(ac, 10);
+    outopt = "";
+    ASSERT_FALSE(r.aborted) << r.err;
+    ASSERT_EQ(ac->n_var_sent, 2);
+    const jacsort* J = ac->jac_sorted;
+    ASSERT_NE(J, nullptr);
+    if (form[0] == 'm') {
+      EXPECT_EQ(J->col, nullptr);
+      EXPECT_NE(J->kcum, nullptr);
+      continue;
+    }
+    ASSERT_NE(J->col, nullptr);
+    std::string ahead = written(ac, "ahead");
+    EXPECT_EQ(ac->jac_sorted, J);
+    jac_forget(ac);
+    EXPECT_EQ(written(ac, "ahead"), ahead);
+    EXPECT_NE(ahead.find("\nk1\n1\nJ0 2\n0 1\n1 1\nG0 2\n0 2\n1 3\n"),
+              std::string::npos)
+        << ahead;
+  }
 }
 
 TEST_F(Walks, VqSetupQueuesTheNonlinearVariablesInOrder) {

@@ -564,18 +564,20 @@ TEST_F(NlWrite, RoundTrip) {
 // match a plain reckoning from the rows; a second write, which finds the
 // Jacobian kept, writes the same bytes; after the problem is emptied and
 // collected again in another order, the new order is written.
-plain_problem wide_problem(int shift) {
+plain_problem wide_problem(int shift, int nc = 50, int nobj = 2,
+                           bool few = false) {
   plain_problem p;
-  const int nv = 80, nc = 50;
+  const int nv = 80;
   for (int v = 0; v < nv; ++v) {
     p.vars.push_back({nullptr, 0, 10, 0});
     p.var_order.push_back((v * 37 + shift) % nv);
   }
-  for (int r = 0; r < nc + 2; ++r) {
+  for (int r = 0; r < nc + nobj; ++r) {
     plain_row row{nullptr, negInfinity, 100, {}, 0, 0, nullptr};
     for (int v = 0; v < nv; ++v)
       if ((r * 7 + v * 3) % 5 == 0 || v == 5)
-        row.terms.push_back({v, double(r * 100 + v)});
+        row.terms.push_back({v, few ? double((r + v) % 7 + 1)
+                                    : double(r * 100 + v)});
     (r < nc ? p.cons : p.objs).push_back(row);
   }
   return p;
@@ -608,9 +610,18 @@ std::string expected_jacobian(const plain_problem& p) {
   return s;
 }
 
+// Two objectives, or one, which the count ahead places too while the
+// coefficients have at most 256 distinct values; with 300 rows column 5
+// has more than 255 constraint terms.
 TEST_F(NlWrite, JacobianInWriterOrderOfAWiderProblem) {
-  for (int shift : {0, 11}) {
-    plain_problem p = wide_problem(shift);
+  struct shape {
+    int shift, nc, nobj;
+    bool few;
+  };
+  for (shape h : {shape{0, 50, 2, false}, shape{11, 50, 2, false},
+                  shape{3, 50, 1, false}, shape{7, 300, 1, true}}) {
+    int shift = h.shift;
+    plain_problem p = wide_problem(shift, h.nc, h.nobj, h.few);
     AC* ac;
     std::string s;
     EXPECT_EQ(jacobian_written(p, &ac, &s), expected_jacobian(p)) << shift;
@@ -625,15 +636,42 @@ TEST_F(NlWrite, JacobianInWriterOrderOfAWiderProblem) {
     std::string b = slurp("wide.nl");
     ASSERT_EQ(write(ac, "bwide").err, "");
     EXPECT_EQ(slurp("wide.nl"), b) << shift;
-    // A write abandoned between counting and placing leaves a record
-    // without terms, which the next write does not take for current.
+    // A record counted and not placed (a write abandoned between the two,
+    // or presolve's count ahead), or placed ahead by slot counts known
+    // before, is taken up by the next write; counts that prove wrong
+    // leave it counted alone.  The same bytes each way.
     jac_forget(ac);
     int64_t nzc = 0;
-    coef_codes cc;
-    ASSERT_NE(col1count(ac, &nzc, &cc), nullptr);
-    EXPECT_EQ(ac->jac_sorted->col, nullptr);
-    ASSERT_EQ(write(ac, "gwide").err, "");
-    EXPECT_EQ(slurp("wide.nl"), s) << shift;
+    ASSERT_NE(col1count(ac, &nzc), nullptr);
+    int32_t nc = ac->n_con_sent;
+    std::vector<int64_t> right(static_cast<size_t>(nc));
+    for (int32_t i = 0; i < nc; ++i)
+      right[size_t(i)] = ac->jac_sorted->start[i + 1] - ac->jac_sorted->start[i];
+    std::vector<int64_t> wrong = right;
+    ASSERT_GT(nc, 1);
+    ++wrong[0];
+    --wrong[size_t(nc) - 1];
+    enum { COUNT, AHEAD, RIGHT, WRONG };
+    for (int how : {COUNT, AHEAD, RIGHT, WRONG}) {
+      jac_forget(ac);
+      if (how == RIGHT || how == WRONG) {
+        int64_t* n = jac_ahead_counts(ac, nc);
+        const std::vector<int64_t>& v = how == RIGHT ? right : wrong;
+        std::copy(v.begin(), v.end(), n);
+      }
+      if (how == COUNT)
+        ASSERT_NE(col1count(ac, &nzc), nullptr);
+      else
+        ASSERT_NE(col1count_ahead(ac, nc, how != AHEAD), nullptr);
+      const jacsort* J = ac->jac_sorted;
+      EXPECT_EQ(J->col != nullptr, how == RIGHT && h.nobj == 1 && h.few)
+          << how;
+      ASSERT_EQ(write(ac, "gwide").err, "");
+      EXPECT_EQ(ac->jac_sorted, J);
+      EXPECT_EQ(slurp("wide.nl"), s) << shift << " " << how;
+      ASSERT_EQ(write(ac, "bwide").err, "");
+      EXPECT_EQ(slurp("wide.nl"), b) << shift << " " << how;
+    }
   }
 }
 
