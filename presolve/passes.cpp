@@ -15,10 +15,10 @@
 #include "presolve/fixing.h"
 #include "presolve/internal.h"
 #include "presolve/presolve.h"
-#include "presolve/stages.h"
 #include "presolve/propagate.h"
 #include "presolve/psmsg.h"
 #include "presolve/rounding.h"
+#include "presolve/stages.h"
 #include "session/session.h"
 #include "support/support.h"
 
@@ -937,7 +937,8 @@ void reduce_release(Presolve* P) {
     int k = htcl(4 * size_t(std::max(P->ncons, 1)));
     P->terms_left = static_cast<int32_t*>(new_mblk(k));
     scratch_add(P, P->terms_left, k);
-    for (int32_t i = 0; i < P->ncons; ++i) P->terms_left[i] = P->nfree[size_t(i)];
+    for (int32_t i = 0; i < P->ncons; ++i)
+      P->terms_left[i] = P->nfree[size_t(i)];
   }
   // nfree is a block of its own when it was collection's counts.
   scratch_drop(P, P->nfree.block());

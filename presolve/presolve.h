@@ -131,8 +131,8 @@ struct Presolve {
                           // has such parts (opaque_row)
   row_counts ninflb, ninfub;  // infinite terms of each activity side
   row_counts nfree;           // free linear terms per constraint
-  int32_t* terms_left;  // nfree kept past reduce_release for an nl file to
-                        // come (slot_counts), else null
+  int32_t* terms_left;       // nfree kept past reduce_release for an nl file to
+                             // come (slot_counts), else null
   int32_t *rorder, *vorder;  // sending orders
   int32_t *rinv, *vinv;      // their inverses
   uint8_t* cpair;            // complementarity pairing byte per row

@@ -505,10 +505,9 @@ void jac_forget(AC* ac) {
 // leaves it, is not).
 static bool jac_current(const AC* ac, const jacsort* J) {
   return (J->col || J->kcum) && J->col_terms == ac->col_terms &&
-         J->var_order == ac->var_order &&
-         J->con_order == ac->con_order_sent && J->obj_order == ac->obj_order &&
-         J->n_var == ac->n_var_sent && J->n_con == ac->n_con_sent &&
-         J->n_obj == ac->n_obj;
+         J->var_order == ac->var_order && J->con_order == ac->con_order_sent &&
+         J->obj_order == ac->obj_order && J->n_var == ac->n_var_sent &&
+         J->n_con == ac->n_con_sent && J->n_obj == ac->n_obj;
 }
 
 // row_slots for a write that sends nc constraints.
@@ -664,8 +663,8 @@ namespace {
 // a column (kn) with each 256th term noted in more.
 struct col_tally {
   int32_t nv;
-  int32_t p = 0, n = 0;  // the column being counted, its terms so far
-  int32_t at = 0;        // columns recorded
+  int32_t p = 0, n = 0;       // the column being counted, its terms so far
+  int32_t at = 0;             // columns recorded
   std::vector<int32_t> runs;  // (count, columns) pairs
   uint8_t* kn = nullptr;
   int kb = 0;
@@ -889,8 +888,7 @@ jacsort* col1count_ahead(AC* ac, int32_t nc, bool counted) {
     return nullptr;
   }
   jacsort* J = ac->jac_sorted;
-  if (counted && J && !J->col && !J->kcum && J->n_con == nc &&
-      ac->n_obj <= 1) {
+  if (counted && J && !J->col && !J->kcum && J->n_con == nc && ac->n_obj <= 1) {
     int kr;
     int32_t* rslot = row_slots_for(ac, nc, &kr);
     ahead_result r = jac_count_place(ac, rslot, J);

@@ -124,13 +124,14 @@ TEST_F(Walks, NzcountIsTheSameUnderBothBoundChoicesAndCountsRanges) {
 // not fixed: the file is the one the write gives when it places the terms
 // itself.  For an MPS file the terms are counted only.
 TEST_F(Walks, TheLastCountPlacesTheJacobianOfAnNlFileToCome) {
-  parse_text("var x; var y; var z; var w; s.t. c: x + y >= 7;\n"
-             "s.t. e: z <= 0; s.t. c1: y + w <= 40;\n"
-             "minimize o: x + 2 * y + 3 * w;\n");
+  parse_text(
+      "var x; var y; var z; var w; s.t. c: x + y >= 7;\n"
+      "s.t. e: z <= 0; s.t. c1: y + w <= 40;\n"
+      "minimize o: x + 2 * y + 3 * w;\n");
   const double inf = Infinity;
   test::plain_problem p;
-  p.vars = {{"x", 0, 10, 0x84}, {"y", 0, inf, 0}, {"z", 0, 1, 0},
-            {"w", 0, 1, 0}};
+  p.vars = {
+      {"x", 0, 10, 0x84}, {"y", 0, inf, 0}, {"z", 0, 1, 0}, {"w", 0, 1, 0}};
   p.cons = {{"c", 7, inf, {{0, 1}, {1, 1}}, 0, 0, nullptr},
             {"e", -inf, 0, {{2, 1}}, 0, 0, nullptr},
             {"c1", -inf, 40, {{1, 1}, {3, 1}}, 0, 0, nullptr}};

@@ -576,8 +576,8 @@ plain_problem wide_problem(int shift, int nc = 50, int nobj = 2,
     plain_row row{nullptr, negInfinity, 100, {}, 0, 0, nullptr};
     for (int v = 0; v < nv; ++v)
       if ((r * 7 + v * 3) % 5 == 0 || v == 5)
-        row.terms.push_back({v, few ? double((r + v) % 7 + 1)
-                                    : double(r * 100 + v)});
+        row.terms.push_back(
+            {v, few ? double((r + v) % 7 + 1) : double(r * 100 + v)});
     (r < nc ? p.cons : p.objs).push_back(row);
   }
   return p;
@@ -646,7 +646,8 @@ TEST_F(NlWrite, JacobianInWriterOrderOfAWiderProblem) {
     int32_t nc = ac->n_con_sent;
     std::vector<int64_t> right(static_cast<size_t>(nc));
     for (int32_t i = 0; i < nc; ++i)
-      right[size_t(i)] = ac->jac_sorted->start[i + 1] - ac->jac_sorted->start[i];
+      right[size_t(i)] =
+          ac->jac_sorted->start[i + 1] - ac->jac_sorted->start[i];
     std::vector<int64_t> wrong = right;
     ASSERT_GT(nc, 1);
     ++wrong[0];
@@ -664,8 +665,7 @@ TEST_F(NlWrite, JacobianInWriterOrderOfAWiderProblem) {
       else
         ASSERT_NE(col1count_ahead(ac, nc, how != AHEAD), nullptr);
       const jacsort* J = ac->jac_sorted;
-      EXPECT_EQ(J->col != nullptr, how == RIGHT && h.nobj == 1 && h.few)
-          << how;
+      EXPECT_EQ(J->col != nullptr, how == RIGHT && h.nobj == 1 && h.few) << how;
       ASSERT_EQ(write(ac, "gwide").err, "");
       EXPECT_EQ(ac->jac_sorted, J);
       EXPECT_EQ(slurp("wide.nl"), s) << shift << " " << how;

@@ -198,7 +198,8 @@ void big_block_tail_child() {
   void* c = new_mblk(K, 0);
 #ifndef POOL_TEST_LSAN  // sanitizer builds take the blocks from malloc
   constexpr uintptr_t PAGE = 4096, HUGE = uintptr_t{2} << 20;
-  uintptr_t next = (reinterpret_cast<uintptr_t>(a) + W + PAGE - 1) & ~(PAGE - 1);
+  uintptr_t next =
+      (reinterpret_cast<uintptr_t>(a) + W + PAGE - 1) & ~(PAGE - 1);
   uintptr_t end = (next + HUGE - 1) & ~(HUGE - 1);
   std::vector<unsigned char> in((end - next) / PAGE);
   CHILD_CHECK(mincore(reinterpret_cast<void*>(next), end - next, in.data()) ==
