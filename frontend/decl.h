@@ -101,6 +101,11 @@ static_assert(std::is_trivially_destructible_v<xnode> &&
 
 // The kind of d without its indexed bit (DK_VAR for DK_VARI too).
 inline uint32_t base_kind(const xnode* d) { return d->kind & ~DK_INDEXED_BIT; }
+// Whether base kind k is a variable, constraint or objective (numeric or
+// symbolic): the kinds with generated members and current values.
+inline bool convar_kind(uint32_t k) {
+  return k == DK_VAR || k == DK_SVAR || k == DK_CON || k == DK_OBJ;
+}
 
 // The per-member data of a declaration that takes data (params, sets,
 // variables, constraints, objectives, problems).  The data reader, `let`,

@@ -55,8 +55,7 @@ set* subscript_set(xnode2* d) {
   // As members_hold_values, with the kind read once: every subscripted
   // reference a model's terms make comes here.
   uint32_t k = base_kind(d);
-  if (k != DK_VAR && k != DK_SVAR && k != DK_CON && k != DK_OBJ)
-    return d->dindex;
+  if (!convar_kind(k)) return d->dindex;
   auto* c = static_cast<convar*>(d);
   // A variable being generated looks up its members generated so far: a
   // definition may name earlier members of its own (x[i-1]).

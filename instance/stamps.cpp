@@ -30,10 +30,7 @@ void changes_reinit() {
   var_changes = con_changes = 0;
 }
 
-bool is_convar(const xnode* d) {
-  uint32_t k = base_kind(d);
-  return k == DK_VAR || k == DK_SVAR || k == DK_CON || k == DK_OBJ;
-}
+bool is_convar(const xnode* d) { return convar_kind(base_kind(d)); }
 
 namespace {
 
