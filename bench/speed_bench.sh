@@ -35,6 +35,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/glpsol_setup.sh"
 . "$here/timing.sh"
 floor=$(dirname "$vexo")/bench/nl_floor
+peak_run=$(dirname "$vexo")/bench/peak_run
+[ -x "$peak_run" ] || { echo "no $peak_run (cmake --build <dir> --target benches)" >&2; exit 1; }
 runs=${RUNS:-3}
 pruns=${PULP_RUNS:-1}
 pymax=${PULP_MAX:-10000000}
@@ -42,11 +44,10 @@ sgmax=${SLICES_GLPSOL_MAX:-100000}
 gtimeout=${GLPSOL_TIMEOUT:-900}
 ptimeout=${PULP_TIMEOUT:-900}
 python=/usr/bin/python3
-[ -x $python ] || { echo "no $python" >&2; exit 1; }
-$python -c 'import pulp' 2>/dev/null || {
+if [ "${PULP:-1}" != 0 ] && ! $python -c 'import pulp' 2>/dev/null; then
   echo "no PuLP for $python (python3-pulp): no PuLP column" >&2
   PULP=0
-}
+fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
@@ -58,8 +59,10 @@ median() {
 
 # measure k cmd...: runs cmd k times; prints the median processor seconds
 # and the median peak kB, or "- -" when a run fails.  Each run's output is
-# left in m.out and m.err (the last run's).  The figures are the children's
-# resource usage (microseconds; /usr/bin/time rounds to hundredths).
+# left in m.out and m.err (the last run's).  The figures are the child's
+# resource usage (microseconds; /usr/bin/time rounds to hundredths), read
+# by the bench's own launcher (peak_run), whose few pages are the least
+# peak that a run can show.
 measure() {
   k=$1
   shift
@@ -67,13 +70,7 @@ measure() {
   : >m.kb
   i=0
   while [ "$i" -lt "$k" ]; do
-    if ! $python -c '
-import resource, subprocess, sys
-r = subprocess.run(sys.argv[1:], stdout=open("m.out", "w"),
-                   stderr=open("m.err", "w"))
-u = resource.getrusage(resource.RUSAGE_CHILDREN)
-print(u.ru_utime + u.ru_stime, u.ru_maxrss)
-sys.exit(r.returncode)' "$@" >m.time; then
+    if ! "$peak_run" m.out m.err "$@" >m.time; then
       echo "- -"
       return
     fi
