@@ -18,7 +18,7 @@ namespace vexo {
 struct AC;
 struct symbol;
 struct var;
-struct xname;
+class xname;
 
 // The collected problem whose bodies dvopgen binds (its dv_val2 decides
 // between the two column evaluators); set through defvars_from by whoever

@@ -33,7 +33,7 @@ struct cstr;
 struct expr;
 struct suffix;
 struct symbol;
-struct xname;
+class xname;
 struct TVA;
 struct xnode2;
 

@@ -19,7 +19,7 @@ namespace vexo {
 
 struct TVA;
 struct charblk;
-struct xname;
+class xname;
 struct xnode;
 
 // The heads of names (xname, instance/ac.h): one (declaration, tail) pair

@@ -20,7 +20,7 @@ struct AC;
 struct CVseen;
 struct set;
 struct suffix;
-struct xname;
+class xname;
 struct xnode;
 
 // The values of one suffix for one declaration (a record of the class of

@@ -9,7 +9,7 @@
 namespace vexo {
 
 struct Presolve;
-struct xname;
+class xname;
 
 // Checks n bound pairs: a pair with lb > ub by more than preeps is
 // reported ("inconsistent bounds for <kind> <name>: ...") and makes the

@@ -16,7 +16,7 @@ struct AC;
 struct expr;
 struct nlfile;
 struct varref;
-struct xname;
+class xname;
 
 // Variable numbering of the graphs of the write under way: an index below
 // n_plain_cols is a variable, written as the position Vip gives it; an index at

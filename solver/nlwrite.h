@@ -24,7 +24,7 @@ namespace vexo {
 struct AC;
 struct varref;
 struct vhead;
-struct xname;
+class xname;
 
 // The buffered output of one problem file.
 struct nlfile {
