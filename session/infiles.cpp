@@ -84,8 +84,9 @@ static const char* const debugopts[] = {
     "-pnn {use nn decimal places in converting numbers to symbols}",
     "-q {always quote output literals (under -D, -G, -M, -O)}",
     "-w {give exit code 0 when exiting with some error messages}",
-    "-z {lazy mode -- treat := as default (evaluate only as needed);\n"
-    "\t\tsame as \"option lazy 1;\" }",
+    // One entry of two lines.
+    ("-z {lazy mode -- treat := as default (evaluate only as needed);\n"
+     "\t\tsame as \"option lazy 1;\" }"),
 };
 static const char* const vopts[] = {
     "-v? {show -v options}",
