@@ -27,6 +27,12 @@ const char* const arrow_text[5] = {"???", "<-", "->", "<->", "="};
 // record is refused when it is finished).
 int tab_errs;
 
+// The default key-column dummies: an indexing written before the key list
+// names them in order, null where an item has no dummy; addcol takes them
+// one by one.  Emptied by each new table and by reset.
+symbol* defkeys[MAX_TABLE_KEYS];
+int ndefkeys, defkey_next;
+
 // Column items given back, linked through next; reset empties it (the
 // records live in the block allocator, which reset frees).
 pvinfo* pv_free;
@@ -209,6 +215,7 @@ Table::Table(symbol* nm, set_spec* ix) {
   }
   xrecomp_constr(this, nm, nullptr, ix, DK_TABLE, 1);
   tab_errs = dummy;
+  ndefkeys = defkey_next = 0;
 }
 
 void Table::addtdir(int d) { tdir = d; }
@@ -243,6 +250,8 @@ void Table::addcol(expr* colname, int op, expr* dum) {
   }
   const char* dname = nullptr;
   char buf[16];
+  const symbol* dflt =
+      defkey_next < ndefkeys ? defkeys[defkey_next++] : nullptr;
   if (dum) {
     if (op != '~') error(2, "Expected ~ rather than %s .", relop_text(op));
     const char* t = str_text(dum);
@@ -261,6 +270,8 @@ void Table::addcol(expr* colname, int op, expr* dum) {
       return;
     }
     dname = t;
+  } else if (dflt) {
+    dname = dflt->name;
   } else {
     const char* t = str_text(colname);
     if (t && plain_name(t)) {
@@ -620,7 +631,27 @@ int arrowlist(const char* arrow) {
 
 void tabredecl_start(symbol* name) { redecl_of_class(XC_TABLES, name); }
 
+set* table_set_spec(set_spec* ss) {
+  ndefkeys = defkey_next = 0;
+  for (const Index* ix = ss->first; ix; ix = ix->next) {
+    // The front end keeps a dummy's symbol in its node's routine slot
+    // until compilation.
+    const expr* d = ix->dummies;
+    int n = d ? ix->ndum : ix->s->arity;
+    for (int k = 0; k < n && ndefkeys < MAX_TABLE_KEYS; ++k) {
+      defkeys[ndefkeys++] = d ? reinterpret_cast<symbol*>(d->op) : nullptr;
+      if (d) d = d->next;
+    }
+  }
+  return set_spec_set(ss);
+}
+
+void table_key_ix(Index* items, expr* cond, int arrow) {
+  cur_table->addindset(table_set_spec(new set_spec(items, cond, 1)), arrow);
+}
+
 void table_reset() {
+  ndefkeys = defkey_next = 0;
   pv_free = nullptr;
   tab_errs = 0;
 }

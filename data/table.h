@@ -14,6 +14,7 @@
 namespace vexo {
 
 struct expr;
+struct Index;
 struct set;
 struct set_spec;
 struct suffix;
@@ -116,6 +117,13 @@ pvinfo* add_coldesc(pvinfo* group, pvinfo* item);
 // The arrow between the key set and the key columns ("<-", "->", "<->"):
 // 1, 2 or 3; any other text is reported and gives 0.
 int arrowlist(const char* arrow);
+// An indexing written before the key list: its dummies become the default
+// dummies of the key columns, in order (a column without "~" takes the
+// next one; an item without dummies gives none); returns its set.
+set* table_set_spec(set_spec* ss);
+// The grammar's form of it: the set with its arrow (or relational
+// operator) as the table's set_name.
+void table_key_ix(Index* items, expr* cond, int arrow);
 // `redeclare table NAME`.
 void tabredecl_start(symbol* name);
 // Start-up and reset: the free list of column items emptied.

@@ -466,10 +466,18 @@ table_keys:
       }
   ;
 
+// An indexing written before the arrow also names the key columns' dummies
+// (table_key_ix): the arrow after "}" is shifted (see indexing).
 key_set:
     %empty
   | sexpr arrow                     { cur_table->addindset($1, $2); }
   | sexpr COMPARE                   { cur_table->addindset($1, $2); }
+  | '{' index_list '}' arrow         { table_key_ix($2, nullptr, $4); }
+  | '{' index_list '}' COMPARE       { table_key_ix($2, nullptr, $4); }
+  | '{' index_list ':' cond '}' arrow   { table_key_ix($2, $4, $6); }
+  | '{' index_list ':' cond '}' COMPARE { table_key_ix($2, $4, $6); }
+  | '{' index_list '|' cond '}' arrow   { table_key_ix($2, $4, $6); }
+  | '{' index_list '|' cond '}' COMPARE { table_key_ix($2, $4, $6); }
   ;
 
 arrow:
@@ -1400,10 +1408,14 @@ ix_opt:
   | indexing    { $$ = $1; }
   ;
 
+// The lowest precedence lets a table's key arrow after "}" be shifted
+// (key_set); nowhere else can an indexing be followed by a shift.
 indexing:
-    '{' index_list '}'            { $$ = new set_spec($2, nullptr, 1); }
-  | '{' index_list ':' cond '}'   { $$ = new set_spec($2, $4, 1); }
-  | '{' index_list '|' cond '}'   { $$ = new set_spec($2, $4, 1); }
+    '{' index_list '}' %prec ','  { $$ = new set_spec($2, nullptr, 1); }
+  | '{' index_list ':' cond '}' %prec ','
+      { $$ = new set_spec($2, $4, 1); }
+  | '{' index_list '|' cond '}' %prec ','
+      { $$ = new set_spec($2, $4, 1); }
   | '{' IF cond '}'               { $$ = new set_spec(nullptr, $3, 0); }
   ;
 

@@ -967,6 +967,9 @@ extern "C" int yylex(void) {
           t = classify();
           break;
         case 32:
+          // A string stands for the word that was awaited (a column name):
+          // what follows is read as after a word.
+          if (cmd_start == CS_WORD) cmd_start = CS_NEWNAME;
           yylval.str = new_cstring(token_text);
           return TK_STRING;
         case 33:

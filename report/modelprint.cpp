@@ -2,6 +2,7 @@
 #include "report/modelprint.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "data/data.h"
 #include "eval/eval.h"
@@ -9,6 +10,7 @@
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/dataprint.h"
+#include "report/indextab.h"
 #include "report/prex.h"
 #include "report/prset.h"
 #include "session/session.h"
@@ -461,9 +463,64 @@ static void print_function(function* f) {
   }
 }
 
-// A table as its record keeps it: the head, its direction and its strings
-// (the key and column descriptions are not kept yet).
+// The text of a string constant, else null.
+static const char* const_text(const expr* e) {
+  return e && opcode(e) == OPSTR ? e->L.cs->text() : nullptr;
+}
+
+// A table column's name: a string without "+", "-" or "." quoted as
+// needed, another string as the expression printer writes it, and a
+// computed name in parentheses, as it is read.
+static void put_colname(expr* e) {
+  const char* t = const_text(e);
+  if (t && !std::strpbrk(t, "+-.")) {
+    putf("%q", t);
+  } else if (t) {
+    prex(e);
+  } else {
+    put("(");
+    prex(e);
+    put(")");
+  }
+}
+
+// A table's data columns, each after a comma on a line of its own; dir is
+// the direction the columns take by default.
+static void print_pvi(pvinfo* cols, int dir) {
+  for (pvinfo* p = cols; p; p = p->next) {
+    put(",");
+    pbi_flush1();
+    if (p->flags & PV_GROUP) {
+      if (p->gix) pr_set_spec(p->gix);
+      bool list = p->flags & PV_LIST;
+      bool several = p->members && p->members->next;
+      if (list || several) put(list ? " <" : " (");
+      for (pvinfo* m = p->members; m; m = m->next) {
+        if (m != p->members) put(", ");
+        prex(m->e);
+        if (m->flags & PV_NAMED) {
+          put(" ~ ");
+          put_colname(m->name);
+        }
+      }
+      if (list || several) put(list ? ">" : ")");
+      continue;
+    }
+    prex(p->e);
+    if (p->flags & PV_NAMED) {
+      put(" ~ ");
+      put_colname(p->name);
+    }
+    if (p->dir >= 1 && p->dir <= 3 && p->dir != dir) put(dir_word[p->dir]);
+  }
+}
+
+// A table: the head with its direction and strings, then on lines of
+// their own the key part and the data columns.  A key column is written as
+// it is read, the column name then "~" and the dummy when the dummy has a
+// name of its own.
 static void print_table(Table* t) {
+  static const char* const arrow_word[4] = {" ???", " <-", " ->", " <->"};
   head("table", t);
   if (t->tdir >= 1 && t->tdir <= 3) put(dir_word[t->tdir]);
   for (int i = listlen(t->strings); i-- > 0;) {
@@ -477,6 +534,49 @@ static void print_table(Table* t) {
       put(")");
     }
   }
+  put(":");
+  pbi_flush1();
+  if (set* s = t->setname) {
+    switch (s->owner ? SC_NAMED : s->sclass) {
+      case SC_NAMED:
+      case SC_SUBSCR:
+      case SC_SYSENUM:
+      case SC_ENUM:
+      case SC_LITERAL:
+      case SC_SPECSET:  // these write their own braces, or need none
+        prset(s);
+        break;
+      default:
+        put("{");
+        prset(s);
+        put("}");
+    }
+    put(arrow_word[t->arrow >= 0 && t->arrow <= 3 ? t->arrow : 0]);
+    put(" ");
+  }
+  put("[");
+  Index* keys = t->keyss ? t->keyss->first : nullptr;
+  const expr* d = keys ? keys->dummies : nullptr;
+  for (expr* n = t->keynames; n; n = n->next) {
+    if (n != t->keynames) put(", ");
+    put_colname(n);
+    const symbol* dum = d ? reinterpret_cast<const symbol*>(d->op) : nullptr;
+    const char* txt = const_text(n);
+    if (dum && dum->name[0] != '$' && !(txt && !std::strcmp(txt, dum->name)))
+      putf(" ~ %s", dum->name);
+    if (d) d = d->next;
+  }
+  put("]");
+  if (t->inset) {
+    put(" in ");
+    prset(t->inset);
+  }
+  if (keys) {
+    // The columns name the key dummies through this entry.
+    ind_hold();
+    ind_enter(keys);
+  }
+  print_pvi(t->cols, t->tdir >= 1 && t->tdir <= 3 ? t->tdir : 3);
 }
 
 void print_dcl(xnode* d) {
