@@ -182,6 +182,15 @@ def test_outcomes():
         ("mip_free_assert", 300, 0, "vexocbc 1.0: unbounded problem", False),
         ("nonlinear", 500, 0, "vexocbc 1.0: cannot solve nonlinear problems"
          " (1 nonlinear objective)", False),
+        # bounded, with an upper bound 1e35 that the libraries take as
+        # infinite; unbounded although a lower bound is -1e35
+        ("lp_huge_bound", 501, 0, "vexocbc 1.0: bounds beyond 1e19, "
+         "infinite to the libraries, leave the problem undecided", False),
+        ("lp_huge_unbounded", 300, 0, "vexocbc 1.0: unbounded problem",
+         False),
+        # bounded (z <= 2e12), which the search calls unbounded
+        ("mip_huge_values", 501, 0, "vexocbc 1.0: the branch-and-cut library "
+         "calls the problem unbounded, its relaxation is not", False),
     ]
     for name, code, objno, message, values in cases:
         for form in "gb":
