@@ -310,6 +310,12 @@ def test_errors():
         (text.replace("C1\n", "Q1\n"), r"line 13: unknown segment letter"),
         (text.replace("J1 2\n0 1", "J1 2\n9 1"),
          r"line 29: variable 9 out of range \[0, 1\]"),
+        # constants the libraries cannot take (they aborted on the bounds
+        # an infinite one made): given, or folded from inf - inf
+        (text.replace("C1\nn0", "C1\nn-inf"), r"line 15: constraint 1: "
+         r"constant -inf"),
+        (text.replace("O0 1\nn0", "O0 1\no1\nninf\nninf"),
+         r"line 19: objective 0: constant -?nan"),
         # 200 bytes that claim 2^31 and 2^31 - 1 variables
         (header.replace(" 2 2 1 0 0", " 2147483648 2 1 0 0")[:200],
          r"line 2: count 2147483648 out of range"),
