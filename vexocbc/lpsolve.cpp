@@ -315,6 +315,19 @@ void take_point(solve_outcome& r, const ClpSimplex& m, const nl_problem& p,
         std::fabs(r.x[j] - b) <= FEAS_TOL * std::max(1., std::fabs(b)))
       r.x[j] = b + 0.;
   }
+  // A basic column a few ulps from a bound goes to it too, while the point
+  // still holds: the library's clean-up after its presolve leaves such
+  // values (x = 1e-12 in max 3x + 2y + z, x + y + z <= 1).
+  std::vector<double> near = r.x;
+  bool moved = false;
+  for (int j = 0; j < p.h.n_var; ++j)
+    for (double b : {p.var_lo[j], p.var_hi[j]})
+      if (std::isfinite(b) && near[j] != b &&
+          std::fabs(near[j] - b) <= 1e-9 * std::max(1., std::fabs(b))) {
+        near[j] = b + 0.;
+        moved = true;
+      }
+  if (moved && point_holds(p, near.data(), false)) r.x = std::move(near);
   // The library's row prices are d(objective)/d(row bound) in the
   // problem's own sense, maximising or minimising.
   const double* y = m.getRowPrice();

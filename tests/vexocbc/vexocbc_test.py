@@ -208,6 +208,11 @@ def test_outcomes():
             " 0 0 0 0 0\n 0 0\n 0 0\n 0 0 0 0 0\nO0 1\nn5\n")
     check(r.sol["code"] == 0 and r.sol["message"] ==
           "vexocbc 1.0: optimal solution; objective 5", "constant: %s" % r.sol)
+    # the simplex library's clean-up after its presolve left x[1] at 1e-12
+    r = Run("lp_basic_at_bound")
+    check(r.sol["x"] == [1.0, 0.0, 0.0] and r.sol["message"] ==
+          "vexocbc 1.0: optimal solution; objective 3",
+          "lp_basic_at_bound: %s" % r.sol)
     r = Run("feasible")
     x = r.sol["x"]
     check(abs(x[0] + x[1] - 3) < 1e-9 and all(0 <= v <= 2 for v in x),
