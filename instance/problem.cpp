@@ -830,6 +830,10 @@ void probadj1(problem* p, xnode* d) {
 
 void reset_prob(problem* p, expr* sub, xrecomp* xr) {
   p = p ? prob_adj(p) : cur_prob;
+  // A subscript outside the indexing is reported even before the problem
+  // has members.
+  symbol* tuple[TUPMAX];
+  if (indexed(p) && sub) probsub(p, sub, xr, tuple);
   if (!p->pinfo) return;
   auto one = [&](p_info* pi) {
     free_membership(pi);
@@ -844,9 +848,7 @@ void reset_prob(problem* p, expr* sub, xrecomp* xr) {
     return;
   }
   if (sub) {
-    symbol* tuple[TUPMAX];
-    probsub(p, sub, xr, tuple);
-    int64_t ord = set_lookup(p->members, tuple);
+    int64_t ord = p->members ? set_lookup(p->members, tuple) : -1;
     if (ord >= 0) one(&p->pinfo[ord]);
     return;
   }

@@ -804,7 +804,9 @@ void fixed_duals(AC* ac, bool rc) {
   abs_bt[1] = abs_bt[2] = rel_bt[1] = rel_bt[2] = 0;
   // Without a solution there is nothing to recover from yet: the
   // recovery stays due.
-  if (!ac || !ac->con_duals) return;
+  // A problem without constraints has no duals; its reduced costs are
+  // the objective's gradient at the solution.
+  if (!ac || (!ac->con_duals && (ac->n_con > 0 || !(havesol & 1)))) return;
   // The reduced costs need the whole gradient, removed rows or not.
   if (!ac->col_terms || (!rc && fd_removed.empty() && fd_comp.empty())) {
     pipeline.need_fd = 0;

@@ -327,9 +327,13 @@ void install_values(const sol_data& d, AC* ac) {
   if (!d.duals.empty()) {
     if (!ac->con_duals) ac->con_duals = static_cast<double*>(
                             new_mblk(ac->con_class, 1));
+    // A dual read is also the row's starting dual for the next write, as
+    // a primal value read is its column's (var_init_val).
     for (size_t i = 0; i < d.duals.size(); ++i) {
       int32_t r = ac->con_order_sent ? ac->con_order_sent[i] : int32_t(i);
-      if (r >= 0 && r < ac->n_con) ac->con_duals[r] = round_value(d.duals[i]);
+      if (r < 0 || r >= ac->n_con) continue;
+      ac->con_duals[r] = round_value(d.duals[i]);
+      if (ac->con_init_dual) ac->con_init_dual[r] = ac->con_duals[r];
     }
   }
   if (!d.primals.empty()) var_init_make(ac);

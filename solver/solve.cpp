@@ -571,8 +571,13 @@ void solve(symbol* name, expr* subscript, redirect* r, xrecomp* xr) {
     auto* d = static_cast<xnode*>(name->binding);
     if (d && (d->kind == DK_PROB || d->kind == DK_PROBI))
       problem_cmd(static_cast<problem*>(d), subscript, xr);
-    else
+    else {
+      // The member is looked up among the generated ones: the objective
+      // is cited so that generation makes them, as the objective command
+      // cites it.
+      if (subscript) dep_note(d->num);
       objective(static_cast<convar*>(d), subscript, xr);
+    }
   }
   if (pipeline.need_prob) get_prob();
   set_result(-1);

@@ -315,6 +315,19 @@ void take_point(solve_outcome& r, const ClpSimplex& m, const nl_problem& p,
         std::fabs(r.x[j] - b) <= FEAS_TOL * std::max(1., std::fabs(b)))
       r.x[j] = b + 0.;
   }
+  // A basic column a few ulps from a bound goes to it too, while the point
+  // still holds: the library's clean-up after its presolve leaves such
+  // values (x = 1e-12 in max 3x + 2y + z, x + y + z <= 1).
+  std::vector<double> near = r.x;
+  bool moved = false;
+  for (int j = 0; j < p.h.n_var; ++j)
+    for (double b : {p.var_lo[j], p.var_hi[j]})
+      if (std::isfinite(b) && near[j] != b &&
+          std::fabs(near[j] - b) <= 1e-9 * std::max(1., std::fabs(b))) {
+        near[j] = b + 0.;
+        moved = true;
+      }
+  if (moved && point_holds(p, near.data(), false)) r.x = std::move(near);
   // The library's row prices are d(objective)/d(row bound) in the
   // problem's own sense, maximising or minimising.
   const double* y = m.getRowPrice();
@@ -978,8 +991,20 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   solve_options quiet = o;
   quiet.outlev = 0;
   double bound;
-  if (r.code == INFEASIBLE && relaxation(p, c, quiet, bound) != UNBOUNDED)
+  int relaxed = relaxation(p, c, quiet, bound);
+  if (r.code == INFEASIBLE && relaxed != UNBOUNDED) return r;
+  // An unbounded problem has an unbounded relaxation; the search calls
+  // problems with huge values unbounded (2e12 for an integer column).
+  if (r.code == UNBOUNDED && relaxed == INFEASIBLE) {
+    set_outcome(r, INFEASIBLE, "infeasible problem");
     return r;
+  }
+  if (r.code == UNBOUNDED && relaxed == SOLVED) {
+    set_outcome(r, FAILED,
+                "the branch-and-cut library calls the problem unbounded, "
+                "its relaxation is not");
+    return r;
+  }
   columns z = c;
   z.obj.assign(z.obj.size(), 0.);
   nl_problem q = p;
@@ -1008,12 +1033,33 @@ std::string parse_options(const char* text, solve_options& o) {
   }
 }
 
-solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
+namespace {
+
+// The simplex library loads a bound beyond 1e27 as infinite, and the
+// branch-and-cut library takes one from 1e20 on as such.
+const double LIB_HUGE = 1e19;
+
+// Brings every lower bound below -LIB_HUGE and every upper bound above it
+// to that value: a restriction of p that the libraries see whole, with
+// the same finite bounds.  False when p has no such bound.
+bool restrict_huge_bounds(nl_problem& p) {
+  bool any = false;
+  auto clamp = [&](std::vector<double>& v, double to) {
+    for (double& b : v)
+      if (std::isfinite(b) && (to < 0 ? b < to : b > to)) {
+        b = to;
+        any = true;
+      }
+  };
+  clamp(p.var_lo, -LIB_HUGE);
+  clamp(p.var_hi, LIB_HUGE);
+  clamp(p.row_lo, -LIB_HUGE);
+  clamp(p.row_hi, LIB_HUGE);
+  return any;
+}
+
+solve_outcome solve_whole(const nl_problem& p, const solve_options& o) {
   solve_outcome r;
-  if (p.row_terms.size() > static_cast<size_t>(INT_MAX)) {
-    set_outcome(r, FAILED, "too many nonzeros for the libraries");
-    return r;
-  }
   columns c = column_form(p);
   if (got_interrupt)
     stopped(r, false, INTERRUPTED, "interrupted");
@@ -1021,6 +1067,26 @@ solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
     r = solve_lp(p, c, o);
   else
     r = solve_mip(p, c, o);
+  return r;
+}
+
+}  // namespace
+
+solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
+  solve_outcome r;
+  if (p.row_terms.size() > static_cast<size_t>(INT_MAX)) {
+    set_outcome(r, FAILED, "too many nonzeros for the libraries");
+    return r;
+  }
+  r = solve_whole(p, o);
+  // Unbounded when huge bounds were taken as infinite is no proof: the
+  // problem restricted to bounds the libraries see must be unbounded too.
+  nl_problem q;
+  if (r.code == UNBOUNDED && !got_interrupt &&
+      restrict_huge_bounds(q = p) && solve_whole(q, o).code != UNBOUNDED)
+    set_outcome(r, FAILED,
+                "bounds beyond 1e19, infinite to the libraries, leave the "
+                "problem undecided");
   bool finite = true;
   for (double v : r.x) finite &= std::isfinite(v);
   for (double v : r.y) finite &= std::isfinite(v);

@@ -520,6 +520,16 @@ class nl_reader {
     (objective ? nzo_ : nzc_) += n;
   }
 
+  // A linear body with an infinite or undefined constant or coefficient
+  // ("n-inf", or inf - inf folded) has no meaning for the libraries, which
+  // abort on the bounds it makes.
+  void finite_or_fail(const affine& a, const char* where) {
+    if (!std::isfinite(a.c)) in_.fail("%s: constant %g", where, a.c);
+    for (const nl_term& t : a.t)
+      if (!std::isfinite(t.coef))
+        in_.fail("%s: coefficient %g", where, t.coef);
+  }
+
   void con_graph() {
     int i = in_.get_int(0, h_.n_con - 1, "constraint");
     if (con_seen_[i]) in_.fail("second C segment for %d", i);
@@ -528,6 +538,7 @@ class nl_reader {
     char where[48];
     snprintf(where, sizeof where, "constraint %d", i);
     affine a = graph(where);
+    finite_or_fail(a, where);
     row_const_[i] = a.c;
     for (const nl_term& t : a.t)
       if (t.index < h_.n_var)
@@ -546,6 +557,7 @@ class nl_reader {
     char where[48];
     snprintf(where, sizeof where, "objective %d", i);
     affine a = graph(where);
+    finite_or_fail(a, where);
     p_.obj_const[i] = a.c;
     for (const nl_term& t : a.t)
       if (t.index < h_.n_var)

@@ -182,6 +182,15 @@ def test_outcomes():
         ("mip_free_assert", 300, 0, "vexocbc 1.0: unbounded problem", False),
         ("nonlinear", 500, 0, "vexocbc 1.0: cannot solve nonlinear problems"
          " (1 nonlinear objective)", False),
+        # bounded, with an upper bound 1e35 that the libraries take as
+        # infinite; unbounded although a lower bound is -1e35
+        ("lp_huge_bound", 501, 0, "vexocbc 1.0: bounds beyond 1e19, "
+         "infinite to the libraries, leave the problem undecided", False),
+        ("lp_huge_unbounded", 300, 0, "vexocbc 1.0: unbounded problem",
+         False),
+        # bounded (z <= 2e12), which the search calls unbounded
+        ("mip_huge_values", 501, 0, "vexocbc 1.0: the branch-and-cut library "
+         "calls the problem unbounded, its relaxation is not", False),
     ]
     for name, code, objno, message, values in cases:
         for form in "gb":
@@ -199,6 +208,11 @@ def test_outcomes():
             " 0 0 0 0 0\n 0 0\n 0 0\n 0 0 0 0 0\nO0 1\nn5\n")
     check(r.sol["code"] == 0 and r.sol["message"] ==
           "vexocbc 1.0: optimal solution; objective 5", "constant: %s" % r.sol)
+    # the simplex library's clean-up after its presolve left x[1] at 1e-12
+    r = Run("lp_basic_at_bound")
+    check(r.sol["x"] == [1.0, 0.0, 0.0] and r.sol["message"] ==
+          "vexocbc 1.0: optimal solution; objective 3",
+          "lp_basic_at_bound: %s" % r.sol)
     r = Run("feasible")
     x = r.sol["x"]
     check(abs(x[0] + x[1] - 3) < 1e-9 and all(0 <= v <= 2 for v in x),
@@ -301,6 +315,12 @@ def test_errors():
         (text.replace("C1\n", "Q1\n"), r"line 13: unknown segment letter"),
         (text.replace("J1 2\n0 1", "J1 2\n9 1"),
          r"line 29: variable 9 out of range \[0, 1\]"),
+        # constants the libraries cannot take (they aborted on the bounds
+        # an infinite one made): given, or folded from inf - inf
+        (text.replace("C1\nn0", "C1\nn-inf"), r"line 15: constraint 1: "
+         r"constant -inf"),
+        (text.replace("O0 1\nn0", "O0 1\no1\nninf\nninf"),
+         r"line 19: objective 0: constant -?nan"),
         # 200 bytes that claim 2^31 and 2^31 - 1 variables
         (header.replace(" 2 2 1 0 0", " 2147483648 2 1 0 0")[:200],
          r"line 2: count 2147483648 out of range"),
