@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
     std::perror("peak_run: wait4");
     return 2;
   }
-  auto sec = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  auto sec = [](const timeval& t) {
+    return double(t.tv_sec) + 1e-6 * double(t.tv_usec);
+  };
   std::printf("%.6f %ld\n", sec(ru.ru_utime) + sec(ru.ru_stime), ru.ru_maxrss);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);

@@ -1082,8 +1082,8 @@ solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
   // Unbounded when huge bounds were taken as infinite is no proof: the
   // problem restricted to bounds the libraries see must be unbounded too.
   nl_problem q;
-  if (r.code == UNBOUNDED && !got_interrupt &&
-      restrict_huge_bounds(q = p) && solve_whole(q, o).code != UNBOUNDED)
+  if (r.code == UNBOUNDED && !got_interrupt && restrict_huge_bounds(q = p) &&
+      solve_whole(q, o).code != UNBOUNDED)
     set_outcome(r, FAILED,
                 "bounds beyond 1e19, infinite to the libraries, leave the "
                 "problem undecided");

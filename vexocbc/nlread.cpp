@@ -526,8 +526,7 @@ class nl_reader {
   void finite_or_fail(const affine& a, const char* where) {
     if (!std::isfinite(a.c)) in_.fail("%s: constant %g", where, a.c);
     for (const nl_term& t : a.t)
-      if (!std::isfinite(t.coef))
-        in_.fail("%s: coefficient %g", where, t.coef);
+      if (!std::isfinite(t.coef)) in_.fail("%s: coefficient %g", where, t.coef);
   }
 
   void con_graph() {
