@@ -654,6 +654,8 @@ double min_objective(const nl_problem& p, const std::vector<double>& x) {
 // The outcome's text for a point of the library's that breaks a row,
 // bound or integrality.
 constexpr char BROKEN_POINT[] = "the library's point breaks the problem";
+// The outcome's text for a search whose child process died.
+constexpr char SEARCH_DIED[] = "the branch-and-cut library failed";
 
 // One branch-and-cut search, through the library's standard driver entry
 // with its default strategy (preprocessing, heuristics, cuts): the problem
@@ -878,7 +880,7 @@ solve_outcome search(const nl_problem& p, const columns& c,
     if (got_interrupt)
       stopped(r, false, INTERRUPTED, "interrupted");
     else
-      set_outcome(r, FAILED, "the branch-and-cut library failed");
+      set_outcome(r, FAILED, SEARCH_DIED);
   }
   return r;
 }
@@ -930,12 +932,35 @@ double cpu_seconds() {
   return s;
 }
 
+// A search that died (r) is run again without preprocessing, for ten
+// times the processor time the first one took and at least a second (or
+// to the time limit asked for, where that comes first).  Its outcome
+// replaces the failure unless it dies too or stops at that limit of its
+// own: a search without preprocessing may not end at all where the first
+// one died (mip_free_assert's search for any point).
+solve_outcome after_death(const nl_problem& p, const columns& c,
+                          const solve_options& o, const solve_outcome& r,
+                          double spent) {
+  search_mode plain;
+  plain.preprocess = false;
+  plain.seconds = std::max(1.0, 10 * spent);
+  solve_outcome again = search(p, c, o, plain);
+  bool asked = o.timelim > 0 && o.timelim <= plain.seconds;
+  if ((again.code == TIME_LIMIT && !asked) ||
+      (again.code == FAILED && again.what == SEARCH_DIED))
+    return r;
+  polish(p, c, o, again);
+  return again;
+}
+
 // The search, with the safety nets for faults of the library's integer
 // preprocessing that its own program shows too, each on a problem named
 // in the driver's tests:
 // - an "infeasible" verdict on a feasible problem (mip_preprocess), and a
 //   point that breaks a row (mip_broken_point): such verdicts and points
 //   are checked by a search without preprocessing;
+// - a search whose child died on one of the library's failed assertions
+//   (mip_crunch_assert): see after_death;
 // - a cut-off optimum (mip_cut_optimum): an optimum that the relaxation
 //   does not prove is checked by a search without preprocessing for a
 //   better point, given a quarter of the first search's processor time
@@ -950,6 +975,8 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
                              const solve_options& o) {
   double started = cpu_seconds();
   solve_outcome r = search(p, c, o, {});
+  if (r.code == FAILED && r.what == SEARCH_DIED && !got_interrupt)
+    return after_death(p, c, o, r, cpu_seconds() - started);
   bool broken = r.code == FAILED && r.what == BROKEN_POINT;
   if ((r.code == INFEASIBLE || broken) && !got_interrupt) {
     search_mode plain;

@@ -151,6 +151,12 @@ def test_mip():
         check(r.sol["code"] == 0 and close(r.objective(), -6) and
               close(r.sol["x"][0], 1.5) and r.err == "",
               "mip_assert: %s %r" % (r.sol, r.err))
+        # the library's search with preprocessing dies on an assertion
+        # (a row index out of range in its clean-up); the search without
+        # it finds the optimum (30, HiGHS's too)
+        r = Run("mip_crunch_assert", form)
+        check(r.sol["code"] == 0 and close(r.objective(), 30),
+              "mip_crunch_assert: %s %r" % (r.sol, r.err))
 
 
 def test_outcomes():
