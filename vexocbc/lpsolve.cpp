@@ -5,6 +5,7 @@
 #include <CbcConfig.h>
 #include <ClpConfig.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -820,6 +821,7 @@ solve_outcome search(const nl_problem& p, const columns& c,
   if (pipe(fd) != 0) return search_here(p, c, o, mode);
   fflush(nullptr);
   std::cout.flush();
+  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     close(fd[0]);
@@ -827,6 +829,10 @@ solve_outcome search(const nl_problem& p, const columns& c,
     return search_here(p, c, o, mode);
   }
   if (pid == 0) {
+    // The search ends with the driver, killed or not: a search left
+    // running alone would hold a processor until it ended by itself.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     close(fd[0]);
     // The library's failed assertions write to the error stream; unless
     // its log is asked for, a search that dies says nothing of its own.

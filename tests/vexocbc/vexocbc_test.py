@@ -7,6 +7,7 @@ compared with scipy's HiGHS and with the outcomes it must report.
 """
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -301,6 +302,55 @@ def test_interrupt():
           "rc %d, %s" % (r.rc, r.sol))
     check(r.sol["message"].startswith("vexocbc 1.0: interrupted, "),
           r.sol["message"])
+
+
+def test_killed():
+    """The search in its child process ends with the driver when the
+    driver is killed."""
+    d = scratch()
+    stub = os.path.join(d, "stub")
+    shutil.copy(os.path.join(NL, "market_split.nl"), stub + ".nl")
+    proc = subprocess.Popen([VEXOCBC, stub, "-VEXO"],
+                            stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+    def children():
+        found = []
+        for e in os.listdir("/proc"):
+            try:
+                stat = open("/proc/%s/stat" % e).read()
+            except (OSError, ValueError):
+                continue
+            # the fields after the command's name, which ends with ")"
+            if int(stat[stat.rindex(")") + 2:].split()[1]) == proc.pid:
+                found.append(int(e))
+        return found
+
+    kids = []
+    for _ in range(100):
+        kids = children()
+        if kids:
+            break
+        time.sleep(0.05)
+    check(kids, "no search child seen")
+    proc.kill()
+    proc.wait()
+    def running(k):
+        try:
+            return open("/proc/%d/stat" % k).read().split(")")[-1].split()[0] \
+                != "Z"
+        except OSError:
+            return False
+
+    left = list(kids)
+    for _ in range(100):
+        left = [k for k in left if running(k)]
+        if not left:
+            break
+        time.sleep(0.05)
+    check(not left, "search children %s still running" % left)
+    for k in left:
+        os.kill(k, signal.SIGKILL)
 
 
 def test_errors():
