@@ -18,10 +18,11 @@
 
 namespace vexo {
 
+const char* const arrow_text[5] = {"???", "<-", "->", "<->", "="};
+
 namespace {
 
 const char* const dir_name[4] = {"???", "IN", "OUT", "INOUT"};
-const char* const arrow_text[5] = {"???", "<-", "->", "<->", "="};
 
 // Errors reported by the builders of the declaration being read (the
 // record is refused when it is finished).

@@ -117,6 +117,9 @@ pvinfo* add_coldesc(pvinfo* group, pvinfo* item);
 // The arrow between the key set and the key columns ("<-", "->", "<->"):
 // 1, 2 or 3; any other text is reported and gives 0.
 int arrowlist(const char* arrow);
+// The text of a table's key arrow by its code: "???" (0), "<-", "->",
+// "<->", "=" (4).
+extern const char* const arrow_text[5];
 // An indexing written before the key list: its dummies become the default
 // dummies of the key columns, in order (a column without "~" takes the
 // next one; an item without dummies gives none); returns its set.

@@ -520,7 +520,6 @@ static void print_pvi(pvinfo* cols, int dir) {
 // it is read, the column name then "~" and the dummy when the dummy has a
 // name of its own.
 static void print_table(Table* t) {
-  static const char* const arrow_word[4] = {" ???", " <-", " ->", " <->"};
   head("table", t);
   if (t->tdir >= 1 && t->tdir <= 3) put(dir_word[t->tdir]);
   for (int i = listlen(t->strings); i-- > 0;) {
@@ -551,8 +550,7 @@ static void print_table(Table* t) {
         prset(s);
         put("}");
     }
-    put(arrow_word[t->arrow >= 0 && t->arrow <= 3 ? t->arrow : 0]);
-    put(" ");
+    putf(" %s ", arrow_text[t->arrow >= 1 && t->arrow <= 3 ? t->arrow : 0]);
   }
   put("[");
   Index* keys = t->keyss ? t->keyss->first : nullptr;
