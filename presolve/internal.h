@@ -4,6 +4,7 @@
 #define VEXO_PRESOLVE_INTERNAL_H
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,8 @@ inline void prefetch_terms(const varref* h, int s) {
 // over the lists is a chain of cache misses: the first three terms of the
 // columns ahead are fetched early, each stage reading what the stage
 // before fetched, which overlaps the misses without changing the order in
-// which f sees anything.
+// which f sees anything.  An f that returns a bool ends the walk by
+// returning false.
 template <class F>
 void each_column(const vhead* cols, int32_t n, F&& f) {
   constexpr int32_t D = 8;  // columns between the stages
@@ -96,7 +98,11 @@ void each_column(const vhead* cols, int32_t n, F&& f) {
       prefetch_terms(cols[j + 2 * D], 1);
       prefetch_terms(cols[j + D], 2);
     }
-    f(j);
+    if constexpr (std::is_same_v<std::invoke_result_t<F&, int32_t>, bool>) {
+      if (!f(j)) return;
+    } else {
+      f(j);
+    }
   }
 }
 
@@ -115,8 +121,12 @@ void orders_share(AC* ac);
 void member_value_set(int32_t j, double v);
 // The reductions of levels above 0 and the fixing of variables the `fix`
 // command fixed (passes.cpp): column and row lists, activity intervals,
-// the pass loop and the range handling.  Returns the passes run.
+// the pass loop and the range handling.
 void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed);
+// reduce's first pass: whether the reductions would find nothing, tested
+// by one walk over the columns without their set-up (passes.cpp).  When
+// they would, reduce ends there.
+bool nothing_to_find(Presolve* P);
 // The first steps of reduce: the per-constraint arrays, the activity
 // intervals and row lists from the columns at the current bounds.  The
 // variables to fix again once the intervals exist go into *early, those

@@ -876,6 +876,13 @@ static void deduced_conflict(Presolve* P, int32_t i, double a, double b) {
   P->rstat[i] |= RS_INFEASIBLE;
 }
 
+// The tolerances of the dual recovery for sides relaxed by ranges, before
+// any side is.
+static void ranges_start() {
+  vb_Ltol = negInfinity;
+  vb_Utol = Infinity;
+}
+
 static void ranges(Presolve* P) {
   // The per-row arrays held here: none moves while a run lasts, and the
   // calls below could otherwise be taken to move them.  The second
@@ -886,8 +893,7 @@ static void ranges(Presolve* P) {
   const row_counts ninflb = P->ninflb, ninfub = P->ninfub;
   const double *actlb = P->actlb, *actub = P->actub;
   const double *rlb = P->rlb, *rub = P->rub;
-  vb_Ltol = negInfinity;
-  vb_Utol = Infinity;
+  ranges_start();
   for (int32_t i = 0; i < P->ncons; ++i) {
     // A paired row's limits are its condition's: they stay.
     if ((rstat[i] & (RS_GONE | RS_INFEASIBLE | RS_COMPL)) ||
@@ -918,6 +924,112 @@ static void ranges(Presolve* P) {
   vb_tol = constraint_drop_tol;
 }
 
+// The counts of the rows' terms in variables not fixed, n, handed on to
+// the writer's count ahead, which places the terms by them.
+static void pass_terms_left(Presolve* P, row_counts n) {
+  if (!nl_to_come()) return;
+  int k = htcl(4 * size_t(std::max(P->ncons, 1)));
+  P->terms_left = static_cast<int32_t*>(new_mblk(k));
+  scratch_add(P, P->terms_left, k);
+  for (int32_t i = 0; i < P->ncons; ++i) P->terms_left[i] = n[size_t(i)];
+}
+
+// The first pass's counts of a row, each in two bits, one set from 1 on,
+// the other from 2 on: its terms, the infinite ends of its body's
+// smallest value (LO) and those of its largest (HI).
+enum : uint8_t {
+  C_TERMS1 = 1,
+  C_TERMS2 = 2,
+  C_LO1 = 4,
+  C_LO2 = 8,
+  C_HI1 = 16,
+  C_HI2 = 32
+};
+
+// The first pass: whether the reductions would find nothing, shown
+// without their set-up (activity intervals, row lists, the queue).  One
+// walk over the columns counts, for each row, its terms and the infinite
+// ends of its body on each side, each count stopping at 2, in a byte a
+// row.  Nothing is found when the rows are linear and stay so, no
+// variable is fixed or has bounds within fixing_tol of each other, every
+// coefficient is finite and nonzero, and every row has two terms or more
+// and a finite bound, and against each finite bound two infinite ends of
+// the body (no term's bound can be deduced from it: scan_side) and one
+// on the other side (the bound can bind: ranges).  Rows of uncapacitated
+// flows (two arcs or more into and out of each node) are such rows.
+//
+// The walk ends at the first sign of a reduction: a column that shows
+// one, or a row whose terms, by collection's counts, have all been seen
+// and which shows one.  Most problems that have reductions show them
+// early: a supply row of x >= 0 is whole after its first stretch of
+// columns.  A count that proves wrong (the columns changed since
+// collection) only ends the walk early, for nothing: the rows are all
+// tested again at its end by what the walk saw.
+bool nothing_to_find(Presolve* P) {
+  if (!linear_rows_only(P) || P->cpair || P->ncons <= 0 ||
+      !(fixing_tol < HUGE_VAL))
+    return false;
+  size_t nc = size_t(P->ncons);
+  bool known = counts_known(P);
+  int k = htcl(nc * (known ? 5 : 1));
+  auto* cnt = static_cast<uint8_t*>(new_mblk(k, !known));
+  scratch_add(P, cnt, k);
+  int32_t* left = nullptr;
+  if (known) {
+    // The terms of each row not seen yet, then the counts (zeroed).
+    left = reinterpret_cast<int32_t*>(cnt);
+    std::memcpy(left, P->ac->con_nlin, 4 * nc);
+    cnt += 4 * nc;
+    std::memset(cnt, 0, nc);
+  }
+  const double *rlb = P->rlb, *rub = P->rub;
+  // Whether row i, its terms counted, shows a reduction.
+  auto shows = [cnt, rlb, rub](size_t i) {
+    unsigned b = cnt[i];
+    double l = rlb[i], u = rub[i];
+    if (!(l < Infinity) || !(u > negInfinity)) return true;
+    bool l_fin = l > negInfinity, u_fin = u < Infinity;
+    return !(b & C_TERMS2) || (!l_fin && !u_fin) ||
+           (u_fin && (!(b & C_LO2) || !(b & C_HI1))) ||
+           (l_fin && (!(b & C_HI2) || !(b & C_LO1)));
+  };
+  const uint16_t* vstat = P->vstat;
+  const double *vlb = P->vlb, *vub = P->vub;
+  double tol = fixing_tol;
+  int32_t ncons = P->ncons;
+  bool found = false;
+  each_column(P->cols, P->nvars, [&](int32_t j) {
+    double lb = vlb[j], ub = vub[j];
+    if ((vstat[j] & VS_FIXED) || !(lb < ub) || ub - lb <= tol)
+      return !(found = true);
+    // The counts a term adds: the body's smallest value takes lb for
+    // a > 0, ub for a < 0, its largest the other one.
+    bool lo_inf = lb <= negInfinity, hi_inf = ub >= Infinity;
+    unsigned pos = C_TERMS1 | (lo_inf ? C_LO1 : 0) | (hi_inf ? C_HI1 : 0);
+    unsigned neg = C_TERMS1 | (hi_inf ? C_LO1 : 0) | (lo_inf ? C_HI1 : 0);
+    for (const varref* t = P->cols[j]; t; t = vnext(t)) {
+      int32_t i = t->index;
+      if (i >= ncons) break;
+      double a = t->coef;
+      if (a == 0 || !std::isfinite(a)) return !(found = true);
+      unsigned m = a > 0 ? pos : neg, b = cnt[i];
+      cnt[i] = uint8_t(b | m | ((b & m) << 1));
+      if (left && --left[i] == 0 && shows(size_t(i))) return !(found = true);
+    }
+    return true;
+  });
+  // Collection's counts proved right when every row's came to 0.
+  bool exact = left;
+  for (size_t i = 0; i < nc && !found; ++i) {
+    found = shows(i);
+    if (left && left[i]) exact = false;
+  }
+  scratch_drop(P, left ? static_cast<void*>(left) : cnt);
+  // No term leaves a row: the writer places them by collection's counts.
+  if (!found && exact) pass_terms_left(P, row_counts(P->ac->con_nlin));
+  return !found;
+}
+
 void reduce_start(Presolve* P, std::vector<int32_t>* early,
                   std::vector<int32_t>* close) {
   row_arrays(P);
@@ -931,15 +1043,7 @@ void reduce_release(Presolve* P) {
   // terms, set domains, complementarity, logical constraints, defined or
   // random variables, nonlinear parts.
   if (!P->actlb || !linear_rows_only(P)) return;
-  // The counts of the rows' terms in variables not fixed go on to the
-  // writer's count ahead, which places the terms by them.
-  if (nl_to_come() && P->nfree) {
-    int k = htcl(4 * size_t(std::max(P->ncons, 1)));
-    P->terms_left = static_cast<int32_t*>(new_mblk(k));
-    scratch_add(P, P->terms_left, k);
-    for (int32_t i = 0; i < P->ncons; ++i)
-      P->terms_left[i] = P->nfree[size_t(i)];
-  }
+  if (P->nfree) pass_terms_left(P, P->nfree);
   // nfree is a block of its own when it was collection's counts.
   scratch_drop(P, P->nfree.block());
   scratch_drop(P, P->actlb);
@@ -966,6 +1070,14 @@ void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {
   // (compl_rows), which then leave close_bounds the whole walk.
   std::vector<int32_t> early, close;
   P->nfv = P->nvars;
+  // Where the first pass shows that nothing would be found, the run ends
+  // without the set-up; the dual recovery's tolerances are left as ranges
+  // leaves them when it relaxes no side.
+  if (level > 0 && !nfixed && nothing_to_find(P)) {
+    ranges_start();
+    vb_tol = constraint_drop_tol;
+    return;
+  }
   reduce_start(P, &early, level > 0 && !P->cpair ? &close : nullptr);
   for (int32_t j : early) fixvar(P, j, P->vlb[j], P->vub[j]);
   fix_command_vars(P, fixed, nfixed);

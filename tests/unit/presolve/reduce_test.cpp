@@ -393,7 +393,8 @@ class Hand : public PresolveTest {
 
   // The blocks of the record go (the row lists among them).
   void release() {
-    for (int i = 0; i < scratch.n; ++i) del_mblk(scratch.k[i], scratch.blk[i]);
+    for (int i = 0; i < scratch.n; ++i)
+      if (scratch.blk[i]) del_mblk(scratch.k[i], scratch.blk[i]);
     P = Presolve{};
     scratch = ps_scratch{};
   }
@@ -407,7 +408,7 @@ class Hand : public PresolveTest {
   // P over the collected problem of p, its intervals at the declared
   // bounds, nothing queued.
   void setup(const plain_problem& p,
-             const std::vector<int32_t>* counts = nullptr) {
+             const std::vector<int32_t>* counts = nullptr, bool start = true) {
     AC* ac = collected(p);
     // Collection's count of each row's terms, as given.
     con_nlin_drop(ac);
@@ -436,7 +437,7 @@ class Hand : public PresolveTest {
     P.rorder = order.data();
     P.vorder = vorder.data();
     P.sidechg = sidechg.data();
-    reduce_start(&P);
+    if (start) reduce_start(&P);
   }
 };
 
@@ -848,6 +849,56 @@ TEST_F(Hand, RowListsAreTheSameWhateverTheCollectedCounts) {
     EXPECT_EQ(got, want) << c.counts.size() << " " << c.counts[0];
     EXPECT_EQ(coded, coded0);
     EXPECT_EQ(coded, c.p == &p);
+  }
+}
+
+// The first pass says the reductions find nothing only where scanning the
+// rows would deduce no bound, no row is empty, single or never binding,
+// and no variable is fixed or has close bounds.  Variables x, y, u, v;
+// with collection's counts, right or too small (the walk then stops
+// early, for nothing).
+TEST_F(Hand, TheFirstPassFindsNothingOnlyWhereNothingIsFound) {
+  parse_text("var x; var y; var u; var v;\n");
+  using terms = std::vector<test::plain_term>;
+  // x + y - u - v, all >= 0: two infinite ends on each side.
+  terms flow = {{0, 1}, {1, 1}, {2, -1}, {3, -1}};
+  struct row {
+    double uub, vub;  // u's and v's upper bounds (lower ones 0)
+    double lo, hi;    // the row's bounds
+    terms t;
+    std::vector<int32_t> counts;
+    bool nothing;
+  } rows[] = {
+      {inf, inf, 0, 0, flow, {}, true},
+      {inf, inf, 0, 0, flow, {4}, true},
+      {inf, inf, -inf, 5, flow, {}, true},
+      // A count that proves too small ends the walk, for nothing.
+      {inf, inf, 0, 0, flow, {2}, false},
+      // v bounded: the body's smallest value has one infinite end, u's,
+      // so the row's upper bound may give u a bound (the test does not
+      // compute it); against a lower bound only, nothing.
+      {inf, 7, 0, 0, flow, {}, false},
+      {inf, 7, 1, inf, flow, {}, true},
+      // -u - v <= 5 can never bind: its largest value is 0.
+      {inf, inf, -inf, 5, {{2, -1}, {3, -1}}, {}, false},
+      // A free row, a row of one term.
+      {inf, inf, -inf, inf, flow, {}, false},
+      {inf, inf, 0, 4, {{0, 1}}, {}, false},
+      // u's bounds within the fixing tolerance (0) of each other.
+      {0, inf, 0, 0, flow, {}, false},
+  };
+  for (const row& c : rows) {
+    release();
+    plain_problem p;
+    p.vars = {{"x", 0, inf, 0},
+              {"y", 0, inf, 0},
+              {"u", 0, c.uub, 0},
+              {"v", 0, c.vub, 0}};
+    p.cons = {{nullptr, c.lo, c.hi, c.t, 0, 0, nullptr}};
+    setup(p, c.counts.empty() ? nullptr : &c.counts, false);
+    EXPECT_EQ(nothing_to_find(&P), c.nothing)
+        << c.uub << " " << c.vub << " " << c.lo << " " << c.hi << " "
+        << c.t.size() << " " << c.counts.size();
   }
 }
 
