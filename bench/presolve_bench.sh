@@ -22,7 +22,7 @@ vexo=${1:-$here/../build/release/vexo}
 # The runs happen in a scratch folder: a relative path is made absolute.
 vexo=$(cd "$(dirname "$vexo")" && pwd)/$(basename "$vexo")
 repeat=${REPEAT:-3}
-families=${FAMILIES:-transport slices facility}
+families=${FAMILIES:-transport slices facility flow}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
@@ -110,6 +110,10 @@ for f in $families; do
     facility)
       for C in 2500 5000 10000; do
         row facility "100x$C" "param F := 100; param C := $C;"
+      done ;;
+    flow)
+      for n in 250000 500000 1000000; do
+        row flow "n=$n" "param n := $n;"
       done ;;
   esac
 done
