@@ -22,9 +22,11 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <numeric>
 
 #include "support/support.h"
 
@@ -1017,9 +1019,49 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
   return better;
 }
 
+// Whether a row of integer columns with integer coefficients has no
+// multiple of their greatest common divisor g within its bounds (widened
+// by FEAS_TOL of its size, as point_holds takes them): no integer point
+// holds it.  The search cannot show this where the columns are
+// unbounded, and branches for ever (2x + 2y = 1).
+bool integer_row_impossible(const nl_problem& p) {
+  constexpr double BIG = 0x1p52;  // integers beyond it are left alone
+  int first_int = p.h.n_var - p.h.nbv - p.h.niv;
+  for (int i = 0; i < p.h.n_con; ++i) {
+    double lo = p.row_lo[i], hi = p.row_hi[i];
+    if (!std::isfinite(lo) && !std::isfinite(hi)) continue;
+    uint64_t g = 0;
+    double size = 1;
+    bool whole = p.row_start[i] < p.row_start[i + 1];
+    for (size_t k = p.row_start[i]; whole && k < p.row_start[i + 1]; ++k) {
+      const nl_term& t = p.row_terms[k];
+      double a = std::fabs(t.coef);
+      whole = t.index >= first_int && a <= BIG && a == std::floor(a);
+      if (whole) g = std::gcd(g, uint64_t(a));
+      size += a;
+    }
+    if (!whole || g == 0) continue;
+    double tol =
+        FEAS_TOL *
+        std::max(size, std::max(std::isfinite(lo) ? std::fabs(lo) : 0.,
+                                std::isfinite(hi) ? std::fabs(hi) : 0.));
+    double first =
+        std::isfinite(lo) ? std::ceil((lo - tol) / double(g)) : -INFINITY;
+    double last =
+        std::isfinite(hi) ? std::floor((hi + tol) / double(g)) : INFINITY;
+    if (first > last) return true;
+  }
+  return false;
+}
+
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
                         const solve_options& o) {
-  solve_outcome r = checked_search(p, c, o);
+  solve_outcome r;
+  if (integer_row_impossible(p)) {
+    set_outcome(r, INFEASIBLE, "infeasible problem");
+    return r;
+  }
+  r = checked_search(p, c, o);
   if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt) return r;
   solve_options quiet = o;
   quiet.outlev = 0;

@@ -177,6 +177,9 @@ def test_outcomes():
         ("lp_unbounded_free", 300, 0, "vexocbc 1.0: unbounded problem",
          False),
         ("mip_unbounded", 300, 0, "vexocbc 1.0: unbounded problem", False),
+        # 2x + 2y = 1 over unbounded integers: no point, and the search
+        # branched for ever
+        ("mip_parity", 200, 0, "vexocbc 1.0: infeasible problem", False),
         # and this one, infeasible with an unbounded relaxation, unbounded
         ("mip_infeasible_open", 200, 0, "vexocbc 1.0: infeasible problem",
          False),
