@@ -103,7 +103,11 @@ inline double uniform_of(uint32_t g17, uint32_t g31) {
 
 void unif_init() {
   rand_start_ZEF = 0;
-  uint32_t x = randseed_ZEF ? randseed_ZEF : 1;
+  // The auxiliary generator keeps 0 at 0, and a multiple of 2^31 - 1
+  // (2147483647, 4294967294) becomes 0 at its first step: every word of
+  // the tables would be 1 and every draw 0, so that Cauchy and Gamma
+  // never end.  Such a seed counts as 1, as 0 does.
+  uint32_t x = randseed_ZEF % 0x7FFFFFFFu ? randseed_ZEF : 1;
   x = fill_table(fib17, 17, x);
   fill_table(fib31, 31, x);
   fib17i = 0;
