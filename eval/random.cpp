@@ -489,6 +489,9 @@ double Poisson_ZEF(double mu) {
     errno = EDOM;
     return 0;
   }
+  // An infinite mean: the samples of PD are not numbers, and its hat
+  // would reject them for ever.
+  if (std::isinf(mu)) return mu;
   if (rand_start_ZEF) unif_init();  // as for Gamma
   return mu < 10 ? poisson_table(mu) : poisson_pd(mu);
 }
