@@ -347,7 +347,13 @@ double randgamma_ZEF(double a) {
   // Seeding clears the cached constants: it must not come in the middle
   // of a draw that uses them.
   if (rand_start_ZEF) unif_init();
-  return a < 1 ? gamma_gs(a) : gamma_gd(a);
+  // A draw below the smallest double (frequent for a small shape) is 0 or
+  // a subnormal; the underflow the library reports in errno is no error
+  // of the call, whose caller reads errno.
+  int e = errno;
+  double x = a < 1 ? gamma_gs(a) : gamma_gd(a);
+  errno = e;
+  return x;
 }
 
 double Beta_ZEF(double a, double b) {
@@ -357,6 +363,11 @@ double Beta_ZEF(double a, double b) {
   }
   double x = randgamma_ZEF(a);
   double y = randgamma_ZEF(b);
+  // Both draws below the smallest double: their quotient is lost.
+  if (x + y == 0) {
+    errno = ERANGE;
+    return 0;
+  }
   return x / (x + y);
 }
 
@@ -493,7 +504,11 @@ double Poisson_ZEF(double mu) {
   // would reject them for ever.
   if (std::isinf(mu)) return mu;
   if (rand_start_ZEF) unif_init();  // as for Gamma
-  return mu < 10 ? poisson_table(mu) : poisson_pd(mu);
+  // As for Gamma: an underflow inside the tests is no error of the call.
+  int e = errno;
+  double k = mu < 10 ? poisson_table(mu) : poisson_pd(mu);
+  errno = e;
+  return k;
 }
 
 // ---- Discrete --------------------------------------------------------------
