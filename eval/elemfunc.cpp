@@ -62,6 +62,15 @@ double domain_error() {
   return qNaN;
 }
 
+// log(t + t s) for the large arguments of asinh and acosh (s near 1).
+// Near the largest double t + t s overflows though its log is finite
+// (about 710): the log of the sum is then taken as a sum of logs.
+double log_scaled(double t, double s) {
+  double u = t + t * s;
+  if (std::isinf(u) && std::isfinite(t)) return std::log(t) + std::log1p(s);
+  return std::log(u);
+}
+
 }  // namespace
 
 void introuble(TVA* tva, const char* name, double x, double* r) {
@@ -132,7 +141,7 @@ eval_result f_OP_atan(expr* e, TVA* tva) {
 eval_result f_OP_asinh(expr* e, TVA* tva) {
   double x = eval_num(e->L.e, tva);
   double t = std::fabs(x);
-  double r = t > 1 ? std::log(t + t * std::sqrt(1 / (t * t) + 1))
+  double r = t > 1 ? log_scaled(t, std::sqrt(1 / (t * t) + 1))
                    : std::log(t + std::sqrt(t * t + 1));
   if (x < 0) r = -r;
   if (!std::isfinite(r)) introuble(tva, "asinh", t, &r);
@@ -145,7 +154,7 @@ eval_result f_OP_acosh(expr* e, TVA* tva) {
   return unary(e, tva, "acosh", [](double x) {
     if (x < 1) return domain_error();
     if (x > 281474976710656.)  // 2^48: (x - 1)(x + 1) would lose x's digits
-      return std::log(x + x * std::sqrt((1 - 1 / x) * (1 + 1 / x)));
+      return log_scaled(x, std::sqrt((1 - 1 / x) * (1 + 1 / x)));
     return std::log(x + std::sqrt((x - 1) * (x + 1)));
   });
 }
