@@ -62,6 +62,15 @@ double domain_error() {
   return qNaN;
 }
 
+// log(t + t s) for the large arguments of asinh and acosh (s near 1).
+// Near the largest double t + t s overflows though its log is finite
+// (about 710): the log of the sum is then taken as a sum of logs.
+double log_scaled(double t, double s) {
+  double u = t + t * s;
+  if (std::isinf(u) && std::isfinite(t)) return std::log(t) + std::log1p(s);
+  return std::log(u);
+}
+
 }  // namespace
 
 void introuble(TVA* tva, const char* name, double x, double* r) {
@@ -123,6 +132,9 @@ eval_result f_OP_cos(expr* e, TVA* tva) {
 eval_result f_OP_atanh(expr* e, TVA* tva) {
   return unary(e, tva, "atanh", [](double x) {
     if (x <= -1 || x >= 1) return domain_error();
+    // Below 1/2 the quotient is near 1 and its log loses x's digits
+    // (atanh(1e-20) was 0): the same log through log1p.
+    if (std::fabs(x) < 0.5) return 0.5 * std::log1p(2 * x / (1 - x));
     return 0.5 * std::log((1 + x) / (1 - x));
   });
 }
@@ -132,8 +144,11 @@ eval_result f_OP_atan(expr* e, TVA* tva) {
 eval_result f_OP_asinh(expr* e, TVA* tva) {
   double x = eval_num(e->L.e, tva);
   double t = std::fabs(x);
-  double r = t > 1 ? std::log(t + t * std::sqrt(1 / (t * t) + 1))
-                   : std::log(t + std::sqrt(t * t + 1));
+  // Below 1/2 t + sqrt(t^2 + 1) is near 1 and its log loses t's digits
+  // (asinh(1e-20) was 0): the same log through log1p.
+  double r = t > 1     ? log_scaled(t, std::sqrt(1 / (t * t) + 1))
+             : t < 0.5 ? std::log1p(t + t * t / (1 + std::sqrt(t * t + 1)))
+                       : std::log(t + std::sqrt(t * t + 1));
   if (x < 0) r = -r;
   if (!std::isfinite(r)) introuble(tva, "asinh", t, &r);
   return {.d = r};
@@ -145,7 +160,10 @@ eval_result f_OP_acosh(expr* e, TVA* tva) {
   return unary(e, tva, "acosh", [](double x) {
     if (x < 1) return domain_error();
     if (x > 281474976710656.)  // 2^48: (x - 1)(x + 1) would lose x's digits
-      return std::log(x + x * std::sqrt((1 - 1 / x) * (1 + 1 / x)));
+      return log_scaled(x, std::sqrt((1 - 1 / x) * (1 + 1 / x)));
+    // Near 1 the sum is near 1 and its log loses digits: through log1p
+    // (x - 1 is exact there).
+    if (x < 1.5) return std::log1p((x - 1) + std::sqrt((x - 1) * (x + 1)));
     return std::log(x + std::sqrt((x - 1) * (x + 1)));
   });
 }

@@ -103,7 +103,11 @@ inline double uniform_of(uint32_t g17, uint32_t g31) {
 
 void unif_init() {
   rand_start_ZEF = 0;
-  uint32_t x = randseed_ZEF ? randseed_ZEF : 1;
+  // The auxiliary generator keeps 0 at 0, and a multiple of 2^31 - 1
+  // (2147483647, 4294967294) becomes 0 at its first step: every word of
+  // the tables would be 1 and every draw 0, so that Cauchy and Gamma
+  // never end.  Such a seed counts as 1, as 0 does.
+  uint32_t x = randseed_ZEF % 0x7FFFFFFFu ? randseed_ZEF : 1;
   x = fill_table(fib17, 17, x);
   fill_table(fib31, 31, x);
   fib17i = 0;
@@ -343,7 +347,13 @@ double randgamma_ZEF(double a) {
   // Seeding clears the cached constants: it must not come in the middle
   // of a draw that uses them.
   if (rand_start_ZEF) unif_init();
-  return a < 1 ? gamma_gs(a) : gamma_gd(a);
+  // A draw below the smallest double (frequent for a small shape) is 0 or
+  // a subnormal; the underflow the library reports in errno is no error
+  // of the call, whose caller reads errno.
+  int e = errno;
+  double x = a < 1 ? gamma_gs(a) : gamma_gd(a);
+  errno = e;
+  return x;
 }
 
 double Beta_ZEF(double a, double b) {
@@ -353,6 +363,11 @@ double Beta_ZEF(double a, double b) {
   }
   double x = randgamma_ZEF(a);
   double y = randgamma_ZEF(b);
+  // Both draws below the smallest double: their quotient is lost.
+  if (x + y == 0) {
+    errno = ERANGE;
+    return 0;
+  }
   return x / (x + y);
 }
 
@@ -485,8 +500,15 @@ double Poisson_ZEF(double mu) {
     errno = EDOM;
     return 0;
   }
+  // An infinite mean: the samples of PD are not numbers, and its hat
+  // would reject them for ever.
+  if (std::isinf(mu)) return mu;
   if (rand_start_ZEF) unif_init();  // as for Gamma
-  return mu < 10 ? poisson_table(mu) : poisson_pd(mu);
+  // As for Gamma: an underflow inside the tests is no error of the call.
+  int e = errno;
+  double k = mu < 10 ? poisson_table(mu) : poisson_pd(mu);
+  errno = e;
+  return k;
 }
 
 // ---- Discrete --------------------------------------------------------------

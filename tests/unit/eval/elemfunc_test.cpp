@@ -135,6 +135,13 @@ TEST_F(Elem, Values) {
       {"acosh(1)", node(OP_acosh, num(1)), 0},
       {"acosh(1e20)", node(OP_acosh, num(1e20)), std::acosh(1e20)},
       {"atanh(0.5)", node(OP_atanh, num(0.5)), std::atanh(0.5)},
+      // Small arguments keep their digits.
+      {"asinh(1e-20)", node(OP_asinh, num(1e-20)), 1e-20},
+      {"asinh(-3e-9)", node(OP_asinh, num(-3e-9)), std::asinh(-3e-9)},
+      {"atanh(-1e-20)", node(OP_atanh, num(-1e-20)), -1e-20},
+      {"atanh(0.25)", node(OP_atanh, num(0.25)), std::atanh(0.25)},
+      {"acosh(1 + 2^-40)", node(OP_acosh, num(1 + 0x1p-40)),
+       std::acosh(1 + 0x1p-40)},
       {"sqrt(2)", node(OP_sqrt, num(2)), std::sqrt(2.)},
       {"sqrt(-0)", node(OP_sqrt, num(-0.)), -0.},
   };
