@@ -13,6 +13,7 @@
 #include "session/execute.h"
 #include "session/include.h"
 #include "session/infiles.h"
+#include "session/located.h"
 #include "session/loop.h"
 #include "session/optcmd.h"
 #include "session/pipeline.h"
@@ -283,8 +284,32 @@ static void close_waiting() {
   }
 }
 
+static void statement_end_mark();
+
+// Whether a command of kind k does not run after an error of its
+// statement: let, and the commands that process1 would refuse then.
+// (Others, such as option and delete, leave out only the items in error.)
+static bool refused_after_error(int k) {
+  return k == CK_LET || k == CK_DISPLAY || k == CK_PRINT || k == CK_PRINTF;
+}
+
+// Whether the statement just read reported an error that left the return
+// code alone: typed at the terminal, where the count of errors starts
+// again with each command, inner commands of a compound too.  (Elsewhere
+// the error bit of the return code stops the command when it would run.)
+static bool statement_failed() { return session_rc < 2 && warnings > warn0; }
+
 void end_cmd(cmd_fields* c) {
   if (!c) return;
+  // Such a command whose statement reported an error is left out as an
+  // empty statement: inside a compound typed at the terminal it would run
+  // with what the error left in its place.
+  if (refused_after_error(c->kind) && statement_failed()) {
+    cmdmem_free(c);
+    if (first_cmd == c) first_cmd = nullptr;
+    statement_end_mark();
+    return;
+  }
   if (!link_slot) {
     execute(c);
     return;
