@@ -455,7 +455,15 @@ void establish_env(problem* p, p_info* pi) {
   if (!p->environ) return;
   xenvir* x;
   symbol** sub;
-  envir** slot = env_ref(p->environ, &x, &sub, nullptr);
+  envir** slot;
+  if (indexed(p) && opcode(p->environ) == OPENVSUB) {
+    // A subscript that may use the problem's dummies: it waits for a
+    // member to be chosen.
+    if (!cur_prob_sub || cur_prob != p) return;
+    slot = env_ref_in(p->environ, p->indexing, p, cur_prob_sub, &x, &sub);
+  } else {
+    slot = env_ref(p->environ, &x, &sub, nullptr);
+  }
   if (slot && x) env_change(x, sub);
 }
 

@@ -445,6 +445,34 @@ void cmd_tuple(expr* chain, symbol** tuple, int n, xrecomp* xr) {
   s.tuple(held.t, tuple, n);
 }
 
+envir** env_ref_in(expr* e, set_spec* ix, xnode* owner,
+                   symbol* const* bound, xenvir** x, symbol*** sub) {
+  *x = env_xnode(e->L.sym);
+  *sub = nullptr;
+  if (!*x || *x == Current_x) return cur_envp;
+  if (opcode(e) != OPENVSUB || !(*x)->members) return &(*x)->e;
+  if (!xcg(0)) bailout();
+  int n = arity_of(*x);
+  symbol* t[TUPMAX];
+  {
+    // The subscript may use the dummies of ix: compiled within it, and
+    // evaluated with them bound to the given member.
+    xrecomp local{};
+    sub_slots s(e->R.e);
+    compile_start();
+    ss_setup(ix, owner);
+    s.compile();
+    ss_teardown(ix);
+    compiled_hold held{compile_end(&local), &local, 0};
+    TVA* c = ss_begin1(ix, held.t, bound);
+    s.tuple(c, t, n);
+    ss_end1(ix, c);
+  }
+  envir** slot = newenv(*x, t, nullptr);
+  *sub = member_tuple(*x, t);
+  return slot;
+}
+
 void environ_cmd(set_spec* ix, symbol* target, expr* sub, symbol* source,
                  expr* source_sub, xrecomp* xr) {
   // The declarations may have changed since the command was read.
