@@ -299,15 +299,28 @@ static bool refused_after_error(int k) {
 // the error bit of the return code stops the command when it would run.)
 static bool statement_failed() { return session_rc < 2 && warnings > warn0; }
 
+// Leaves out record c of the statement just read, as an empty statement.
+static void leave_out(cmd_fields* c) {
+  cmdmem_free(c);
+  if (first_cmd == c) first_cmd = nullptr;
+  statement_end_mark();
+}
+
 void end_cmd(cmd_fields* c) {
   if (!c) return;
   // Such a command whose statement reported an error is left out as an
   // empty statement: inside a compound typed at the terminal it would run
   // with what the error left in its place.
   if (refused_after_error(c->kind) && statement_failed()) {
-    cmdmem_free(c);
-    if (first_cmd == c) first_cmd = nullptr;
-    statement_end_mark();
+    leave_out(c);
+    return;
+  }
+  // Declarations may not go while a compound that may refer to them is
+  // stored.
+  if ((c->kind == CK_DELETE || c->kind == CK_PURGE) && link_slot) {
+    error(0, "%s may not appear in compound commands.",
+          c->kind == CK_PURGE ? "purge" : "delete");
+    leave_out(c);
     return;
   }
   if (!link_slot) {
