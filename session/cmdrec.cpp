@@ -597,6 +597,23 @@ void letsetcmd(set_spec* ix, expr* target, set* value) {
 }
 
 void fixun(int unfix, set_spec* ix, expr* target, expr* value) {
+  // A value is given to members: an indexed variable named whole takes
+  // none.
+  int32_t sh = target ? shape(target) : 0;
+  if (value && (sh == SH_ENTITY || sh == SH_SUBSCRIPTED) &&
+      opcode(target) != OPERRSUB && (target->L.x->kind & DK_INDEXED_BIT) &&
+      !target->R.e) {
+    error(0, "%s needs to be subcripted for \":= ...\"",
+          xnode_name(target->L.x));
+    cmd_arg a[3];
+    a[0].ss = scope(ix);
+    a[1].e = target;
+    a[2].e = value;
+    for (int i = 0; i < 3; ++i) free_field("_ee"[i], a[i]);
+    drop_deps();
+    cmd0(CK_EMPTY);
+    return;
+  }
   int kind = unfix ? CK_UNFIX : CK_FIX;
   cmd_fields* c = start_cmd("i_eei", 5, kind);
   c->f()[0].i = kind;
