@@ -570,6 +570,20 @@ void letcmd(set_spec* ix, expr* target, expr* value) {
   end_cmd(c);
 }
 
+// A statement its builder refused: its indexing, target and value (fields
+// of the letters of fmt) freed, the references it took dropped, and an
+// empty statement in its place.
+static void refused(const char* fmt, set_spec* ix, expr* target,
+                    cmd_arg value) {
+  cmd_arg a[3];
+  a[0].ss = scope(ix);
+  a[1].e = target;
+  a[2] = value;
+  for (int i = 0; i < 3; ++i) free_field(fmt[i], a[i]);
+  drop_deps();
+  cmd0(CK_EMPTY);
+}
+
 void letsetcmd(set_spec* ix, expr* target, set* value) {
   // Dimensions known when the statement is read must agree (0: not known
   // yet; the assignment checks again when it runs).
@@ -579,13 +593,9 @@ void letsetcmd(set_spec* ix, expr* target, set* value) {
   if (sd->dimen && value && value->arity && value->arity != sd->dimen) {
     error(0, "left-hand side has dimen %d but\n\t%s%d\n", sd->dimen,
           "right-hand side has dimen ", value->arity);
-    cmd_arg a[3];
-    a[0].ss = scope(ix);
-    a[1].e = target;
-    a[2].s = value;
-    for (int i = 0; i < 3; ++i) free_field("_es"[i], a[i]);
-    drop_deps();
-    cmd0(CK_EMPTY);
+    cmd_arg v;
+    v.s = value;
+    refused("_es", ix, target, v);
     return;
   }
   cmd_fields* c = start_cmd("_esi", 4, CK_LET);
@@ -605,13 +615,9 @@ void fixun(int unfix, set_spec* ix, expr* target, expr* value) {
       !target->R.e) {
     error(0, "%s needs to be subcripted for \":= ...\"",
           xnode_name(target->L.x));
-    cmd_arg a[3];
-    a[0].ss = scope(ix);
-    a[1].e = target;
-    a[2].e = value;
-    for (int i = 0; i < 3; ++i) free_field("_ee"[i], a[i]);
-    drop_deps();
-    cmd0(CK_EMPTY);
+    cmd_arg v;
+    v.e = value;
+    refused("_ee", ix, target, v);
     return;
   }
   int kind = unfix ? CK_UNFIX : CK_FIX;
