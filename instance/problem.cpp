@@ -455,7 +455,15 @@ void establish_env(problem* p, p_info* pi) {
   if (!p->environ) return;
   xenvir* x;
   symbol** sub;
-  envir** slot = env_ref(p->environ, &x, &sub, nullptr);
+  envir** slot;
+  if (indexed(p) && opcode(p->environ) == OPENVSUB) {
+    // A subscript that may use the problem's dummies: it waits for a
+    // member to be chosen.
+    if (!cur_prob_sub || cur_prob != p) return;
+    slot = env_ref_in(p->environ, p->indexing, p, cur_prob_sub, &x, &sub);
+  } else {
+    slot = env_ref(p->environ, &x, &sub, nullptr);
+  }
   if (slot && x) env_change(x, sub);
 }
 
@@ -867,6 +875,16 @@ void get_prob() {
   pipeline.need_prob = 0;
   problem* p = cur_prob;
   if (!p || p == Current_prob) return;
+  // Until the membership is applied the problem still needs it: when
+  // bringing it up to date fails (no data yet for what its items use), the
+  // next command that needs the problem tries again, instead of running on
+  // the whole model.
+  struct still_needed {
+    bool applied = false;
+    ~still_needed() {
+      if (!applied) pipeline.need_prob |= NP_CHANGED;
+    }
+  } needed;
   // What the items use is brought up to date (and the items compiled).
   // The problem itself is cited, and collected when the command asked for
   // that, by the caller once the membership below is applied: collected
@@ -881,7 +899,10 @@ void get_prob() {
     if (!xcg(0)) bailout();
   }
   p_info* pi = current_info();
-  if (!pi) return;
+  if (!pi) {
+    needed.applied = true;
+    return;
+  }
   double stamp = prob_stamp(p);
   if (!pi->decls || pi->stamp < stamp) {
     p_info fresh{};
@@ -900,6 +921,7 @@ void get_prob() {
   }
   cur_pinfo = pi;
   apply_membership(pi);
+  needed.applied = true;
 }
 
 void prob_subfix(problem* p, int n, const uint8_t* removed) {

@@ -784,7 +784,11 @@ static void pass_loop(Presolve* P, int level) {
         i = --sweep;
       else
         break;
-      if (!(P->rstat[i] & RS_QUEUED)) continue;
+      // A row reported infeasible since it was queued (its last variables
+      // fixed before the empty rows were settled) is not taken up again:
+      // one report a row.
+      if (!(P->rstat[i] & RS_QUEUED) || (P->rstat[i] & RS_INFEASIBLE))
+        continue;
       if (P->nfree[i] <= 1)
         singleton(P, i);
       else

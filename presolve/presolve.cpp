@@ -62,7 +62,7 @@ void presolve_reset() {
   bad_bounds = 0;
   complained = 0;
   bigM_used = 0;
-  ps_warnings = nullptr;  // lay in memory `reset` freed
+  psmsg_reset();
   gen_names_reset();
   pl_range_reset();
   plogfile = nullptr;

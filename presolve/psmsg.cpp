@@ -17,6 +17,11 @@ namespace vexo {
 
 cstr* ps_warnings;
 
+// Whether this run's messages were handed over already (by the warning
+// limit, before the run's clean-up): they stay the value of
+// _presolve_messages.
+static bool handed_over;
+
 // Size class of the first buffer: 8192 bytes, 8184 of text.
 constexpr int PSW_CLASS = 10;
 
@@ -83,6 +88,12 @@ void ps_warninc(int bit) {
 void ps_warnings_drop() {
   if (ps_warnings) del_mblk(int(ps_warnings->k), ps_warnings);
   ps_warnings = nullptr;
+  handed_over = false;
+}
+
+void psmsg_reset() {
+  ps_warnings = nullptr;  // lay in memory `reset` freed
+  handed_over = false;
 }
 
 // Makes s (one reference passed in) the value of _presolve_messages.
@@ -103,6 +114,7 @@ void dump_ps_warnings() {
   cstr* b = ps_warnings;
   if (!b) return;
   ps_warnings = nullptr;
+  handed_over = true;
   b->refcnt = 1;
   set_messages(b);
   if (!show_presolve_messages) return;
@@ -122,10 +134,11 @@ void dump_ps_warnings() {
 void pstempzap(void* arg) {
   if (ps_warnings) {
     dump_ps_warnings();
-  } else if (Blank) {
+  } else if (!handed_over && Blank) {
     ++Blank->refcnt;
     set_messages(Blank);
   }
+  handed_over = false;
   ps_scratch* s = static_cast<ps_scratch*>(arg);
   if (plogfile && plogfile != stdout) std::fclose(plogfile);
   plogfile = nullptr;

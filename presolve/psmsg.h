@@ -28,9 +28,12 @@ int ps_warning(const char* fmt, ...);
 void dump_ps_warnings();
 // Frees a buffer left pending by an earlier run, unprinted.
 void ps_warnings_drop();
+// Forgets the buffer and the hand-over (at start-up and reset).
+void psmsg_reset();
 // The clean-up routine of one run, its argument the run's scratch record
 // (ps_scratch, presolve/presolve.h): prints and keeps the pending
-// messages, or makes _presolve_messages empty when there are none; closes
+// messages, or makes _presolve_messages empty when the run had none
+// (messages the warning limit handed over stay its value); closes
 // the presolve log unless it is standard output; frees every block the
 // scratch holds, then the scratch.
 void pstempzap(void* scratch);

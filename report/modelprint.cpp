@@ -408,6 +408,14 @@ static void print_probex(expr* items, bool* first) {
 
 static void print_problem(problem* p) {
   head("problem", p);
+  // Its environment clause, unless it names the problem's own environment;
+  // then its suffix initialisations.
+  if (expr* env = p->environ;
+      env && (opcode(env) == OPENVSUB || env->L.sym != p->name)) {
+    put(" environ ");
+    prex(env);
+  }
+  suffix_inits(p->sufinits);
   // The declaration's items, then the entities declared while it was
   // current.
   bool first = true;

@@ -13,6 +13,7 @@
 #include "session/execute.h"
 #include "session/include.h"
 #include "session/infiles.h"
+#include "session/located.h"
 #include "session/loop.h"
 #include "session/optcmd.h"
 #include "session/pipeline.h"
@@ -283,8 +284,45 @@ static void close_waiting() {
   }
 }
 
+static void statement_end_mark();
+
+// Whether a command of kind k does not run after an error of its
+// statement: let, and the commands that process1 would refuse then.
+// (Others, such as option and delete, leave out only the items in error.)
+static bool refused_after_error(int k) {
+  return k == CK_LET || k == CK_DISPLAY || k == CK_PRINT || k == CK_PRINTF;
+}
+
+// Whether the statement just read reported an error that left the return
+// code alone: typed at the terminal, where the count of errors starts
+// again with each command, inner commands of a compound too.  (Elsewhere
+// the error bit of the return code stops the command when it would run.)
+static bool statement_failed() { return session_rc < 2 && warnings > warn0; }
+
+// Leaves out record c of the statement just read, as an empty statement.
+static void leave_out(cmd_fields* c) {
+  cmdmem_free(c);
+  if (first_cmd == c) first_cmd = nullptr;
+  statement_end_mark();
+}
+
 void end_cmd(cmd_fields* c) {
   if (!c) return;
+  // Such a command whose statement reported an error is left out as an
+  // empty statement: inside a compound typed at the terminal it would run
+  // with what the error left in its place.
+  if (refused_after_error(c->kind) && statement_failed()) {
+    leave_out(c);
+    return;
+  }
+  // Declarations may not go while a compound that may refer to them is
+  // stored.
+  if ((c->kind == CK_DELETE || c->kind == CK_PURGE) && link_slot) {
+    error(0, "%s may not appear in compound commands.",
+          c->kind == CK_PURGE ? "purge" : "delete");
+    leave_out(c);
+    return;
+  }
   if (!link_slot) {
     execute(c);
     return;
@@ -532,6 +570,20 @@ void letcmd(set_spec* ix, expr* target, expr* value) {
   end_cmd(c);
 }
 
+// A statement its builder refused: its indexing, target and value (fields
+// of the letters of fmt) freed, the references it took dropped, and an
+// empty statement in its place.
+static void refused(const char* fmt, set_spec* ix, expr* target,
+                    cmd_arg value) {
+  cmd_arg a[3];
+  a[0].ss = scope(ix);
+  a[1].e = target;
+  a[2] = value;
+  for (int i = 0; i < 3; ++i) free_field(fmt[i], a[i]);
+  drop_deps();
+  cmd0(CK_EMPTY);
+}
+
 void letsetcmd(set_spec* ix, expr* target, set* value) {
   // Dimensions known when the statement is read must agree (0: not known
   // yet; the assignment checks again when it runs).
@@ -541,13 +593,9 @@ void letsetcmd(set_spec* ix, expr* target, set* value) {
   if (sd->dimen && value && value->arity && value->arity != sd->dimen) {
     error(0, "left-hand side has dimen %d but\n\t%s%d\n", sd->dimen,
           "right-hand side has dimen ", value->arity);
-    cmd_arg a[3];
-    a[0].ss = scope(ix);
-    a[1].e = target;
-    a[2].s = value;
-    for (int i = 0; i < 3; ++i) free_field("_es"[i], a[i]);
-    drop_deps();
-    cmd0(CK_EMPTY);
+    cmd_arg v;
+    v.s = value;
+    refused("_es", ix, target, v);
     return;
   }
   cmd_fields* c = start_cmd("_esi", 4, CK_LET);
@@ -559,6 +607,19 @@ void letsetcmd(set_spec* ix, expr* target, set* value) {
 }
 
 void fixun(int unfix, set_spec* ix, expr* target, expr* value) {
+  // A value is given to members: an indexed variable named whole takes
+  // none.
+  int32_t sh = target ? shape(target) : 0;
+  if (value && (sh == SH_ENTITY || sh == SH_SUBSCRIPTED) &&
+      opcode(target) != OPERRSUB && (target->L.x->kind & DK_INDEXED_BIT) &&
+      !target->R.e) {
+    error(0, "%s needs to be subcripted for \":= ...\"",
+          xnode_name(target->L.x));
+    cmd_arg v;
+    v.e = value;
+    refused("_ee", ix, target, v);
+    return;
+  }
   int kind = unfix ? CK_UNFIX : CK_FIX;
   cmd_fields* c = start_cmd("i_eei", 5, kind);
   c->f()[0].i = kind;

@@ -327,20 +327,28 @@ eval_result f_OPENVSUB(expr* e, TVA* tva) {
   return r;
 }
 
-envir** env_ref(expr* e, xenvir** x, symbol*** sub, xrecomp* xr) {
+// The slot of reference e, with its record and member subscript, the
+// subscript's n symbols given by tuple(n, out).
+template <class Tuple>
+static envir** env_slot(expr* e, xenvir** x, symbol*** sub, Tuple tuple) {
   *x = env_xnode(e->L.sym);
   *sub = nullptr;
   // Current's values are the current environment's.
   if (!*x || *x == Current_x) return cur_envp;
   if (opcode(e) != OPENVSUB || !(*x)->members) return &(*x)->e;
-  // The command cites the environment: its indexing is brought up to date
-  // (with the subscript) before a new member is tested against it.
-  int n = arity_of(*x);
   symbol* t[TUPMAX];
-  cmd_tuple(e->R.e, t, n, xr);
+  tuple(arity_of(*x), t);
   envir** slot = newenv(*x, t, nullptr);
   *sub = member_tuple(*x, t);
   return slot;
+}
+
+envir** env_ref(expr* e, xenvir** x, symbol*** sub, xrecomp* xr) {
+  // The command cites the environment: its indexing is brought up to date
+  // (with the subscript) before a new member is tested against it.
+  return env_slot(e, x, sub, [&](int n, symbol** t) {
+    cmd_tuple(e->R.e, t, n, xr);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -443,6 +451,25 @@ void cmd_tuple(expr* chain, symbol** tuple, int n, xrecomp* xr) {
   s.compile();
   compiled_hold held{compile_end(xr), xr, xr != &local};
   s.tuple(held.t, tuple, n);
+}
+
+envir** env_ref_in(expr* e, set_spec* ix, xnode* owner,
+                   symbol* const* bound, xenvir** x, symbol*** sub) {
+  return env_slot(e, x, sub, [&](int n, symbol** t) {
+    if (!xcg(0)) bailout();
+    // The subscript may use the dummies of ix: compiled within it, and
+    // evaluated with them bound to the given member.
+    xrecomp local{};
+    sub_slots s(e->R.e);
+    compile_start();
+    ss_setup(ix, owner);
+    s.compile();
+    ss_teardown(ix);
+    compiled_hold held{compile_end(&local), &local, 0};
+    TVA* c = ss_begin1(ix, held.t, bound);
+    s.tuple(c, t, n);
+    ss_end1(ix, c);
+  });
 }
 
 void environ_cmd(set_spec* ix, symbol* target, expr* sub, symbol* source,

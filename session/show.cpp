@@ -243,6 +243,10 @@ void showall(int cls) {
   int n = static_cast<int>(x.a.size());
   const char* word = xwhat[cls];
   const char* plural = cls == XC_SUFFIXES ? "es" : "s";
+  bool marked = n > 0 && (cls == XC_VARS || cls == XC_CONS || cls == XC_OBJS);
+  // The marks follow the current problem, made current before anything is
+  // written: a failure leaves no listing cut off in the middle of a line.
+  if (marked && (pipeline.need_prob & NP_CHANGED)) get_prob();
   Fprintf(f, "\n%s", word);
   if (n == 0) {
     Fprintf(f, "%s: none\n", plural);
@@ -266,8 +270,7 @@ void showall(int cls) {
   }
   // Marks of variables, constraints and objectives, with their legend.
   std::vector<char> marks(n, 0);
-  if (cls == XC_VARS || cls == XC_CONS || cls == XC_OBJS) {
-    if (pipeline.need_prob & NP_CHANGED) get_prob();
+  if (marked) {
     const char* what = cls == XC_VARS ? "fixed" : "dropped";
     bool star = false, plus = false;
     for (int i = 0; i < n; ++i) {
@@ -375,6 +378,11 @@ void show(expr* names, redirect* r, xrecomp* xr) {
                                 XC_VARS,     XC_RANDVARS, XC_CONS,
                                 XC_LOGCONS,  XC_OBJS,     XC_FUNCS,
                                 XC_SUFFIXES, XC_TABLES,   XC_CHECKS};
+    // The problem's membership before the first line, as for one class.
+    if ((pipeline.need_prob & NP_CHANGED) &&
+        (!xinfo[XC_VARS].a.empty() || !xinfo[XC_CONS].a.empty() ||
+         !xinfo[XC_OBJS].a.empty()))
+      get_prob();
     bool any = false;
     for (int c : order) {
       if (xinfo[c].a.empty()) continue;

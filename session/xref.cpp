@@ -188,15 +188,23 @@ void move_before(const xnode* old, const std::vector<uint8_t>& seen) {
 std::vector<xnode*> cite_xrefs(const xnode* d) { return dependents(d, false); }
 
 void xref(expr* names, redirect* r, xrecomp* xr) {
+  // Every name must denote an entity: each one that does not is reported,
+  // and then nothing is listed.
+  bool failed = false;
+  for (expr* e = names; e; e = e->next) {
+    const char* text = e->L.sym->name;
+    if (named(text)) continue;
+    failed = true;
+    if (!std::strncmp(text, "suffix ", 7))
+      error(0, "%s is not a declared suffix.", text + 7);
+    else
+      error(0, "%s cannot have cross references.", text);
+  }
+  if (failed) return;
   dispfile(r, xr);
   FILE* f = display_stream();
   for (expr* e = names; e; e = e->next) {
-    const char* text = e->L.sym->name;
-    xnode* d = named(text);
-    if (!d) {
-      Fprintf(f, "%s is undefined.\n", text);
-      continue;
-    }
+    xnode* d = named(e->L.sym->name);
     std::vector<xnode*> deps = cite_xrefs(d);
     std::string name = listed_name(d);
     if (deps.empty()) {

@@ -14,8 +14,8 @@ fail=0
 for folder in "$@"; do for model in "$(realpath "$folder")"/*.mod; do
   base=$(basename "$model" .mod)
   # The declared names in declaration order, and the checks by number.
-  names=$(grep -oE '^(set|param|var|minimize|maximize|subject to|s\.t\.)[ ]+[A-Za-z_][A-Za-z_0-9]*' "$model" |
-          awk '{print $NF}' | paste -sd, -)
+  names=$(grep -oE '^(set|param|var|minimize|maximize|subject to|s\.t\.|suffix|environ|problem)[ ]+[A-Za-z_][A-Za-z_0-9]*' "$model" |
+          awk '$1 == "environ" {print "environ " $NF; next} {print $NF}' | paste -sd, -)
   nchecks=$(grep -cE '^check\b' "$model")
   for ((i = 1; i <= nchecks; ++i)); do names="$names, check $i"; done
   printf 'model %s;\nshow %s > %s;\n' "$model" "$names" "$work/$base.1" >"$work/a.run"
