@@ -612,6 +612,10 @@ void eput(nlfile* f, expr* e) {
     case SH_LINPART:
       linpart_put(f, e->L.vr);
       return;
+    case SH_LOGLIT:
+      // A logical part generation or presolve decided: its truth value.
+      nput(f, e->L.i);
+      return;
     default:
       badtype("eput", e->opword);
   }
