@@ -11,15 +11,21 @@ satisfy every row and bound (and integrality) of the problem.
     difftest.py <vexocbc> <first seed> <count> [workers]
 
 Exit code 1 when any problem disagrees; each disagreement is printed with
-its seed, and its problem file is kept under the folder printed.
+its seed, and its problem file is kept under the folder printed.  A seed
+whose oracle crashes or hangs has no verdict: it is printed as skipped
+and does not fail the run.
 """
 import math
+import multiprocessing
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
-from multiprocessing import Pool
+import time
+import traceback
+from multiprocessing.connection import wait
 
 import numpy as np
 from scipy.optimize import LinearConstraint, linprog, milp
@@ -260,8 +266,10 @@ def holds(p, x):
 CODES = {0: OPTIMAL, 200: INFEASIBLE, 300: UNBOUNDED}
 
 
-def check(args):
-    """Runs one seed; returns None or the disagreement in words."""
+def check(args, conn=None):
+    """Runs one seed; returns None or the disagreement in words.  Before it
+    asks the oracle it tells the parent through conn, which times the
+    oracle from then on."""
     vexocbc, seed, folder = args
     p = generate(seed)
     stub = os.path.join(folder, "s%d" % seed)
@@ -279,6 +287,8 @@ def check(args):
         return "seed %d: exit %d %r" % (seed, run.returncode, run.stderr)
     sol = nltool.read_sol(stub + ".sol")
     got = CODES.get(sol["code"], "code %d" % sol["code"])
+    if conn is not None:
+        conn.send(("oracle", seed))
     want, obj = highs(p)
     why = None
     if got != want:
@@ -298,25 +308,130 @@ def check(args):
         seed, "MIP" if p["nint"] else "LP", len(p["A"]), why)
 
 
+# How long the oracle may take on one problem before its process is taken
+# for hung (the largest problems take it a few seconds).
+ORACLE_SECONDS = 300
+
+
+def serve(conn):
+    """A worker process: checks each job the parent sends until None."""
+    while True:
+        job = conn.recv()
+        if job is None:
+            return
+        try:
+            found = check(job, conn)
+        except Exception:  # a fault of this script: counted, not lost
+            found = "seed %d: the check failed:\n%s" % (
+                job[1], traceback.format_exc())
+        conn.send(("done", found))
+
+
+class Worker:
+    """A worker process, its end of the pipe, and the job it holds."""
+
+    def __init__(self, ctx):
+        self.conn, child = ctx.Pipe()
+        self.proc = ctx.Process(target=serve, args=(child,), daemon=True)
+        self.proc.start()
+        child.close()
+        self.job, self.deadline = None, None
+
+    def give(self, job):
+        self.job, self.deadline = job, None
+        self.conn.send(job)
+
+    def stop(self):
+        if self.proc.is_alive():
+            self.proc.kill()
+        self.proc.join()
+        self.conn.close()
+
+
+def run_jobs(jobs, workers):
+    """Checks every job in worker processes; returns (disagreements,
+    skipped seeds in words).  The oracle is a library inside the worker:
+    when it crashes the worker (HiGHS has ended the process on a C++
+    exception) or runs over ORACLE_SECONDS, that seed is skipped, the
+    worker replaced, and the run goes on."""
+    ctx = multiprocessing.get_context("fork")
+    todo = list(reversed(jobs))
+    bad, skipped = [], []
+    busy = []
+    for _ in range(min(workers, len(jobs))):
+        w = Worker(ctx)
+        w.give(todo.pop())
+        busy.append(w)
+    try:
+        while busy:
+            now = time.monotonic()
+            due = [w.deadline for w in busy if w.deadline is not None]
+            wait([w.conn for w in busy] + [w.proc.sentinel for w in busy],
+                 timeout=max(0.0, min(due) - now) if due else None)
+            for i, w in enumerate(busy):
+                seed = w.job[1]
+                try:
+                    while w.job is not None and w.conn.poll():
+                        msg = w.conn.recv()
+                        if msg[0] == "oracle":
+                            w.deadline = time.monotonic() + ORACLE_SECONDS
+                        else:
+                            if msg[1]:
+                                bad.append(msg[1])
+                            w.job = None
+                except (EOFError, OSError):
+                    pass
+                if w.job is not None:
+                    oracle = w.deadline is not None
+                    if not w.proc.is_alive():
+                        code = w.proc.exitcode
+                        lost = "%s died (%s)" % (
+                            "the oracle" if oracle else "the worker",
+                            "signal %d" % -code if code < 0 else
+                            "exit %d" % code)
+                    elif oracle and time.monotonic() >= w.deadline:
+                        lost = "the oracle ran over %d seconds" % \
+                            ORACLE_SECONDS
+                    else:
+                        continue
+                    # only the oracle's faults leave a seed unjudged
+                    if oracle:
+                        skipped.append("seed %d: %s; no verdict" %
+                                       (seed, lost))
+                    else:
+                        bad.append("seed %d: %s" % (seed, lost))
+                    w.stop()
+                    w = busy[i] = Worker(ctx)
+                if todo:
+                    w.give(todo.pop())
+            for w in [w for w in busy if w.job is None]:
+                w.conn.send(None)
+                w.proc.join()
+                w.conn.close()
+            busy = [w for w in busy if w.job is not None]
+    finally:
+        for w in busy:
+            w.stop()
+    return bad, skipped
+
+
 def main():
     vexocbc = os.path.abspath(sys.argv[1])
     first, count = int(sys.argv[2]), int(sys.argv[3])
     workers = int(sys.argv[4]) if len(sys.argv) > 4 else 1
     folder = tempfile.mkdtemp(prefix="difftest.")
     jobs = [(vexocbc, s, folder) for s in range(first, first + count)]
-    if workers > 1:
-        with Pool(workers) as pool:
-            found = list(pool.imap_unordered(check, jobs, chunksize=8))
-    else:
-        found = [check(j) for j in jobs]
-    bad = [f for f in found if f]
+    bad, skipped = run_jobs(jobs, max(1, workers))
+    for s in sorted(skipped):
+        print("SKIPPED:", s)
     for f in sorted(bad):
         print("DISAGREE:", f)
-    print("seeds %d..%d: %d problems, %d disagreements%s" % (
+    print("seeds %d..%d: %d problems, %d disagreements%s%s" % (
         first, first + count - 1, count, len(bad),
+        ", %d skipped" % len(skipped) if skipped else "",
         " (files in %s)" % folder if bad else ""))
     if not bad:
-        os.rmdir(folder)
+        shutil.rmtree(folder)
     sys.exit(1 if bad else 0)
 
 
