@@ -12,13 +12,14 @@ satisfy every row and bound (and integrality) of the problem.
 
 Exit code 1 when any problem disagrees; each disagreement is printed with
 its seed, and its problem file is kept under the folder printed.  A seed
-whose oracle crashes or hangs has no verdict: it is printed as skipped
+whose oracle crashes, hangs or outgrows its memory has no verdict: it is printed as skipped
 and does not fail the run.
 """
 import math
 import multiprocessing
 import os
 import random
+import resource
 import shutil
 import subprocess
 import sys
@@ -289,7 +290,7 @@ def check(args, conn=None):
     got = CODES.get(sol["code"], "code %d" % sol["code"])
     if conn is not None:
         conn.send(("oracle", seed))
-    want, obj = highs(p)
+    want, obj = oracle(p)
     why = None
     if got != want:
         why = "verdict %s, HiGHS %s" % (got, want)
@@ -309,8 +310,25 @@ def check(args, conn=None):
 
 
 # How long the oracle may take on one problem before its process is taken
-# for hung (the largest problems take it a few seconds).
+# for hung (the largest problems take it a few seconds), and the address
+# space it may take (seed 11000780, a MIP of 10 rows, made HiGHS grow past
+# 5 GiB within a minute; at the cap it ends the worker on std::bad_alloc).
 ORACLE_SECONDS = 300
+ORACLE_BYTES = 3 << 30
+
+
+def oracle(p):
+    """highs(p) with its address space capped at ORACLE_BYTES; the cap is
+    lifted again for the next vexocbc run (a sanitizer build reserves far
+    more address space than that)."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+    cap = ORACLE_BYTES if hard == resource.RLIM_INFINITY else \
+        min(ORACLE_BYTES, hard)
+    resource.setrlimit(resource.RLIMIT_AS, (cap, hard))
+    try:
+        return highs(p)
+    finally:
+        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
 
 
 def serve(conn):
@@ -320,11 +338,13 @@ def serve(conn):
         if job is None:
             return
         try:
-            found = check(job, conn)
+            conn.send(("done", check(job, conn)))
+        except MemoryError:  # only the oracle runs under the cap
+            conn.send(("skip", "seed %d: the oracle outgrew %d GiB; "
+                       "no verdict" % (job[1], ORACLE_BYTES >> 30)))
         except Exception:  # a fault of this script: counted, not lost
-            found = "seed %d: the check failed:\n%s" % (
-                job[1], traceback.format_exc())
-        conn.send(("done", found))
+            conn.send(("done", "seed %d: the check failed:\n%s" % (
+                job[1], traceback.format_exc())))
 
 
 class Worker:
@@ -377,7 +397,8 @@ def run_jobs(jobs, workers):
                             w.deadline = time.monotonic() + ORACLE_SECONDS
                         else:
                             if msg[1]:
-                                bad.append(msg[1])
+                                (skipped if msg[0] == "skip" else
+                                 bad).append(msg[1])
                             w.job = None
                 except (EOFError, OSError):
                     pass
