@@ -8,12 +8,14 @@ For each problem the verdicts must agree (optimal, infeasible,
 unbounded), the objectives within 1e-6 relative, and vexocbc's point must
 satisfy every row and bound (and integrality) of the problem.
 
-    difftest.py <vexocbc> <first seed> <count> [workers]
+    difftest.py <vexocbc> <first seed> <count> [workers] [--extra]
+
+With --extra the problems come from generate_extra (its STYLES) instead.
 
 Exit code 1 when any problem disagrees; each disagreement is printed with
 its seed, and its problem file is kept under the folder printed.  A seed
-whose oracle crashes, hangs or outgrows its memory has no verdict: it is printed as skipped
-and does not fail the run.
+whose oracle crashes, hangs or outgrows its memory has no verdict: it is
+printed as skipped and does not fail the run.
 """
 import math
 import multiprocessing
@@ -108,6 +110,98 @@ def generate(seed):
             "nint": nint, "nbv": nbv}
 
 
+STYLES = ("bigint", "equalities", "empty", "duplicates", "fixed", "scaled")
+
+
+def generate_extra(seed):
+    """A problem of one of STYLES, the shapes generate() does not make:
+    general integers with bounds and values up to 1e6 or 1e9; LPs of
+    equations only, as many as columns or more; empty rows and columns;
+    columns that repeat another's coefficients; problems where every
+    column is fixed, by its bounds or by a one-term equation; coefficients
+    from 1e-4 to 1e4 in one row."""
+    g = random.Random(seed)
+    style = g.choice(STYLES)
+    n = g.randint(1, 12)
+    m = g.randint(1, 12)
+    nint = 0
+    if style == "bigint":
+        nint = g.randint(1, n)
+        span = g.choice([1e3, 1e6, 1e9])
+        x0 = [float(g.randint(-int(span), int(span))) for _ in range(n)]
+    else:
+        x0 = [float(g.randint(-4, 4)) for _ in range(n)]
+    if style == "equalities":
+        m = g.randint(n, n + 4)
+    lo, hi = [], []
+    for j in range(n):
+        if style == "fixed" and g.random() < 0.6:
+            kind = "fixed"
+        elif j >= n - nint:
+            kind = g.choice(["fixed", "boxed", "boxed", "boxed"])
+        else:
+            kind = g.choice(["free", "free", "boxed", "lower", "upper",
+                             "fixed"])
+        w = g.choice([0, 1, 4, 1e3, 1e6]) if style == "bigint" else \
+            g.randint(0, 4)
+        a, b = x0[j] - g.randint(0, int(w)), x0[j] + g.randint(0, int(w))
+        lo.append({"free": -INF, "fixed": x0[j], "boxed": a, "lower": a,
+                   "upper": -INF}[kind])
+        hi.append({"free": INF, "fixed": x0[j], "boxed": b, "lower": INF,
+                   "upper": b}[kind])
+    feasible = g.random() < 0.75
+
+    def coef():
+        if style == "scaled":
+            return g.choice([-1, 1]) * 10 ** g.uniform(-4, 4)
+        return float(g.choice([-5, -3, -2, -1, 1, 2, 3, 5]))
+
+    A, rlo, rhi = [], [], []
+    used = list(range(n))
+    if style == "empty":
+        # columns left out of every row
+        used = g.sample(range(n), g.randint(max(1, n // 2), n))
+    for i in range(m):
+        if style == "empty" and g.random() < 0.3:
+            row = {}
+        elif style == "fixed" and i < n and g.random() < 0.5:
+            row = {i: coef()}
+        else:
+            k = g.randint(1, min(len(used), 2 + int(g.expovariate(0.5))))
+            row = {j: coef() for j in g.sample(used, k)}
+        act = sum(a * x0[j] for j, a in row.items())
+        if not feasible and g.random() < 0.3:
+            act += g.choice([-1, 1]) * g.randint(1, 9)
+        kind = "eq" if style in ("equalities", "fixed") or not row and \
+            g.random() < 0.5 else g.choice(["eq", "le", "ge", "range"])
+        s1, s2 = g.randint(0, 5), g.randint(0, 5)
+        A.append(row)
+        rlo.append({"eq": act, "le": -INF, "ge": act - s1,
+                    "range": act - s1}[kind])
+        rhi.append({"eq": act, "le": act + s2, "ge": INF,
+                    "range": act + s2}[kind])
+    if style == "duplicates" and n > 1:
+        # column j takes the coefficients of column k (times one factor)
+        for _ in range(g.randint(1, n // 2 + 1)):
+            j, k = g.sample(range(n), 2)
+            f = g.choice([1.0, 1.0, -1.0, 2.0])
+            for r in A:
+                r.pop(j, None)
+                if k in r:
+                    r[j] = f * r[k]
+            lo[j], hi[j] = min(lo[j], x0[j]), max(hi[j], x0[j])
+        for i, r in enumerate(A):
+            act = sum(a * x0[j] for j, a in r.items())
+            rlo[i] = min(rlo[i], act) if rlo[i] > -INF else rlo[i]
+            rhi[i] = max(rhi[i], act) if rhi[i] < INF else rhi[i]
+    has_obj = g.random() < 0.85
+    c = [float(g.randint(-5, 5)) if g.random() < 0.7 else 0.0
+         for _ in range(n)] if has_obj else None
+    return {"A": A, "rlo": rlo, "rhi": rhi, "lo": lo, "hi": hi, "c": c,
+            "sense": g.randint(0, 1), "const": float(g.randint(-3, 3)),
+            "nint": nint, "nbv": 0, "style": style}
+
+
 def num(v):
     return repr(float(v))
 
@@ -144,6 +238,8 @@ def to_nl(p):
         total += counts[j]
         out.append(str(total))
     for i, r in enumerate(p["A"]):
+        if not r:
+            continue
         out.append("J%d %d" % (i, len(r)))
         out += ["%d %s" % (j, num(a)) for j, a in sorted(r.items())]
     if nobj and grad:
@@ -271,8 +367,8 @@ def check(args, conn=None):
     """Runs one seed; returns None or the disagreement in words.  Before it
     asks the oracle it tells the parent through conn, which times the
     oracle from then on."""
-    vexocbc, seed, folder = args
-    p = generate(seed)
+    vexocbc, seed, folder, extra = args
+    p = (generate_extra if extra else generate)(seed)
     stub = os.path.join(folder, "s%d" % seed)
     with open(stub + ".nl", "w") as f:
         f.write(to_nl(p))
@@ -305,8 +401,9 @@ def check(args, conn=None):
         os.remove(stub + ".nl")
         os.remove(stub + ".sol")
         return None
-    return "seed %d (%s, %d rows): %s" % (
-        seed, "MIP" if p["nint"] else "LP", len(p["A"]), why)
+    return "seed %d (%s%s, %d rows): %s" % (
+        seed, "MIP" if p["nint"] else "LP",
+        " " + p["style"] if extra else "", len(p["A"]), why)
 
 
 # How long the oracle may take on one problem before its process is taken
@@ -437,18 +534,20 @@ def run_jobs(jobs, workers):
 
 
 def main():
-    vexocbc = os.path.abspath(sys.argv[1])
-    first, count = int(sys.argv[2]), int(sys.argv[3])
-    workers = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+    args = [a for a in sys.argv[1:] if a != "--extra"]
+    extra = len(args) < len(sys.argv) - 1
+    vexocbc = os.path.abspath(args[0])
+    first, count = int(args[1]), int(args[2])
+    workers = int(args[3]) if len(args) > 3 else 1
     folder = tempfile.mkdtemp(prefix="difftest.")
-    jobs = [(vexocbc, s, folder) for s in range(first, first + count)]
+    jobs = [(vexocbc, s, folder, extra) for s in range(first, first + count)]
     bad, skipped = run_jobs(jobs, max(1, workers))
     for s in sorted(skipped):
         print("SKIPPED:", s)
     for f in sorted(bad):
         print("DISAGREE:", f)
-    print("seeds %d..%d: %d problems, %d disagreements%s%s" % (
-        first, first + count - 1, count, len(bad),
+    print("%sseeds %d..%d: %d problems, %d disagreements%s%s" % (
+        "--extra " if extra else "", first, first + count - 1, count, len(bad),
         ", %d skipped" % len(skipped) if skipped else "",
         " (files in %s)" % folder if bad else ""))
     if not bad:
