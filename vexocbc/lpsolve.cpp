@@ -976,9 +976,11 @@ solve_outcome after_death(const nl_problem& p, const columns& c,
 //   (mip_unbounded) and "unbounded" for an infeasible one
 //   (mip_infeasible_open): a search for any point (every cost zero)
 //   decides, for a problem with rational data that has an integer point
-//   and an unbounded relaxation is unbounded.
-solve_outcome checked_search(const nl_problem& p, const columns& c,
-                             const solve_options& o) {
+//   and an unbounded relaxation is unbounded (and checked_search applies
+//   the same rule to a finite optimum).
+// The relaxation's verdict goes to relaxed when it was asked for.
+solve_outcome netted_search(const nl_problem& p, const columns& c,
+                            const solve_options& o, int& relaxed) {
   double started = cpu_seconds();
   solve_outcome r = search(p, c, o, {});
   if (r.code == FAILED && r.what == SEARCH_DIED && !got_interrupt)
@@ -995,7 +997,9 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
   polish(p, c, o, r);
   double bound, found = min_objective(p, r.x);
   double tol = 1e-9 * std::max(1.0, std::fabs(found));
-  if (relaxation(p, c, o, bound) == SOLVED && bound >= found - tol) return r;
+  relaxed = relaxation(p, c, o, bound);
+  if ((relaxed == SOLVED && bound >= found - tol) || relaxed == UNBOUNDED)
+    return r;  // (unbounded: see checked_search)
   search_mode plain;
   plain.preprocess = false;
   plain.cutoff = found - std::max(tol, 1e-7);
@@ -1015,6 +1019,25 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
   }
   polish(p, c, o, better);
   return better;
+}
+
+// The search with its nets, and one more for every route: a point that
+// holds and an unbounded relaxation make an unbounded problem (rational
+// data), whatever finite "optimum" the search ended at
+// (mip_unbounded_point: called infeasible with preprocessing, then
+// "optimal" at objective 2.9e16 without).
+solve_outcome checked_search(const nl_problem& p, const columns& c,
+                             const solve_options& o) {
+  int relaxed = -1;
+  solve_outcome r = netted_search(p, c, o, relaxed);
+  if (r.code != SOLVED || !p.h.n_obj || got_interrupt) return r;
+  double bound;
+  if (relaxed < 0) relaxed = relaxation(p, c, o, bound);
+  if (relaxed == UNBOUNDED) {
+    set_outcome(r, UNBOUNDED, "unbounded problem");
+    r.x.clear();
+  }
+  return r;
 }
 
 solve_outcome solve_mip(const nl_problem& p, const columns& c,

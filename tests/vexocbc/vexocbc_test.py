@@ -177,6 +177,10 @@ def test_outcomes():
         ("lp_unbounded_free", 300, 0, "vexocbc 1.0: unbounded problem",
          False),
         ("mip_unbounded", 300, 0, "vexocbc 1.0: unbounded problem", False),
+        # the search ends "optimal" at a point of objective 2.9e16 (a
+        # random problem of difftest.py, seed 11002088)
+        ("mip_unbounded_point", 300, 0, "vexocbc 1.0: unbounded problem",
+         False),
         # and this one, infeasible with an unbounded relaxation, unbounded
         ("mip_infeasible_open", 200, 0, "vexocbc 1.0: infeasible problem",
          False),
