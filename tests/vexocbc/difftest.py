@@ -119,7 +119,7 @@ def generate_extra(seed):
     equations only, as many as columns or more; empty rows and columns;
     columns that repeat another's coefficients; problems where every
     column is fixed, by its bounds or by a one-term equation; coefficients
-    from 1e-4 to 1e4 in one row."""
+    from 1e-4 to 1e5 in one row."""
     g = random.Random(seed)
     style = g.choice(STYLES)
     n = g.randint(1, 12)
@@ -153,7 +153,12 @@ def generate_extra(seed):
 
     def coef():
         if style == "scaled":
-            return g.choice([-1, 1]) * 10 ** g.uniform(-4, 4)
+            # binary fractions, so that rows hold at the point exactly: with
+            # decimals a row of 1e-4 and one of 1e4 on the same column made
+            # a problem feasible only within the checks' tolerance (HiGHS:
+            # infeasible, seed 11002174)
+            return (g.choice([-1, 1]) * g.randint(1, 9) *
+                    2.0 ** g.randint(-13, 13))
         return float(g.choice([-5, -3, -2, -1, 1, 2, 3, 5]))
 
     A, rlo, rhi = [], [], []
