@@ -266,6 +266,10 @@ def highs_run(p, costs, presolve):
     integrality[n - p["nint"]:] = 1
     cons = [LinearConstraint(A, p["rlo"], p["rhi"])] if m else []
     options = {"presolve": presolve}
+    if "style" in p and p["nint"]:
+        # HiGHS stops a search within 1e-4 of the best by default: 2 short
+        # of -684967 on seed 11004038 of the values up to 1e6
+        options["mip_rel_gap"] = 0.0
     if p["nint"]:
         r = milp(c, integrality=integrality, constraints=cons,
                  bounds=(np.array(p["lo"]), np.array(p["hi"])),
