@@ -1040,6 +1040,38 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
   return r;
 }
 
+// Whether p has a point whose integer columns are the nearest integers
+// (within their bounds) to those of a point of the relaxation, the other
+// columns found by the checked simplex routes with those fixed.  The
+// search's own first linear program may call a problem with values near
+// 1e9 infeasible that the simplex routes here solve (a random problem of
+// difftest.py, seed 11004897 of --extra: "Problem is infeasible" at 0
+// nodes, with and without preprocessing, where any integer point of its
+// free column holds; with the costs the simplex routes fail on it too).
+bool rounded_point_holds(const nl_problem& p, const columns& c,
+                         const solve_options& o) {
+  int n = p.h.n_var, first_int = n - p.h.nbv - p.h.niv;
+  nl_problem q = p;
+  q.h.n_obj = 0;
+  columns z = c;
+  z.obj.assign(z.obj.size(), 0.);
+  solve_outcome any = solve_lp(q, z, o);
+  if (any.code != SOLVED || int(any.x.size()) != n || got_interrupt)
+    return false;
+  for (int j = first_int; j < n; ++j) {
+    double v = std::round(any.x[j]);
+    v = std::max(v, std::ceil(p.var_lo[j]));
+    v = std::min(v, std::floor(p.var_hi[j]));
+    if (v < p.var_lo[j] || v > p.var_hi[j]) return false;
+    q.var_lo[j] = q.var_hi[j] = v;
+  }
+  columns zf = column_form(q);
+  zf.obj.assign(zf.obj.size(), 0.);
+  solve_outcome fixed = solve_lp(q, zf, o);
+  return fixed.code == SOLVED && int(fixed.x.size()) == n &&
+         point_holds(p, fixed.x.data(), true);
+}
+
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
                         const solve_options& o) {
   solve_outcome r = checked_search(p, c, o);
@@ -1048,7 +1080,14 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   quiet.outlev = 0;
   double bound;
   int relaxed = relaxation(p, c, quiet, bound);
-  if (r.code == INFEASIBLE && relaxed != UNBOUNDED) return r;
+  if (r.code == INFEASIBLE && relaxed != UNBOUNDED) {
+    if (relaxed != INFEASIBLE && !got_interrupt &&
+        rounded_point_holds(p, c, quiet))
+      set_outcome(r, FAILED,
+                  "the branch-and-cut library calls the problem infeasible, "
+                  "a point of it holds");
+    return r;
+  }
   // An unbounded problem has an unbounded relaxation; the search calls
   // problems with huge values unbounded (2e12 for an integer column).
   if (r.code == UNBOUNDED && relaxed == INFEASIBLE) {
@@ -1067,7 +1106,8 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   q.h.n_obj = 0;
   // (a search that fails here leaves the library's verdict standing)
   int found = checked_search(q, z, quiet).code;
-  if (found == SOLVED)
+  if (found == SOLVED ||
+      (found == INFEASIBLE && rounded_point_holds(p, c, quiet)))
     set_outcome(r, UNBOUNDED, "unbounded problem");
   else if (found == INFEASIBLE)
     set_outcome(r, INFEASIBLE, "infeasible problem");

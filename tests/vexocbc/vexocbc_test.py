@@ -199,6 +199,12 @@ def test_outcomes():
          "infinite to the libraries, leave the problem undecided", False),
         ("lp_huge_unbounded", 300, 0, "vexocbc 1.0: unbounded problem",
          False),
+        # unbounded (its one integer column free of the rows), with values
+        # near 1e9: the search's first linear program calls it infeasible
+        # and the simplex routes fail on its relaxation, but a point holds
+        # (difftest.py --extra, seed 11004897)
+        ("mip_root_infeasible", 501, 0, "vexocbc 1.0: the branch-and-cut "
+         "library calls the problem infeasible, a point of it holds", False),
         # bounded (z <= 2e12), which the search calls unbounded
         ("mip_huge_values", 501, 0, "vexocbc 1.0: the branch-and-cut library "
          "calls the problem unbounded, its relaxation is not", False),
