@@ -341,30 +341,37 @@ def highs(p):
         return OPTIMAL, None
     if has_ray(p):
         return UNBOUNDED, None
-    best = None
+    found = [highs_run(p, True, presolve)[1:] for presolve in (True, False)]
+    found = [(obj, x) for obj, x in found if x is not None]
+    if "style" in p:
+        # Of the extra problems' points those that hold to 1e-9 of each
+        # row's own size are taken first: on seed 11003239 a point 1.5e-8
+        # off an equation of coefficient 0.002 (within TOL of 1) moved
+        # another column by 7e-5 and the objective from 27 to 27.0047.
+        exact = [(obj, x) for obj, x in found
+                 if holds(p, x, tol=1e-9, floor=0.0)]
+        found = exact or found
     k = -1.0 if p["sense"] else 1.0
-    for presolve in (True, False):
-        _, obj, x = highs_run(p, True, presolve)
-        if x is not None and (best is None or k * obj < k * best):
-            best = obj
-    return (OPTIMAL, best) if best is not None else ("undecided", None)
+    best = min((k * obj for obj, _ in found), default=None)
+    return (OPTIMAL, k * best) if best is not None else ("undecided", None)
 
 
-def holds(p, x):
-    """Whether x satisfies every bound, row and integrality of p."""
+def holds(p, x, tol=TOL, floor=1.0):
+    """Whether x satisfies every bound, row and integrality of p, each
+    within tol of its size (at least floor)."""
     n = len(p["lo"])
     if len(x) != n:
         return False
     for j in range(n):
-        if x[j] < p["lo"][j] - TOL * max(1, abs(p["lo"][j])) or \
-           x[j] > p["hi"][j] + TOL * max(1, abs(p["hi"][j])):
+        if x[j] < p["lo"][j] - tol * max(floor, abs(p["lo"][j])) or \
+           x[j] > p["hi"][j] + tol * max(floor, abs(p["hi"][j])):
             return False
-        if j >= n - p["nint"] and abs(x[j] - round(x[j])) > TOL:
+        if j >= n - p["nint"] and abs(x[j] - round(x[j])) > tol:
             return False
     for r, a, b in zip(p["A"], p["rlo"], p["rhi"]):
         act = sum(v * x[j] for j, v in r.items())
-        size = max(1, sum(abs(v * x[j]) for j, v in r.items()))
-        if act < a - TOL * size or act > b + TOL * size:
+        size = max(floor, sum(abs(v * x[j]) for j, v in r.items()))
+        if act < a - tol * size or act > b + tol * size:
             return False
     return True
 
