@@ -119,7 +119,7 @@ def generate_extra(seed):
     equations only, as many as columns or more; empty rows and columns;
     columns that repeat another's coefficients; problems where every
     column is fixed, by its bounds or by a one-term equation; coefficients
-    from 1e-4 to 1e5 in one row."""
+    from 1e-2 to 1e3 in one row."""
     g = random.Random(seed)
     style = g.choice(STYLES)
     n = g.randint(1, 12)
@@ -157,8 +157,10 @@ def generate_extra(seed):
             # decimals a row of 1e-4 and one of 1e4 on the same column made
             # a problem feasible only within the checks' tolerance (HiGHS:
             # infeasible, seed 11002174)
+            # (from 2^-13 to 2^13 the optimum moved by more than the
+            # check's tolerance when a point broke a bound by 1e-10)
             return (g.choice([-1, 1]) * g.randint(1, 9) *
-                    2.0 ** g.randint(-13, 13))
+                    2.0 ** g.randint(-6, 6))
         return float(g.choice([-5, -3, -2, -1, 1, 2, 3, 5]))
 
     A, rlo, rhi = [], [], []
@@ -344,12 +346,12 @@ def highs(p):
     found = [highs_run(p, True, presolve)[1:] for presolve in (True, False)]
     found = [(obj, x) for obj, x in found if x is not None]
     if "style" in p:
-        # Of the extra problems' points those that hold to 1e-9 of each
+        # Of the extra problems' points those that hold to 1e-12 of each
         # row's own size are taken first: on seed 11003239 a point 1.5e-8
         # off an equation of coefficient 0.002 (within TOL of 1) moved
         # another column by 7e-5 and the objective from 27 to 27.0047.
         exact = [(obj, x) for obj, x in found
-                 if holds(p, x, tol=1e-9, floor=0.0)]
+                 if holds(p, x, tol=1e-12, floor=0.0)]
         found = exact or found
     k = -1.0 if p["sense"] else 1.0
     best = min((k * obj for obj, _ in found), default=None)
