@@ -636,11 +636,13 @@ class stop_on_interrupt : public CbcEventHandler {
 int no_callback(CbcModel*, int) { return 0; }
 
 // How a search runs: with the library's integer preprocessing (its
-// default) or without; with a cutoff (NAN: none), in the library's
+// default) or without, and likewise the simplex library's presolve of its
+// linear programs; with a cutoff (NAN: none), in the library's
 // minimising terms, that only a better point passes; with a time budget
 // of its own (0: the options' limit alone).
 struct search_mode {
   bool preprocess = true;
+  bool presolve = true;
   double cutoff = NAN;
   double seconds = 0;
 };
@@ -701,6 +703,10 @@ solve_outcome search_here(const nl_problem& p, const columns& c,
   if (o.threads > 0) word("-threads", o.threads);
   if (!mode.preprocess) {
     words.push_back("-preprocess");
+    words.push_back("off");
+  }
+  if (!mode.presolve) {
+    words.push_back("-presolve");
     words.push_back("off");
   }
   if (!std::isnan(mode.cutoff)) word("-cutoff", mode.cutoff);
@@ -1047,7 +1053,9 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
 // 1e9 infeasible that the simplex routes here solve (a random problem of
 // difftest.py, seed 11004897 of --extra: "Problem is infeasible" at 0
 // nodes, with and without preprocessing, where any integer point of its
-// free column holds; with the costs the simplex routes fail on it too).
+// free column holds; with the costs the simplex routes fail on it too;
+// seed 11009551 is solved by a search without the presolve of the simplex
+// library).
 bool rounded_point_holds(const nl_problem& p, const columns& c,
                          const solve_options& o) {
   int n = p.h.n_var, first_int = n - p.h.nbv - p.h.niv;
@@ -1081,11 +1089,21 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   double bound;
   int relaxed = relaxation(p, c, quiet, bound);
   if (r.code == INFEASIBLE && relaxed != UNBOUNDED) {
-    if (relaxed != INFEASIBLE && !got_interrupt &&
-        rounded_point_holds(p, c, quiet))
-      set_outcome(r, FAILED,
-                  "the branch-and-cut library calls the problem infeasible, "
-                  "a point of it holds");
+    if (relaxed == INFEASIBLE || got_interrupt ||
+        !rounded_point_holds(p, c, quiet))
+      return r;
+    // The verdict is wrong: a search without the presolve of its linear
+    // programs (nor preprocessing) has found the optimum where it failed.
+    search_mode plain;
+    plain.preprocess = plain.presolve = false;
+    solve_outcome again = search(p, c, o, plain);
+    if (again.code == SOLVED && !got_interrupt) {
+      polish(p, c, o, again);
+      return again;
+    }
+    set_outcome(r, FAILED,
+                "the branch-and-cut library calls the problem infeasible, "
+                "a point of it holds");
     return r;
   }
   // An unbounded problem has an unbounded relaxation; the search calls

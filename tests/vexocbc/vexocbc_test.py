@@ -158,6 +158,13 @@ def test_mip():
         r = Run("mip_crunch_assert", form)
         check(r.sol["code"] == 0 and close(r.objective(), 30),
               "mip_crunch_assert: %s %r" % (r.sol, r.err))
+        # values near 1e9: the search's first linear program calls it
+        # infeasible; without the simplex library's presolve the search
+        # finds the optimum (HiGHS's too; difftest.py --extra, seed
+        # 11009551)
+        r = Run("mip_root_presolve", form)
+        check(r.sol["code"] == 0 and close(r.objective(), 2217810678),
+              "mip_root_presolve: %s %r" % (r.sol, r.err))
 
 
 def test_outcomes():
