@@ -110,7 +110,43 @@ def generate(seed):
             "nint": nint, "nbv": nbv}
 
 
-STYLES = ("bigint", "equalities", "empty", "duplicates", "fixed", "scaled")
+STYLES = ("bigint", "equalities", "empty", "duplicates", "fixed", "scaled",
+          "pairs")
+
+
+def generate_pairs(g):
+    """A few central columns and over a thousand free columns, each in one
+    equation with a central column (vexocbc substitutes those out from
+    1024 on), some of them in a few other rows too."""
+    k = g.randint(1, 3)
+    pairs = g.randint(1024, 1400)
+    n = k + pairs
+    x0 = [float(g.randint(-4, 4)) for _ in range(n)]
+    lo = [x0[j] - g.randint(0, 4) if g.random() < 0.8 else -INF
+          for j in range(k)] + [-INF] * pairs
+    hi = [x0[j] + g.randint(0, 4) if g.random() < 0.8 else INF
+          for j in range(k)] + [INF] * pairs
+    A, rlo, rhi = [], [], []
+
+    def row(r, kind):
+        act = sum(a * x0[j] for j, a in r.items())
+        s1, s2 = g.randint(0, 5), g.randint(0, 5)
+        A.append(r)
+        rlo.append({"eq": act, "le": -INF, "ge": act - s1}[kind])
+        rhi.append({"eq": act, "le": act + s2, "ge": INF}[kind])
+
+    for j in range(k, n):
+        row({j: float(g.choice([-2, -1, 1, 3])),
+             g.randrange(k): float(g.choice([-1, 1, 2]))}, "eq")
+    for _ in range(g.randint(1, 5)):
+        cols = g.sample(range(n), g.randint(2, 40))
+        row({j: float(g.choice([-1, 1, 2])) for j in cols},
+            g.choice(["eq", "le", "ge"]))
+    c = [float(g.randint(-3, 3)) if g.random() < 0.3 else 0.0
+         for _ in range(n)] if g.random() < 0.9 else None
+    return {"A": A, "rlo": rlo, "rhi": rhi, "lo": lo, "hi": hi, "c": c,
+            "sense": g.randint(0, 1), "const": 0.0, "nint": 0, "nbv": 0,
+            "style": "pairs"}
 
 
 def generate_extra(seed):
@@ -119,9 +155,12 @@ def generate_extra(seed):
     equations only, as many as columns or more; empty rows and columns;
     columns that repeat another's coefficients; problems where every
     column is fixed, by its bounds or by a one-term equation; coefficients
-    from 1e-2 to 1e3 in one row."""
+    from 1e-2 to 1e3 in one row; over a thousand free columns in two-term
+    equations (generate_pairs)."""
     g = random.Random(seed)
     style = g.choice(STYLES)
+    if style == "pairs":
+        return generate_pairs(g)
     n = g.randint(1, 12)
     m = g.randint(1, 12)
     nint = 0
