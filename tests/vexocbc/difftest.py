@@ -417,6 +417,46 @@ def holds(p, x, tol=TOL, floor=1.0):
     return True
 
 
+def duals_prove(p, x, y):
+    """Whether the row prices y (d(objective)/d(row bound), as vexocbc
+    writes them) prove x optimal for the linear program p: each price and
+    each reduced cost has the sign its active bound allows, within TOL of
+    the sizes involved.  The words of a failure, or None."""
+    k = -1.0 if p["sense"] else 1.0
+    n = len(p["lo"])
+    if len(y) != len(p["A"]):
+        return "%d row prices for %d rows" % (len(y), len(p["A"]))
+    reduced = [k * (p["c"][j] if p["c"] else 0.0) for j in range(n)]
+    size = [abs(v) for v in reduced]
+    for i, r in enumerate(p["A"]):
+        for j, a in r.items():
+            reduced[j] -= k * y[i] * a
+            size[j] += abs(y[i] * a)
+
+    def at(v, b, scale):
+        return abs(v - b) <= TOL * max(1.0, abs(b), scale)
+
+    def allowed(price, v, lo, hi, scale, tol):
+        # positive only at lo, negative only at hi (minimising terms)
+        if price > tol and not at(v, lo, scale):
+            return False
+        return not (price < -tol and not at(v, hi, scale))
+
+    for i, r in enumerate(p["A"]):
+        act = sum(a * x[j] for j, a in r.items())
+        scale = sum(abs(a * x[j]) for j, a in r.items())
+        if not allowed(k * y[i], act, p["rlo"][i], p["rhi"][i], scale,
+                       TOL * max(1.0, abs(y[i]))):
+            return "row %d: price %r at %r in [%r, %r]" % (
+                i, y[i], act, p["rlo"][i], p["rhi"][i])
+    for j in range(n):
+        if not allowed(reduced[j], x[j], p["lo"][j], p["hi"][j], 0.0,
+                       TOL * max(1.0, size[j])):
+            return "column %d: reduced cost %r at %r in [%r, %r]" % (
+                j, k * reduced[j], x[j], p["lo"][j], p["hi"][j])
+    return None
+
+
 CODES = {0: OPTIMAL, 200: INFEASIBLE, 300: UNBOUNDED}
 
 
@@ -454,6 +494,8 @@ def check(args, conn=None):
             mine = sum(a * v for a, v in zip(p["c"], sol["x"])) + p["const"]
             if abs(mine - obj) > TOL * max(1, abs(mine), abs(obj)):
                 why = "objective %.17g, HiGHS %.17g" % (mine, obj)
+            elif not p["nint"] and p["A"]:
+                why = duals_prove(p, sol["x"], sol["y"])
     if why is None:
         os.remove(stub + ".nl")
         os.remove(stub + ".sol")
