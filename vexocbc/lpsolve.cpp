@@ -1097,7 +1097,8 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
     search_mode plain;
     plain.preprocess = plain.presolve = false;
     solve_outcome again = search(p, c, o, plain);
-    if (again.code == SOLVED && !got_interrupt) {
+    if (got_interrupt) return again;
+    if (again.code == SOLVED) {
       polish(p, c, o, again);
       return again;
     }
