@@ -14,7 +14,8 @@ With --extra the problems come from generate_extra (its STYLES) instead.
 
 Exit code 1 when any problem disagrees; each disagreement is printed with
 its seed, and its problem file is kept under the folder printed.  A seed
-whose oracle crashes, hangs or outgrows its memory has no verdict: it is
+whose oracle crashes, hangs or outgrows its memory, or calls infeasible a
+problem that vexocbc's point satisfies exactly, has no verdict: it is
 printed as skipped and does not fail the run.
 """
 import math
@@ -460,6 +461,10 @@ def duals_prove(p, x, y):
 CODES = {0: OPTIMAL, 200: INFEASIBLE, 300: UNBOUNDED}
 
 
+class OracleWrong(Exception):
+    """The oracle's verdict is refuted: the seed has none."""
+
+
 def check(args, conn=None):
     """Runs one seed; returns None or the disagreement in words.  Before it
     asks the oracle it tells the parent through conn, which times the
@@ -485,6 +490,12 @@ def check(args, conn=None):
         conn.send(("oracle", seed))
     want, obj = oracle(p)
     why = None
+    if got == OPTIMAL and want == INFEASIBLE and \
+            holds(p, sol["x"], tol=1e-12, floor=0.0):
+        # a point that holds exactly refutes the oracle (seed 13000343 of
+        # --extra, integers near 1e6)
+        raise OracleWrong("seed %d: HiGHS calls infeasible a problem that "
+                          "vexocbc's point satisfies; no verdict" % seed)
     if got != want:
         why = "verdict %s, HiGHS %s" % (got, want)
     elif got == OPTIMAL:
@@ -535,6 +546,8 @@ def serve(conn):
             return
         try:
             conn.send(("done", check(job, conn)))
+        except OracleWrong as e:
+            conn.send(("skip", str(e)))
         except MemoryError:  # only the oracle runs under the cap
             conn.send(("skip", "seed %d: the oracle outgrew %d GiB; "
                        "no verdict" % (job[1], ORACLE_BYTES >> 30)))
