@@ -1,5 +1,7 @@
-// What the problem writers of solver/ share: the walk over the column
-// lists that both the nl Jacobian and the MPS columns are made from.
+// What the files of solver/ share: the walk over the column lists that
+// both the nl Jacobian and the MPS columns are made from, and the place
+// of a problem's suffix values that the nl writer and the solution reader
+// both use.
 #ifndef VEXO_SOLVER_INTERNAL_H
 #define VEXO_SOLVER_INTERNAL_H
 
@@ -11,6 +13,12 @@
 #include "instance/instance.h"
 
 namespace vexo {
+
+// The place of problem p's suffix values in its data index, where let,
+// the suffix initialisation of its declaration and the evaluator keep them
+// (an indexed p: its current member's; -1 when it is not the current
+// problem).  With add a missing place is made, else -1 is returned.
+int32_t prob_suffix_member(problem* p, bool add);
 
 // The slot of each row (constraints, then objectives), -1 for a row not
 // sent: a block of class *k.  Slots number the sent rows as the nl

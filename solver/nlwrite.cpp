@@ -8,9 +8,11 @@
 #include <limits>
 #include <vector>
 
+#include "data/data.h"
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
+#include "instance/problem.h"
 #include "presolve/presolve.h"
 #include "session/session.h"
 #include "solver/auxfiles.h"
@@ -1196,6 +1198,34 @@ static int random_positions(const AC* ac, int32_t* pos, int32_t* iv,
   return n;
 }
 
+// The S segments of the problem collected (class 3): its IN suffixes with
+// a nonzero value, by suffix number, each a segment of one row.
+static void prob_suffix_segs(nlfile* f, AC* ac, bool text) {
+  problem* p = ac->prob_link;
+  int32_t m = p ? prob_suffix_member(p, false) : -1;
+  if (m < 0) return;
+  std::vector<const sufvals*> held;
+  for (auto* v = static_cast<const sufvals*>(p->sufv); v; v = v->next)
+    held.push_back(v);
+  std::sort(held.begin(), held.end(),
+            [](const sufvals* a, const sufvals* b) {
+              return a->sufnum < b->sufnum;
+            });
+  for (const sufvals* v : held) {
+    suffix* s = suf_bynum(v->sufnum);
+    double x = v->v && m < p->nvals ? v->v[m] : 0;
+    if (!s || !(s->direction & SUF_IN) || x == 0) continue;
+    bool whole = suf_int(x);
+    write_item(f, "S%d %d %s\n", whole ? 3 : 7, 1, s->name->name);
+    if (whole)
+      write_item(f, "%d %d\n", 0, int(x));
+    else if (text)
+      write_item(f, "%d %g\n", 0, x);
+    else
+      write_item(f, "%d %g", 0, x);
+  }
+}
+
 // The S segments of the suffixes that the declarations sent in each class
 // hold values of (the membership blocks sufcheck builds).
 static void suffix_segs(nlfile* f, AC* ac, bool text) {
@@ -1240,6 +1270,7 @@ static void suffix_segs(nlfile* f, AC* ac, bool text) {
       del_mblk(kb, rv ? static_cast<void*>(rv) : iv);
     }
   }
+  prob_suffix_segs(f, ac, text);
   sos_segs(f, ac, text);
 }
 

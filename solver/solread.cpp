@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "data/data.h"
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
@@ -16,11 +17,21 @@
 #include "presolve/presolve.h"
 #include "session/cmdfiles.h"
 #include "session/session.h"
+#include "solver/internal.h"
 #include "solver/nlwrite.h"
 #include "solver/solve.h"
 #include "support/support.h"
 
 namespace vexo {
+
+int32_t prob_suffix_member(problem* p, bool add) {
+  if (p->kind == DK_PROBI) {
+    if (p != cur_prob || !cur_prob_sub || !p->dindex) return -1;
+    int32_t m = int32_t(set_lookup(p->dindex, cur_prob_sub));
+    return m >= 0 || !add ? m : val_add(p, cur_prob_sub);
+  }
+  return p->nvals ? 0 : add ? val_add(p, nullptr) : -1;
+}
 
 namespace {
 
@@ -130,10 +141,19 @@ double round_value(double x) {
   return Strtod(soln_info.fmt(x, soln_info.active, nullptr), nullptr);
 }
 
-// Declares the suffixes of the file that are not declared, checks their
-// names, and stores their values: every entity of the kind sent takes the
-// value of its row, 0 where the file has none.  *status is set when the
-// status suffix was stored.
+// Stores v as problem p's value of suffix x (see prob_suffix_member).
+void put_prob_suffix(problem* p, suffix* x, double v) {
+  int32_t m = prob_suffix_member(p, true);
+  if (m < 0) return;
+  double* cell = static_cast<double*>(val_cell(p, TK_SUFFIX0 + x->classnum, m));
+  if (std::memcmp(cell, &v, sizeof v) == 0) return;
+  *cell = v;
+  if (sufvals* sv = sufv_find(p, x->classnum)) {
+    sv->changed = nextgenlev;
+    sv->checked = 0;
+  }
+}
+
 void sufput(const sol_suffix& s, int* ndecl, AC* ac, bool* status) {
   if (s.bad_name) {
     error(0, "Invalid suffix name \"%.*s\"", int(s.name.size()),
@@ -163,12 +183,11 @@ void sufput(const sol_suffix& s, int* ndecl, AC* ac, bool* status) {
   }
   int k = s.kind & 3;
   if (k == 3) {
-    // The problem collected holds the one value (slot 0).
+    // The problem collected has the one value (row 0).
     double v = 0;
-    for (const auto& [i, x] : s.rows)
-      if (i == 0) v = x;
-    if (ac->prob_link && suf_store(ac->prob_link))
-      suf_put(ac->prob_link, x, 0, v, ac);
+    for (const auto& [i, y] : s.rows)
+      if (i == 0) v = y;
+    if (ac->prob_link) put_prob_suffix(ac->prob_link, x, v);
     return;
   }
   int32_t n = sizeval(ac, k);

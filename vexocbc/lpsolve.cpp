@@ -638,11 +638,13 @@ class stop_on_interrupt : public CbcEventHandler {
 int no_callback(CbcModel*, int) { return 0; }
 
 // How a search runs: with the library's integer preprocessing (its
-// default) or without; with a cutoff (NAN: none), in the library's
+// default) or without, and likewise the simplex library's presolve of its
+// linear programs; with a cutoff (NAN: none), in the library's
 // minimising terms, that only a better point passes; with a time budget
 // of its own (0: the options' limit alone).
 struct search_mode {
   bool preprocess = true;
+  bool presolve = true;
   double cutoff = NAN;
   double seconds = 0;
 };
@@ -703,6 +705,10 @@ solve_outcome search_here(const nl_problem& p, const columns& c,
   if (o.threads > 0) word("-threads", o.threads);
   if (!mode.preprocess) {
     words.push_back("-preprocess");
+    words.push_back("off");
+  }
+  if (!mode.presolve) {
+    words.push_back("-presolve");
     words.push_back("off");
   }
   if (!std::isnan(mode.cutoff)) word("-cutoff", mode.cutoff);
@@ -978,9 +984,11 @@ solve_outcome after_death(const nl_problem& p, const columns& c,
 //   (mip_unbounded) and "unbounded" for an infeasible one
 //   (mip_infeasible_open): a search for any point (every cost zero)
 //   decides, for a problem with rational data that has an integer point
-//   and an unbounded relaxation is unbounded.
-solve_outcome checked_search(const nl_problem& p, const columns& c,
-                             const solve_options& o) {
+//   and an unbounded relaxation is unbounded (and checked_search applies
+//   the same rule to a finite optimum).
+// The relaxation's verdict goes to relaxed when it was asked for.
+solve_outcome netted_search(const nl_problem& p, const columns& c,
+                            const solve_options& o, int& relaxed) {
   double started = cpu_seconds();
   solve_outcome r = search(p, c, o, {});
   if (r.code == FAILED && r.what == SEARCH_DIED && !got_interrupt)
@@ -997,7 +1005,9 @@ solve_outcome checked_search(const nl_problem& p, const columns& c,
   polish(p, c, o, r);
   double bound, found = min_objective(p, r.x);
   double tol = 1e-9 * std::max(1.0, std::fabs(found));
-  if (relaxation(p, c, o, bound) == SOLVED && bound >= found - tol) return r;
+  relaxed = relaxation(p, c, o, bound);
+  if ((relaxed == SOLVED && bound >= found - tol) || relaxed == UNBOUNDED)
+    return r;  // (unbounded: see checked_search)
   search_mode plain;
   plain.preprocess = false;
   plain.cutoff = found - std::max(tol, 1e-7);
@@ -1054,6 +1064,59 @@ bool integer_row_impossible(const nl_problem& p) {
   return false;
 }
 
+// The search with its nets, and one more for every route: a point that
+// holds and an unbounded relaxation make an unbounded problem (rational
+// data), whatever finite "optimum" the search ended at
+// (mip_unbounded_point: called infeasible with preprocessing, then
+// "optimal" at objective 2.9e16 without).
+solve_outcome checked_search(const nl_problem& p, const columns& c,
+                             const solve_options& o) {
+  int relaxed = -1;
+  solve_outcome r = netted_search(p, c, o, relaxed);
+  if (r.code != SOLVED || !p.h.n_obj || got_interrupt) return r;
+  double bound;
+  if (relaxed < 0) relaxed = relaxation(p, c, o, bound);
+  if (relaxed == UNBOUNDED) {
+    set_outcome(r, UNBOUNDED, "unbounded problem");
+    r.x.clear();
+  }
+  return r;
+}
+
+// Whether p has a point whose integer columns are the nearest integers
+// (within their bounds) to those of a point of the relaxation, the other
+// columns found by the checked simplex routes with those fixed.  The
+// search's own first linear program may call a problem with values near
+// 1e9 infeasible that the simplex routes here solve (a random problem of
+// difftest.py, seed 11004897 of --extra: "Problem is infeasible" at 0
+// nodes, with and without preprocessing, where any integer point of its
+// free column holds; with the costs the simplex routes fail on it too;
+// seed 11009551 is solved by a search without the presolve of the simplex
+// library).
+bool rounded_point_holds(const nl_problem& p, const columns& c,
+                         const solve_options& o) {
+  int n = p.h.n_var, first_int = n - p.h.nbv - p.h.niv;
+  nl_problem q = p;
+  q.h.n_obj = 0;
+  columns z = c;
+  z.obj.assign(z.obj.size(), 0.);
+  solve_outcome any = solve_lp(q, z, o);
+  if (any.code != SOLVED || int(any.x.size()) != n || got_interrupt)
+    return false;
+  for (int j = first_int; j < n; ++j) {
+    double v = std::round(any.x[j]);
+    v = std::max(v, std::ceil(p.var_lo[j]));
+    v = std::min(v, std::floor(p.var_hi[j]));
+    if (v < p.var_lo[j] || v > p.var_hi[j]) return false;
+    q.var_lo[j] = q.var_hi[j] = v;
+  }
+  columns zf = column_form(q);
+  zf.obj.assign(zf.obj.size(), 0.);
+  solve_outcome fixed = solve_lp(q, zf, o);
+  return fixed.code == SOLVED && int(fixed.x.size()) == n &&
+         point_holds(p, fixed.x.data(), true);
+}
+
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
                         const solve_options& o) {
   solve_outcome r;
@@ -1067,7 +1130,25 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   quiet.outlev = 0;
   double bound;
   int relaxed = relaxation(p, c, quiet, bound);
-  if (r.code == INFEASIBLE && relaxed != UNBOUNDED) return r;
+  if (r.code == INFEASIBLE && relaxed != UNBOUNDED) {
+    if (relaxed == INFEASIBLE || got_interrupt ||
+        !rounded_point_holds(p, c, quiet))
+      return r;
+    // The verdict is wrong: a search without the presolve of its linear
+    // programs (nor preprocessing) has found the optimum where it failed.
+    search_mode plain;
+    plain.preprocess = plain.presolve = false;
+    solve_outcome again = search(p, c, o, plain);
+    if (got_interrupt) return again;
+    if (again.code == SOLVED) {
+      polish(p, c, o, again);
+      return again;
+    }
+    set_outcome(r, FAILED,
+                "the branch-and-cut library calls the problem infeasible, "
+                "a point of it holds");
+    return r;
+  }
   // An unbounded problem has an unbounded relaxation; the search calls
   // problems with huge values unbounded (2e12 for an integer column).
   if (r.code == UNBOUNDED && relaxed == INFEASIBLE) {
@@ -1086,7 +1167,8 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   q.h.n_obj = 0;
   // (a search that fails here leaves the library's verdict standing)
   int found = checked_search(q, z, quiet).code;
-  if (found == SOLVED)
+  if (found == SOLVED ||
+      (found == INFEASIBLE && rounded_point_holds(p, c, quiet)))
     set_outcome(r, UNBOUNDED, "unbounded problem");
   else if (found == INFEASIBLE)
     set_outcome(r, INFEASIBLE, "infeasible problem");

@@ -158,6 +158,13 @@ def test_mip():
         r = Run("mip_crunch_assert", form)
         check(r.sol["code"] == 0 and close(r.objective(), 30),
               "mip_crunch_assert: %s %r" % (r.sol, r.err))
+        # values near 1e9: the search's first linear program calls it
+        # infeasible; without the simplex library's presolve the search
+        # finds the optimum (HiGHS's too; difftest.py --extra, seed
+        # 11009551)
+        r = Run("mip_root_presolve", form)
+        check(r.sol["code"] == 0 and close(r.objective(), 2217810678),
+              "mip_root_presolve: %s %r" % (r.sol, r.err))
 
 
 def test_outcomes():
@@ -180,6 +187,10 @@ def test_outcomes():
         # 2x + 2y = 1 over unbounded integers: no point, and the search
         # branched for ever
         ("mip_parity", 200, 0, "vexocbc 1.0: infeasible problem", False),
+        # the search ends "optimal" at a point of objective 2.9e16 (a
+        # random problem of difftest.py, seed 11002088)
+        ("mip_unbounded_point", 300, 0, "vexocbc 1.0: unbounded problem",
+         False),
         # and this one, infeasible with an unbounded relaxation, unbounded
         ("mip_infeasible_open", 200, 0, "vexocbc 1.0: infeasible problem",
          False),
@@ -198,6 +209,12 @@ def test_outcomes():
          "infinite to the libraries, leave the problem undecided", False),
         ("lp_huge_unbounded", 300, 0, "vexocbc 1.0: unbounded problem",
          False),
+        # unbounded (its one integer column free of the rows), with values
+        # near 1e9: the search's first linear program calls it infeasible
+        # and the simplex routes fail on its relaxation, but a point holds
+        # (difftest.py --extra, seed 11004897)
+        ("mip_root_infeasible", 501, 0, "vexocbc 1.0: the branch-and-cut "
+         "library calls the problem infeasible, a point of it holds", False),
         # bounded (z <= 2e12), which the search calls unbounded
         ("mip_huge_values", 501, 0, "vexocbc 1.0: the branch-and-cut library "
          "calls the problem unbounded, its relaxation is not", False),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/values.h"
 #include "instance/ac.h"
 #include "instance/problem.h"
 #include "instance/sufdecl.h"
@@ -305,10 +306,11 @@ TEST_F(ReadSoln, StatusCounterAndProblemSuffix) {
   EXPECT_EQ(num(status_solno), 2);
   suffix* ps = suff_named(Symbol("psuf", 1));
   ASSERT_NE(ps, nullptr) << r.out;
+  // Kept where let and the evaluator keep a problem's suffix values.
   ASSERT_NE(ac->prob_link, nullptr);
-  SufVal* v = sufval_of(ac->prob_link, ps->classnum);
+  sufvals* v = sufv_find(ac->prob_link, ps->classnum);
   ASSERT_NE(v, nullptr);
-  EXPECT_EQ(v->values[0], 2.5);
+  EXPECT_EQ(v->v[0], 2.5);
 }
 
 TEST_F(ReadSoln, EchoedOptionsDifferingFromTheWrittenOnes) {
