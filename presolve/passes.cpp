@@ -787,8 +787,7 @@ static void pass_loop(Presolve* P, int level) {
       // A row reported infeasible since it was queued (its last variables
       // fixed before the empty rows were settled) is not taken up again:
       // one report a row.
-      if (!(P->rstat[i] & RS_QUEUED) || (P->rstat[i] & RS_INFEASIBLE))
-        continue;
+      if (!(P->rstat[i] & RS_QUEUED) || (P->rstat[i] & RS_INFEASIBLE)) continue;
       if (P->nfree[i] <= 1)
         singleton(P, i);
       else

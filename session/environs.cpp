@@ -346,9 +346,8 @@ static envir** env_slot(expr* e, xenvir** x, symbol*** sub, Tuple tuple) {
 envir** env_ref(expr* e, xenvir** x, symbol*** sub, xrecomp* xr) {
   // The command cites the environment: its indexing is brought up to date
   // (with the subscript) before a new member is tested against it.
-  return env_slot(e, x, sub, [&](int n, symbol** t) {
-    cmd_tuple(e->R.e, t, n, xr);
-  });
+  return env_slot(e, x, sub,
+                  [&](int n, symbol** t) { cmd_tuple(e->R.e, t, n, xr); });
 }
 
 // ---------------------------------------------------------------------------
@@ -453,8 +452,8 @@ void cmd_tuple(expr* chain, symbol** tuple, int n, xrecomp* xr) {
   s.tuple(held.t, tuple, n);
 }
 
-envir** env_ref_in(expr* e, set_spec* ix, xnode* owner,
-                   symbol* const* bound, xenvir** x, symbol*** sub) {
+envir** env_ref_in(expr* e, set_spec* ix, xnode* owner, symbol* const* bound,
+                   xenvir** x, symbol*** sub) {
   return env_slot(e, x, sub, [&](int n, symbol** t) {
     if (!xcg(0)) bailout();
     // The subscript may use the dummies of ix: compiled within it, and

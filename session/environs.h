@@ -105,8 +105,8 @@ envir** env_ref(expr* e, xenvir** x, symbol*** sub, xrecomp* xr);
 // The same for the environment clause of a declaration indexed by ix
 // (owner): its subscript is compiled within ix and evaluated with ix's
 // dummies bound to the member tuple `bound`.
-envir** env_ref_in(expr* e, set_spec* ix, xnode* owner,
-                   symbol* const* bound, xenvir** x, symbol*** sub);
+envir** env_ref_in(expr* e, set_spec* ix, xnode* owner, symbol* const* bound,
+                   xenvir** x, symbol*** sub);
 // The symbols of the first n expressions of a subscript chain, compiled and
 // evaluated once at command level after what they cite is brought up to
 // date; the compilation is released into xr (null: a record of its own).

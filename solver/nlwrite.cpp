@@ -1207,10 +1207,9 @@ static void prob_suffix_segs(nlfile* f, AC* ac, bool text) {
   std::vector<const sufvals*> held;
   for (auto* v = static_cast<const sufvals*>(p->sufv); v; v = v->next)
     held.push_back(v);
-  std::sort(held.begin(), held.end(),
-            [](const sufvals* a, const sufvals* b) {
-              return a->sufnum < b->sufnum;
-            });
+  std::sort(held.begin(), held.end(), [](const sufvals* a, const sufvals* b) {
+    return a->sufnum < b->sufnum;
+  });
   for (const sufvals* v : held) {
     suffix* s = suf_bynum(v->sufnum);
     double x = v->v && m < p->nvals ? v->v[m] : 0;
