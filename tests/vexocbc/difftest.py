@@ -43,6 +43,14 @@ OPTIMAL, INFEASIBLE, UNBOUNDED = "optimal", "infeasible", "unbounded"
 TOL = 1e-6
 
 
+
+def row_bounds(g, act, kind):
+    """A row's bounds around its activity act at the chosen point: kind eq,
+    le, ge or range, with slacks drawn from g."""
+    s1, s2 = g.randint(0, 5), g.randint(0, 5)
+    return ({"eq": act, "le": -INF, "ge": act - s1, "range": act - s1}[kind],
+            {"eq": act, "le": act + s2, "ge": INF, "range": act + s2}[kind])
+
 def generate(seed):
     """A random problem as a dict: A (row dicts), c, sense, bounds, nint
     (the last nint columns integer, the first nbv of them binary)."""
@@ -97,12 +105,10 @@ def generate(seed):
             act += g.choice([-1, 1]) * g.randint(1, 9)
         kind = "eq" if free_style and g.random() < 0.6 else \
             g.choice(["eq", "le", "ge", "range", "le", "ge"])
-        s1, s2 = g.randint(0, 5), g.randint(0, 5)
+        lo_i, hi_i = row_bounds(g, act, kind)
         A.append(row)
-        rlo.append({"eq": act, "le": -INF, "ge": act - s1,
-                    "range": act - s1}[kind])
-        rhi.append({"eq": act, "le": act + s2, "ge": INF,
-                    "range": act + s2}[kind])
+        rlo.append(lo_i)
+        rhi.append(hi_i)
     has_obj = g.random() < (0.6 if free_style else 0.8)
     c = [float(g.randint(-5, 5)) if g.random() < 0.7 else 0.0
          for _ in range(n)] if has_obj else None
@@ -221,12 +227,10 @@ def generate_extra(seed):
             act += g.choice([-1, 1]) * g.randint(1, 9)
         kind = "eq" if style in ("equalities", "fixed") or not row and \
             g.random() < 0.5 else g.choice(["eq", "le", "ge", "range"])
-        s1, s2 = g.randint(0, 5), g.randint(0, 5)
+        lo_i, hi_i = row_bounds(g, act, kind)
         A.append(row)
-        rlo.append({"eq": act, "le": -INF, "ge": act - s1,
-                    "range": act - s1}[kind])
-        rhi.append({"eq": act, "le": act + s2, "ge": INF,
-                    "range": act + s2}[kind])
+        rlo.append(lo_i)
+        rhi.append(hi_i)
     if style == "duplicates" and n > 1:
         # column j takes the coefficients of column k (times one factor)
         for _ in range(g.randint(1, n // 2 + 1)):
