@@ -39,6 +39,17 @@ sufvals* sufv_find(const xnode2* d, int n) {
   return nullptr;
 }
 
+bool sufv_put(xnode2* d, int n, int32_t i, double x) {
+  double* cell = static_cast<double*>(val_cell(d, TK_SUFFIX0 + n, i));
+  if (std::memcmp(cell, &x, sizeof x) == 0) return false;
+  *cell = x;
+  if (sufvals* v = sufv_find(d, n)) {
+    v->changed = nextgenlev;
+    v->checked = 0;
+  }
+  return true;
+}
+
 int svupdate(symval* v, cstr* s, symbol* num) {
   if (s) {
     const char* t = s->text();

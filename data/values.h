@@ -74,6 +74,11 @@ size_t val_size(const xnode* d);
 bool val_symbolic(const xnode* d);
 // The suffix array of suffix number n of d, or null.
 sufvals* sufv_find(const xnode2* d, int n);
+// Stores x as member i's value of suffix n of d in d's own suffix array
+// (the values a problem keeps by its data index) and marks the array
+// changed, its checks due; false when the cell held x already, bit for
+// bit.
+bool sufv_put(xnode2* d, int n, int32_t i, double x);
 
 // Stores a symbolic value; returns 1 when the cell's value changed, 0 when
 // not.  Exactly one of s and num is given; the reference to s passes to the

@@ -55,12 +55,7 @@ void do_sufinit(xnode* d, int32_t member, expr* clauses, set_spec**,
     for (expr* a = clauses; a; a = a->next) {
       double x = sufinit_value(a, ctx);
       if (x == 0) continue;
-      suffix* s = static_cast<suffix*>(a->L.x);
-      *static_cast<double*>(val_cell(p, 3 + s->classnum, member)) = x;
-      if (sufvals* v = sufv_find(p, s->classnum)) {
-        v->changed = nextgenlev;
-        v->checked = 0;
-      }
+      sufv_put(p, static_cast<suffix*>(a->L.x)->classnum, member, x);
     }
     return;
   }

@@ -627,15 +627,7 @@ bool store_suffix(const suffix_slot& t, suffix* s, double x) {
     if (s == stage_suf) drop_to(stage::CHANGED);
     return true;
   }
-  double* cell =
-      static_cast<double*>(val_cell(t.d, 3 + s->classnum, t.member));
-  if (std::memcmp(cell, &x, sizeof x) == 0) return false;
-  *cell = x;
-  if (sufvals* v = sufv_find(t.d, s->classnum)) {
-    v->changed = nextgenlev;
-    v->checked = 0;
-  }
-  return true;
+  return sufv_put(t.d, s->classnum, t.member, x);
 }
 
 // let on a declared suffix of an entity (dotassign's node: L the suffix,

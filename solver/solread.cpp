@@ -145,13 +145,7 @@ double round_value(double x) {
 void put_prob_suffix(problem* p, suffix* x, double v) {
   int32_t m = prob_suffix_member(p, true);
   if (m < 0) return;
-  double* cell = static_cast<double*>(val_cell(p, TK_SUFFIX0 + x->classnum, m));
-  if (std::memcmp(cell, &v, sizeof v) == 0) return;
-  *cell = v;
-  if (sufvals* sv = sufv_find(p, x->classnum)) {
-    sv->changed = nextgenlev;
-    sv->checked = 0;
-  }
+  sufv_put(p, x->classnum, m, v);
 }
 
 void sufput(const sol_suffix& s, int* ndecl, AC* ac, bool* status) {
