@@ -879,11 +879,12 @@ static void deduced_conflict(Presolve* P, int32_t i, double a, double b) {
   P->rstat[i] |= RS_INFEASIBLE;
 }
 
-// The tolerances of the dual recovery for sides relaxed by ranges, before
-// any side is.
-static void ranges_start() {
+// The tolerances of the dual recovery for sides relaxed by ranges, as
+// they stand before any side is (relax_side narrows vb_Ltol and vb_Utol).
+static void ranges_tolerances() {
   vb_Ltol = negInfinity;
   vb_Utol = Infinity;
+  vb_tol = constraint_drop_tol;
 }
 
 static void ranges(Presolve* P) {
@@ -896,7 +897,7 @@ static void ranges(Presolve* P) {
   const row_counts ninflb = P->ninflb, ninfub = P->ninfub;
   const double *actlb = P->actlb, *actub = P->actub;
   const double *rlb = P->rlb, *rub = P->rub;
-  ranges_start();
+  ranges_tolerances();
   for (int32_t i = 0; i < P->ncons; ++i) {
     // A paired row's limits are its condition's: they stay.
     if ((rstat[i] & (RS_GONE | RS_INFEASIBLE | RS_COMPL)) ||
@@ -924,7 +925,6 @@ static void ranges(Presolve* P) {
         P->rlb2[i] <= negInfinity && P->rub2[i] >= Infinity)
       rowelim(P, i, 4);
   }
-  vb_tol = constraint_drop_tol;
 }
 
 // The counts of the rows' terms in variables not fixed, n, handed on to
@@ -1077,8 +1077,7 @@ void reduce(Presolve* P, int level, const int32_t* fixed, int32_t nfixed) {
   // without the set-up; the dual recovery's tolerances are left as ranges
   // leaves them when it relaxes no side.
   if (level > 0 && !nfixed && nothing_to_find(P)) {
-    ranges_start();
-    vb_tol = constraint_drop_tol;
+    ranges_tolerances();
     return;
   }
   reduce_start(P, &early, level > 0 && !P->cpair ? &close : nullptr);
