@@ -102,9 +102,11 @@ read_value read_next(bool sym) {
 
 void read_cmd(set_spec* ix, expr* items, redirect* r, xrecomp* xr) {
   tok_init();
-  if (r) read_file(r, xr);
+  // Under an indexing a computed file name is evaluated for each member.
+  bool each = dispfile_each(r, ix);
+  if (r && !each) read_file(r, xr);
   if (ix) {
-    let_read(ix, items, 1, xr);
+    let_read(ix, items, 1, xr, each ? r : nullptr);
   } else {
     for (expr* e = items; e; e = e->next) {
       if (e->L.ss)

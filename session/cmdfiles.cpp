@@ -393,8 +393,13 @@ static filestack* new_read_state(int fd, const char* name) {
   return rs;
 }
 
-void read_file(redirect* r, xrecomp* xr) {
-  cstr* cs = rdfname(&r->file, xr);
+void read_file(redirect* r, xrecomp* xr) { read_file1(rdfname(&r->file, xr)); }
+
+void read_file_member(redirect* r, TVA* t) {
+  read_file1(format_text(r->file, t));
+}
+
+void read_file1(cstr* cs) {
   symbol* sym;
   int i = pindex(cs->text(), &sym);
   zap_cstr(&cs);

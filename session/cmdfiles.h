@@ -178,6 +178,11 @@ FILE* disp0file(const char* name, int append, int* find);
 // nested too deeply") and the command aborted, as it is after "can't open
 // input file \"%s\"".
 void read_file(redirect* r, xrecomp* xr);
+// The same for a name computed under an indexing (compiled there by
+// dispfile_compile), evaluated in the member's context t.
+void read_file_member(redirect* r, TVA* t);
+// The same with the name evaluated; takes the name (released here).
+void read_file1(cstr* cs);
 // Ends the input of a `read` (include levels opened above it first): its
 // state is kept in its entry and the command's input is current again.
 // Nothing when no `read` reads.

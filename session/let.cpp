@@ -13,6 +13,7 @@
 #include "instance/instance.h"
 #include "instance/problem.h"
 #include "report/report.h"
+#include "session/cmdfiles.h"
 #include "session/cmdrec.h"
 #include "session/environs.h"
 #include "session/loop.h"
@@ -1043,19 +1044,30 @@ struct read_run {
 
 }  // namespace
 
-void let_read(set_spec* ix, expr* items, int all, xrecomp* xr) {
+void let_read(set_spec* ix, expr* items, int all, xrecomp* xr,
+              redirect* file) {
   std::vector<read_item> ts;
   read_items(items, all, ts);
   print_cmd_scope printing;
   if (process1(nullptr, sole_param(ts))) bailout();
+  // A computed file name may use the indexing's dummies: it is compiled
+  // inside the indexing and its file read from for each member, where the
+  // last read of it stopped.
+  bool each = dispfile_each(file, ix);
+  if (each && !xcg(0)) bailout();
   compile_start();
   if (ix) ss_setup(ix, nullptr);
+  if (each) dispfile_compile(file);
   read_compile(ts);
   if (ix) ss_teardown(ix);
   tva_hold h{compile_end(xr)};
   read_run r;
   r.top = &ts;
-  auto assign = [&](TVA* c) { r.run(ts, c); };
+  auto assign = [&](TVA* c) {
+    if (each) read_file_member(file, c);
+    r.run(ts, c);
+    if (each) read_end();
+  };
   assign_each(ix, h, r, assign);
 }
 

@@ -25,6 +25,7 @@ struct Outarg;
 struct cmd_fields;
 struct convar;
 struct expr;
+struct redirect;
 struct set_spec;
 struct symbol;
 struct suffix;
@@ -76,7 +77,10 @@ void let(set_spec* ix, expr* target, void* value, int is_set, xrecomp* xr);
 // left row's, or its right row's for .Rdual) or a declared suffix of an
 // entity (a number).  A target of another kind is "invalid read
 // item(s)"; errors abandon the command, what was assigned before stays.
-void let_read(set_spec* ix, expr* items, int all, xrecomp* xr);
+// file: the read's file when its name is to be evaluated for each member
+// of ix (dispfile_each), else null.
+void let_read(set_spec* ix, expr* items, int all, xrecomp* xr,
+              redirect* file = nullptr);
 // The member number of the subscript that the compiled look-up sub yields
 // for d (an indexed param or set), in context tva.  A subscript that is no
 // member yet must lie in d's indexing (else the bad-subscript error, which
