@@ -224,6 +224,11 @@ double co_val(constr* c, int32_t k, TVA* tva) {
 
 namespace {
 
+// The number of slots of d's generated members.
+int32_t slot_count(const convar* d) {
+  return d->gen.member_count * ((d->flags & CV_TWOSLOTS) ? 2 : 1);
+}
+
 // Whether slot s of d is outside the problem: d dropped or fixed as a
 // whole, or its member's status byte (the first slot's for two slots per
 // member) marked.
@@ -238,6 +243,8 @@ bool dropped(const convar* d, int32_t s) {
 int32_t con_row(constr* c, int32_t s, AC* ac) {
   cvgen& g = c->gen;
   if (!g.n_in_prob) return g.first_col + s;
+  // A member not generated (a condition left it out) has no row.
+  if (s >= slot_count(c)) return -1;
   if (!g.member_status) figalloc(c);
   int32_t m = (g.cmap ? g.cmap : make_cmap(c, ac))[s];
   if (m < 0) return -1;
@@ -251,8 +258,11 @@ double con_dual(constr* c, int32_t k, TVA* tva) {
   // were added, removed or renumbered since, the stored values serve,
   // which a solve filled and regeneration moved by subscript.
   if (c->gen.rows_moved) return member_value(c, k);
+  // A member without a row (one that always holds) keeps its stored
+  // value; one not generated has none.
   int32_t r = con_row(c, k, ac);
-  if (r < 0) bug("cmap botch in f_OPDUALSUB");
+  if (r < 0)
+    return k < slot_count(c) ? member_value(c, k) : 0;
   if (pipeline.need_fd && ac->con_pos && ac->con_pos[r] >= ac->n_con_sent)
     fixed_duals(ac);
   // A problem collected again since the solve keeps no duals: the stored
