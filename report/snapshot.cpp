@@ -14,6 +14,7 @@
 #include "report/prex.h"
 #include "report/prset.h"
 #include "session/cmdfiles.h"
+#include "session/environs.h"
 #include "session/session.h"
 #include "session/xref.h"
 #include "support/support.h"
@@ -75,6 +76,28 @@ void values_as_data(FILE* f, const convar* d) {
     ++i;
   }
   Fprintf(f, ";\n");
+}
+
+// Whether the options section names members of an indexed environment:
+// reading it back makes them again, which needs the data of their
+// indexing.
+bool env_members_written() {
+  const xclass_rec& envs = xclass[XC_ENVS];
+  for (int32_t i = 0; i < envs.n; ++i) {
+    auto* x = static_cast<const xenvir*>(envs.a[i]);
+    if (!x || x->kind != DK_ENVI || !x->members) continue;
+    for (setmem* m = x->members->first; m; m = snext(m))
+      if (m->ord >= 0 && x->slots[m->ord]) return true;
+  }
+  return false;
+}
+
+void data_section(FILE* f, const std::vector<xnode*>& ds, int bits) {
+  Fprintf(f, "###data-start\n");
+  in_snapshot = 3;
+  print_data_for_xnode_snapshot(ds, 1, (bits & 8) != 0);
+  in_snapshot = 1;
+  Fprintf(f, "###data-end\n\n");
 }
 
 bool is_complementarity(const xnode* d) {
@@ -223,19 +246,17 @@ void snapshot_cmd(int bits, redirect* r, xrecomp* xr) {
     fflush(f);
     return;
   }
+  // The data comes before the options when these make members of an
+  // indexed environment, else after the current problem.
+  bool data_first = (bits & 2) && (bits & 4) && env_members_written();
   if (bits & 1) print_model_snapshot(ds);
+  if (data_first) data_section(f, ds, bits);
   if (bits & 4) show_env_and_options_snapshot(f);
   Fprintf(f, "###current-problem/environment-start\n");
   curprob_cmd(r, xr);
   cur_environ(r, xr);
   Fprintf(f, "###current-problem/environment-end\n\n");
-  if (bits & 2) {
-    Fprintf(f, "###data-start\n");
-    in_snapshot = 3;
-    print_data_for_xnode_snapshot(ds, 1, (bits & 8) != 0);
-    in_snapshot = 1;
-    Fprintf(f, "###data-end\n\n");
-  }
+  if ((bits & 2) && !data_first) data_section(f, ds, bits);
   Fprintf(f, "###objectives-start\n");
   objshow(r, xr);
   Fprintf(f, "###objectives-end\n\n");
