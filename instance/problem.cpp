@@ -870,6 +870,10 @@ void no_prob_sub() {
   bailout();
 }
 
+bool in_current_problem(const convar* d) {
+  return !cur_pinfo || find_entry(cur_pinfo, d);
+}
+
 void get_prob() {
   if (pipeline.need_prob & NP_INDEXED) no_prob_sub();
   pipeline.need_prob = 0;

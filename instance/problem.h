@@ -162,6 +162,9 @@ symbol** probsub(problem* p, expr* sub, xrecomp* xr, symbol** tuple);
 // the declarations.  An indexed problem without a chosen member: "problem
 // %s[...] command needed" (no_prob_sub), the command is abandoned.
 void get_prob();
+// Whether d takes part in the current problem member as its membership
+// stands (every declaration while none is applied).
+bool in_current_problem(const convar* d);
 [[noreturn]] void no_prob_sub();
 // Indexed problem p lost the members flagged in removed (one byte per
 // member ordinal, n of them): the survivors' p_info are compacted in

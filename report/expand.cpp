@@ -698,12 +698,20 @@ bool fixed_member(const AC* ac, int32_t j) {
   return i >= 0 && i < d->gen.member_count && member_dropped(d, i);
 }
 
+// Whether column j is a member of a variable declared with its
+// definition (presolve may not have substituted it yet).
+bool defined_member(const AC* ac, int32_t j) {
+  auto* d = static_cast<const xnode*>(ac->var_names[j].decl());
+  return d && base_kind(d) == DK_VAR && static_cast<const var*>(d)->defcon;
+}
+
 void varexpand(const AC* ac, const std::vector<colent>& col_list, int32_t j) {
   Fprintf(cmd_out, "Coefficients of %s:", var_name(ac, j));
   if ((ac->var_status && (ac->var_status[j] & VS_LEFT_OUT) == VS_LEFT_OUT) ||
       fixed_member(ac, j))
     Fprintf(cmd_out, "  # Fixed.");
-  else if (ac->var_status && (ac->var_status[j] & DV_DEFINED))
+  else if ((ac->var_status && (ac->var_status[j] & DV_DEFINED)) ||
+           defined_member(ac, j))
     Fprintf(cmd_out, "  # Defined variable.");
   else if (!solver_view && presolve_removed_var(ac, j))
     Fprintf(cmd_out, "  # Eliminated by presolve.");
@@ -827,8 +835,23 @@ void rows_with_dropped(const AC* ac, const convar* d,
 
 // ---- Arguments --------------------------------------------------------------
 
+// Whether d is a scalar declaration whose condition ({if ...}) left it
+// ungenerated; then writes the line that says so.
+bool if_false(const xnode* d) {
+  if ((d->kind & 1) || !d->indexing) return false;
+  uint32_t k = base_kind(d);
+  if (k != DK_CON && k != DK_OBJ && k != DK_VAR) return false;
+  auto* c = static_cast<const convar*>(d);
+  if (c->ninst < 0 || c->gen.member_count > 0) return false;
+  Fprintf(cmd_out, "# \"{if false}\" prevents generating %s %s.\n",
+          k == DK_CON ? "constraint" : k == DK_OBJ ? "objective" : "variable",
+          d->name->name);
+  return true;
+}
+
 void expand_entity(const AC* ac, const xnode* d,
                    lazy_cols* cols, bool numeric) {
+  if (if_false(d)) return;
   bool any = false, seen = false;
   if (d->kind == DK_VAR || d->kind == DK_VARI) {
     for (int32_t j = 0; j < ac->n_var; ++j)
@@ -861,42 +884,68 @@ void expand_entity(const AC* ac, const xnode* d,
     Fprintf(cmd_out, "# Presolve completely eliminated %s.\n", d->name->name);
 }
 
-// Whether some constraint or objective has members outside the problem.
-bool any_dropped() {
-  for (xnode* x = decls; x; x = x->next) {
-    uint32_t k = base_kind(x);
-    if (k != DK_CON && k != DK_OBJ) continue;
-    auto* d = static_cast<const convar*>(x);
-    if (has_rows(d) && ((d->flags & CV_ALLDROPPED) || d->gen.state_count > 0))
-      return true;
-  }
-  return false;
-}
-
-// expand without arguments when members are left out: the objectives,
-// then the constraints, each declaration's rows with its left-out members
-// in their places (rows_with_dropped); rows of no declaration so walked
-// (none, as collection makes them) follow in the problem's order.
-void all_with_dropped(const AC* ac) {
+// expand without arguments in the model's view: the objectives, the
+// logical constraints, then the constraints, each declaration in
+// declaration order as when named (its rows with its members outside the
+// problem in their places, or the line of a false condition); rows of no
+// declaration so walked (defining constraints of defined variables)
+// follow in the problem's order.
+void expand_all(const AC* ac) {
   std::unordered_map<const xnode*, std::vector<int32_t>> rows;
   std::vector<char> done(size_t(ac->n_con + ac->n_obj), 0);
   for (int32_t j = 0; j < ac->n_obj; ++j)
     rows[ac->obj_names[j].decl()].push_back(ac->n_con + j);
   for (int32_t i = 0; i < ac->n_con; ++i)
     if (!is_logical(ac, i)) rows[ac->con_names[i].decl()].push_back(i);
-  for (uint32_t kind : {DK_OBJ, DK_CON})
+  auto group = [&](uint32_t kind, bool logical) {
     for (xnode* x = decls; x; x = x->next) {
+      // A defined variable's defining rows stand where it is declared.
+      if (kind == DK_CON && !logical && base_kind(x) == DK_VAR) {
+        const xnode* def = static_cast<const var*>(x)->defcon;
+        for (const xnode* k : {static_cast<const xnode*>(x), def})
+          if (auto at = rows.find(k); k && at != rows.end())
+            for (int32_t i : at->second) {
+              row_out(ac, i, false);
+              done[size_t(i)] = 1;
+            }
+        continue;
+      }
       if (base_kind(x) != kind) continue;
       auto* d = static_cast<const convar*>(x);
-      if (!has_rows(d)) continue;
-      std::vector<int32_t>& r = rows[x];
-      rows_with_dropped(ac, d, r, false);
-      for (int32_t i : r) done[size_t(i)] = 1;
+      if (kind == DK_CON && (d->gen.logexpr != nullptr) != logical) continue;
+      if (if_false(x)) continue;
+      auto at = rows.find(x);
+      if (at == rows.end()) {
+        rows_with_dropped(ac, d, {}, false);
+        continue;
+      }
+      rows_with_dropped(ac, d, at->second, false);
+      for (int32_t i : at->second) done[size_t(i)] = 1;
     }
+  };
+  group(DK_OBJ, false);
+  group(DK_CON, true);
+  group(DK_CON, false);
   for (int32_t j = 0; j < ac->n_obj; ++j)
     if (!done[size_t(ac->n_con + j)]) row_out(ac, ac->n_con + j, false);
   for (int32_t i = 0; i < ac->n_con; ++i)
     if (!is_logical(ac, i) && !done[size_t(i)]) row_out(ac, i, false);
+}
+
+// The whole problem: in the model's view by declarations (expand_all);
+// in the solver's, the objectives, then the rows it sees in its order.
+void expand_problem(const AC* ac, bool numeric) {
+  if (!solver_view) return expand_all(ac);
+  for (int32_t j = 0; j < ac->n_obj; ++j) row_out(ac, ac->n_con + j, numeric);
+  if (ac->con_order_sent) {
+    for (int32_t k = 0; k < ac->n_con_sent; ++k) {
+      int32_t i = ac->con_order_sent[k];
+      if (i < ac->n_con && !is_logical(ac, i)) row_out(ac, i, numeric);
+    }
+  } else {
+    for (int32_t i = 0; i < ac->n_con; ++i)
+      if (!is_logical(ac, i) && sent_row(ac, i)) row_out(ac, i, numeric);
+  }
 }
 
 // Member ord of d (-1: not generated): its row or column, found by its
@@ -962,6 +1011,16 @@ void expand_member(const AC* ac, const convar* d, int64_t ord,
 }  // namespace
 
 void expand_cmd(int variant, expr* items, redirect* r, xrecomp* xr) {
+  // Without arguments the objectives that objective left out are written
+  // too: they are generated with what the command cites.
+  if (!items && !variant) {
+    get_prob();
+    for (xnode* x = decls; x; x = x->next)
+      if (auto* d = static_cast<convar*>(x);
+          base_kind(x) == DK_OBJ && (x->flags & CV_ALLDROPPED) &&
+          d->ninst < 0 && in_current_problem(d))
+        dep_note(x->num);
+  }
   if (!xcg(0)) return;
   AC* ac = new_ac();
   solver_view = variant != 0;
@@ -972,27 +1031,28 @@ void expand_cmd(int variant, expr* items, redirect* r, xrecomp* xr) {
   dispfile(r, xr);
   n_plain_cols = ac->n_var;
   rows_found = 0;
-  if (!items && !solver_view && any_dropped()) {
-    all_with_dropped(ac);
-  } else if (!items) {
-    for (int32_t j = 0; j < ac->n_obj; ++j)
-      row_out(ac, ac->n_con + j, numeric);
-    if (solver_view && ac->con_order_sent) {
-      for (int32_t k = 0; k < ac->n_con_sent; ++k) {
-        int32_t i = ac->con_order_sent[k];
-        if (i < ac->n_con && !is_logical(ac, i)) row_out(ac, i, numeric);
-      }
-    } else {
-      for (int32_t i = 0; i < ac->n_con; ++i)
-        if (!is_logical(ac, i) && sent_row(ac, i)) row_out(ac, i, numeric);
-    }
+  if (!items) {
+    expand_problem(ac, numeric);
   } else {
     lazy_cols cols{ac, {}, false, 0, {}};
     compile_start();
     compile_items(items);
     tva_hold h{compile_end(xr)};
     item_visitor v;
-    v.whole = [&](convar* d) { expand_entity(ac, d, &cols, numeric); };
+    v.whole = [&](convar* d) {
+      if (d->kind == DK_PROBI) {
+        error(0, "expand subscripted_problem without a subscript");
+        bailout();
+      }
+      if (d->kind != DK_PROB) return expand_entity(ac, d, &cols, numeric);
+      // The current problem named stands for all of it.
+      if (d != static_cast<xnode*>(cur_prob) &&
+          d != static_cast<xnode*>(Current_prob)) {
+        error(0, "expand problem (other than expand Current)");
+        bailout();
+      }
+      expand_problem(ac, numeric);
+    };
     v.member = [&](convar* d, int64_t ord) {
       expand_member(ac, d, ord, &cols, numeric);
     };
