@@ -844,7 +844,9 @@ bool if_false(const xnode* d) {
   auto* c = static_cast<const convar*>(d);
   if (c->ninst < 0 || c->gen.member_count > 0) return false;
   Fprintf(cmd_out, "# \"{if false}\" prevents generating %s %s.\n",
-          k == DK_CON ? "constraint" : k == DK_OBJ ? "objective" : "variable",
+          k == DK_CON   ? "constraint"
+          : k == DK_OBJ ? "objective"
+                        : "variable",
           d->name->name);
   return true;
 }

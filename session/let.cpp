@@ -1044,8 +1044,7 @@ struct read_run {
 
 }  // namespace
 
-void let_read(set_spec* ix, expr* items, int all, xrecomp* xr,
-              redirect* file) {
+void let_read(set_spec* ix, expr* items, int all, xrecomp* xr, redirect* file) {
   std::vector<read_item> ts;
   read_items(items, all, ts);
   print_cmd_scope printing;
