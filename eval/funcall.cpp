@@ -173,7 +173,8 @@ void push_groups(argarray<bindword>& b, const open_group* og) {
   push_groups(b, og->outer);
   arr_push(b, bindword{.g = og->g});
   for (Index* ix = og->g->ix->first; ix; ix = ix->next)
-    for (int i = 0; i < ix->s->arity; ++i) arr_push(b, bindword{.v = ix->vals[i]});
+    for (int i = 0; i < ix->s->arity; ++i)
+      arr_push(b, bindword{.v = ix->vals[i]});
 }
 
 // The checking form's domains, one per position, before any argument is

@@ -83,7 +83,7 @@ struct arglgen {
   argarray<bindword> binds;  // checking form: the open groups of a domain,
                              // outermost first, each with its dummies'
                              // values; a null group ends them
-  int32_t dots;          // checking form: "..." ends the domains
+  int32_t dots;              // checking form: "..." ends the domains
   uint32_t dflt;         // checking form: the flag word of arguments past
                          // the domains (1 input; "..." may set another)
   argarray<outref> outs;  // checking form: the accepted output arguments
