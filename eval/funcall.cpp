@@ -11,6 +11,7 @@
 #include "eval/elemfunc.h"
 #include "eval/evalerr.h"
 #include "eval/funclib.h"
+#include "eval/indexing.h"
 #include "eval/iterate.h"
 #include "eval/set.h"
 #include "frontend/frontend.h"
@@ -109,18 +110,26 @@ inline cstr* arg_value(expr* x, TVA* tva, double* v) {
 // stopped it, or the positions ran out.
 enum class walk_end { DOMAINS, DOTS, ARGS };
 
+// The groups open around a domain during a walk, innermost first.
+struct open_group {
+  const open_group* outer;
+  funcarg* g;
+};
+
 // Walks the domains d over the positions from *pos up to n: a group's
 // items once for each member of its indexing, with its dummies bound;
-// visit(domain, position, context) for each position reached.  An
-// iteration left early is closed; an error abandons the command, whose
-// clean-up takes the contexts, as for iterated arguments.
+// visit(domain, position, context, open groups) for each position
+// reached.  An iteration left early is closed; an error abandons the
+// command, whose clean-up takes the contexts, as for iterated arguments.
 template <class Visit>
-walk_end walk_domains(funcarg* d, int* pos, int n, TVA* tva, Visit& visit) {
+walk_end walk_domains(funcarg* d, int* pos, int n, TVA* tva, Visit& visit,
+                      const open_group* og = nullptr) {
   for (; d; d = d->next) {
     if (d->s == dotdotdot) return walk_end::DOTS;
     if (d->group) {
+      open_group here{og, d};
       if (TVA* c = ss_begin(d->ix, tva)) do {
-          walk_end e = walk_domains(d->group, pos, n, c, visit);
+          walk_end e = walk_domains(d->group, pos, n, c, visit, &here);
           if (e != walk_end::DOMAINS) {
             ss_end1(d->ix, c);
             return e;
@@ -129,7 +138,7 @@ walk_end walk_domains(funcarg* d, int* pos, int n, TVA* tva, Visit& visit) {
       continue;
     }
     if (*pos >= n) return walk_end::ARGS;
-    visit(d, (*pos)++, tva);
+    visit(d, (*pos)++, tva, og);
   }
   return walk_end::DOMAINS;
 }
@@ -138,7 +147,7 @@ walk_end walk_domains(funcarg* d, int* pos, int n, TVA* tva, Visit& visit) {
 // the count of positions consumed, or -1 when "..." stopped the check.
 int arg_check1(arglgen* g, function* f, TVA* tva) {
   arglist& al = g->al;
-  auto check = [&](funcarg* d, int p, TVA* c) {
+  auto check = [&](funcarg* d, int p, TVA* c, const open_group*) {
     if (!d->s) return;
     int32_t t = al.at[p];
     if (t >= 0)
@@ -157,19 +166,54 @@ int arg_check1(arglgen* g, function* f, TVA* tva) {
 // both; 0 none).
 uint32_t direction(const funcarg* d) { return static_cast<uint32_t>(d->dir) & 3; }
 
+// The groups og, outermost first, each followed by the values its dummies
+// hold now.
+void push_groups(argarray<bindword>& b, const open_group* og) {
+  if (!og) return;
+  push_groups(b, og->outer);
+  arr_push(b, bindword{.g = og->g});
+  for (Index* ix = og->g->ix->first; ix; ix = ix->next)
+    for (int i = 0; i < ix->s->arity; ++i)
+      arr_push(b, bindword{.v = ix->vals[i]});
+}
+
 // The checking form's domains, one per position, before any argument is
 // evaluated (an output argument must not be): groups walked out over their
-// members; "..." gives its direction to the positions after.  An exact
-// count needs one position more, to tell domains left over.
+// members, the values of their dummies kept for each position; "..."
+// gives its direction to the positions after.  An exact count needs one
+// position more, to tell domains left over.
 void list_domains(arglgen* g, function* f, TVA* tva) {
-  auto take = [g](funcarg* d, int, TVA*) { arr_push(g->doms, d); };
+  auto take = [g](funcarg* d, int, TVA*, const open_group* og) {
+    arr_push(g->doms, d);
+    arr_push(g->bindat, og ? g->binds.n : -1);
+    if (!og) return;
+    push_groups(g->binds, og);
+    arr_push(g->binds, bindword{.g = nullptr});
+  };
   int pos = 0;
   int limit = f->nargs >= 0 ? f->nargs + 1 : INT32_MAX;
   g->dots = walk_domains(f->args, &pos, limit, tva, take) == walk_end::DOTS;
-  for (funcarg* d = f->args; d; d = d->next) {
-    if (d->group) g->grouped = 1;
+  for (funcarg* d = f->args; d; d = d->next)
     if (d->s == dotdotdot && direction(d)) g->dflt = direction(d);
+}
+
+// Tests the input value (the text s, or the number v) at position pos
+// against its domain d, with the groups from b on bound again to the
+// values they held for that position.
+void check_input(arglgen* g, const bindword* b, funcarg* d, const char* s,
+                 double v, int pos, TVA* tva) {
+  if (!b || !b->g) {
+    in_domain(d->s, s, v, "", pos, g->al.f, tva);
+    return;
   }
+  set_spec* ss = b->g->ix;
+  symbol* t[TUPMAX];
+  int n = 0;
+  for (Index* ix = ss->first; ix; ix = ix->next)
+    for (int i = 0; i < ix->s->arity && n < TUPMAX; ++i, ++n) t[n] = b[1 + n].v;
+  TVA* c = ss_begin1(ss, tva, t);
+  check_input(g, b + 1 + n, d, s, v, pos, c);
+  ss_end1(ss, c);
 }
 
 // One argument of the checking form: x in context tva, its domain node d
@@ -200,8 +244,11 @@ void argcheck1(arglgen* g, expr* x, funcarg* d, TVA* tva) {
     ++al.nin;
     cstr* s = arg_value(x, tva, &g->nums.a[i]);
     g->strs.a[i] = s;
-    if (d && d->s && !g->grouped)
-      in_domain(d->s, s ? s->text() : nullptr, g->nums.a[i], "", pos, f, tva);
+    if (d && d->s) {
+      int32_t at = g->bindat.a[pos - 1];
+      check_input(g, at >= 0 ? g->binds.a + at : nullptr, d,
+                  s ? s->text() : nullptr, g->nums.a[i], pos, tva);
+    }
     if (s) {
       flag |= 4;
       ++al.nsin;
@@ -219,7 +266,7 @@ void argcheck1(arglgen* g, expr* x, funcarg* d, TVA* tva) {
 // what: the message's prefix ("" or "Output value ").
 void check_flagged(arglgen* g, uint32_t bit, const char* what, TVA* tva) {
   arglist& al = g->al;
-  auto check = [&](funcarg* d, int p, TVA* c) {
+  auto check = [&](funcarg* d, int p, TVA* c, const open_group*) {
     if (!(uint32_t(al.at[p]) & bit) || !d->s) return;
     const char* s = nullptr;
     if (bit & 2)
@@ -266,6 +313,8 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva) {
   arr_init(g->strs);
   arr_init(g->outs);
   arr_init(g->doms);
+  arr_init(g->bindat);
+  arr_init(g->binds);
   g->errno_ignore = 0;
   g->text_built = 0;
   g->cleanup = nullptr;
@@ -277,7 +326,7 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva) {
   g->al.TMI = &g->tmi;
   bool checking = (f->ftype & 16) && f->lib;
   g->mode = checking ? 0 : -1;
-  g->dots = g->grouped = 0;
+  g->dots = 0;
   g->dflt = 1;
   if (checking) {
     list_domains(g, f, tva);
@@ -285,7 +334,6 @@ function* f_setup(arglgen* g, expr* args, function* f, TVA* tva) {
     al.n = g->types.n;
     al.at = g->types.a;
     al.ra = g->nums.a;
-    if (g->grouped) check_flagged(g, 1, "", tva);
   } else {
     arglisteval(g, args, tva);
     al.n = g->types.n;
@@ -368,9 +416,12 @@ void arglzap(void* p) {
   if (g->text_built) del_mblk(g->text_built - 1, g->al.sa);
   g->text_built = 0;
   g->al.sa = nullptr;
-  if ((g->types.k & g->nums.k & g->strs.k & g->outs.k & g->doms.k) < 0)
+  if ((g->types.k & g->nums.k & g->strs.k & g->outs.k & g->doms.k &
+       g->bindat.k & g->binds.k) < 0)
     return;
   arr_free(g->doms);
+  arr_free(g->bindat);
+  arr_free(g->binds);
   arr_free(g->types);
   arr_free(g->nums);
   arr_free(g->strs);
@@ -535,7 +586,8 @@ double call_plain(function* f, const double* x, int n, double* derivs,
   if (al.Errmsg || errno || g.tmi) {
     // The general ending (its errors, the memory released), with what
     // f_teardown and arglzap read set first.
-    g.types.k = g.nums.k = g.strs.k = g.outs.k = g.doms.k = -1;
+    g.types.k = g.nums.k = g.strs.k = g.outs.k = g.doms.k = g.bindat.k =
+        g.binds.k = -1;
     g.strs.n = g.outs.n = 0;
     g.text_built = 0;
     g.errno_ignore = 1;

@@ -28,6 +28,7 @@ struct funcarg;
 struct function;
 struct Outarg;
 struct suffix;
+struct symbol;
 struct TVA;
 struct xnode;
 
@@ -59,6 +60,13 @@ struct outref {
   int32_t names;
 };
 
+// A word of the bindings of a domain in groups: a group, or a value of
+// its dummies.
+union bindword {
+  funcarg* g;
+  symbol* v;
+};
+
 // The call record: the arglist and the evaluator's own fields.
 struct arglgen {
   arglist al;
@@ -70,9 +78,12 @@ struct arglgen {
                          // slot per argument, type entries are flag words)
   argarray<funcarg*> doms;  // checking form: the domain of each position,
                             // groups walked out, up to "..." or the end
-  int32_t dots;          // checking form: "..." ends the domains
-  int32_t grouped;       // checking form: the domains hold a group, whose
-                         // inputs are checked once every argument is in
+  argarray<int32_t> bindat;  // checking form: for each of doms, where its
+                             // groups' bindings start in binds, or -1
+  argarray<bindword> binds;  // checking form: the open groups of a domain,
+                             // outermost first, each with its dummies'
+                             // values; a null group ends them
+  int32_t dots;              // checking form: "..." ends the domains
   uint32_t dflt;         // checking form: the flag word of arguments past
                          // the domains (1 input; "..." may set another)
   argarray<outref> outs;  // checking form: the accepted output arguments
@@ -95,8 +106,9 @@ void arglisteval(arglgen* g, expr* args, TVA* tva);
 // past them g->dflt): an output argument whose target outarg_OK accepts is
 // queued (refused: "Argument %d of %s cannot be written.\n" while
 // outarg_warn is above 0, which ends the command); an input argument is
-// evaluated and checked against its domain's set (domains in groups: by
-// f_setup once the list is in); an argument that is not input gets 0.
+// evaluated and checked against its domain's set at once (a domain in
+// groups with the groups' dummies bound again as they were when the
+// domains were walked); an argument that is not input gets 0.
 void arglistevcheck(arglgen* g, expr* args, TVA* tva);
 // Releases what f_setup took.
 void arglzap(void* g);

@@ -324,8 +324,8 @@ std::vector<row_use> row_uses(phase& ph) {
 // The rules of the rows, for the checks before a write: decision
 // variables staged outside [1, stages]; constraints of the first stage
 // that use random variables; constraints whose staged decision variables
-// all come before their latest random variable; objectives of random
-// variables only.
+// all come before their latest random variable; objectives that use
+// random variables outside the stochastic operators.
 void row_rules(phase& ph, const std::vector<row_use>& ru, int stages) {
   Presolve* P = ph.P;
   // The decision variables staged outside, by stage (stgcmp: whole
@@ -350,7 +350,7 @@ void row_rules(phase& ph, const std::vector<row_use>& ru, int stages) {
   }
   for (int32_t o = 0; o < ph.ac->n_obj; ++o) {
     const row_use& u = ru[size_t(P->ncons + o)];
-    if (u.uses_rand && !u.uses_dec) ph.found.push_back({RF_RANDOBJ, o, 0, 0});
+    if (u.uses_rand) ph.found.push_back({RF_RANDOBJ, o, 0, 0});
   }
 }
 

@@ -100,7 +100,7 @@ enum rand_finding_kind : int32_t {
   RF_FIRST = 4,     // a: a first-stage constraint using random variables
   RF_LATE = 5,      // a: a constraint whose decision variables all come
                     // before its latest random variable
-  RF_RANDOBJ = 6,   // a: an objective of random variables only
+  RF_RANDOBJ = 6,   // a: an objective that uses random variables
 };
 struct rand_finding {
   int32_t kind, a, b, c;

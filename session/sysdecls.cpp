@@ -230,13 +230,14 @@ static const struct {
 };
 
 // Members of a class-listing set: the names of the declarations filed in
-// the class the set's class word holds, in filing order.  Filing marks
-// the set ungenerated again (frontend/decl.cpp), so it follows the model.
+// the class the set's class word holds, in filing order, less the
+// system's own (numbered below N_System_Pars).  Filing marks the set
+// ungenerated again (frontend/decl.cpp), so it follows the model.
 static void class_members(set* s, TVA*) {
   const xclass_rec& c = xclass[s->cword];
   renew_members(s, c.n);  // the members of the last generation go
   for (int i = 0; i < c.n; ++i) {
-    if (!c.a[i]) continue;
+    if (!c.a[i] || c.a[i]->num < N_System_Pars) continue;
     symbol* t[1] = {c.a[i]->name};
     set_addmem(s, t);
   }

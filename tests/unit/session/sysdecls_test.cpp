@@ -135,10 +135,9 @@ TEST_F(SysDecls, SymbolicParams) {
 TEST_F(SysDecls, ClassSetsFollowTheDeclarations) {
   ASSERT_EQ(xclass[XC_PARS].sysdcl, Sd_sysset[XC_PARS]);
   set* pars = Sd_sysset[XC_PARS]->value;
+  // The built-in params are not listed.
   std::vector<std::string> v = members(pars);
-  ASSERT_GE(v.size(), 4u);
-  EXPECT_EQ(v[0], "Infinity");
-  EXPECT_EQ(v[3], "NaN");
+  EXPECT_EQ(std::find(v.begin(), v.end(), "Infinity"), v.end());
   size_t before = v.size();
   // A new declaration makes the set generate again, with it at the end.
   param* p = new_param(Symbol("fresh", 0), nullptr, nullptr);
@@ -146,9 +145,9 @@ TEST_F(SysDecls, ClassSetsFollowTheDeclarations) {
   v = members(pars);
   ASSERT_EQ(v.size(), before + 1);
   EXPECT_EQ(v.back(), "fresh");
-  // _SETS lists the sets, among them the system sets themselves.
+  // _SETS lists the model's sets, not the system sets.
   v = members(Sd_sysset[XC_SETS]->value);
-  EXPECT_NE(std::find(v.begin(), v.end(), "_VARS"), v.end());
+  EXPECT_EQ(std::find(v.begin(), v.end(), "_VARS"), v.end());
   // The sets the interpreter fills start empty.
   ASSERT_TRUE(sysenum_sets[XC_TABLES - XC_ENVS]);
   EXPECT_EQ(sysenum_sets[XC_TABLES - XC_ENVS]->nmem, 0);
