@@ -36,13 +36,14 @@ static void queue_singleton(Presolve* P, int32_t i) {
 }
 
 // The finite row bounds of i lose a * w, each rounded outward (the lower
-// bound down, the upper ones up): a row that holds in exact arithmetic at
-// the fixed values is never found violated through the rounding of the
-// bounds that fixing leaves it.
+// bound down, the upper up): a row that holds in exact arithmetic at the
+// fixed values is never found violated through the rounding of the
+// bounds that fixing leaves it.  rub0, a complementarity condition's
+// constant that may become either limit, is rounded to nearest.
 static void row_bounds_less(Presolve* P, int32_t i, double a, double w) {
   if (std::isfinite(P->rlb[i])) msacl(a, w, &P->rlb[i]);
   if (std::isfinite(P->rub[i])) msacu(a, w, &P->rub[i]);
-  if (P->rub0 && std::isfinite(P->rub0[i])) msacu(a, w, &P->rub0[i]);
+  if (P->rub0 && std::isfinite(P->rub0[i])) P->rub0[i] -= a * w;
 }
 
 static void obj_const_add(Presolve* P, int32_t row, double w) {
