@@ -29,20 +29,27 @@ void bound_gap_report(const char* head, const char* a, const char* b,
   ps_report(fmt, a, b, lo, hi, d);
 }
 
+bool past_preeps(double d) {
+  if (d > preeps) {
+    preeps2 = std::min(preeps2, d);
+    return true;
+  }
+  preeps1 = std::max(preeps1, d);
+  return false;
+}
+
 void bound_check(double* lb, double* ub, int32_t n, const xname* names,
                  const char* kind) {
   for (int32_t i = 0; i < n; ++i) {
     if (!(lb[i] > ub[i])) continue;
     double d = lb[i] - ub[i];
-    if (d > preeps) {
+    if (past_preeps(d)) {
       ++bad_bounds;
-      preeps2 = std::min(preeps2, d);
       pipeline.infeasible = INFEAS_NO_SOLUTION;
-      bound_gap_report("inconsistent bounds for %s %s:\n\tlower bound = %g > "
-                 "upper bound = %g",
-                 kind, names ? who(&names[i]) : "?", lb[i], ub[i], d);
-    } else {
-      preeps1 = std::max(preeps1, d);
+      bound_gap_report(
+          "inconsistent bounds for %s %s:\n\tlower bound = %g > "
+          "upper bound = %g",
+          kind, names ? who(&names[i]) : "?", lb[i], ub[i], d);
     }
     lb[i] = ub[i] = ub[i] + d * 0.5;
   }

@@ -11,6 +11,12 @@ namespace vexo {
 struct Presolve;
 class xname;
 
+// Whether a gap d > 0 by which a bound pair crosses or a row misses its
+// bounds is past the consistency tolerance preeps.  The tolerance bracket
+// keeps the gaps met: preeps1 the largest one forgiven, preeps2 the
+// smallest one past it (the hint "Setting $presolve_eps >= ..." and the
+// built-in parameters _presolve_eps_L and _presolve_eps_U).
+bool past_preeps(double d);
 // Checks n bound pairs: a pair with lb > ub by more than preeps is
 // reported ("inconsistent bounds for <kind> <name>: ...") and makes the
 // problem infeasible, a smaller gap is forgiven (preeps1); both bounds

@@ -35,11 +35,15 @@ static void queue_singleton(Presolve* P, int32_t i) {
   P->rstat[i] = RS_QUEUED;
 }
 
-// The finite row bounds of i lose w.
-static void row_bounds_less(Presolve* P, int32_t i, double w) {
-  if (std::isfinite(P->rlb[i])) P->rlb[i] -= w;
-  if (std::isfinite(P->rub[i])) P->rub[i] -= w;
-  if (P->rub0 && std::isfinite(P->rub0[i])) P->rub0[i] -= w;
+// The finite row bounds of i lose a * w, each rounded outward (the lower
+// bound down, the upper up): a row that holds in exact arithmetic at the
+// fixed values is never found violated through the rounding of the
+// bounds that fixing leaves it.  rub0, a complementarity condition's
+// constant that may become either limit, is rounded to nearest.
+static void row_bounds_less(Presolve* P, int32_t i, double a, double w) {
+  if (std::isfinite(P->rlb[i])) msacl(a, w, &P->rlb[i]);
+  if (std::isfinite(P->rub[i])) msacu(a, w, &P->rub[i]);
+  if (P->rub0 && std::isfinite(P->rub0[i])) P->rub0[i] -= a * w;
 }
 
 static void obj_const_add(Presolve* P, int32_t row, double w) {
@@ -96,7 +100,7 @@ static void fix_linear(Presolve* P, int32_t j, double v, double lo,
       msacu(a, in_ub, &P->actub[i]);
     else
       P->ninfub.dec(i);
-    if (!(P->rstat[i] & RS_GONE)) row_bounds_less(P, i, a * v);
+    if (!(P->rstat[i] & RS_GONE)) row_bounds_less(P, i, a, v);
     if (bound_adjust) rescan(P, i, v != in_lb, v != in_ub);
     compl_after_fix(P, i);
   }
@@ -115,7 +119,7 @@ static void fix_pl(Presolve* P, int32_t j, double v) {
     if (i >= P->ncons) {
       obj_const_add(P, i, w);
     } else {
-      row_bounds_less(P, i, w);
+      row_bounds_less(P, i, 1, w);
       double lo, hi;
       if (pl_range_of(t, &lo, &hi)) {
         if (std::isfinite(lo))
@@ -148,15 +152,13 @@ static void fixed_value(Presolve* P, int32_t j, double v) {
 int fixvar(Presolve* P, int32_t j, double v, double other) {
   if (v > other) {
     double d = v - other;
-    if (d > preeps) {
-      preeps2 = std::min(preeps2, d);
+    if (past_preeps(d)) {
       pipeline.infeasible = INFEAS_NO_SOLUTION;
       bound_gap_report("presolve, %s %s:\n\timpossible deduced bounds: "
                        "lower = %g, upper = %g",
                        "variable", vname(P, j), v, other, d);
       return 1;
     }
-    preeps1 = std::max(preeps1, d);
     v = other + d * 0.5;
   }
   double lo = P->vlb[j], hi = P->vub[j];

@@ -493,10 +493,10 @@ static void singleton(Presolve* P, int32_t i) {
   int64_t t = free_term(P, i);
   if (paired && t < 0) return;
   if (t < 0) {
-    if (P->rlb[i] > preeps)
+    if (P->rlb[i] > 0 && past_preeps(P->rlb[i]))
       report_empty(P, i, "all variables eliminated, but lower bound = %g > 0",
                    P->rlb[i]);
-    else if (P->rub[i] < -preeps)
+    else if (P->rub[i] < 0 && past_preeps(-P->rub[i]))
       report_empty(P, i, "all variables eliminated, but upper bound = %g < 0",
                    P->rub[i]);
     else
@@ -621,7 +621,8 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   if (ninf > 1 || !std::isfinite(rb)) return 0;
   // The body's whole range past the row bound: the row cannot hold.
   double act = lower ? P->actlb[i] : P->actub[i];
-  if (!ninf && (lower ? act > rb + preeps : act < rb - preeps)) {
+  if (!ninf && (lower ? act > rb : act < rb) &&
+      past_preeps(lower ? act - rb : rb - act)) {
     pipeline.infeasible = INFEAS_NO_SOLUTION;
     ps_report(lower ? "presolve: constraint %s cannot hold:\n\tbody >= %g "
                       "cannot be <= %g; difference = %g\n"
@@ -904,11 +905,11 @@ static void ranges(Presolve* P) {
         (nterms && nterms[i]))
       continue;
     bool hi_fin = !ninfub[i], lo_fin = !ninflb[i];
-    if (hi_fin && actub[i] < rlb[i] - preeps) {
+    if (hi_fin && actub[i] < rlb[i] && past_preeps(rlb[i] - actub[i])) {
       deduced_conflict(P, i, actub[i], rlb[i]);
       continue;
     }
-    if (lo_fin && actlb[i] > rub[i] + preeps) {
+    if (lo_fin && actlb[i] > rub[i] && past_preeps(actlb[i] - rub[i])) {
       deduced_conflict(P, i, rub[i], actlb[i]);
       continue;
     }

@@ -160,6 +160,22 @@ bool scalable(const expr* t, bool lists) {
 
 }  // namespace
 
+void largopify(expr* args) {
+  for (expr* a = args; a; a = a->next) {
+    if (opcode(a) != OPARG) continue;
+    if (a->L.p) {
+      largopify(a->R.e);
+      continue;
+    }
+    expr* x = a->R.e;
+    if (!isk(x)) continue;
+    bool nonzero = x->L.d != 0;
+    x->opword = opword(OPLOGLIT);
+    x->op = functab[OPLOGLIT];
+    x->L = operand(int32_t{nonzero});
+  }
+}
+
 void mult(expr* e, int flags) {
   expr *k, *p, *d, *y;
   if (flags & 4) {
@@ -711,15 +727,32 @@ bool largsimplify(Presolve* P, expr* args) {
   return all;
 }
 
-// count (59): decided arguments count and go; when any went, the result
-// is the reduced count plus their number.
+// Whether x, an argument of a logical list, is decided: a numeric
+// constant, or the logical constant largopify made of one.
+bool decided_arg(const expr* x) {
+  return isk(x) || (x && x->opword == opword(OPLOGLIT));
+}
+
+// count (59): with every argument decided, the node is evaluated by its
+// own routine over the arguments made logical constants (largopify) and
+// becomes the count.  Otherwise decided arguments count and go; when any
+// went, the result is the reduced count plus their number.
 expr* count_list(Presolve* P, expr* e, int* kind) {
-  largsimplify(P, e->R.e);
+  double v;
+  if (largsimplify(P, e->R.e)) {
+    largopify(e->R.e);
+    if (eval_fold(P, e, &v)) {
+      kill(e->R.e);
+      set_k(e, v);
+      *kind = SK_CONST;
+      return e;
+    }
+  }
   int m = 0, removed = 0;
   expr** link = &e->R.e;
   while (expr* a = *link) {
-    if (opcode(a) == OPARG && !a->L.p && isk(a->R.e)) {
-      simp_count(a->R.e->L.d, &m);
+    if (opcode(a) == OPARG && !a->L.p && decided_arg(a->R.e)) {
+      simp_count(isk(a->R.e) ? a->R.e->L.d : a->R.e->L.i, &m);
       ++removed;
       *link = a->next;
       kill(a);

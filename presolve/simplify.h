@@ -46,6 +46,12 @@ void mult(expr* e, int flags);
 void applyconst(double c, expr* t);
 void distconst(expr* e, int overlist);
 
+// Makes the numeric constants of a logical argument list (OPARG cells,
+// the argument in R; a cell with L set holds a nested list in R, walked
+// too) logical constants: 1 for a nonzero number, else 0, as the list's
+// node reads its arguments when it is evaluated.
+void largopify(expr* args);
+
 // Simplifies the nonlinear part *part of row (a chain; logical
 // constraints when logical has bit 1 or 2 for the row): linear terms move
 // to the row's pending list for nl2l (unless P->keepnl), constants into

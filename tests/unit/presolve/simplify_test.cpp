@@ -254,6 +254,37 @@ TEST_F(Simplify, ListsKeepOneConstant) {
   EXPECT_EQ(text(e->R.e), "1");
 }
 
+// The numeric constants of a logical argument list, those of a nested
+// list too, become the logical constants of their truth; other arguments
+// stay.  A count whose arguments are all decided is evaluated over them
+// by its own routine, which reads each argument as a truth value, and
+// becomes the number of true ones.
+TEST_F(Simplify, CountOfDecidedArgumentsEvaluated) {
+  expr* inner = args({num(0), num(-0.5)});
+  expr* list = args({num(2), x(0), num(0)});
+  expr* nest = new_expr(opword(OPARG), list, inner);  // L: a nested list
+  list->next->next->next = nest;
+  largopify(list);
+  auto truth = [](const expr* c) {
+    return opcode(c) == OPLOGLIT && c->op == functab[OPLOGLIT] ? c->L.i : -1;
+  };
+  EXPECT_EQ(truth(list->R.e), 1);
+  EXPECT_EQ(text(list->next->R.e), "x0");
+  EXPECT_EQ(truth(list->next->next->R.e), 0);
+  EXPECT_EQ(truth(inner->R.e), 0);
+  EXPECT_EQ(truth(inner->next->R.e), 1);
+
+  int k;
+  expr* e = simplify(&P,
+                     node(OPCOUNT, nullptr,
+                          args({bin(EQ, x(2), num(2)), bin(GE, x(2), num(5)),
+                                bin(LE, x(2), num(3))}),
+                          EF_NUMERIC | EF_VARS),
+                     &k);
+  EXPECT_EQ(k, SK_CONST);
+  EXPECT_EQ(text(e), "2");
+}
+
 // The plain min and max lists keep their unknown elements and append the
 // extreme of their constants; all constants fold to that extreme.
 TEST_F(Simplify, PlainMinAndMaxFoldTheirConstants) {
