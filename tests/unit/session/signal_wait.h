@@ -65,6 +65,27 @@ inline char proc_state(pid_t pid) {
              : 0;
 }
 
+// Sends sig to pid twice so that both are pending at once, and waits
+// until both are taken: the handler then runs twice before the program
+// goes on.  Two signals of a kind sent to a process merge while one is
+// pending; one sent to the process and one to its main thread are pending
+// apart, and the program, stopped meanwhile, takes neither before it is
+// let go on.
+inline void send_signal_twice(pid_t pid, int sig) {
+  kill(pid, SIGSTOP);
+  for (int i = 0; i < 10000 && proc_state(pid) != 'T'; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(pid, sig);
+  syscall(SYS_tgkill, pid, pid, sig);
+  kill(pid, SIGCONT);
+  for (int i = 0; i < 10000; ++i) {
+    if (!((status_mask(pid, "SigPnd:") | status_mask(pid, "ShdPnd:")) &
+          signal_bit(sig)))
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Waits (at most 20 s) until pid has been running on a processor for a
 // while without sleeping (its state is R at 50 polls in a row): a loop that
 // never waits for input has begun.
