@@ -36,21 +36,6 @@ void remove_tree(const std::string& dir) {
   EXPECT_FALSE(ec) << dir << ": " << ec.message();
 }
 
-// Waits for the end of pid, started as the leader of its own process
-// group, at most limit seconds; then, or when the limit is reached, kills
-// what is left of the group.  False when the limit was reached.
-bool reap(pid_t pid, int& status, int limit = 120) {
-  pid_t w = 0;
-  for (int i = 0; i < limit * 100 && w == 0; ++i) {
-    w = waitpid(pid, &status, WNOHANG);
-    if (w < 0 && errno == EINTR) w = 0;
-    if (w == 0) usleep(10000);
-  }
-  kill(-pid, SIGKILL);
-  if (w == 0) waitpid(pid, &status, 0);
-  return w != 0;
-}
-
 struct step {
   int sig;            // a signal to send, or 0
   const char* input;  // text to write to the program's input, or null
@@ -134,7 +119,7 @@ result run_vexo(std::vector<std::string> args,
   }
   close(in[1]);
   int status = 0;
-  EXPECT_TRUE(reap(pid, status)) << "killed at the time limit";
+  EXPECT_TRUE(vexo::test::reap(pid, status)) << "killed at the time limit";
   if (WIFEXITED(status))
     res.code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
@@ -183,7 +168,7 @@ std::string run_env(const std::vector<std::string>& env,
     _exit(121);
   }
   int status = 0;
-  EXPECT_TRUE(reap(pid, status)) << "killed at the time limit";
+  EXPECT_TRUE(vexo::test::reap(pid, status)) << "killed at the time limit";
   std::ifstream f(errfile, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
@@ -219,7 +204,7 @@ result run_stdin_closed(std::vector<std::string> args, bool closed) {
     _exit(121);
   }
   int status = 0;
-  if (!reap(pid, status, 60)) {
+  if (!vexo::test::reap(pid, status, 60)) {
     res.out = "hung";
   } else {
     res.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -371,7 +356,7 @@ TEST_F(Driver, OutputToAClosedPipeEndsTheSession) {
   EXPECT_EQ(read(out[0], &c, 1), 1);
   close(out[0]);
   int status = 0;
-  EXPECT_TRUE(reap(pid, status)) << "killed at the time limit";
+  EXPECT_TRUE(vexo::test::reap(pid, status)) << "killed at the time limit";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 13);
   std::ifstream f(err, std::ios::binary);
@@ -456,7 +441,7 @@ TEST_F(Driver, PipeFunctionChildEndsWithTheSession) {
   }
   close(out[0]);
   int status = 0;
-  reap(pid, status);
+  vexo::test::reap(pid, status);
   EXPECT_TRUE(ended) << "the output stayed open";
   EXPECT_EQ(got, "7\n");
   remove_tree(dir);

@@ -7,6 +7,9 @@
 
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <csignal>
@@ -51,6 +54,22 @@ inline void send_signal(pid_t pid, int sig) {
       return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+// Waits for the end of pid, started as the leader of its own process
+// group (setpgid(0, 0) in the child), at most limit seconds; then, or when
+// the limit is reached, kills what is left of the group.  False when the
+// limit was reached.
+inline bool reap(pid_t pid, int& status, int limit = 120) {
+  pid_t w = 0;
+  for (int i = 0; i < limit * 100 && w == 0; ++i) {
+    w = waitpid(pid, &status, WNOHANG);
+    if (w < 0 && errno == EINTR) w = 0;
+    if (w == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(-pid, SIGKILL);
+  if (w == 0) waitpid(pid, &status, 0);
+  return w != 0;
 }
 
 // The state letter of pid in /proc/<pid>/stat (R running, S sleeping ...),
