@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-
 #include <chrono>
 #include <csignal>
 #include <fstream>
