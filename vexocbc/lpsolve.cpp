@@ -5,6 +5,7 @@
 #include <CbcConfig.h>
 #include <ClpConfig.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <numeric>
@@ -829,13 +831,24 @@ struct reader {
   }
 };
 
+// How long a search has to end after an interrupt before it is killed:
+// the library does not stop at every phase (an interrupt early in the
+// search was seen to be ignored), and an interrupt must end the solve.
+constexpr int INTERRUPT_GRACE_MS = 1000;
+
 // One search in a child process.  An interrupt that the parent receives
 // is passed on to the child, whose event handler ends the search.  The
 // interrupt is held from before the fork until the child is recorded, so
-// that one arriving in between is passed on too once let through; the
-// child inherits a flag already set.
+// that one arriving in between is passed on too once let through.  A
+// search that has not ended INTERRUPT_GRACE_MS after the interrupt is
+// killed, and the outcome is "interrupted" without a point.
 solve_outcome search(const nl_problem& p, const columns& c,
                      const solve_options& o, const search_mode& mode) {
+  if (got_interrupt) {
+    solve_outcome r;
+    stopped(r, false, INTERRUPTED, "interrupted");
+    return r;
+  }
   int fd[2];
   if (pipe(fd) != 0) return search_here(p, c, o, mode);
   fflush(nullptr);
@@ -880,7 +893,26 @@ solve_outcome search(const nl_problem& p, const columns& c,
   close(fd[1]);
   std::string got;
   char buf[1 << 16];
+  using clock = std::chrono::steady_clock;
+  clock::time_point deadline{};
+  bool killed = false;
   for (;;) {
+    int wait_ms = -1;
+    if (got_interrupt && !killed) {
+      if (deadline == clock::time_point{})
+        deadline = clock::now() + std::chrono::milliseconds(INTERRUPT_GRACE_MS);
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - clock::now());
+      wait_ms = int(std::max<int64_t>(0, left.count()));
+    }
+    struct pollfd pf = {fd[0], POLLIN, 0};
+    int ready = poll(&pf, 1, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+      continue;
+    }
     ssize_t k = read(fd[0], buf, sizeof buf);
     if (k > 0) {
       got.append(buf, size_t(k));

@@ -203,6 +203,9 @@ def solver_run(solver, work, offset, limit):
 
 
 def solver_main(a):
+    # The child between its fork and its exec runs with this process's
+    # handlers: Python's would take a SIGINT sent then and drop it.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
     solver = os.path.abspath(a.program)
     rng = random.Random(a.seed)
     work = tempfile.mkdtemp(prefix="vexocbc_stress")
