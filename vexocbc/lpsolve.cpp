@@ -20,12 +20,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <numeric>
