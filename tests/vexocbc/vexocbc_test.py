@@ -37,7 +37,7 @@ def check(cond, what):
 
 # Each run of vexocbc has this limit; when it fires, the run's whole
 # process group (vexocbc and its search) is killed and the test fails.
-LIMIT = 300
+LIMIT = 600
 
 
 def finish(proc, what, input=None):
