@@ -161,20 +161,25 @@ int quoted(int q) {
     if (p >= tokend) p = bump_tok_k(p);
     *p++ = static_cast<char>(ch);
   };
+  // A file read by `model` or `include` that ends inside the string ends
+  // the string and its statement with it: read on into the includer, the
+  // string would swallow the next command.
+  auto ends_with_file = [] {
+    return include_depth > 0 && !endjump && !inslev && !doing_read_cmd;
+  };
+  auto cut = [&p, q] {
+    *p = 0;
+    yylastc = nextc;
+    missing(q);
+    bailout();
+  };
   int pending = -1;  // a character read ahead, to be treated as usual
   for (;;) {
     int c = pending >= 0 ? pending : getch(4);
     pending = -1;
     if (c == 0 && !next0_inbuf) {
-      // The source ended inside the string.  A file read by `model` or
-      // `include` ends the string and its statement with it: read on into
-      // the includer, the string would swallow the next command.
-      if (include_depth > 0 && !endjump && !inslev && !doing_read_cmd) {
-        *p = 0;
-        yylastc = nextc;
-        missing(q);
-        bailout();
-      }
+      // The source ended inside the string.
+      if (ends_with_file()) cut();
       c = next0(2);
     }
     if (c == q) {
@@ -189,7 +194,11 @@ int quoted(int q) {
       break;
     }
     if (c == '\\') {
-      int c2 = getch(2);
+      int c2 = getch(4);
+      if (c2 == 0 && !next0_inbuf) {
+        if (ends_with_file()) cut();
+        c2 = next0(2);
+      }
       if (c2 == '\n') {
         put('\n');
         continue;
@@ -216,6 +225,14 @@ int quoted(int q) {
       *p = 0;
       yylastc = nextc;
       missing(q);
+      // A newline that ends the file ends the statement too, as the end of
+      // the file would: the next read past it tells.
+      if (nextc + 1 == line_end && ends_with_file()) {
+        ++nextc;
+        if (getch(4) == 0 && !next0_inbuf) bailout();
+        unread_char();
+        yylastc = nextc;
+      }
       return '"';
     }
     if (c != 0) put(c);

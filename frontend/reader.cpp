@@ -513,10 +513,18 @@ int nextline() {
   line_end = yylastc = lastc;
   for (;;) {
     size_t room = std::min<size_t>(LINEBUF_ROOM - (lastc - linebuf), READ_MAX);
+    if (infile == 0 && gotbreak) {
+      // An interrupt since the last line was handed out, or during the
+      // read just made (whose data are then typed-ahead input, thrown
+      // away): served here, once, so that the next line typed runs.  A
+      // statement partly typed is abandoned.
+      break_notice();
+      if (prompt2 || cmdstate) bail1out();
+      continue;
+    }
     if (infile == 0 && !vinfile && (!block1mode || bytestogo == 0)) {
       show_prompt();
     }
-    std::sig_atomic_t brk = gotbreak;
     ssize_t n;
     if (infile < 0 && !vinfile) {
       n = 0;  // no source is open: the input has ended
@@ -528,19 +536,10 @@ int nextline() {
       n = reader(infile, lastc, room);
     }
     int err = errno;
-    if (infile == 0) forget_break(brk);
-    if (n < 0 && err == EINTR && gotbreak != brk) {
-      // An interrupt while waiting for a file's next piece ends the file,
-      // as it would between lines; the command reports the break.
-      if (infile != 0) n = 0;
-    }
-    if (n < 0 && err == EINTR && infile == 0 && gotbreak != brk) {
-      // Interrupted while waiting for a line: served here, so that the
-      // next line typed runs.  A statement partly typed is abandoned.
-      break_notice();
-      if (prompt2 || cmdstate) bail1out();
-      continue;
-    }
+    // An interrupt while waiting for a file's next piece ends the file,
+    // as it would between lines; the command reports the break.
+    if (n < 0 && err == EINTR && gotbreak && infile != 0) n = 0;
+    if (infile == 0 && gotbreak && (n >= 0 || err == EINTR)) continue;
     if (n < 0) {
       cmdwhere();
       Fprintf(Stderr, "error reading file \"%s\"; errno = %d.\n",

@@ -61,10 +61,6 @@ void data_parse_end(int* saved_log) {
 }
 volatile std::sig_atomic_t gotbreak;
 
-void forget_break(std::sig_atomic_t brk) {
-  if (gotbreak == brk) gotbreak = 0;
-}
-
 cmd_fields* curcmd;
 volatile std::sig_atomic_t spjb;
 volatile std::sig_atomic_t pipe_broken;

@@ -194,9 +194,6 @@ extern volatile std::sig_atomic_t gotbreak;
 // may end the session); true when an interrupt is pending, and the walk
 // stops short.
 bool poll_step();
-// The interrupt brk, pending, was met by an interrupted read of the
-// terminal (frontend/reader.cpp): it is no longer pending.
-void forget_break(std::sig_atomic_t brk);
 
 // The loop of a new session: nothing parsed yet, no interrupt pending,
 // logging by log_model.  Kept by `reset`, which runs inside the loop.

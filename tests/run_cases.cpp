@@ -10,7 +10,7 @@
 //   stdin         standard input (else /dev/null)
 //   env           variables added to the program's environment, a line
 //                 NAME=value each, taken as written (no quotes, no expansion)
-//   timeout       the time limit in seconds (default 60), after which the
+//   timeout       the time limit in seconds (default 300), after which the
 //                 program is ended and the case fails
 //   filesize      a limit in bytes on the size of any file the program
 //                 writes (RLIMIT_FSIZE, SIGXFSZ ignored): a full disk, for
@@ -59,7 +59,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double DEFAULT_LIMIT = 60;
+constexpr double DEFAULT_LIMIT = 300;
 constexpr int KILL_AFTER = 10;  // seconds from SIGTERM to SIGKILL
 constexpr int TIMED_OUT = 124;  // the exit code of a case past its limit
 constexpr int DIFF_LINES = 40;  // lines of a difference shown

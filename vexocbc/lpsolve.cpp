@@ -5,6 +5,7 @@
 #include <CbcConfig.h>
 #include <ClpConfig.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -36,8 +38,16 @@ namespace {
 
 // Set by the interrupt handler while a solve runs.
 volatile sig_atomic_t got_interrupt;
+// The process of the search that runs (0: none), to which the handler
+// passes each interrupt on.
+volatile sig_atomic_t search_child;
 
-extern "C" void note_interrupt(int) { got_interrupt = 1; }
+extern "C" void note_interrupt(int) {
+  int e = errno;
+  got_interrupt = 1;
+  if (search_child > 0) kill(search_child, SIGINT);
+  errno = e;
+}
 
 // Whether text is a whole real number; its value goes to v.
 bool real_value(const std::string& text, double& v) {
@@ -821,17 +831,36 @@ struct reader {
   }
 };
 
-// One search in a child process.  An interrupt that the parent alone
-// receives is passed on to the child, whose event handler ends the search.
+// How long a search has to end after an interrupt before it is killed:
+// the library does not stop at every phase (an interrupt early in the
+// search was seen to be ignored), and an interrupt must end the solve.
+constexpr int INTERRUPT_GRACE_MS = 1000;
+
+// One search in a child process.  An interrupt that the parent receives
+// is passed on to the child, whose event handler ends the search.  The
+// interrupt is held from before the fork until the child is recorded, so
+// that one arriving in between is passed on too once let through.  A
+// search that has not ended INTERRUPT_GRACE_MS after the interrupt is
+// killed, and the outcome is "interrupted" without a point.
 solve_outcome search(const nl_problem& p, const columns& c,
                      const solve_options& o, const search_mode& mode) {
+  if (got_interrupt) {
+    solve_outcome r;
+    stopped(r, false, INTERRUPTED, "interrupted");
+    return r;
+  }
   int fd[2];
   if (pipe(fd) != 0) return search_here(p, c, o, mode);
   fflush(nullptr);
   std::cout.flush();
   pid_t parent = getpid();
+  sigset_t held, saved;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigprocmask(SIG_BLOCK, &held, &saved);
   pid_t pid = fork();
   if (pid < 0) {
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
     close(fd[0]);
     close(fd[1]);
     return search_here(p, c, o, mode);
@@ -841,6 +870,7 @@ solve_outcome search(const nl_problem& p, const columns& c,
     // running alone would hold a processor until it ended by itself.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
     close(fd[0]);
     // The library's failed assertions write to the error stream; unless
     // its log is asked for, a search that dies says nothing of its own.
@@ -858,26 +888,42 @@ solve_outcome search(const nl_problem& p, const columns& c,
     std::cout.flush();
     _exit(0);
   }
+  search_child = pid;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
   close(fd[1]);
   std::string got;
   char buf[1 << 16];
-  bool passed_on = false;
+  using clock = std::chrono::steady_clock;
+  clock::time_point deadline{};
+  bool killed = false;
   for (;;) {
+    int wait_ms = -1;
+    if (got_interrupt && !killed) {
+      if (deadline == clock::time_point{})
+        deadline = clock::now() + std::chrono::milliseconds(INTERRUPT_GRACE_MS);
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - clock::now());
+      wait_ms = int(std::max<int64_t>(0, left.count()));
+    }
+    struct pollfd pf = {fd[0], POLLIN, 0};
+    int ready = poll(&pf, 1, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+      continue;
+    }
     ssize_t k = read(fd[0], buf, sizeof buf);
     if (k > 0) {
       got.append(buf, size_t(k));
       continue;
     }
-    if (k < 0 && errno == EINTR) {
-      if (got_interrupt && !passed_on) {
-        kill(pid, SIGINT);
-        passed_on = true;
-      }
-      continue;
-    }
+    if (k < 0 && errno == EINTR) continue;
     break;
   }
   close(fd[0]);
+  // Until it is waited for, the child's process id stays its own.
+  search_child = 0;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -20,6 +20,19 @@ the length of an undisturbed run, and checks each run:
     interrupt ended with code 2 has said "<BREAK>".
 
 Prints a table per signal and exits 1 when any run failed.
+
+    signal_stress.py --solver <vexocbc> [--runs N] [--seed S] [--limit S]
+                     [--span SECONDS]
+
+With --solver the program is the default solver alone, run N times
+(default 500) on a hard integer program (tests/vexocbc/nl/market_split.nl)
+and sent SIGINT at an offset drawn uniformly from 0 to --span (default 2)
+seconds after its start.  Each run must end within the limit (default
+2 s) of the signal with exit 0 and a solution file saying "interrupted";
+only a signal sent before the solver's handler stands (SIGINT not yet
+caught, as /proc shows it just before the signal) may instead end it by
+the signal's default action.  No process of its process group may be
+left.  Prints the counts and exits 1 when any run failed.
 """
 import argparse
 import os
@@ -121,14 +134,122 @@ def one_run(vexo, work, offset, sig):
     return res
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+HARD = os.path.join(HERE, "..", "vexocbc", "nl", "market_split.nl")
+
+
+def catches_sigint(pid):
+    """Whether pid has a handler for SIGINT now."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) &
+                                (1 << (signal.SIGINT - 1)))
+    except OSError:
+        pass
+    return False
+
+
+def solver_run(solver, work, offset, limit):
+    """Runs the solver once on the hard problem and interrupts it offset
+    seconds after its start; returns a dict of what was seen."""
+    d = tempfile.mkdtemp(dir=work, prefix="run")
+    stub = os.path.join(d, "stub")
+    shutil.copy(HARD, stub + ".nl")
+    env = {"PATH": "/usr/bin:/bin"}
+    if "ASAN_OPTIONS" in os.environ:
+        env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"]
+    start = time.monotonic()
+    p = subprocess.Popen([solver, stub, "-VEXO"], cwd=d, env=env,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, start_new_session=True)
+    res = {"offset": offset, "caught": None, "latency": None, "hung": False}
+    delay = start + offset - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
+    res["caught"] = catches_sigint(p.pid)
+    sent = time.monotonic()
+    p.send_signal(signal.SIGINT)
+    try:
+        p.wait(timeout=max(limit, 30))
+    except subprocess.TimeoutExpired:
+        res["hung"] = True
+        os.killpg(p.pid, signal.SIGKILL)
+        p.wait()
+    res["latency"] = time.monotonic() - sent
+    res["code"] = p.returncode
+    time.sleep(0.05)
+    left = group_members(p.pid)
+    res["procs_left"] = left
+    for pid in left:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    try:
+        with open(stub + ".sol", "rb") as f:
+            res["sol"] = f.read()
+    except OSError:
+        res["sol"] = None
+    res["interrupted"] = (res["code"] == 0 and res["sol"] is not None and
+                          b"vexocbc 1.0: interrupted" in res["sol"])
+    res["default"] = res["code"] == -signal.SIGINT and res["sol"] is None
+    res["ok"] = (not res["hung"] and res["latency"] <= limit and
+                 not left and (res["interrupted"] or
+                               (res["default"] and not res["caught"])))
+    shutil.rmtree(d, ignore_errors=True)
+    return res
+
+
+def solver_main(a):
+    # The child between its fork and its exec runs with this process's
+    # handlers: Python's would take a SIGINT sent then and drop it.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    solver = os.path.abspath(a.program)
+    rng = random.Random(a.seed)
+    work = tempfile.mkdtemp(prefix="vexocbc_stress")
+    rows = [solver_run(solver, work, rng.uniform(0, a.span), a.limit)
+            for _ in range(a.runs)]
+    shutil.rmtree(work, ignore_errors=True)
+    lat = [r["latency"] for r in rows]
+    bad = [r for r in rows if not r["ok"]]
+    print(f"{solver}: {len(rows)} runs, SIGINT at 0 to {a.span} s "
+          f"(seed {a.seed})")
+    print(f"  interrupted (exit 0, solution file): "
+          f"{sum(r['interrupted'] for r in rows)}")
+    print(f"  ended by the default action, before the handler: "
+          f"{sum(r['default'] and not r['caught'] for r in rows)}")
+    print(f"  later than {a.limit} s: "
+          f"{sum(r['latency'] > a.limit for r in rows)}, left going: "
+          f"{sum(r['hung'] for r in rows)}, processes left: "
+          f"{sum(len(r['procs_left']) for r in rows)}")
+    print(f"  latency: median {statistics.median(lat):.3f} s, "
+          f"max {max(lat):.3f} s")
+    for r in bad:
+        print(f"  FAIL at {r['offset']:.3f} s: code {r['code']}, latency "
+              f"{r['latency']:.3f}, caught {r['caught']}, hung {r['hung']}, "
+              f"processes {r['procs_left']}, solution "
+              f"{(r['sol'] or b'')[:60]!r}")
+    sys.exit(1 if bad else 0)
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("vexo")
-    ap.add_argument("--runs", type=int, default=200)
+    ap.add_argument("program", help="vexo, or vexocbc with --solver")
+    ap.add_argument("--solver", action="store_true")
+    ap.add_argument("--runs", type=int)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--limit", type=float, default=1.0)
+    ap.add_argument("--limit", type=float)
+    ap.add_argument("--span", type=float, default=2.0)
     a = ap.parse_args()
-    vexo = os.path.abspath(a.vexo)
+    if a.solver:
+        a.runs = a.runs or 500
+        a.limit = a.limit or 2.0
+        solver_main(a)
+    a.runs = a.runs or 200
+    a.limit = a.limit or 1.0
+    vexo = os.path.abspath(a.program)
     rng = random.Random(a.seed)
     work = tempfile.mkdtemp(prefix="vexo_stress")
     with open(os.path.join(work, "mid.mod"), "w") as f:

@@ -24,6 +24,7 @@ import os
 import random
 import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -481,11 +482,18 @@ def check(args, conn=None):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
     if "ASAN_OPTIONS" in os.environ:
         env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"]
+    # In a process group of its own, which the limit kills whole (the
+    # search child with its driver).
+    proc = subprocess.Popen([vexocbc, stub, "-VEXO"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, env=env,
+                            start_new_session=True)
     try:
-        run = subprocess.run([vexocbc, stub, "-VEXO"], capture_output=True,
-                             text=True, env=env, timeout=120)
+        out, err = proc.communicate(timeout=120)
     except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
         return "seed %d: vexocbc ran over 120 seconds" % seed
+    run = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
     if run.returncode != 0 or not os.path.exists(stub + ".sol"):
         return "seed %d: exit %d %r" % (seed, run.returncode, run.stderr)
     sol = nltool.read_sol(stub + ".sol")

@@ -35,6 +35,55 @@ def check(cond, what):
         print("FAIL:", what)
 
 
+# Each run of vexocbc has this limit; when it fires, the run's whole
+# process group (vexocbc and its search) is killed and the test fails.
+LIMIT = 600
+
+
+def finish(proc, what, input=None):
+    """Waits for proc (started in a session of its own) at most LIMIT
+    seconds and returns its output; at the limit kills its process group.
+    Any process left in the group afterwards is killed too."""
+    try:
+        out, err = proc.communicate(input, timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        out, err = proc.communicate()
+        check(False, "%s: killed after %d s" % (what, LIMIT))
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except OSError:
+        pass
+    return out, err
+
+
+def start(args, **kw):
+    """vexocbc (or a program that runs it) in a process group of its own."""
+    return subprocess.Popen(args, start_new_session=True, **kw)
+
+
+def run(args):
+    """As subprocess.run with text output captured, under the limit."""
+    p = start(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+              text=True)
+    out, err = finish(p, " ".join(args))
+    return subprocess.CompletedProcess(args, p.returncode, out, err)
+
+
+def children(pid):
+    """The processes whose parent is pid."""
+    found = []
+    for e in os.listdir("/proc"):
+        try:
+            stat = open("/proc/%s/stat" % e).read()
+        except (OSError, ValueError):
+            continue
+        # the fields after the command's name, which ends with ")"
+        if int(stat[stat.rindex(")") + 2:].split()[1]) == pid:
+            found.append(int(e))
+    return found
+
+
 def close(a, b):
     return abs(a - b) <= 1e-9 * max(1.0, abs(a), abs(b))
 
@@ -48,7 +97,7 @@ class Run:
     folder, as "stub.nl"."""
 
     def __init__(self, name=None, form="g", text=None, options=None,
-                 args=("-VEXO",), interrupt_after=None):
+                 args=("-VEXO",), interrupt=None, prefix=()):
         self.dir = scratch()
         self.stub = os.path.join(self.dir, "stub")
         nl = self.stub + ".nl"
@@ -64,13 +113,12 @@ class Run:
             env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"]
         if options is not None:
             env["vexocbc_options"] = options
-        proc = subprocess.Popen([VEXOCBC, self.stub] + list(args), env=env,
-                                stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
-        if interrupt_after:
-            time.sleep(interrupt_after)
-            proc.send_signal(signal.SIGINT)
-        self.out, self.err = proc.communicate(timeout=600)
+        proc = start(list(prefix) + [VEXOCBC, self.stub] + list(args),
+                     env=env, stdout=subprocess.PIPE,
+                     stderr=subprocess.PIPE, text=True)
+        if interrupt:
+            interrupt(proc)
+        self.out, self.err = finish(proc, name or "text")
         self.rc = proc.returncode
         sol = self.stub + ".sol"
         self.sol = nltool.read_sol(sol) if os.path.exists(sol) else None
@@ -315,13 +363,49 @@ def test_node_limit():
           "values: %s" % r.sol)
 
 
+def search_started(proc):
+    """Waits (at most LIMIT seconds) until proc has a search child."""
+    for _ in range(LIMIT * 100):
+        if children(proc.pid) or proc.poll() is not None:
+            return
+        time.sleep(0.01)
+
+
+def interrupt_in_search(proc):
+    search_started(proc)
+    proc.send_signal(signal.SIGINT)
+
+
+# vexocbc under the debugger, stopped where its first fork (the search's)
+# has returned in it; there it is sent an interrupt, then let go on.  The
+# child, left to run, searches meanwhile.
+FORK_STOP = ["set pagination off", "set confirm off",
+             "set detach-on-fork on", "set follow-fork-mode parent",
+             "handle SIGINT nostop noprint pass", "catch fork", "run",
+             "python import os; os.kill(gdb.selected_inferior().pid, 2)",
+             "continue"]
+
+
 def test_interrupt():
-    """An interrupt stops the search and still writes a solution file."""
-    r = Run("market_split", interrupt_after=2)
-    check(r.rc == 0 and r.sol and r.sol["code"] in (402, 412),
-          "rc %d, %s" % (r.rc, r.sol))
-    check(r.sol["message"].startswith("vexocbc 1.0: interrupted, "),
-          r.sol["message"])
+    """An interrupt stops the search and still writes a solution file:
+    sent while the search runs, and sent right after the search's fork,
+    before the driver has recorded its child."""
+    runs = [("search running", Run("market_split",
+                                   interrupt=interrupt_in_search))]
+    gdb = shutil.which("gdb")
+    if gdb:
+        prefix = [gdb, "-batch", "-nx"]
+        for c in FORK_STOP:
+            prefix += ["-ex", c]
+        runs.append(("after the fork",
+                     Run("market_split", prefix=prefix + ["--args"])))
+    else:
+        print("no gdb: the interrupt after the fork is not sent")
+    for where, r in runs:
+        check(r.rc == 0 and r.sol and r.sol["code"] in (402, 412),
+              "%s: rc %d, %s %s" % (where, r.rc, r.sol, r.err))
+        check(r.sol and r.sol["message"].startswith(
+            "vexocbc 1.0: interrupted, "), "%s: %s" % (where, r.sol))
 
 
 def test_killed():
@@ -330,28 +414,10 @@ def test_killed():
     d = scratch()
     stub = os.path.join(d, "stub")
     shutil.copy(os.path.join(NL, "market_split.nl"), stub + ".nl")
-    proc = subprocess.Popen([VEXOCBC, stub, "-VEXO"],
-                            stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-
-    def children():
-        found = []
-        for e in os.listdir("/proc"):
-            try:
-                stat = open("/proc/%s/stat" % e).read()
-            except (OSError, ValueError):
-                continue
-            # the fields after the command's name, which ends with ")"
-            if int(stat[stat.rindex(")") + 2:].split()[1]) == proc.pid:
-                found.append(int(e))
-        return found
-
-    kids = []
-    for _ in range(100):
-        kids = children()
-        if kids:
-            break
-        time.sleep(0.05)
+    proc = start([VEXOCBC, stub, "-VEXO"], stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    search_started(proc)
+    kids = children(proc.pid)
     check(kids, "no search child seen")
     proc.kill()
     proc.wait()
@@ -369,8 +435,10 @@ def test_killed():
             break
         time.sleep(0.05)
     check(not left, "search children %s still running" % left)
-    for k in left:
-        os.kill(k, signal.SIGKILL)
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except OSError:
+        pass
 
 
 def test_errors():
@@ -414,7 +482,7 @@ def test_errors():
                                                          message), r.err),
               where + ": stderr %r" % r.err)
     missing = os.path.join(scratch(), "none")
-    proc = subprocess.run([VEXOCBC, missing], capture_output=True, text=True)
+    proc = run([VEXOCBC, missing])
     check(proc.returncode == 1 and proc.stderr ==
           "vexocbc: can't open %s.nl: No such file or directory\n" % missing,
           "missing file: %r" % proc.stderr)
@@ -430,8 +498,7 @@ def test_sol_link():
     stub = os.path.join(folder, "stub")
     open(stub + ".nl", "w").write(open(os.path.join(NL, "lp_max.nl")).read())
     os.symlink(outside, stub + ".sol")
-    p = subprocess.run([VEXOCBC, stub, "-VEXO"], capture_output=True,
-                       text=True)
+    p = run([VEXOCBC, stub, "-VEXO"])
     check(p.returncode == 0, "link: exit code %d %r" % (p.returncode,
                                                         p.stderr))
     check(open(outside).read() == "precious\n", "link: the target changed")
@@ -443,8 +510,7 @@ def test_sol_link():
     # a folder in the way: the rename fails
     os.remove(stub + ".sol")
     os.mkdir(stub + ".sol")
-    p = subprocess.run([VEXOCBC, stub, "-VEXO"], capture_output=True,
-                       text=True)
+    p = run([VEXOCBC, stub, "-VEXO"])
     check(p.returncode == 1 and p.stderr == "vexocbc: can't write %s.sol: "
           "Is a directory\n" % stub, "folder: %d %r" % (p.returncode,
                                                           p.stderr))
@@ -455,10 +521,10 @@ def test_sol_link():
 def test_usage():
     usage = "usage: vexocbc stub [-VEXO]\n       vexocbc -v\n"
     for args in [[], ["a", "b"], ["-x"], ["a", "-VEXO", "c"], [""]]:
-        p = subprocess.run([VEXOCBC] + args, capture_output=True, text=True)
+        p = run([VEXOCBC] + args)
         check(p.returncode == 1 and p.stderr == usage and p.stdout == "",
               "%s: %d %r" % (args, p.returncode, p.stderr))
-    p = subprocess.run([VEXOCBC, "-v"], capture_output=True, text=True)
+    p = run([VEXOCBC, "-v"])
     check(p.returncode == 0 and re.fullmatch(
         r"vexocbc 1\.0\nCBC \d+\.\d+\.\d+\nCLP \d+\.\d+\.\d+\n", p.stdout),
         "-v: %r" % p.stdout)

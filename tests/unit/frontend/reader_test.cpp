@@ -244,10 +244,16 @@ TEST_F(Reader, InterruptEndsAFileAndDiscardsTypedAhead) {
   ASSERT_EQ(nextline(), 1);  // reads both lines, hands out the first
   nextc = lastc;
   in_.data += "three\n";
+  // The interrupt arrives before the next read: "two" is thrown away, the
+  // break is served once, and the line read after it runs.
   gotbreak = 1;
-  ASSERT_EQ(nextline(), 1);  // "two" is thrown away
-  EXPECT_EQ(std::string(nextc, lastc), "three\n");
-  EXPECT_EQ(gotbreak, 0);  // served
+  auto r = run_captured([] {
+    ASSERT_EQ(nextline(), 1);
+    EXPECT_EQ(std::string(nextc, lastc), "three\n");
+  });
+  EXPECT_FALSE(r.aborted);
+  EXPECT_EQ(r.out, "<BREAK>\n");
+  EXPECT_EQ(gotbreak, 0);
 }
 
 // The read hook as the session's is when an interrupt arrives while it
@@ -262,6 +268,40 @@ ssize_t interrupted_read(int fd, void* buf, size_t n) {
     return -1;
   }
   return fake_read(fd, buf, n);
+}
+
+// The interrupt arrives while a read of standard input that delivers data
+// (a piece of at most 9 bytes) runs.
+ssize_t read_then_break(int fd, void* buf, size_t n) {
+  ssize_t k = fake_read(fd, buf, std::min<size_t>(n, 9));
+  if (fd == 0 && break_next) {
+    break_next = false;
+    gotbreak = gotbreak + 1;
+  }
+  return k;
+}
+
+TEST_F(Reader, InterruptDuringAReadThatDeliversIsServed) {
+  // What that read brought is typed-ahead input, thrown away; the next
+  // read's line runs.
+  use_stdin("print 1;\nprint 2;\n");
+  reader = read_then_break;
+  break_next = true;
+  auto r = run_captured([] {
+    ASSERT_EQ(nextline(), 1);
+    EXPECT_EQ(std::string(nextc, lastc), "print 2;\n");
+  });
+  EXPECT_FALSE(r.aborted);
+  EXPECT_EQ(r.out, "<BREAK>\n");
+  EXPECT_EQ(gotbreak, 0);
+
+  // At the end of the input the break is still served.
+  use_stdin("");
+  reader = read_then_break;
+  break_next = true;
+  r = run_captured([] { EXPECT_EQ(nextline(), 0); });
+  EXPECT_EQ(r.out, "<BREAK>\n");
+  EXPECT_EQ(gotbreak, 0);
 }
 
 TEST_F(Reader, InterruptAtThePromptIsServedThere) {

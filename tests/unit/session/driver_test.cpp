@@ -44,6 +44,7 @@ struct step {
   bool opening = false;  // first wait until it is blocked opening a file
   const char* ready = nullptr;  // first wait until this file (in the
                                 // program's folder) has something in it
+  bool twice = false;  // sig twice, both pending before either is taken
 };
 
 struct result {
@@ -71,6 +72,7 @@ result run_vexo(std::vector<std::string> args,
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     dup2(in[0], 0);
     close(in[0]);
     close(in[1]);
@@ -106,7 +108,10 @@ result run_vexo(std::vector<std::string> args,
       EXPECT_TRUE(vexo::test::wait_file_nonempty(dir + "/" + s.ready))
           << s.ready << " never written";
     }
-    if (s.sig) vexo::test::send_signal(pid, s.sig);
+    if (s.twice)
+      vexo::test::send_signal_twice(pid, s.sig);
+    else if (s.sig)
+      vexo::test::send_signal(pid, s.sig);
     if (s.input) {
       ssize_t w = write(in[1], s.input, strlen(s.input));
       EXPECT_GT(w, 0);
@@ -114,8 +119,7 @@ result run_vexo(std::vector<std::string> args,
   }
   close(in[1]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  EXPECT_TRUE(vexo::test::reap(pid, status)) << "killed at the time limit";
   if (WIFEXITED(status))
     res.code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
@@ -144,6 +148,7 @@ std::string run_env(const std::vector<std::string>& env,
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     int n = open("/dev/null", O_RDONLY);
     dup2(n, 0);
     int o = open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -162,8 +167,8 @@ std::string run_env(const std::vector<std::string>& env,
       execv(prog.c_str(), argv.data());
     _exit(121);
   }
-  int status;
-  waitpid(pid, &status, 0);
+  int status = 0;
+  EXPECT_TRUE(vexo::test::reap(pid, status)) << "killed at the time limit";
   std::ifstream f(errfile, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
@@ -183,6 +188,7 @@ result run_stdin_closed(std::vector<std::string> args, bool closed) {
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     int o = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(o, 1);
     dup2(o, 2);
@@ -198,14 +204,7 @@ result run_stdin_closed(std::vector<std::string> args, bool closed) {
     _exit(121);
   }
   int status = 0;
-  pid_t w = 0;
-  for (int i = 0; i < 6000 && w == 0; ++i) {
-    w = waitpid(pid, &status, WNOHANG);
-    if (w == 0) usleep(10000);
-  }
-  if (w == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+  if (!vexo::test::reap(pid, status, 60)) {
     res.out = "hung";
   } else {
     res.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -247,14 +246,9 @@ TEST_F(Driver, TerminationSignalsEndWithTheirNumbers) {
 
 TEST_F(Driver, Interrupts) {
   // Two interrupts before the first is served end the session with 32.
-  // The session may serve the first before the second arrives (then each
-  // is served alone and the input's end gives 2): a few tries are allowed
-  // on a loaded machine.
-  result two;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    two = run_vexo({}, {{SIGINT, nullptr}, {SIGINT, nullptr}});
-    if (two.code != 2) break;
-  }
+  step both = {SIGINT, nullptr};
+  both.twice = true;
+  result two = run_vexo({}, {both});
   EXPECT_EQ(two.signal, 0);
   EXPECT_EQ(two.code, 32);
   EXPECT_TRUE(two.tmp_empty);
@@ -266,7 +260,7 @@ TEST_F(Driver, Interrupts) {
   // In block mode the code goes out in the "exit" block, twice.  (The
   // "break" block started before it stays empty, and an empty block is
   // never sent.)
-  result block = run_vexo({"-b"}, {{SIGINT, nullptr}, {SIGINT, nullptr}});
+  result block = run_vexo({"-b"}, {both});
   EXPECT_EQ(block.code, 32);
   EXPECT_NE(block.out.find("11 exit\n32\n32\n"), std::string::npos)
       << block.out;
@@ -346,6 +340,7 @@ TEST_F(Driver, OutputToAClosedPipeEndsTheSession) {
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
@@ -361,8 +356,7 @@ TEST_F(Driver, OutputToAClosedPipeEndsTheSession) {
   EXPECT_EQ(read(out[0], &c, 1), 1);
   close(out[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  EXPECT_TRUE(vexo::test::reap(pid, status)) << "killed at the time limit";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 13);
   std::ifstream f(err, std::ios::binary);
@@ -423,6 +417,7 @@ TEST_F(Driver, PipeFunctionChildEndsWithTheSession) {
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     dup2(out[1], 1);
     dup2(out[1], 2);
     close(out[0]);
@@ -446,7 +441,7 @@ TEST_F(Driver, PipeFunctionChildEndsWithTheSession) {
   }
   close(out[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  vexo::test::reap(pid, status);
   EXPECT_TRUE(ended) << "the output stayed open";
   EXPECT_EQ(got, "7\n");
   remove_tree(dir);

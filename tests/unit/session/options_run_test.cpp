@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "program_path.h"
+#include "signal_wait.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ class OptionsRun : public ::testing::Test {
     fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+      setpgid(0, 0);
       if (chdir(dir_.c_str()) != 0) _exit(120);
       int in = open("stdin", O_RDONLY);
       int out = open("out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -76,7 +78,7 @@ class OptionsRun : public ::testing::Test {
       _exit(121);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_TRUE(vexo::test::reap(pid, status)) << "killed at the time limit";
     run_result r;
     if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
     r.out = read("out");

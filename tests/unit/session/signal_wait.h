@@ -7,7 +7,9 @@
 
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -53,6 +55,22 @@ inline void send_signal(pid_t pid, int sig) {
   }
 }
 
+// Waits for the end of pid, started as the leader of its own process
+// group (setpgid(0, 0) in the child), at most limit seconds; then, or when
+// the limit is reached, kills what is left of the group.  False when the
+// limit was reached.
+inline bool reap(pid_t pid, int& status, int limit = 120) {
+  pid_t w = 0;
+  for (int i = 0; i < limit * 100 && w == 0; ++i) {
+    w = waitpid(pid, &status, WNOHANG);
+    if (w < 0 && errno == EINTR) w = 0;
+    if (w == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(-pid, SIGKILL);
+  if (w == 0) waitpid(pid, &status, 0);
+  return w != 0;
+}
+
 // The state letter of pid in /proc/<pid>/stat (R running, S sleeping ...),
 // 0 when it cannot be read.
 inline char proc_state(pid_t pid) {
@@ -63,6 +81,27 @@ inline char proc_state(pid_t pid) {
   return paren != std::string::npos && paren + 2 < line.size()
              ? line[paren + 2]
              : 0;
+}
+
+// Sends sig to pid twice so that both are pending at once, and waits
+// until both are taken: the handler then runs twice before the program
+// goes on.  Two signals of a kind sent to a process merge while one is
+// pending; one sent to the process and one to its main thread are pending
+// apart, and the program, stopped meanwhile, takes neither before it is
+// let go on.
+inline void send_signal_twice(pid_t pid, int sig) {
+  kill(pid, SIGSTOP);
+  for (int i = 0; i < 10000 && proc_state(pid) != 'T'; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(pid, sig);
+  syscall(SYS_tgkill, pid, pid, sig);
+  kill(pid, SIGCONT);
+  for (int i = 0; i < 10000; ++i) {
+    if (!((status_mask(pid, "SigPnd:") | status_mask(pid, "ShdPnd:")) &
+          signal_bit(sig)))
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Waits (at most 20 s) until pid has been running on a processor for a

@@ -34,6 +34,7 @@ int run_child(std::initializer_list<int> sigs, void (*before)() = nullptr,
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     close(p[1]);
     Init_Stderr();
     if (before) before();
@@ -65,7 +66,7 @@ int run_child(std::initializer_list<int> sigs, void (*before)() = nullptr,
   for (int s : sigs) test::send_signal(pid, s);
   close(p[1]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  EXPECT_TRUE(test::reap(pid, status)) << "killed at the time limit";
   EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -1,0 +1,1 @@
+param u symbolic := "abc

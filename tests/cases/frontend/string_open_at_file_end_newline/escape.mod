@@ -1,0 +1,1 @@
+param t symbolic := "abc\

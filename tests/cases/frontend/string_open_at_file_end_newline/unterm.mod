@@ -1,0 +1,1 @@
+param s symbolic := "abc
