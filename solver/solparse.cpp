@@ -66,9 +66,12 @@ bool fill(sol_reader& in, size_t want) {
       in.at_end = in.mempos == in.memlen;
       continue;
     }
-    ssize_t n =
-        gotbreak ? -1 : session_read(in.fd, in.buf.data() + in.len, room);
-    if (n < 0 && gotbreak) {
+    // Only an interrupt that arrives while the file is read stops it: the
+    // one that stopped the solver left its solution to be read.
+    ssize_t n = gotbreak != in.brk
+                    ? -1
+                    : session_read(in.fd, in.buf.data() + in.len, room);
+    if (n < 0 && gotbreak != in.brk) {
       in.d->err = SOL_BAD;
       in.d->interrupted = true;
       throw sol_fail{};
@@ -620,6 +623,7 @@ void sol_begin(sol_reader* r, const char* name, int fd, const uint8_t* data,
   r->buf.assign(BUF_SIZE, 0);
   r->pos = r->len = 0;
   r->at_end = false;
+  r->brk = gotbreak;
   r->stage = 0;
   r->have = false;
   r->line.clear();

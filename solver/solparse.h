@@ -84,6 +84,7 @@ struct sol_reader {
   std::vector<uint8_t> buf;  // bytes read and not yet taken: [pos, len)
   size_t pos, len;
   bool at_end;
+  int brk;    // the interrupts counted when the read began
   int stage;  // 0 head, 1 values, 2 suffix tables, 3 done
   // Text form: a line the head read ahead (the first value line).
   bool have;

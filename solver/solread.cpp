@@ -384,9 +384,10 @@ int read_soln(char* stub, char* end_of_stub, redirect*) {
   // A signal that interrupts the open (a pipe without a writer yet) is
   // acted on; an interrupt ends the read.
   int fd;
+  int brk = gotbreak;
   while ((fd = open(stub, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
     signal_point();
-    if (gotbreak) return SOL_BAD;
+    if (gotbreak != brk) return SOL_BAD;
   }
   if (fd < 0) {
     set_sysparam(solve_exitcode, 65536);

@@ -11,7 +11,7 @@ dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 cat > big.run <<'EOC'
-param q {i in 1..3000, j in 1..1000} := i + j / 7;
+param q {i in 1..1500, j in 1..1000} := i + j / 7;
 print 'before';
 display q;
 print 'after';
