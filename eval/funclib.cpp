@@ -1291,6 +1291,14 @@ void gen_SFUNCS(set* s, TVA*) {
   adjust_vexo_funclibs();
 }
 
+int funclibs_chk(symbol* name, const char*) {
+  // The libraries named are loaded by the solver: a server takes only the
+  // value that follows the libraries it loaded.
+  if (!Serving || adjusting_funclibs) return 0;
+  cantserve("updating option ", name->name);
+  return 1;
+}
+
 void update_funclibs(const char* value, void* target) {
   *static_cast<const char**>(target) = value;
   if (adjusting_funclibs) return;
@@ -1429,7 +1437,11 @@ void lib_rw(int mode, expr* names, xrecomp* xr) {
         std::string nm(p, static_cast<size_t>(e - p));
         while (!nm.empty() && static_cast<unsigned char>(nm.back()) <= ' ')
           nm.pop_back();
-        if (!nm.empty()) todo.push_back(nm);
+        // A server loads these names as it loads those given.
+        if (!nm.empty() && Serving && badfname(nm.c_str()))
+          cantserve("nonalphanumeric ", "file names");
+        else if (!nm.empty())
+          todo.push_back(nm);
         p = *e ? e + 1 : e;
       }
     } else {

@@ -150,6 +150,9 @@ void adjust_vexo_funclibs();
 // The option's update routine: a value set from outside
 // adjust_vexo_funclibs (other than "-" or empty) is kept as the user's.
 void update_funclibs(const char* value, void* target);
+// Validator of option vexo_funclibs: in server mode only the value that
+// follows the libraries loaded is taken (a refusal reported, 1).
+int funclibs_chk(symbol* name, const char* value);
 
 // The seed of the random functions changed: the seed callbacks of the
 // libraries (AddRandinit) get it, newest first.

@@ -404,6 +404,11 @@ void read_file1(cstr* cs) {
   int i = pindex(cs->text(), &sym);
   zap_cstr(&cs);
   const char* name = sym->name;
+  // A server reads no file outside its folder, as include does.
+  if (Serving && !is_dash(name) && badfname(name)) {
+    cantserve("nonalphanumeric ", "file names");
+    bailout();
+  }
   if (include_depth >= MAX_INCLUDES) {
     // The input stack has no room for the file.
     error(0, "can't read \"%s\": input files nested too deeply", name);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 
 #include "compiler/compiler.h"
 #include "frontend/frontend.h"
@@ -430,6 +431,10 @@ int session_loop() {
       return r >= 0 && r <= 3 ? r : 3;
     } catch (const command_abort&) {
       recover();
+    } catch (const std::bad_alloc&) {
+      // Memory the C++ library could not have ends the session as the
+      // pools' exhaustion does.
+      Malloc_failure(0);
     } catch (const reset_request&) {
       reset_session();
       prompt_afresh();

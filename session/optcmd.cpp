@@ -15,6 +15,7 @@
 #include "session/located.h"
 #include "session/loop.h"
 #include "session/options.h"
+#include "session/opttable.h"
 #include "session/startup.h"
 #include "support/support.h"
 
@@ -295,7 +296,7 @@ static void set_match(FILE* f, const char* pat, cstr* value, envir** slot) {
   }
   env_info* e = Myenv[found];
   symbol* s = env_name(found);
-  if (slot == cur_envp && e->validator && e->validator(s, v)) {
+  if ((e->validator && e->validator(s, v)) || env_forbid(s)) {
     echo_set(f, "# Suppressed: ", s->name, v);
     return;
   }

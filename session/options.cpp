@@ -198,7 +198,9 @@ env_info* option_set(symbol* name, cstr* value, envir** slot) {
   } else {
     e = Myenv[ord];
   }
-  if (slot == cur_envp && e->validator && e->validator(name, value->text())) {
+  // A server's refusals hold in every environment: any may become the
+  // current one.
+  if ((e->validator && e->validator(name, value->text())) || env_forbid(name)) {
     zap_cstr(&value);
     return e;
   }
@@ -573,8 +575,7 @@ void options_start() {
   // cells start at their defaults too, not at what the last session left
   // in them.
   for (const opt_row& r : estuff)
-    if ((r.handler == update_char || r.handler == update_funclibs) &&
-        r.target)
+    if ((r.handler == update_char || r.handler == update_funclibs) && r.target)
       *static_cast<const char**>(r.target) = r.dflt;
     else if ((r.handler == update_int || r.handler == update_real) &&
              r.target && r.dflt)

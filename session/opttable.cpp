@@ -423,6 +423,35 @@ int anum_chk(symbol* name, const char* value) {
   return 1;
 }
 
+// Every option reaches the environment of the solver and of the programs
+// it starts.  These are the names that the dynamic loader, the C library,
+// a shell or a script interpreter read there to find code or files to
+// load: a server takes no change to them.
+static bool loads_code(const char* s) {
+  static const char* const prefixes[] = {
+      "LD_",   "BASH_FUNC_", "GCONV_", "MALLOC_", "PYTHON",
+      "PERL5", "PERLLIB",    "RUBY",   "NODE_",   "LUA_"};
+  static const char* const names[] = {
+      "BASH_ENV",     "ENV",         "SHELLOPTS",
+      "BASHOPTS",     "IFS",         "PS4",
+      "CDPATH",       "GLOBIGNORE",  "LOCPATH",
+      "NLSPATH",      "HOSTALIASES", "RESOLV_HOST_CONF",
+      "RES_OPTIONS",  "LOCALDOMAIN", "TZDIR",
+      "GETCONF_DIR",  "NIS_PATH",    "JAVA_TOOL_OPTIONS",
+      "_JAVA_OPTIONS"};
+  for (const char* p : prefixes)
+    if (std::strncmp(s, p, std::strlen(p)) == 0) return true;
+  for (const char* n : names)
+    if (std::strcmp(s, n) == 0) return true;
+  return false;
+}
+
+int env_forbid(symbol* name) {
+  if (!Serving || !loads_code(name->name)) return 0;
+  cantserve("updating option ", name->name);
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // The rows
 
@@ -462,10 +491,10 @@ opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
     ROW("cmdprompt2", "", update_char, &prompt0[5]),
     ROWV("SHELL", "/bin/sh", update_char, &shell_name, ud_forbid, 0),
     ROWV("version", nullptr, nullptr, nullptr, nullptr, 1),
-    ROWV("vexo_libpath", nullptr, update_char, &vexo_libpath, nullptr, 1),
+    ROWV("vexo_libpath", nullptr, update_char, &vexo_libpath, ud_forbid, 1),
     ROWV("TMPDIR", "/tmp/", update_char, &tmpdir, ud_forbid, 0),
     ROW("auxfiles", "", update_char, &auxfiles),
-    ROW("shell_env_file", "", update_char, &shell_env_file),
+    ROWV("shell_env_file", "", update_char, &shell_env_file, anum_chk, 0),
     ROWV("solver", "", update_char, &solver, anum_chk, 0),
     ROW("spec_insert", "summary frequency 50\nlog frequency 999999",
         update_char, &spec_insert),
@@ -534,7 +563,7 @@ opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
     ROW("sstatus_table", sstatus_text, nullptr, nullptr),
     ROW("expand_precision", "6", update_prec1, &expand_info),
     ROW("expand_round", "", update_fixed, &expand_info),
-    ROW("debug_stub", "", update_char, &debug_stub),
+    ROWV("debug_stub", "", update_char, &debug_stub, anum_chk, 0),
     ROW("nl_permute", "3", update_nl_permute, &nl_permute),
     ROW("format_range_errmsg", "", update_char, &format_range_errmsg),
     ROW("show_write_files", "0", update_int, &show_write_files),
@@ -558,7 +587,7 @@ opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
     ROW("randparam_warn", "1", update_int, &randparam_warn),
     ROW("randvar_warn", "5", update_int, &randvar_warn),
     ROW("randvar_constwarn", "5", update_int, &randvar_constwarn),
-    ROW("presolve_logfile", "", update_char, &presolve_logfile),
+    ROWV("presolve_logfile", "", update_char, &presolve_logfile, anum_chk, 0),
     ROW("table_errbreak", "0", update_int, &table_errbreak),
     ROW("badstage", "2", update_int, &badstage),
     ROW("stagewarn", "1", update_int, nullptr),
@@ -572,16 +601,18 @@ opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
         &old_complementarity_slack),
     ROW("libmap_32_64", "1", update_int, &libmap_32_64),
     ROW("cmdtrace", "0", update_int, &cmdtrace),
-    ROWV("vexo_funclibs", "-", update_funclibs, &vexo_funclibs, nullptr, 1),
+    ROWV("vexo_funclibs", "-", update_funclibs, &vexo_funclibs, funclibs_chk,
+         1),
     ROW("table_debug", "", update_int, &table_debug),
-    ROW("table_debug_template", "%.dbtab", update_tabdb, &table_debug_template),
+    ROWV("table_debug_template", "%.dbtab", update_tabdb, &table_debug_template,
+         ud_forbid, 0),
     ROW("load_funcdcl", "0", update_int, &load_funcdcl),
     ROW("show_presolve_messages", "1", update_int, &show_presolve_messages),
     ROW("let_domain_check", "0", update_int, &let_domain_check),
     // estuff1
-    ROW("OPTIONS_IN", "", update_char, &opt_files[0].value),
-    ROW("OPTIONS_INOUT", "", update_char, &opt_files[1].value),
-    ROW("OPTIONS_OUT", "", update_char, &opt_files[3].value),
+    ROWV("OPTIONS_IN", "", update_char, &opt_files[0].value, anum_chk, 0),
+    ROWV("OPTIONS_INOUT", "", update_char, &opt_files[1].value, anum_chk, 0),
+    ROWV("OPTIONS_OUT", "", update_char, &opt_files[3].value, anum_chk, 0),
     ROW("gentimes", "0", update_int, &gentimes),
     ROW("single_step", "0", update_int, &single_step),
     ROW("single_step_cmdno", "0", update_real, &single_step_cmdno),

@@ -179,6 +179,12 @@ bool tabdb_usable(const char* value);
 // value that is not a plain file name.
 int ud_forbid(symbol* name, const char* value);
 int anum_chk(symbol* name, const char* value);
+// In server mode, refuses (1, reported as ud_forbid does) a change to an
+// option whose name the dynamic loader, the C library, a shell or a
+// script interpreter reads from the environment to find code or files
+// (LD_*, BASH_ENV, ENV, PYTHONPATH and the like): the options form the
+// solver's environment.
+int env_forbid(symbol* name);
 
 // One row of the option table.
 struct opt_row {

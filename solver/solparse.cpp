@@ -1,13 +1,17 @@
 // Taking a solution file apart: the text and the binary form, checked
-// against the counts of the problem sent.  No session state is touched.
+// against the counts of the problem sent, read in bounded pieces.
 #include "solver/solparse.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "session/loop.h"
 #include "support/support.h"
 
 namespace vexo {
@@ -17,49 +21,100 @@ namespace {
 // A read failure: the complaint is already in the data record.
 struct sol_fail {};
 
-// The file's bytes and a cursor.
-struct input {
-  const uint8_t* p;
-  const uint8_t* end;
-  const char* name;
-  sol_data* d;
-  const sol_counts* c;
-};
+constexpr size_t BUF_SIZE = 65536;
+constexpr size_t LINE_BYTES = 511;  // bytes of a text line (with its line feed)
 
-[[noreturn]] void fail(input& in, const std::string& msg) {
+[[noreturn]] void fail(sol_reader& in, const std::string& msg) {
   in.d->err = SOL_BAD;
   in.d->errmsg = msg;
   throw sol_fail{};
 }
 
-[[noreturn]] void early_end(input& in) {
+[[noreturn]] void early_end(sol_reader& in) {
   fail(in, std::string("early end of file reading ") + in.name);
 }
 
-[[noreturn]] void bad_file(input& in, const std::string& prefix = "") {
+[[noreturn]] void bad_file(sol_reader& in, const std::string& prefix = "") {
   fail(in, prefix + "Bad " + (in.d->binary ? "binary" : "ASCII") +
                " solution file " + in.name);
 }
 
-[[noreturn]] void count_mismatch(input& in, long given, long want,
+[[noreturn]] void count_mismatch(sol_reader& in, long given, long want,
                                  const char* what) {
   fail(in, std::string(in.name) + " indicates " + std::to_string(given) +
                " rather than " + std::to_string(want) + " " + what);
+}
+
+// ---- The bytes.
+
+// Reads more of the file until want bytes are buffered or the file ends;
+// true when they are.  A signal that arrives meanwhile is acted on; an
+// interrupt stops the read.
+bool fill(sol_reader& in, size_t want) {
+  while (in.len - in.pos < want && !in.at_end) {
+    if (in.pos) {
+      std::memmove(in.buf.data(), in.buf.data() + in.pos, in.len - in.pos);
+      in.len -= in.pos;
+      in.pos = 0;
+    }
+    size_t room = in.buf.size() - in.len;
+    if (in.fd < 0) {
+      size_t n = std::min(room, in.memlen - in.mempos);
+      std::memcpy(in.buf.data() + in.len, in.mem + in.mempos, n);
+      in.mempos += n;
+      in.len += n;
+      in.at_end = in.mempos == in.memlen;
+      continue;
+    }
+    // Only an interrupt that arrives while the file is read stops it: the
+    // one that stopped the solver left its solution to be read.
+    ssize_t n = gotbreak != in.brk
+                    ? -1
+                    : session_read(in.fd, in.buf.data() + in.len, room);
+    if (n < 0 && gotbreak != in.brk) {
+      in.d->err = SOL_BAD;
+      in.d->interrupted = true;
+      throw sol_fail{};
+    }
+    if (n <= 0)
+      in.at_end = true;  // a failing read ends the file
+    else
+      in.len += size_t(n);
+  }
+  return in.len - in.pos >= want;
+}
+
+// Passes over n bytes; false when the file ends first.
+bool skip(sol_reader& in, size_t n) {
+  size_t k = std::min(n, in.len - in.pos);
+  in.pos += k;
+  n -= k;
+  if (n && in.fd >= 0 && lseek(in.fd, off_t(n), SEEK_CUR) >= 0) {
+    // A seek may pass the end: the next read then finds nothing.
+    return true;
+  }
+  while (n) {
+    if (!fill(in, 1)) return false;
+    k = std::min(n, in.len - in.pos);
+    in.pos += k;
+    n -= k;
+  }
+  return true;
 }
 
 // ---- Text form.
 
 // The next line, at most 511 bytes (a longer line comes in pieces); a
 // carriage return before the line feed is dropped.  False at the end.
-bool get_line(input& in, std::string* line) {
-  if (in.p >= in.end) return false;
-  const uint8_t* s = in.p;
-  size_t room = 511;
-  while (in.p < in.end && room > 0) {
-    --room;
-    if (*in.p++ == '\n') break;
+bool get_line(sol_reader& in, std::string* line) {
+  if (!fill(in, 1)) return false;
+  line->clear();
+  while (line->size() < LINE_BYTES) {
+    if (in.pos == in.len && !fill(in, 1)) break;
+    char ch = char(in.buf[in.pos++]);
+    line->push_back(ch);
+    if (ch == '\n') break;
   }
-  line->assign(reinterpret_cast<const char*>(s), size_t(in.p - s));
   size_t n = line->size();
   if (n >= 2 && (*line)[n - 1] == '\n' && (*line)[n - 2] == '\r')
     line->erase(n - 2, 1);
@@ -70,18 +125,18 @@ std::string chomp(const std::string& s) {
   return !s.empty() && s.back() == '\n' ? s.substr(0, s.size() - 1) : s;
 }
 
-[[noreturn]] void bad_line(input& in, const std::string& line) {
+[[noreturn]] void bad_line(sol_reader& in, const std::string& line) {
   fail(in, std::string("Bad line in ") + in.name + ": " + chomp(line));
 }
 
 // A number line: the number must end in a digit or a decimal point and
 // only blanks may follow.
-double num_line(input& in, const std::string& line) {
+double num_line(sol_reader& in, const std::string& line) {
   const char* s = line.c_str();
   char* e;
   double x = Strtod(s, &e);
-  if (e == s || !(std::isdigit(static_cast<unsigned char>(e[-1])) ||
-                  e[-1] == '.'))
+  if (e == s ||
+      !(std::isdigit(static_cast<unsigned char>(e[-1])) || e[-1] == '.'))
     bad_line(in, line);
   for (; *e; ++e)
     if (!std::isspace(static_cast<unsigned char>(*e))) bad_line(in, line);
@@ -92,23 +147,25 @@ double num_line(input& in, const std::string& line) {
 // place: most values a solver writes (zeros, whole amounts) are such lines,
 // exact as integers, and Strtod would read them the same.  False, nothing
 // read, for any other line.
-bool short_int_line(input& in, double* x) {
-  const uint8_t* s = in.p;
-  bool neg = s < in.end && *s == '-';
+bool short_int_line(sol_reader& in, double* x) {
+  fill(in, 20);
+  const uint8_t* s = in.buf.data() + in.pos;
+  const uint8_t* end = in.buf.data() + in.len;
+  bool neg = s < end && *s == '-';
   s += neg;
   const uint8_t* digits = s;
   int64_t v = 0;
-  while (s < in.end && s - digits <= 15 && unsigned(*s - '0') < 10)
+  while (s < end && s - digits <= 15 && unsigned(*s - '0') < 10)
     v = 10 * v + (*s++ - '0');
-  if (s == digits || s - digits > 15 || s >= in.end) return false;
-  if (*s == '\r' && s + 1 < in.end) ++s;
+  if (s == digits || s - digits > 15 || s >= end) return false;
+  if (*s == '\r' && s + 1 < end) ++s;
   if (*s != '\n') return false;
-  in.p = s + 1;
+  in.pos = size_t(s + 1 - in.buf.data());
   *x = neg ? -double(v) : double(v);
   return true;
 }
 
-double next_num(input& in) {
+double next_num(sol_reader& in) {
   double x;
   if (short_int_line(in, &x)) return x;
   std::string line;
@@ -117,7 +174,7 @@ double next_num(input& in) {
 }
 
 // An integer line (option words and counts).
-long next_long(input& in) {
+long next_long(sol_reader& in) {
   std::string line;
   if (!get_line(in, &line)) early_end(in);
   const char* s = line.c_str();
@@ -157,39 +214,40 @@ bool name_ok(const std::string& s) {
 }
 
 // The checks of a suffix header; true when bad.
-bool sufheadcheck(input& in, long kind, long n, long namelen, long tablen,
-                  long nlines) {
-  if (kind < 0 || kind > 15 || n < 0 || namelen < 2 || tablen < 0)
-    return true;
+bool sufheadcheck(const sol_counts& c, long kind, long n, long namelen,
+                  long tablen, long nlines) {
+  if (kind < 0 || kind > 15 || n < 0 || namelen < 2 || tablen < 0) return true;
   if (tablen > 0 && (nlines < 1 || nlines > tablen + 1)) return true;
-  return n > in.c->ent[kind & 3];
+  return n > c.ent[kind & 3];
 }
 
-void check_index(input& in, const sol_suffix& s, long i) {
-  if (i < 0 || i >= in.c->ent[s.kind & 3]) early_end(in);
+void check_index(sol_reader& in, const sol_counts& c, const sol_suffix& s,
+                 long i) {
+  if (i < 0 || i >= c.ent[s.kind & 3]) early_end(in);
 }
 
-void text_suffix(input& in, const std::string& head) {
+void text_suffix(sol_reader& in, const sol_counts& c, const std::string& head,
+                 sol_suffix* suf) {
   const char* s = head.c_str() + 7;
   long kind = 0, n = 0, namelen = 0, tablen = 0, nlines = 0;
   if (Lget(&s, &kind) || Lget(&s, &n) || Lget(&s, &namelen) ||
       Lget(&s, &tablen) || Lget(&s, &nlines) ||
-      sufheadcheck(in, kind, n, namelen, tablen, nlines))
+      sufheadcheck(c, kind, n, namelen, tablen, nlines))
     early_end(in);
-  sol_suffix suf{int32_t(kind), {}, {}, false, {}};
+  *suf = sol_suffix{int32_t(kind), {}, {}, false, {}};
   std::string line;
   if (!get_line(in, &line) || line.size() != size_t(namelen) ||
       line.back() != '\n')
     early_end(in);
-  suf.name = line.substr(0, size_t(namelen - 1));
-  suf.bad_name = !name_ok(suf.name);
+  suf->name = line.substr(0, size_t(namelen - 1));
+  suf->bad_name = !name_ok(suf->name);
   if (tablen) {
     for (long i = 0; i < nlines; ++i) {
       if (!get_line(in, &line)) early_end(in);
-      suf.table += line;
-      if (long(suf.table.size()) > tablen) early_end(in);
+      suf->table += line;
+      if (long(suf->table.size()) > tablen) early_end(in);
     }
-    if (suf.table.empty() || suf.table.back() != '\n') early_end(in);
+    if (suf->table.empty() || suf->table.back() != '\n') early_end(in);
   }
   for (long i = 0; i < n; ++i) {
     if (!get_line(in, &line)) early_end(in);
@@ -200,25 +258,24 @@ void text_suffix(input& in, const std::string& head) {
     p = e;
     double v = Strtod(p, &e);
     if (e == p) early_end(in);
-    check_index(in, suf, ix);
+    check_index(in, c, *suf, ix);
     // An integer suffix keeps the integer part (a value beyond the
     // integers stays as it is rather than overflowing a conversion).
     if (!(kind & 4)) v = std::trunc(v);
-    suf.rows.emplace_back(int32_t(ix), v);
+    suf->rows.emplace_back(int32_t(ix), v);
   }
-  in.d->sufs.push_back(std::move(suf));
 }
 
 // Appends a piece of the solver's message; the first piece's leading
-// backspaces are counted.
-void add_message(sol_data& d, const std::string& piece, bool* first) {
+// backspaces are counted and taken off.
+void add_message(sol_data& d, const char* s, size_t n, bool* first) {
   if (*first) {
     *first = false;
-    while (d.backspaces < int32_t(piece.size()) &&
-           piece[size_t(d.backspaces)] == '\b')
-      ++d.backspaces;
+    while (size_t(d.backspaces) < n && s[d.backspaces] == '\b') ++d.backspaces;
+    s += d.backspaces;
+    n -= size_t(d.backspaces);
   }
-  d.message += piece;
+  d.message.append(s, n);
 }
 
 // The message is whole: its final line feed goes.
@@ -227,72 +284,93 @@ void end_message(sol_data& d) {
   d.message_read = true;
 }
 
-void parse_text(input& in) {
+void text_head(sol_reader& in) {
   sol_data& d = *in.d;
-  std::string line;
+  std::string& line = in.line;
   bool first = true;
   // The message, up to the first empty line.
   while (get_line(in, &line)) {
     if (line == "\n") break;
-    add_message(d, line, &first);
+    add_message(d, line.data(), line.size(), &first);
   }
   end_message(d);
   // Further empty lines; then an options block or the first value.
-  bool have = false;
+  in.have = false;
   while (get_line(in, &line)) {
     if (line != "\n" && line != "\r") {
-      have = true;
+      in.have = true;
       break;
     }
   }
-  if (have && line[0] == 'O') {
-    have = false;
-    if (line.compare(1, 6, "ptions") == 0) {
-      d.has_opts = true;
-      long nopts = next_long(in);
-      if (nopts < 3 || nopts > 9)
-        bad_file(in, "expected nOpts between 3 and 9; got " +
-                         std::to_string(nopts) + ": ");
-      d.nopts = int32_t(nopts);
-      long nw = nopts;
-      for (long i = 1; i <= nw; ++i) {
-        d.opts[i] = next_long(in);
-        if (i == 2 && d.opts[2] == 3) nw -= 2;
-      }
-      next_long(in);
-      long ndual = next_long(in);
-      next_long(in);
-      long nprimal = next_long(in);
-      if (d.opts[2] == 3) {
-        d.has_droptol = true;
-        d.droptol = next_num(in);
-      }
-      if (nprimal < 0 || nprimal > in.c->n_var)
-        count_mismatch(in, nprimal, in.c->n_var, "variables");
-      if (ndual < 0 || ndual > in.c->n_con)
-        count_mismatch(in, ndual, in.c->n_con, "constraints");
-      d.duals.resize(size_t(ndual));
-      d.primals.resize(size_t(nprimal));
-    }
+  if (!in.have || line[0] != 'O') return;
+  in.have = false;
+  if (line.compare(1, 6, "ptions") != 0) return;
+  d.has_opts = true;
+  long nopts = next_long(in);
+  if (nopts < 3 || nopts > 9)
+    bad_file(in, "expected nOpts between 3 and 9; got " +
+                     std::to_string(nopts) + ": ");
+  d.nopts = int32_t(nopts);
+  long nw = nopts;
+  for (long i = 1; i <= nw; ++i) {
+    d.opts[i] = next_long(in);
+    if (i == 2 && d.opts[2] == 3) nw -= 2;
   }
-  if (!d.has_opts) {
-    d.duals.resize(size_t(in.c->n_con));
-    d.primals.resize(size_t(in.c->n_var));
+  next_long(in);
+  d.ndual = next_long(in);
+  next_long(in);
+  d.nprimal = next_long(in);
+  if (d.opts[2] == 3) {
+    d.has_droptol = true;
+    d.droptol = next_num(in);
   }
-  for (std::vector<double>* v : {&d.duals, &d.primals}) {
-    for (double& x : *v) {
-      if (have) {
+}
+
+// The numbers of dual and primal values: those of the options block,
+// checked against the problem's, or the problem's.
+void value_counts(sol_reader& in, const sol_counts& c, size_t* nd, size_t* np) {
+  sol_data& d = *in.d;
+  long ndual = c.n_con, nprimal = c.n_var;
+  if (d.has_opts) {
+    if (d.nprimal < 0 || d.nprimal > c.n_var)
+      count_mismatch(in, d.nprimal, c.n_var, "variables");
+    if (d.ndual < 0 || d.ndual > c.n_con)
+      count_mismatch(in, d.ndual, c.n_con, "constraints");
+    ndual = d.ndual;
+    nprimal = d.nprimal;
+  }
+  *nd = size_t(ndual);
+  *np = size_t(nprimal);
+  d.duals.reserve(*nd);
+  d.primals.reserve(*np);
+}
+
+void text_values(sol_reader& in, const sol_counts& c) {
+  sol_data& d = *in.d;
+  std::string& line = in.line;
+  size_t nd, np;
+  value_counts(in, c, &nd, &np);
+  for (auto [v, n] : {std::pair{&d.duals, nd}, std::pair{&d.primals, np}}) {
+    for (size_t i = 0; i < n; ++i) {
+      double x;
+      if (in.have) {
         x = num_line(in, line);
-        have = false;
+        in.have = false;
       } else {
         x = next_num(in);
       }
+      v->push_back(x);
     }
   }
-  if (!have && !get_line(in, &line)) return;
+  if (!in.have && !get_line(in, &line)) {
+    in.stage = 3;
+    return;
+  }
+  in.have = false;
   if (line.compare(0, 6, "objno ") != 0) {
     d.has_extra = true;
     d.extra = chomp(line);
+    in.stage = 3;
     return;
   }
   // The objective number and the result code are ints: a number beyond
@@ -311,164 +389,291 @@ void parse_text(input& in) {
   if (!int_field(&s, &d.objno)) bad_line(in, line);
   d.has_objno = true;
   d.has_result = int_field(&s, &d.result);
-  while (get_line(in, &line)) {
-    if (line.compare(0, 7, "suffix ") != 0) early_end(in);
-    text_suffix(in, line);
-  }
+}
+
+bool text_suffix_next(sol_reader& in, const sol_counts& c, sol_suffix* s) {
+  std::string& line = in.line;
+  if (!get_line(in, &line)) return false;
+  // After the objective line only suffix tables may come: anything else
+  // ends the read at once.
+  if (line.compare(0, 7, "suffix ") != 0) early_end(in);
+  std::string head = line;
+  text_suffix(in, c, head, s);
+  return true;
 }
 
 // ---- Binary form.
 
-// The bytes of the next record; false at the end of the file.
-bool get_record(input& in, std::string* rec) {
-  if (in.p >= in.end) return false;
-  uint32_t len, len2;
-  if (in.end - in.p < 4) bad_file(in);
-  std::memcpy(&len, in.p, 4);
-  if (size_t(in.end - in.p - 4) < size_t(len) + 4) early_end(in);
-  rec->assign(reinterpret_cast<const char*>(in.p + 4), len);
-  std::memcpy(&len2, in.p + 4 + len, 4);
-  if (len2 != len) bad_file(in);
-  in.p += 8 + size_t(len);
+// Begins the next record: false at the end of the file.
+bool rec_begin(sol_reader& in) {
+  if (!fill(in, 1)) return false;
+  if (!fill(in, 4)) bad_file(in);
+  std::memcpy(&in.rec_len, in.buf.data() + in.pos, 4);
+  in.pos += 4;
+  in.rec_left = in.rec_len;
+  in.in_rec = true;
   return true;
 }
 
-int32_t int_at(const std::string& r, size_t off) {
-  int32_t v;
-  std::memcpy(&v, r.data() + off, 4);
-  return v;
-}
-
-double dbl_at(const std::string& r, size_t off) {
-  double v;
-  std::memcpy(&v, r.data() + off, 8);
-  return v;
-}
-
-void bin_values(input& in, const std::string& rec, std::vector<double>* v) {
-  if (rec.size() != v->size() * 8) bad_file(in);
-  for (size_t i = 0; i < v->size(); ++i) (*v)[i] = dbl_at(rec, 8 * i);
-}
-
-void bin_suffix(input& in, const std::string& r) {
-  auto bad = [&] {
-    fail(in, std::string("Bad suffix table in ") + in.name);
-  };
-  if (r.size() < 24 || r.compare(0, 8, "\nSuffix\n") != 0) bad();
-  long kind = int_at(r, 8), n = int_at(r, 12), namelen = int_at(r, 16),
-       tablen = int_at(r, 20);
-  long nlines = tablen ? 1 : 0;
-  if (sufheadcheck(in, kind, n, namelen, tablen, nlines)) bad();
-  size_t need = 24 + size_t(namelen) + size_t(tablen) +
-                size_t(n) * (kind & 4 ? 12 : 8);
-  if (r.size() < need) bad();
-  sol_suffix suf{int32_t(kind), {}, {}, false, {}};
-  const char* name = r.data() + 24;
-  suf.name.assign(name, strnlen(name, size_t(namelen)));
-  if (suf.name.size() >= size_t(namelen)) suf.name.resize(size_t(namelen - 1));
-  suf.bad_name = !name_ok(suf.name);
-  size_t off = 24 + size_t(namelen);
-  suf.table.assign(r.data() + off, size_t(tablen));
-  off += size_t(tablen);
-  for (long i = 0; i < n; ++i) {
-    long ix = int_at(r, off);
-    double v;
-    if (kind & 4) {
-      v = dbl_at(r, off + 4);
-      off += 12;
-    } else {
-      v = int_at(r, off + 4);
-      off += 8;
-    }
-    check_index(in, suf, ix);
-    suf.rows.emplace_back(int32_t(ix), v);
+// The next n bytes of the record begun (the caller checked its length).
+void rec_bytes(sol_reader& in, void* out, size_t n) {
+  auto* o = static_cast<uint8_t*>(out);
+  in.rec_left -= uint32_t(n);
+  while (n) {
+    if (!fill(in, 1)) early_end(in);
+    size_t k = std::min(n, in.len - in.pos);
+    std::memcpy(o, in.buf.data() + in.pos, k);
+    in.pos += k;
+    o += k;
+    n -= k;
   }
-  in.d->sufs.push_back(std::move(suf));
 }
 
-void parse_binary(input& in) {
+int32_t rec_int(sol_reader& in) {
+  int32_t v;
+  rec_bytes(in, &v, 4);
+  return v;
+}
+
+double rec_double(sol_reader& in) {
+  double v;
+  rec_bytes(in, &v, 8);
+  return v;
+}
+
+// Ends the record: the rest of its bytes passed over, the length after it
+// checked.
+void rec_end(sol_reader& in) {
+  if (!skip(in, in.rec_left)) early_end(in);
+  in.rec_left = 0;
+  in.in_rec = false;
+  uint32_t len2;
+  if (!fill(in, 4)) early_end(in);
+  std::memcpy(&len2, in.buf.data() + in.pos, 4);
+  in.pos += 4;
+  if (len2 != in.rec_len) bad_file(in);
+}
+
+void bin_values(sol_reader& in, std::vector<double>* v, size_t n) {
+  if (in.rec_len != n * 8) bad_file(in);
+  for (size_t i = 0; i < n; ++i) v->push_back(rec_double(in));
+  rec_end(in);
+}
+
+void bin_suffix(sol_reader& in, const sol_counts& c, sol_suffix* suf) {
+  auto bad = [&] { fail(in, std::string("Bad suffix table in ") + in.name); };
+  char tag[8];
+  if (in.rec_len < 24) bad();
+  rec_bytes(in, tag, 8);
+  if (std::memcmp(tag, "\nSuffix\n", 8) != 0) bad();
+  long kind = rec_int(in), n = rec_int(in), namelen = rec_int(in),
+       tablen = rec_int(in);
+  long nlines = tablen ? 1 : 0;
+  if (sufheadcheck(c, kind, n, namelen, tablen, nlines)) bad();
+  size_t need =
+      24 + size_t(namelen) + size_t(tablen) + size_t(n) * (kind & 4 ? 12 : 8);
+  if (in.rec_len < need) bad();
+  *suf = sol_suffix{int32_t(kind), {}, {}, false, {}};
+  // The name and the table come in pieces: what is kept grows only with
+  // the bytes the file has.
+  auto text = [&](std::string* out, size_t k) {
+    char piece[512];
+    while (k) {
+      size_t m = std::min(k, sizeof piece);
+      rec_bytes(in, piece, m);
+      out->append(piece, m);
+      k -= m;
+    }
+  };
+  text(&suf->name, size_t(namelen));
+  suf->name.resize(strnlen(suf->name.c_str(), size_t(namelen)));
+  if (suf->name.size() >= size_t(namelen))
+    suf->name.resize(size_t(namelen - 1));
+  suf->bad_name = !name_ok(suf->name);
+  text(&suf->table, size_t(tablen));
+  for (long i = 0; i < n; ++i) {
+    long ix = rec_int(in);
+    double v = kind & 4 ? rec_double(in) : rec_int(in);
+    check_index(in, c, *suf, ix);
+    suf->rows.emplace_back(int32_t(ix), v);
+  }
+  rec_end(in);
+}
+
+void bin_head(sol_reader& in) {
   sol_data& d = *in.d;
-  std::string rec;
-  get_record(in, &rec);  // "binary"
-  if (rec != "binary") bad_file(in);
+  char word[8];
+  rec_begin(in);  // "binary": the first four bytes said so
+  if (in.rec_len != 6) bad_file(in);
+  rec_bytes(in, word, 6);
+  rec_end(in);
+  if (std::memcmp(word, "binary", 6) != 0) bad_file(in);
   bool first = true;
   for (;;) {
-    if (!get_record(in, &rec)) early_end(in);
-    if (rec.empty()) break;
+    if (!rec_begin(in)) early_end(in);
+    if (in.rec_len == 0) {
+      rec_end(in);
+      break;
+    }
     // Pieces of 512 bytes; the last piece loses its trailing blanks.
-    size_t last = (rec.size() - 1) / 512 * 512;
-    size_t n = rec.size();
-    while (n > last && rec[n - 1] == ' ') --n;
-    rec.resize(n);
-    add_message(d, rec, &first);
+    char piece[512];
+    while (in.rec_left) {
+      size_t n = std::min<size_t>(in.rec_left, sizeof piece);
+      rec_bytes(in, piece, n);
+      if (!in.rec_left)
+        while (n && piece[n - 1] == ' ') --n;
+      add_message(d, piece, n, &first);
+    }
+    rec_end(in);
   }
   end_message(d);
-  if (!get_record(in, &rec)) early_end(in);
-  if (rec.size() >= 39 && rec.size() <= 63 && (rec.size() - 39) % 4 == 0 &&
-      rec.compare(0, 7, "Options") == 0) {
-    d.has_opts = true;
-    long nopts = int_at(rec, 7);
-    if (nopts < 3 || nopts > 9)
-      bad_file(in, "expected nOpts between 3 and 9; got " +
-                       std::to_string(nopts) + ": ");
-    d.nopts = int32_t(nopts);
-    size_t off = 11;
-    long nw = nopts;
-    for (long i = 1; i <= nw; ++i, off += 4) {
-      if (off + 4 > rec.size()) bad_file(in);
-      d.opts[i] = int_at(rec, off);
-      if (i == 2 && d.opts[2] == 3) nw -= 2;
-    }
-    size_t want = off + 16 + (d.opts[2] == 3 ? 8 : 0);
-    if (rec.size() != want) bad_file(in);
-    long ndual = int_at(rec, off + 4), nprimal = int_at(rec, off + 12);
-    if (d.opts[2] == 3) {
-      d.has_droptol = true;
-      d.droptol = dbl_at(rec, off + 16);
-    }
-    if (nprimal < 0 || nprimal > in.c->n_var)
-      count_mismatch(in, nprimal, in.c->n_var, "variables");
-    if (ndual < 0 || ndual > in.c->n_con)
-      count_mismatch(in, ndual, in.c->n_con, "constraints");
-    d.duals.resize(size_t(ndual));
-    d.primals.resize(size_t(nprimal));
-    if (!get_record(in, &rec)) early_end(in);
-  } else {
-    d.duals.resize(size_t(in.c->n_con));
-    d.primals.resize(size_t(in.c->n_var));
+  if (!rec_begin(in)) early_end(in);
+  uint32_t len = in.rec_len;
+  if (len < 39 || len > 63 || (len - 39) % 4) return;
+  // The record is taken as the options when it begins so; otherwise it is
+  // the duals' record, still unread.
+  if (!fill(in, 7) || std::memcmp(in.buf.data() + in.pos, "Options", 7) != 0)
+    return;
+  uint8_t rec[64];
+  rec_bytes(in, rec, len);
+  auto int_at = [&](size_t off) {
+    int32_t v;
+    std::memcpy(&v, rec + off, 4);
+    return v;
+  };
+  d.has_opts = true;
+  long nopts = int_at(7);
+  if (nopts < 3 || nopts > 9)
+    bad_file(in, "expected nOpts between 3 and 9; got " +
+                     std::to_string(nopts) + ": ");
+  d.nopts = int32_t(nopts);
+  size_t off = 11;
+  long nw = nopts;
+  for (long i = 1; i <= nw; ++i, off += 4) {
+    if (off + 4 > len) bad_file(in);
+    d.opts[i] = int_at(off);
+    if (i == 2 && d.opts[2] == 3) nw -= 2;
   }
-  bin_values(in, rec, &d.duals);
-  if (!get_record(in, &rec)) early_end(in);
-  bin_values(in, rec, &d.primals);
-  if (!get_record(in, &rec)) return;
-  if (rec.size() == 4 || rec.size() == 8) {
+  size_t want = off + 16 + (d.opts[2] == 3 ? 8 : 0);
+  if (len != want) bad_file(in);
+  d.ndual = int_at(off + 4);
+  d.nprimal = int_at(off + 12);
+  if (d.opts[2] == 3) {
+    d.has_droptol = true;
+    std::memcpy(&d.droptol, rec + off + 16, 8);
+  }
+  rec_end(in);
+  if (!rec_begin(in)) early_end(in);
+}
+
+void bin_values(sol_reader& in, const sol_counts& c) {
+  sol_data& d = *in.d;
+  size_t nd, np;
+  value_counts(in, c, &nd, &np);
+  bin_values(in, &d.duals, nd);
+  if (!rec_begin(in)) early_end(in);
+  bin_values(in, &d.primals, np);
+  if (!rec_begin(in)) {
+    in.stage = 3;
+    return;
+  }
+  if (in.rec_len == 4 || in.rec_len == 8) {
     d.has_objno = true;
-    d.objno = int_at(rec, 0);
-    if (rec.size() == 4) return;
+    d.objno = rec_int(in);
+    if (in.rec_len == 4) {
+      // The rest of the file is not read.
+      in.stage = 3;
+      return;
+    }
     d.has_result = true;
-    d.result = int_at(rec, 4);
-    if (!get_record(in, &rec)) return;
+    d.result = rec_int(in);
+    rec_end(in);
   }
-  do bin_suffix(in, rec);
-  while (get_record(in, &rec));
+}
+
+bool bin_suffix_next(sol_reader& in, const sol_counts& c, sol_suffix* s) {
+  if (!in.in_rec && !rec_begin(in)) return false;
+  bin_suffix(in, c, s);
+  return true;
+}
+
+// Runs one stage of the read; the failure stays in the data record.
+template <class F>
+int guarded(sol_reader& in, F f) {
+  if (in.d->err) return in.d->err;
+  try {
+    f();
+  } catch (sol_fail&) {
+    in.stage = 3;
+  }
+  return in.d->err;
 }
 
 }  // namespace
 
+void sol_begin(sol_reader* r, const char* name, int fd, const uint8_t* data,
+               size_t size, sol_data* d) {
+  *d = sol_data{};
+  r->name = name;
+  r->d = d;
+  r->fd = fd;
+  r->mem = data;
+  r->memlen = fd < 0 ? size : 0;
+  r->mempos = 0;
+  r->buf.assign(BUF_SIZE, 0);
+  r->pos = r->len = 0;
+  r->at_end = false;
+  r->brk = gotbreak;
+  r->stage = 0;
+  r->have = false;
+  r->line.clear();
+  r->in_rec = false;
+  r->rec_len = r->rec_left = 0;
+}
+
+int sol_read_head(sol_reader* r) {
+  sol_reader& in = *r;
+  return guarded(in, [&] {
+    int32_t first = 0;
+    if (fill(in, 4)) std::memcpy(&first, in.buf.data() + in.pos, 4);
+    in.d->binary = first == 6;
+    if (in.d->binary)
+      bin_head(in);
+    else
+      text_head(in);
+    in.stage = 1;
+  });
+}
+
+int sol_read_values(sol_reader* r, const sol_counts& c) {
+  sol_reader& in = *r;
+  return guarded(in, [&] {
+    in.stage = 2;
+    if (in.d->binary)
+      bin_values(in, c);
+    else
+      text_values(in, c);
+  });
+}
+
+int sol_read_suffix(sol_reader* r, const sol_counts& c, sol_suffix* s) {
+  sol_reader& in = *r;
+  if (in.stage != 2) return in.d->err ? -1 : 0;
+  bool got = false;
+  guarded(in, [&] {
+    got = in.d->binary ? bin_suffix_next(in, c, s) : text_suffix_next(in, c, s);
+    if (!got) in.stage = 3;
+  });
+  return in.d->err ? -1 : got ? 1 : 0;
+}
+
 int parse_soln(const char* name, const uint8_t* data, size_t size,
                const sol_counts& c, sol_data* d) {
-  *d = sol_data{};
-  input in{data, data + size, name, d, &c};
-  int32_t first = 0;
-  if (size >= 4) std::memcpy(&first, data, 4);
-  d->binary = first == 6;
-  try {
-    if (d->binary)
-      parse_binary(in);
-    else
-      parse_text(in);
-  } catch (sol_fail&) {
-  }
+  sol_reader r;
+  sol_begin(&r, name, -1, data, size, d);
+  if (sol_read_head(&r) || sol_read_values(&r, c)) return d->err;
+  sol_suffix s;
+  while (sol_read_suffix(&r, c, &s) > 0) d->sufs.push_back(std::move(s));
   return d->err;
 }
 

@@ -1,7 +1,12 @@
-// The solution file reader: the file parsed whole, then installed.
+// The solution file reader: the file read in stages, what it holds
+// installed as it comes.
 #include "solver/solread.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,19 +40,8 @@ int32_t prob_suffix_member(problem* p, bool add) {
 
 namespace {
 
-// The whole file, or false when it cannot be opened.
-bool slurp(const char* name, std::vector<uint8_t>* out) {
-  FILE* f = std::fopen(name, "rb");
-  if (!f) return false;
-  uint8_t b[65536];
-  for (size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;)
-    out->insert(out->end(), b, b + n);
-  std::fclose(f);
-  return true;
-}
-
-// The solver's message on the command's output; the leading backspaces
-// are not shown on standard output.
+// The solver's message on the command's output; on standard output as
+// many leading characters as it had leading backspaces are not shown.
 void show_message(const sol_data& d) {
   if (solver_msg <= 0 || d.message.empty()) return;
   size_t skip = cmd_out == stdout ? size_t(d.backspaces) : 0;
@@ -113,12 +107,13 @@ bool apply_options(const sol_data& d, AC* ac) {
     int64_t x = echoed(d, 9);
     set_echo_lu("substout", (unsigned long)((x & 3) + (x & 8 ? 4 : 0)));
   }
-  // Word 9's 4 says that linear eliminations were off (linelim bit 0
-  // clear) while definitions stood.  A solver that sets or clears it asks
-  // for linelim's bit 0 the other way, which matters only where something
-  // was eliminated or linelim is 0.
-  bool lin_off = (echoed(d, 9) & 4) != 0;
-  if (lin_off != ((w[9] & 4) != 0) && lin_off == ((linelim & 1) != 0) &&
+  // Word 9's 4 echoes linelim's bit 0: a value that differs asks for the
+  // bit the other way, which matters only where something was eliminated
+  // or linelim is 0.  The writer sets 4 for linear eliminations that were
+  // off while definitions stood, so a solver that echoes what was written
+  // asks for nothing.
+  int64_t lin = echoed(d, 9) & 4;
+  if (lin != (w[9] & 4) && lin != (linelim & 1 ? 4 : 0) &&
       (ac->n_subst_var || !linelim))
     set_echo_lu("linelim", linelim & 1 ? 0ul : 1ul);
   if (d.nopts > 5 && (echoed(d, 6) & 3) != (w[6] & 3))
@@ -283,7 +278,8 @@ int copy_unsent_duals(AC* ac) {
     // Member k is row first_col + k, unless a map places the rows: such a
     // declaration is copied whole.
     bool unsent = g.n_in_prob || g.first_col < 0;
-    int32_t end = g.first_col + std::min(g.member_count, ac->n_con - g.first_col);
+    int32_t end =
+        g.first_col + std::min(g.member_count, ac->n_con - g.first_col);
     for (int32_t r = g.first_col; !unsent && r < end; ++r)
       unsent = ac->con_pos[r] >= ac->n_con_sent;
     if (unsent) changed += copy_con_duals(ac, c);
@@ -311,7 +307,8 @@ void zap_cvals() {
     for (int32_t i = 0; i < xclass[k].n; ++i) {
       cvgen& g = static_cast<convar*>(xclass[k].a[i])->gen;
       if (!g.body_cache || !g.member_status) continue;
-      int32_t n = g.member_count * (xclass[k].a[i]->flags & CV_TWOSLOTS ? 2 : 1);
+      int32_t n =
+          g.member_count * (xclass[k].a[i]->flags & CV_TWOSLOTS ? 2 : 1);
       for (int32_t j = 0; j < n; ++j) g.member_status[j] &= ~GS_BODY;
     }
   }
@@ -338,8 +335,8 @@ void install_values(const sol_data& d, AC* ac) {
       !d.primals.empty() && !ac->con_duals)
     ac->con_duals = static_cast<double*>(new_mblk(ac->con_class, 1));
   if (!d.duals.empty()) {
-    if (!ac->con_duals) ac->con_duals = static_cast<double*>(
-                            new_mblk(ac->con_class, 1));
+    if (!ac->con_duals)
+      ac->con_duals = static_cast<double*>(new_mblk(ac->con_class, 1));
     // A dual read is also the row's starting dual for the next write, as
     // a primal value read is its column's (var_init_val).
     for (size_t i = 0; i < d.duals.size(); ++i) {
@@ -352,7 +349,8 @@ void install_values(const sol_data& d, AC* ac) {
   if (!d.primals.empty()) var_init_make(ac);
   for (size_t i = 0; i < d.primals.size(); ++i) {
     int32_t c = ac->var_order ? ac->var_order[i] : int32_t(i);
-    if (c >= 0 && c < ac->n_var) ac->var_init_val[c] = round_value(d.primals[i]);
+    if (c >= 0 && c < ac->n_var)
+      ac->var_init_val[c] = round_value(d.primals[i]);
   }
   // The values of solved-out columns follow the new ones.
   if (!d.primals.empty()) defined_stale(ac);
@@ -383,49 +381,63 @@ int read_soln(char* stub, char* end_of_stub, redirect*) {
     known_result();
     return 0;
   }
-  std::vector<uint8_t> bytes;
-  if (!slurp(stub, &bytes)) {
+  // A signal that interrupts the open (a pipe without a writer yet) is
+  // acted on; an interrupt ends the read.
+  int fd;
+  int brk = gotbreak;
+  while ((fd = open(stub, O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    signal_point();
+    if (gotbreak != brk) return SOL_BAD;
+  }
+  if (fd < 0) {
     set_sysparam(solve_exitcode, 65536);
     serror("can't open %s\n", stub);
     mark_rc(2);
     return SOL_CANT_OPEN;
   }
+  struct closer {
+    int fd;
+    ~closer() { close(fd); }
+  } cl{fd};
   sol_data d;
-  sol_counts counts = counts_of(ac);
-  parse_soln(stub, bytes.data(), bytes.size(), counts, &d);
+  sol_reader rd;
+  sol_begin(&rd, stub, fd, nullptr, 0, &d);
+  sol_read_head(&rd);
   if (d.message_read) {
     set_sparam(solve_message, d.message.c_str());
     show_message(d);
     set_sysparam(last_solno, counter(last_solno) + 1);
   }
   int ndecl = 0;
-  // A file that fails installs nothing: the values held before stay
-  // whole.
+  bool status = false;
+  // A read that fails after the values began to arrive keeps those read:
+  // they are copied into the declarations.  An interrupt stops the read
+  // without a complaint; the command reports the break.
   auto failed = [&] {
-    bool status = false;
-    for (const sol_suffix& s : d.sufs)
-      if (s.bad_name) sufput(s, &ndecl, ac, &status);
+    if (!d.duals.empty() || !d.primals.empty()) {
+      install_values(d, ac);
+      copy_ov(ac, 1);
+      zap_cvals();
+    }
+    if (d.interrupted) return d.err;
     serror("%s\n", d.errmsg.c_str());
     mark_rc(2);
     return d.err;
   };
   if (d.err) return failed();
+  // Echoed options may bring another presolve: the values are counted
+  // against the problem sent then.
+  if (d.has_opts && !apply_options(d, ac)) return SOL_PRESOLVE_FAILED;
+  sol_counts counts = counts_of(ac);
+  if (sol_read_values(&rd, counts)) return failed();
   // The values before the line stand; the line is reported.
   if (d.has_extra)
     error(0, "Bug: extra line in %s:\n%s", stub, d.extra.c_str());
-  if (d.has_opts) {
-    if (!apply_options(d, ac)) return SOL_PRESOLVE_FAILED;
-    // Echoed options may have brought another presolve: the values are
-    // read against the problem sent now (the counts are checked after the
-    // options).
-    sol_counts now = counts_of(ac);
-    if (std::memcmp(&now, &counts, sizeof now)) {
-      parse_soln(stub, bytes.data(), bytes.size(), now, &d);
-      if (d.err) return failed();
-    }
-  }
-  bool status = false;
-  for (const sol_suffix& s : d.sufs) sufput(s, &ndecl, ac, &status);
+  sol_suffix suf;
+  int more;
+  while ((more = sol_read_suffix(&rd, counts, &suf)) > 0)
+    sufput(suf, &ndecl, ac, &status);
+  if (more < 0) return failed();
   install_values(d, ac);
   set_result(d.has_result ? d.result : -1);
   if (d.has_objno) note_objective_outcome(ac, d.objno);

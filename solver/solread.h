@@ -2,13 +2,11 @@
 // (the stub with ".sol" appended), or what the `solution` command names,
 // in the text ("ASCII") or the binary form.
 //
-// Reading has two stages.  parse_soln takes the file's bytes apart against
-// the counts of the problem sent (it touches no session state, so the fuzz
-// target drives it alone); read_soln opens the file, parses it, and only
-// when the whole file is sound installs what it holds: values, duals,
-// suffixes, echoed options, solve_result and the solution counters.  A
-// file that fails part way installs nothing, so the values held before
-// stay whole.
+// The parse (solver/solparse.h) takes the file apart in stages; read_soln
+// opens the file and installs what each stage gives as it comes: the
+// message, the echoed options (before the values are counted), the values
+// and duals, each suffix table, solve_result and the solution counters.
+// A file that fails part way keeps the values read before the failure.
 #ifndef VEXO_SOLVER_SOLREAD_H
 #define VEXO_SOLVER_SOLREAD_H
 

@@ -683,7 +683,11 @@ void solution(expr** pe, xrecomp* xr) {
   }
   if (pipeline.trans_state == stage::SETTLED) return;
   cstr* name = rdfname(pe, xr);
-  read_named(name->text());
+  // A server reads no file outside its folder, as include does.
+  if (Serving && badfname(name->text()))
+    cantserve("nonalphanumeric ", "file names");
+  else
+    read_named(name->text());
   zap_cstr(&name);
   if (pipeline.trans_state == stage::WRITTEN && havesol) {
     var_changes += havesol & 1;

@@ -5,12 +5,14 @@
 #include "support/pool.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "session/session.h"
@@ -185,13 +187,25 @@ constexpr size_t BULK_HUGE_END = size_t{6656} << 10;  // 6.5 MiB
 // memory.  Small blocks too: in malloc's heap each new page they reach is
 // a fault of its own, in the arena's huge pages there is none.
 
+// The largest range to reserve: 128 GiB, or under a limit on the
+// process's address space half of it, so that malloc and the C++ library
+// keep room beside the arenas.
+size_t reserve_max() {
+  size_t n = size_t{32} << 32;
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY &&
+      rl.rlim_cur / 2 < n)
+    n = std::max(size_t(rl.rlim_cur / 2) & ~(2 * HUGE - 1), size_t{32} << 20);
+  return n;
+}
+
 // Address space only: the pages stay inaccessible, and neither memory nor
 // the system's commit charge is taken until part_take opens them.  A
 // smaller range is taken where the process may not have 128 GiB of it.
 bool reserve_arenas() {
   if (narena_base) return true;
   if (arenas_failed) return false;
-  for (size_t n = size_t{32} << 32; n >= size_t{32} << 20; n /= 2) {
+  for (size_t n = reserve_max(); n >= size_t{32} << 20; n /= 2) {
     void* p = mmap(nullptr, n, PROT_NONE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) continue;
@@ -686,3 +700,44 @@ extern "C" void* mymalloc_ZEF(size_t n) {
 }
 
 }  // namespace vexo
+
+#ifndef VEXO_ASAN
+// The C++ library allocates through these: memory that cannot be had ends
+// the session as the pools' own exhaustion does (Malloc_failure), not by
+// an exception that nothing catches.  The sanitizers keep their own.
+void* operator new(std::size_t n) {
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  vexo::Malloc_failure(n);
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  size_t al = std::max(size_t(a), sizeof(void*));
+  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+  vexo::Malloc_failure(n);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return ::operator new(n, a);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  return std::malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+#endif

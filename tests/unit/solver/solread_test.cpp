@@ -42,13 +42,14 @@ sol_data parse(const std::string& text, const sol_counts& c = small) {
 
 const char* const plain_text =
     "\b\b\bsolver: optimal\nsecond line\n\n"
-    "0.5\n1.5\n"          // duals
-    "1\n2\n3.\n";         // primals
+    "0.5\n1.5\n"   // duals
+    "1\n2\n3.\n";  // primals
 
 TEST(SolParse, TextWithoutOptions) {
   sol_data d = parse(plain_text);
   ASSERT_EQ(d.err, 0) << d.errmsg;
-  EXPECT_EQ(d.message, "\b\b\bsolver: optimal\nsecond line");
+  // The leading backspaces are counted and taken off.
+  EXPECT_EQ(d.message, "solver: optimal\nsecond line");
   EXPECT_EQ(d.backspaces, 3);
   EXPECT_FALSE(d.has_opts);
   EXPECT_EQ(d.duals, (std::vector<double>{0.5, 1.5}));
@@ -63,7 +64,7 @@ TEST(SolParse, OptionsObjnoAndSuffixes) {
       "-0.05\n"
       "300\n50\n"
       "objno 0 200\n"
-      "suffix 4 1 5 0 0\n1abc\n0 2\n"   // bad name, read on
+      "suffix 4 1 5 0 0\n1abc\n0 2\n"  // bad name, read on
       "suffix 0 2 8 0 0\nsstatus\n0 1\n2 3\n";
   sol_data d = parse(text);
   ASSERT_EQ(d.err, 0) << d.errmsg;
@@ -87,8 +88,9 @@ TEST(SolParse, Complaints) {
     const char* text;
     const char* msg;
   } rows[] = {
-      {"m\n\nOptions\n10\n", "expected nOpts between 3 and 9; got 10: "
-                              "Bad ASCII solution file f.sol"},
+      {"m\n\nOptions\n10\n",
+       "expected nOpts between 3 and 9; got 10: "
+       "Bad ASCII solution file f.sol"},
       {"m\n\nOptions\n3\n0\n0\n0\n2\n2\n2\n5\n",
        "f.sol indicates 5 rather than 3 variables"},
       {"m\n\nOptions\n3\n0\n0\n0\n2\n4\n2\n0\n",
@@ -174,13 +176,12 @@ TEST(SolParse, BinaryForm) {
   r.rec(records::raw<double>({1, 2, 3}));
   r.rec(records::raw<int32_t>({0, 0}));
   std::string suf = "\nSuffix\n" + records::raw<int32_t>({0, 1, 8, 0}) +
-                    std::string("sstatus\0", 8) +
-                    records::raw<int32_t>({2, 3});
+                    std::string("sstatus\0", 8) + records::raw<int32_t>({2, 3});
   r.rec(suf);
   sol_data d = parse(r.s);
   ASSERT_EQ(d.err, 0) << d.errmsg;
   EXPECT_TRUE(d.binary);
-  EXPECT_EQ(d.message, "\b\bsolved");
+  EXPECT_EQ(d.message, "solved");
   EXPECT_EQ(d.backspaces, 2);
   EXPECT_EQ(d.duals, (std::vector<double>{0.25, -1}));
   EXPECT_EQ(d.primals, (std::vector<double>{1, 2, 3}));
@@ -234,13 +235,15 @@ class ReadSoln : public test::NlTest {
   AC* ac;
 };
 
+// The message is kept without its three leading backspaces, and shown on
+// standard output without as many characters more.
 TEST_F(ReadSoln, SoundFileIsInstalled) {
   write("\b\b\bvexocbc: optimal\n\n1.5\n0.5\n3\n1\nobjno 0 0\n");
   int c = -1;
   test::outcome r = read(&c);
   ASSERT_EQ(c, 0) << r.err;
-  EXPECT_EQ(r.out, "vexocbc: optimal\n");
-  EXPECT_EQ(sparam(solve_message), "\b\b\bvexocbc: optimal");
+  EXPECT_EQ(r.out, "ocbc: optimal\n");
+  EXPECT_EQ(sparam(solve_message), "vexocbc: optimal");
   EXPECT_EQ(sparam(solve_result), "solved");
   EXPECT_EQ(*sysparam_cell(solve_result_num), 0);
   EXPECT_EQ(col_value(ac, 0), 3);
@@ -250,7 +253,9 @@ TEST_F(ReadSoln, SoundFileIsInstalled) {
   EXPECT_EQ(havesol, 3);
 }
 
-TEST_F(ReadSoln, BrokenFileInstallsNothing) {
+// A file that fails after its values keeps them; one that fails in its
+// primal values keeps the duals and the primal values before the bad line.
+TEST_F(ReadSoln, BrokenFileKeepsTheValuesRead) {
   write("m\n\n1.5\n0.5\n3\n1\nobjno 0 0\nsuffix 0 1 2 0 0\nx\n2 1\n");
   ac->var_init_val[0] = 7;
   int c = -1;
@@ -258,9 +263,17 @@ TEST_F(ReadSoln, BrokenFileInstallsNothing) {
   EXPECT_EQ(c, SOL_BAD);
   EXPECT_NE(r.err.find("early end of file reading f.sol"), std::string::npos)
       << r.err;
-  EXPECT_EQ(col_value(ac, 0), 7);
+  EXPECT_EQ(col_value(ac, 0), 3);
+  EXPECT_EQ(col_value(ac, 1), 1);
   EXPECT_EQ(sparam(solve_result), "?");
-  EXPECT_EQ(havesol, 0);
+  write("m\n\n2.5\n0.5\n4\nx\n");
+  r = read(&c);
+  EXPECT_EQ(c, SOL_BAD);
+  EXPECT_NE(r.err.find("Bad line in f.sol: x"), std::string::npos) << r.err;
+  EXPECT_EQ(col_value(ac, 0), 4);
+  EXPECT_EQ(col_value(ac, 1), 1);
+  ASSERT_TRUE(ac->con_duals);
+  EXPECT_EQ(ac->con_duals[0], 2.5);
 }
 
 TEST_F(ReadSoln, MissingFile) {
@@ -277,8 +290,7 @@ TEST_F(ReadSoln, ExtraLineIsReportedAndTheValuesStand) {
   int c = -1;
   test::outcome r = read(&c);
   ASSERT_EQ(c, 0) << r.err;
-  EXPECT_NE(r.err.find("Bug: extra line in f.sol:\nsurplus"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("Bug: extra line in f.sol:\nsurplus"), std::string::npos)
       << r.err;
   EXPECT_EQ(col_value(ac, 0), 3);
   EXPECT_EQ(havesol, 3);
@@ -297,9 +309,10 @@ TEST_F(ReadSoln, StatusCounterAndProblemSuffix) {
   ASSERT_EQ(c, 0) << r.err;
   EXPECT_EQ(num(last_solno), 1);
   EXPECT_EQ(num(status_solno), 0);
-  write("m\n\n1.5\n0.5\n3\n1\nobjno 0 0\n"
-        "suffix 0 1 8 0 0\nsstatus\n0 2\n"
-        "suffix 7 1 5 0 0\npsuf\n0 2.5\n");
+  write(
+      "m\n\n1.5\n0.5\n3\n1\nobjno 0 0\n"
+      "suffix 0 1 8 0 0\nsstatus\n0 2\n"
+      "suffix 7 1 5 0 0\npsuf\n0 2.5\n");
   r = read(&c);
   ASSERT_EQ(c, 0) << r.err;
   EXPECT_EQ(num(last_solno), 2);
