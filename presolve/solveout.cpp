@@ -350,6 +350,9 @@ void eliminate_nl(elim& W, int32_t r, int32_t j) {
     while (*link) link = &(*link)->next;
     *link = scaled(v, g);
   }
+  // The row's dual: j's stationarity, its uses' share read by the
+  // recovery from the references to j.
+  duals_defined(P, r, j, a, {});
   P->vstat[j] |= DV_NONLIN;
   P->vorder[--P->nfv] = j;
   ++P->nnldef;
