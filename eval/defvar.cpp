@@ -212,7 +212,8 @@ double kept_column(AC* ac, int32_t i, const var* v, TVA* tva) {
   double rhs = gen_lb(g, k, g.consts ? g.consts[k] : 0), rest = 0;
   for (expr* e = nl; e; e = e->next) rest += part_value(e, ac, tva);
   for (varref* t = g.lin[k]; t; t = vnext(t))
-    if (t->index != i) rest = std::fma(t->coef, column_value(ac, t->index, tva), rest);
+    if (t->index != i)
+      rest = std::fma(t->coef, column_value(ac, t->index, tva), rest);
   for (const plterm* t = pl; t; t = t->next)
     rest += plval(t, column_value(ac, t->index, tva));
   double x = (rhs - rest) / a;
