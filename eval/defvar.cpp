@@ -7,6 +7,7 @@
 
 #include "compiler/compiler.h"
 #include "eval/set.h"
+#include "eval/solval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
 #include "session/session.h"
@@ -164,7 +165,67 @@ var* defined_by_constraint(int32_t i) {
   return v && v->defcon ? v : nullptr;
 }
 
+// Whether an expression reads column c (a variable value or a
+// piecewise-linear term on it).
+struct reads_column : tree_walker<reads_column> {
+  int32_t c;
+  bool found = false;
+  void walk(expr* e) {
+    if (!e || found) return;
+    switch (opcode(e)) {
+      case OPVARVAL146:
+      case OPVARVAL147:
+        found = e->L.i == c;
+        return;
+      case OPPLTERM:
+        found = e->R.i == c;
+        return;
+    }
+    visit_operands(e, *this);
+  }
+};
+
+// The value of column i, member k of defined variable v that presolve kept
+// as a column (its definition stayed a constraint): the defining member's
+// row a x + rest = rhs solved for x at the other columns' values.  A row
+// that holds x otherwise than by one linear term gives no value of x:
+// the column keeps its own then.
+double kept_column(AC* ac, int32_t i, const var* v, TVA* tva) {
+  const cvgen& g = v->defcon->gen;
+  int32_t k = i - v->gen.first_col;
+  if (k < 0 || k >= g.member_count || !g.lin) return col_value(ac, i);
+  double a = 0;
+  for (varref* t = g.lin[k]; t; t = vnext(t))
+    if (t->index == i) a += t->coef;
+  expr* nl = g.nonlin ? g.nonlin[k] : nullptr;
+  const plterm* pl = g.pl ? g.pl[k] : nullptr;
+  for (const plterm* t = pl; t; t = t->next)
+    if (t->index == i) return col_value(ac, i);
+  reads_column w;
+  w.c = i;
+  for (expr* e = nl; e; e = e->next) w.walk(e);
+  if (a == 0 || w.found) return col_value(ac, i);
+  tva_hold own{nullptr};
+  if (!tva) tva = own.t = new_tva();
+  // The defining row: its terms equal the definition's constant, kept in
+  // consts.
+  double rhs = gen_lb(g, k, g.consts ? g.consts[k] : 0), rest = 0;
+  for (expr* e = nl; e; e = e->next) rest += part_value(e, ac, tva);
+  for (varref* t = g.lin[k]; t; t = vnext(t))
+    if (t->index != i)
+      rest = std::fma(t->coef, column_value(ac, t->index, tva), rest);
+  for (const plterm* t = pl; t; t = t->next)
+    rest += plval(t, column_value(ac, t->index, tva));
+  double x = (rhs - rest) / a;
+  var_init_make(ac)[i] = x;
+  return x;
+}
+
 }  // namespace
+
+bool kept_defined(uint32_t st) {
+  return (st & (uint32_t(VF_DEFINED) | DV_DEFINED | DV_SETTLED)) == VF_DEFINED;
+}
 
 void dv_cdef(AC* ac) {
   int k = elem_class(ac->var_class, 4);
@@ -182,6 +243,10 @@ double def_comp(AC* ac, int32_t i, TVA* tva) {
   st[i] &= ~uint32_t(DV_STALE);
   if (was & DV_SETTLED) return col_value(ac, i);
   ++n_dvals;
+  if (!(was & DV_DEFINED)) {
+    const var* v = defined_by_constraint(i);
+    return v ? kept_column(ac, i, v, tva) : col_value(ac, i);
+  }
   if (!ac->dv_cmap) dv_cdef(ac);
   int32_t k = ac->dv_cmap[i] - 1;
   var* dv = nullptr;

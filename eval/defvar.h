@@ -43,6 +43,12 @@ void defvar_reset();
 // ends the session.
 void dvopgen(expr* e);
 
+// Whether a column of status st is a defined variable (var x = ... in
+// the model) that presolve kept as a column, its definition staying a
+// constraint, and did not fix: its value follows the definition too
+// (def_comp), so that it is marked DV_STALE with the defined ones.
+bool kept_defined(uint32_t st);
+
 // The value of defined column i of ac, computed when stale: the problem is
 // collected and presolved first (below stage PRESOLVED); a value
 // presolve settled (DV_SETTLED) is returned as it is; otherwise the

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "eval/defvar.h"
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"
@@ -980,8 +981,12 @@ void fixed_duals(AC* ac, bool rc) {
         if (fd_comp[q].row == w.row) yr = comp_dual[q];
       g = std::fma(-yr, e, g);
     }
-    comp_dual[k] = g / c.coef;
-    X[size_t(c.col)] = 0;
+    // A defining row that stays (its variable's bound holds through it)
+    // adds the dual the solver gave it, and the variable keeps the rest
+    // of its gradient for the row that set the bound.
+    double kept_y = kept(c.row) ? y[c.row] : 0;
+    comp_dual[k] = g / c.coef + kept_y;
+    X[size_t(c.col)] = -kept_y * c.coef;
   }
   // A row that solved a variable out has its dual: the kept rows' terms
   // hold its share of the gradient already.
@@ -1007,6 +1012,8 @@ void fixed_duals(AC* ac, bool rc) {
       if (j >= nside) continue;
       const int32_t sj[2] = {side[j], side[size_t(nside) + size_t(j)]};
       if (sj[0] != tag && sj[1] != tag) continue;
+      // A variable solved out is at its bound by its definition's value.
+      if (ac->var_status[j] & DV_STALE) def_comp(ac, j, fdtva);
       double a = terms[e].coef;
       // An equality that set both bounds pins its column: the two differ
       // only by the rounding of one value, and the column lies at both.

@@ -33,6 +33,11 @@ struct elim {
   std::vector<char> pending;  // per row: a definition not yet used
 };
 
+// Whether column j has a bound in the first pair.
+bool bounded(const Presolve* P, int32_t j) {
+  return P->vlb0[j] > negInfinity || P->vub0[j] < Infinity;
+}
+
 bool gone(const Presolve* P, int32_t r) {
   return r < P->ncons && P->rstat && (P->rstat[r] & RS_GONE);
 }
@@ -67,10 +72,12 @@ bool declared_def(const AC* ac, int32_t r, int32_t j) {
   return (v->flags & VF_DEFINED) && v->defcon == ac->con_names[r].decl();
 }
 
-// Row r may define column j.  A defining row, or under substout an
-// equality for its lone left variable, defines it only while the variable
-// has no bound in the first pair (declared, or from a row presolve
-// removed: it would be lost), and silently stays a constraint otherwise.
+// Row r may define column j.  A defining row does whatever j's bounds
+// (a bound on a defined variable comes from a row presolve removed; the
+// row then keeps it, bounded_definition); under substout an equality for
+// its lone left variable defines it only while the variable has no bound
+// in the first pair (declared, or from a removed row: it would be lost),
+// and silently stays a constraint otherwise.
 // Piecewise-linear terms aside: the linear terms alone do not define j
 // when the row holds such terms, and j's own terms would be lost (pllin's
 // composition takes those rows).  paired: per column, whether it
@@ -90,7 +97,7 @@ bool candidate_apart_from_pl(Presolve* P, int32_t r, int32_t j, bool decl,
   // A bound in the first pair (declared, or given by a row presolve
   // removed) would be lost with the variable: it stays, and its row stays
   // a constraint.
-  if (P->vlb0[j] > negInfinity || P->vub0[j] < Infinity) return false;
+  if (!decl && bounded(P, j)) return false;
   if (ac->con_nonlin[r] && in_nonlin(ac, r, j)) {
     if (decl) treat_as_constraint(ac, j);
     return false;
@@ -155,6 +162,31 @@ void dv_arrays(Presolve* P) {
     ac->dv_col = static_cast<int32_t*>(new_mblk(elem_class(ac->dv_class, 4)));
     for (int32_t k = 0; k < ac->n_dv_bodies; ++k) ac->dv_col[k] = -1;
   }
+}
+
+// Row r's definition of column j (coefficient a) leaves: the row goes,
+// unless j has a bound (presolve bounded a defined variable by a row it
+// removed).  Then the row stays, without j's term, between the values
+// its other terms take with j at its bounds: the bound holds through the
+// definition.
+void definition_used(Presolve* P, row_terms& R, int32_t r, int32_t j,
+                     double a) {
+  if (!bounded(P, j)) {
+    rowelim(P, r, 2);
+    return;
+  }
+  R.erase(j);
+  // a j + others = c: the others lie between c - a U and c - a L (a > 0),
+  // or c - a L and c - a U (a < 0), an infinite bound giving none.
+  double c = P->rlb[r];
+  double far = a > 0 ? P->vub0[j] : P->vlb0[j];   // gives the lower side
+  double near = a > 0 ? P->vlb0[j] : P->vub0[j];  // gives the upper side
+  double lo = far > negInfinity && far < Infinity ? c - a * far : negInfinity;
+  double hi = near > negInfinity && near < Infinity ? c - a * near : Infinity;
+  P->rlb[r] = lo;
+  P->rub[r] = hi;
+  if (P->rlb2 != P->rlb) P->rlb2[r] = lo;
+  if (P->rub2 != P->rub) P->rub2[r] = hi;
 }
 
 // rows[s] -= f * rows[r], column j dropped; returns the fills.
@@ -224,7 +256,7 @@ void eliminate(elim& W, int32_t r, int32_t j) {
   P->vstat[j] |= DV_LINEAR;
   P->vorder[--P->nfv] = j;
   ++P->ldef;
-  rowelim(P, r, 2);
+  definition_used(P, R, r, j, a);
 }
 
 // The column lists made again from the rows.
@@ -318,10 +350,13 @@ void eliminate_nl(elim& W, int32_t r, int32_t j) {
     while (*link) link = &(*link)->next;
     *link = scaled(v, g);
   }
+  // The row's dual: j's stationarity, its uses' share read by the
+  // recovery from the references to j.
+  duals_defined(P, r, j, a, {});
   P->vstat[j] |= DV_NONLIN;
   P->vorder[--P->nfv] = j;
   ++P->nnldef;
-  rowelim(P, r, 2);
+  definition_used(P, R, r, j, a);
 }
 
 // The columns that occur in the nonlinear part of a kept row or of an
@@ -410,6 +445,8 @@ bool pl_defining_row(Presolve* P, int32_t r, int32_t j) {
   if (!ac->con_defvar || !P->rstat || r < 0 || r >= P->ncons ||
       ac->con_defvar[r] != j + 1 || ac->con_nonlin[r])
     return false;
+  // The composition removes the row: a bound of j would be lost.
+  if (j >= 0 && j < P->nvars && bounded(P, j)) return false;
   return candidate_apart_from_pl(P, r, j, declared_def(ac, r, j), nullptr);
 }
 

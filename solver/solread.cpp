@@ -297,7 +297,8 @@ int copy_dpov(AC* ac, int primal) {
 void defined_stale(AC* ac) {
   if (!ac->var_status) return;
   for (int32_t c = 0; c < ac->n_var; ++c)
-    if (ac->var_status[c] & DV_DEFINED) ac->var_status[c] |= DV_STALE;
+    if (ac->var_status[c] & DV_DEFINED || kept_defined(ac->var_status[c]))
+      ac->var_status[c] |= DV_STALE;
 }
 
 void zap_cvals() {
