@@ -55,20 +55,30 @@ static int64_t fd_nterms;  // linear terms of the deducing rows (a hint)
 // its place in fd_erows), the side and the bound.  pinned: the row was an
 // equality with this column its only one left, which holds the column at
 // both of the bounds it gives (they differ at most by their rounding).
+// alt: a kept column's bound in the second pair only, which a solver sees
+// only when that pair is sent.
 struct fd_event {
   int32_t col;
   int32_t row;
   double val;
-  bool upper, pinned;
+  bool upper, pinned, alt;
 };
 // The deductions of the run under way, in order (duals_side), and those
 // duals_record kept: the ones a solution can lean on, a kept column's
 // only when the bound is still its own in one of the pairs.  fd_erows:
-// the rows they name, each once; fd_ecols: their columns, increasing.
+// the rows they name, each once, those of deductions other than alt ones
+// first (fd_nlisted of them: only theirs are listed); fd_ecols: the
+// columns of those deductions, increasing; fd_nalt: the alt deductions.
 static std::vector<fd_event> fd_log;
 static std::vector<fd_event> fd_ev;
 static std::vector<int32_t> fd_erows;
 static std::vector<int32_t> fd_ecols;
+static size_t fd_nlisted, fd_nalt;
+// Some deduction kept is of a row presolve kept, whose dual the recovery
+// may then change.
+static bool fd_kept_rows;
+
+bool fixed_duals_kept() { return fd_kept_rows; }
 // The run's fixing tolerance: a column it fixed lies at a deduced bound
 // that close to its value.
 static double fd_fixtol;
@@ -77,7 +87,7 @@ void duals_side(Presolve* P, int32_t j, bool upper, int32_t row, double val) {
   side_rec(P, j, upper) = row + 1;
   bool pinned = row < P->ncons && P->nfree && P->nfree[size_t(row)] <= 1 &&
                 P->rlb[row] == P->rub[row];
-  fd_log.push_back({j, row, val, upper, pinned});
+  fd_log.push_back({j, row, val, upper, pinned, false});
 }
 
 // A linear term of a removed row: 16 bytes, so that the lists stay small.
@@ -671,6 +681,7 @@ int32_t* duals_sidechg(int k, int32_t nvars) {
   fd_ev.clear();
   fd_erows.clear();
   fd_ecols.clear();
+  fd_kept_rows = false;
   if (fd_side && fd_side_k == k) {
     std::memset(fd_side, 0, 8 * size_t(std::max(nvars, 0)));
   } else {
@@ -691,8 +702,9 @@ static void list_terms(const Presolve* P) {
       fd_nterms >= int64_t(FD_END))
     return;
   fd_list.reserve(size_t(fd_nterms));
-  fd_heads.reserve(fd_erows.size());
-  for (int32_t r : fd_erows) {
+  fd_heads.reserve(fd_nlisted);
+  for (size_t k = 0; k < fd_nlisted; ++k) {
+    int32_t r = fd_erows[k];
     int64_t b = P->rbeg[r], e = P->rbeg[r + 1];
     fd_heads.push_back(b < e ? uint32_t(fd_list.size()) : FD_END);
     for (int64_t x = b; x < e; ++x) {
@@ -713,28 +725,42 @@ static void keep_deductions(const Presolve* P) {
   fd_ev.clear();
   fd_erows.clear();
   fd_ecols.clear();
+  fd_nlisted = fd_nalt = 0;
+  fd_kept_rows = false;
   if (fd_log.empty()) return;
-  std::vector<int32_t> place(size_t(std::max(P->ncons, 0)), -1);
-  std::vector<char> col_seen(size_t(std::max(P->nvars, 0)), 0);
   for (fd_event v : fd_log) {
     int32_t j = v.col;
     if (v.row < 0 || v.row >= P->ncons || j < 0 || j >= P->nvars) continue;
     if (!(P->vstat[j] & VS_FIXED)) {
       const double* b0 = v.upper ? P->vub0 : P->vlb0;
       const double* b = v.upper ? P->vub : P->vlb;
-      if (b0[j] != v.val && b[j] != v.val) continue;
+      if (b0[j] != v.val) {
+        if (b[j] != v.val) continue;
+        v.alt = true;
+        ++fd_nalt;
+      }
     }
-    int32_t& k = place[size_t(v.row)];
-    if (k < 0) {
-      k = int32_t(fd_erows.size());
-      fd_erows.push_back(v.row);
-      if (P->rbeg) fd_nterms += P->rbeg[v.row + 1] - P->rbeg[v.row];
-    }
-    v.row = k;
     fd_ev.push_back(v);
-    col_seen[size_t(j)] = 1;
   }
   fd_log.clear();
+  // The rows of the deductions other than alt ones first.
+  std::vector<int32_t> place(size_t(std::max(P->ncons, 0)), -1);
+  std::vector<char> col_seen(size_t(std::max(P->nvars, 0)), 0);
+  for (int alt = 0; alt < 2; ++alt) {
+    for (fd_event& v : fd_ev) {
+      if (v.alt != (alt != 0)) continue;
+      int32_t& k = place[size_t(v.row)];
+      if (k < 0) {
+        k = int32_t(fd_erows.size());
+        fd_erows.push_back(v.row);
+        fd_kept_rows |= !(P->rstat[v.row] & RS_GONE);
+        if (!alt && P->rbeg) fd_nterms += P->rbeg[v.row + 1] - P->rbeg[v.row];
+      }
+      if (!alt) col_seen[size_t(v.col)] = 1;
+    }
+    if (!alt) fd_nlisted = fd_erows.size();
+  }
+  for (fd_event& v : fd_ev) v.row = place[size_t(v.row)];
   for (int32_t j = 0; j < P->nvars; ++j)
     if (col_seen[size_t(j)]) fd_ecols.push_back(j);
 }
@@ -749,6 +775,7 @@ void duals_record(const Presolve* P) {
     fd_ev.clear();
     fd_erows.clear();
     fd_ecols.clear();
+    fd_kept_rows = false;
     return;
   }
   // Records filled elsewhere (by hand) are copied in.
@@ -786,6 +813,8 @@ void duals_reset() {
   fd_ev = {};
   fd_erows = {};
   fd_ecols = {};
+  fd_nlisted = fd_nalt = 0;
+  fd_kept_rows = false;
   fd_fixtol = 0;
   // The block lay in memory `reset` freed.
   fd_side = nullptr;
@@ -930,12 +959,21 @@ void fixed_duals(AC* ac, bool rc) {
   const fd_term* terms;
   const uint32_t* head;
   std::fill(X, X + nv, 0.0);
-  if (!rc && fd_listed && fd_listed_ac == ac && fd_comp.empty() &&
-      !ac->n_subst_var && nv >= fd_listed_nvars && fd_heads.size() == ner) {
+  // The list leaves out the alt deductions' rows, which matter only when
+  // the second bound pair is sent.
+  const bool first_pair =
+      (!ac->var_lb_sent || ac->var_lb_sent == ac->var_lb) &&
+      (!ac->var_ub_sent || ac->var_ub_sent == ac->var_ub);
+  const bool listed = !rc && fd_listed && fd_listed_ac == ac &&
+                      fd_comp.empty() && !ac->n_subst_var &&
+                      nv >= fd_listed_nvars && fd_heads.size() == fd_nlisted &&
+                      (!fd_nalt || first_pair);
+  if (listed) {
     terms = fd_list.data();
     head = fd_heads.data();
-    // Only the gradient of a column of a deduction is read: the others'
-    // stays 0.  A weight of 1 adds the coefficient, as fma would.
+    // Only the gradient of a column of a deduction other than an alt one
+    // is read: the others' stays 0.  A weight of 1 adds the coefficient,
+    // as fma would.
     const vhead* cols = ac->col_terms;
     constexpr uint64_t ONE_BITS = 0x3ff0000000000000;  // 1.0
     // The head of a column some way ahead is fetched early: its terms lie
@@ -1062,7 +1100,8 @@ void fixed_duals(AC* ac, bool rc) {
   // takes it over.  A column the solver saw must have been sent that very
   // bound; one presolve fixed lies at it when its value is within the
   // fixing tolerance (or beyond it), and at both bounds an equality gave
-  // it alone.
+  // it alone.  Otherwise the tolerances abs_boundtol and rel_boundtol
+  // decide (at_bound).
   const double* lb = ac->var_lb_sent ? ac->var_lb_sent : ac->var_lb;
   const double* ub = ac->var_ub_sent ? ac->var_ub_sent : ac->var_ub;
   auto sent_col = [&](int32_t j) {
@@ -1074,7 +1113,7 @@ void fixed_duals(AC* ac, bool rc) {
   for (size_t e = fd_ev.size(); e-- > 0;) {
     const fd_event& v = fd_ev[e];
     int32_t j = v.col;
-    if (j >= nv) continue;
+    if (j >= nv || (listed && v.alt)) continue;
     double g = X[j];
     const bool lower = !v.upper;
     if (g == 0 || (g > 0) != (lower == (sense == 0))) continue;
@@ -1084,7 +1123,10 @@ void fixed_duals(AC* ac, bool rc) {
     if (!v.pinned && !(lower ? xj <= v.val : xj >= v.val)) {
       double other = !sent ? (lower ? Infinity : negInfinity)
                            : lower ? ub[j] : lb[j];
-      if ((sent || std::fabs(xj - v.val) > fd_fixtol) &&
+      // A solver that leaves a column at one bound with a reduced cost
+      // leaning on the other holds the two for one within its tolerance.
+      bool at_other = lower ? xj >= other : xj <= other;
+      if (!at_other && (sent || std::fabs(xj - v.val) > fd_fixtol) &&
           !at_bound(xj, v.val, other, lower, tol))
         continue;
     }

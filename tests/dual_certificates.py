@@ -3,6 +3,10 @@
 optimality certificate of the problem as written, on seeded random LPs.
 
     dual_certificates.py <vexo> <vexocbc> <first seed> <count> [workers]
+                         [--options '<option settings>']
+
+(--options: settings added to the session's option command, such as
+"var_bounds 2" or "presolve_eps 1e-9".)
 
 Each seed gives a small LP (two to eight columns, one to eight rows) with
 free, one-sided, boxed and fixed columns, equalities, ranges and one-sided
@@ -174,11 +178,12 @@ def check(p, result, x, rc, y):
     return bad
 
 
-def run_batch(vexo, vexocbc, seeds):
+def run_batch(vexo, vexocbc, seeds, options):
     """Solves the problems of seeds in one session: per seed (problem,
     result, x, rc, y), or an error text."""
     probs = {s: generate(s) for s in seeds}
-    text = ["option solver '%s', solver_msg 0;\n" % vexocbc]
+    text = ["option solver '%s', solver_msg 0%s;\n"
+            % (vexocbc, ", " + options if options else "")]
     text += [script(probs[s], s) for s in seeds]
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, "lps.run")
@@ -221,15 +226,21 @@ def run_batch(vexo, vexocbc, seeds):
 
 
 def main():
-    if len(sys.argv) < 5:
+    args = sys.argv[1:]
+    options = ""
+    if "--options" in args:
+        k = args.index("--options")
+        options = args[k + 1] if k + 1 < len(args) else ""
+        del args[k:k + 2]
+    if len(args) < 4:
         sys.exit(__doc__)
-    vexo, vexocbc = map(os.path.abspath, sys.argv[1:3])
-    first, count = int(sys.argv[3]), int(sys.argv[4])
-    workers = int(sys.argv[5]) if len(sys.argv) > 5 else 4
+    vexo, vexocbc = map(os.path.abspath, args[0:2])
+    first, count = int(args[2]), int(args[3])
+    workers = int(args[4]) if len(args) > 4 else 4
     seeds = list(range(first, first + count))
     batches = [seeds[k:k + BATCH] for k in range(0, len(seeds), BATCH)]
     with ThreadPoolExecutor(workers) as ex:
-        results = list(ex.map(lambda b: run_batch(vexo, vexocbc, b),
+        results = list(ex.map(lambda b: run_batch(vexo, vexocbc, b, options),
                               batches))
     solved = failed = 0
     for res in results:
