@@ -202,8 +202,9 @@ static struct {
 } fd_work;
 // Its doubles, in one block of the pool kept between runs (class
 // fd_buf_k): the gradient by column, the weight of each row's terms in
-// it, the dual each deducing row took over.  A run writes each before reading it, so that
-// nothing is cleared in advance and a reused block's pages are mapped.
+// it, the dual each deducing row took over.  A run writes each before
+// reading it, so that nothing is cleared in advance and a reused block's
+// pages are mapped.
 static double* fd_buf;
 static int fd_buf_k;
 
@@ -961,9 +962,8 @@ void fixed_duals(AC* ac, bool rc) {
   std::fill(X, X + nv, 0.0);
   // The list leaves out the alt deductions' rows, which matter only when
   // the second bound pair is sent.
-  const bool first_pair =
-      (!ac->var_lb_sent || ac->var_lb_sent == ac->var_lb) &&
-      (!ac->var_ub_sent || ac->var_ub_sent == ac->var_ub);
+  const bool first_pair = (!ac->var_lb_sent || ac->var_lb_sent == ac->var_lb) &&
+                          (!ac->var_ub_sent || ac->var_ub_sent == ac->var_ub);
   const bool listed = !rc && fd_listed && fd_listed_ac == ac &&
                       fd_comp.empty() && !ac->n_subst_var &&
                       nv >= fd_listed_nvars && fd_heads.size() == fd_nlisted &&
@@ -1121,8 +1121,8 @@ void fixed_duals(AC* ac, bool rc) {
     bool sent = sent_col(j);
     if (sent && (lower ? lb[j] : ub[j]) != v.val) continue;
     if (!v.pinned && !(lower ? xj <= v.val : xj >= v.val)) {
-      double other = !sent ? (lower ? Infinity : negInfinity)
-                           : lower ? ub[j] : lb[j];
+      double other =
+          lower ? (sent ? ub[j] : Infinity) : (sent ? lb[j] : negInfinity);
       // A solver that leaves a column at one bound with a reduced cost
       // leaning on the other holds the two for one within its tolerance.
       bool at_other = lower ? xj >= other : xj <= other;
