@@ -253,8 +253,8 @@ double con_dual(constr* c, int32_t k, TVA* tva) {
   if (c->gen.rows_moved) return member_value(c, k);
   int32_t r = con_row(c, k, ac);
   if (r < 0) bug("cmap botch in f_OPDUALSUB");
-  if (pipeline.need_fd &&
-      ((ac->con_pos && ac->con_pos[r] >= ac->n_con_sent) || fixed_duals_kept()))
+  if (pipeline.need_fd && ((ac->con_pos && ac->con_pos[r] >= ac->n_con_sent) ||
+                           fixed_duals_kept(ac)))
     fixed_duals(ac);
   // A problem collected again since the solve keeps no duals: the stored
   // ones serve, as for c.dual.

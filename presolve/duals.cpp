@@ -74,14 +74,22 @@ static std::vector<fd_event> fd_ev;
 static std::vector<int32_t> fd_erows;
 static std::vector<int32_t> fd_ecols;
 static size_t fd_nlisted, fd_nalt;
-// Some deduction kept is of a row presolve kept, whose dual the recovery
-// may then change.
-static bool fd_kept_rows;
-
-bool fixed_duals_kept() { return fd_kept_rows; }
+// Some deduction kept (an alt one: fd_kept_alt) is of a row presolve
+// kept, whose dual the recovery may then change.
+static bool fd_kept_rows, fd_kept_alt;
 // The run's fixing tolerance: a column it fixed lies at a deduced bound
 // that close to its value.
 static double fd_fixtol;
+
+// Whether ac sends the first bound pair.
+static bool first_pair_sent(const AC* ac) {
+  return (!ac->var_lb_sent || ac->var_lb_sent == ac->var_lb) &&
+         (!ac->var_ub_sent || ac->var_ub_sent == ac->var_ub);
+}
+
+bool fixed_duals_kept(const AC* ac) {
+  return fd_kept_rows || (fd_kept_alt && ac && !first_pair_sent(ac));
+}
 
 void duals_side(Presolve* P, int32_t j, bool upper, int32_t row, double val) {
   side_rec(P, j, upper) = row + 1;
@@ -682,7 +690,7 @@ int32_t* duals_sidechg(int k, int32_t nvars) {
   fd_ev.clear();
   fd_erows.clear();
   fd_ecols.clear();
-  fd_kept_rows = false;
+  fd_kept_rows = fd_kept_alt = false;
   if (fd_side && fd_side_k == k) {
     std::memset(fd_side, 0, 8 * size_t(std::max(nvars, 0)));
   } else {
@@ -727,7 +735,7 @@ static void keep_deductions(const Presolve* P) {
   fd_erows.clear();
   fd_ecols.clear();
   fd_nlisted = fd_nalt = 0;
-  fd_kept_rows = false;
+  fd_kept_rows = fd_kept_alt = false;
   if (fd_log.empty()) return;
   for (fd_event v : fd_log) {
     int32_t j = v.col;
@@ -754,7 +762,7 @@ static void keep_deductions(const Presolve* P) {
       if (k < 0) {
         k = int32_t(fd_erows.size());
         fd_erows.push_back(v.row);
-        fd_kept_rows |= !(P->rstat[v.row] & RS_GONE);
+        (alt ? fd_kept_alt : fd_kept_rows) |= !(P->rstat[v.row] & RS_GONE);
         if (!alt && P->rbeg) fd_nterms += P->rbeg[v.row + 1] - P->rbeg[v.row];
       }
       if (!alt) col_seen[size_t(v.col)] = 1;
@@ -776,7 +784,7 @@ void duals_record(const Presolve* P) {
     fd_ev.clear();
     fd_erows.clear();
     fd_ecols.clear();
-    fd_kept_rows = false;
+    fd_kept_rows = fd_kept_alt = false;
     return;
   }
   // Records filled elsewhere (by hand) are copied in.
@@ -815,7 +823,7 @@ void duals_reset() {
   fd_erows = {};
   fd_ecols = {};
   fd_nlisted = fd_nalt = 0;
-  fd_kept_rows = false;
+  fd_kept_rows = fd_kept_alt = false;
   fd_fixtol = 0;
   // The block lay in memory `reset` freed.
   fd_side = nullptr;
@@ -962,8 +970,7 @@ void fixed_duals(AC* ac, bool rc) {
   std::fill(X, X + nv, 0.0);
   // The list leaves out the alt deductions' rows, which matter only when
   // the second bound pair is sent.
-  const bool first_pair = (!ac->var_lb_sent || ac->var_lb_sent == ac->var_lb) &&
-                          (!ac->var_ub_sent || ac->var_ub_sent == ac->var_ub);
+  const bool first_pair = first_pair_sent(ac);
   const bool listed = !rc && fd_listed && fd_listed_ac == ac &&
                       fd_comp.empty() && !ac->n_subst_var &&
                       nv >= fd_listed_nvars && fd_heads.size() == fd_nlisted &&

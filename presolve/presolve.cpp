@@ -665,7 +665,7 @@ void presolve(AC* ac, int level) {
   // settles has no solver's solution to clear them.
   zap_cvals();
   pipeline.need_fd =
-      ac->n_con_sent < ac->n_con - ac->n_logical || fixed_duals_kept();
+      ac->n_con_sent < ac->n_con - ac->n_logical || fixed_duals_kept(ac);
 }
 
 }  // namespace vexo

@@ -320,8 +320,9 @@ void presolve_reset();
 // gradient of the Lagrangian, every row's dual counted) in var_rc.
 void fixed_duals(AC* ac, bool rc = false);
 // Whether the recovery may change the duals of rows presolve kept: a
-// kept row deduced a bound that a solution may lean on.
-bool fixed_duals_kept();
+// kept row deduced a bound that a solution may lean on under the bound
+// pair ac sends.
+bool fixed_duals_kept(const AC* ac);
 // Forgets the reduced costs (var_rc) of an earlier solution.
 void reduced_costs_forget(AC* ac);
 // Reports on standard output the bound tolerances that would change the
