@@ -262,7 +262,8 @@ double con_dual(constr* c, int32_t k, TVA* tva) {
   // value; one not generated has none.
   int32_t r = con_row(c, k, ac);
   if (r < 0) return k < slot_count(c) ? member_value(c, k) : 0;
-  if (pipeline.need_fd && ac->con_pos && ac->con_pos[r] >= ac->n_con_sent)
+  if (pipeline.need_fd && ((ac->con_pos && ac->con_pos[r] >= ac->n_con_sent) ||
+                           fixed_duals_kept(ac)))
     fixed_duals(ac);
   // A problem collected again since the solve keeps no duals: the stored
   // ones serve, as for c.dual.

@@ -1,9 +1,14 @@
 // Duals of the rows presolve removed, recovered after a solve from the
-// objective's gradient and the kept rows' duals: the removed rows are
-// walked from the last removed to the first, each taking the dual that
-// makes the stationarity condition of a variable whose bound it set hold
-// (that bound being active in the solution), and adding its own gradient
-// before the next row is treated.
+// objective's gradient and the kept rows' duals.  Presolve logs every
+// bound a row deduced, in order; the recovery undoes the deductions from
+// the last to the first: a column lying at a deduced bound whose reduced
+// cost leans on that bound hands the cost over to the row that deduced
+// it (the row's dual grows by cost / coefficient, and the row's other
+// columns' costs change with it).  Those columns lay at the bounds the
+// row's deduction used, bounds given before it: an earlier deduction
+// hands theirs on in turn, or they are the columns' own.  What is left
+// leans on bounds of the problem as written, and every dual and reduced
+// cost then satisfies the optimality conditions of that problem.
 //
 // Gradients of nonlinear parts (of the objective, of kept rows with a
 // nonzero dual) are formed by reverse-mode differentiation over their
@@ -36,16 +41,63 @@ namespace vexo {
 
 // What the last presolve left for the recovery: the removed constraint
 // rows, last removed first, and per variable and side the row + 1 that
-// set the bound (0: none).  The side records are the block presolve
-// wrote them in (duals_sidechg), kept here so that no copy is made, and
-// kept between runs (class fd_side_k) so that a later run writes memory
-// already mapped; fd_side_n variables are recorded, their lower sides
-// first, then their upper sides.
+// last set the bound (0: none), presolve's own record.  The side records
+// are the block presolve wrote them in (duals_sidechg), kept between runs
+// (class fd_side_k) so that a later run writes memory already mapped;
+// fd_side_n variables are recorded, their lower sides first, then their
+// upper sides.
 static std::vector<int32_t> fd_removed;
 static int32_t* fd_side;
 static int fd_side_k;
 static int32_t fd_side_n;
-static int64_t fd_nterms;  // linear terms of the removed rows (a hint)
+static int64_t fd_nterms;  // linear terms of the deducing rows (a hint)
+
+// A bound a row deduced: the column, the row (while presolve runs; then
+// its place in fd_erows), the side and the bound.  pinned: the row was an
+// equality with this column its only one left, which holds the column at
+// both of the bounds it gives (they differ at most by their rounding).
+// alt: a kept column's bound in the second pair only, which a solver sees
+// only when that pair is sent.
+struct fd_event {
+  int32_t col;
+  int32_t row;
+  double val;
+  bool upper, pinned, alt;
+};
+// The deductions of the run under way, in order (duals_side), and those
+// duals_record kept: the ones a solution can lean on, a kept column's
+// only when the bound is still its own in one of the pairs.  fd_erows:
+// the rows they name, each once, those of deductions other than alt ones
+// first (fd_nlisted of them: only theirs are listed); fd_ecols: the
+// columns of those deductions, increasing; fd_nalt: the alt deductions.
+static std::vector<fd_event> fd_log;
+static std::vector<fd_event> fd_ev;
+static std::vector<int32_t> fd_erows;
+static std::vector<int32_t> fd_ecols;
+static size_t fd_nlisted, fd_nalt;
+// Some deduction kept (an alt one: fd_kept_alt) is of a row presolve
+// kept, whose dual the recovery may then change.
+static bool fd_kept_rows, fd_kept_alt;
+// The run's fixing tolerance: a column it fixed lies at a deduced bound
+// that close to its value.
+static double fd_fixtol;
+
+// Whether ac sends the first bound pair.
+static bool first_pair_sent(const AC* ac) {
+  return (!ac->var_lb_sent || ac->var_lb_sent == ac->var_lb) &&
+         (!ac->var_ub_sent || ac->var_ub_sent == ac->var_ub);
+}
+
+bool fixed_duals_kept(const AC* ac) {
+  return fd_kept_rows || (fd_kept_alt && ac && !first_pair_sent(ac));
+}
+
+void duals_side(Presolve* P, int32_t j, bool upper, int32_t row, double val) {
+  side_rec(P, j, upper) = row + 1;
+  bool pinned = row < P->ncons && P->nfree && P->nfree[size_t(row)] <= 1 &&
+                P->rlb[row] == P->rub[row];
+  fd_log.push_back({j, row, val, upper, pinned, false});
+}
 
 // A linear term of a removed row: 16 bytes, so that the lists stay small.
 // A row's terms are chained from its head, by decreasing column (the
@@ -57,12 +109,12 @@ struct fd_term {
 };
 static_assert(sizeof(fd_term) == 16);
 constexpr uint32_t FD_END = UINT32_MAX;
-// The removed rows' terms as presolve's row lists held them, kept when
+// The deducing rows' terms as presolve's row lists held them, kept when
 // nothing rewrites the column lists after presolve made its row lists
 // (no piecewise-linear terms, no variable solved out): fd_heads[k] is
-// the first of the k-th removed row's.  The recovery then walks only
-// these and the columns whose bounds a removed row set.  Not listed
-// (fd_listed false): the recovery gathers them from the columns.
+// the first of the terms of row fd_erows[k].  The recovery then walks
+// only these and the columns of the deductions.  Not listed (fd_listed
+// false): the recovery gathers them from the columns.
 static std::vector<fd_term> fd_list;
 static std::vector<uint32_t> fd_heads;
 static bool fd_listed;
@@ -150,8 +202,8 @@ static double copied_slope(int64_t k, double x) {
 }
 
 // The recovery's buffers, kept between runs (freed by duals_reset): the
-// removed rows' terms met in a walk over the columns (met, chained from
-// head) and each row's place among the removed rows (place).
+// deducing rows' terms met in a walk over the columns (met, chained from
+// head) and each row's place among them (place).
 static struct {
   std::vector<fd_term> met;
   std::vector<uint32_t> head;
@@ -159,8 +211,9 @@ static struct {
 } fd_work;
 // Its doubles, in one block of the pool kept between runs (class
 // fd_buf_k): the gradient by column, the weight of each row's terms in
-// it, the recovered duals.  A run writes each before reading it, so that
-// nothing is cleared in advance and a reused block's pages are mapped.
+// it, the dual each deducing row took over.  A run writes each before
+// reading it, so that nothing is cleared in advance and a reused block's
+// pages are mapped.
 static double* fd_buf;
 static int fd_buf_k;
 
@@ -634,6 +687,11 @@ int32_t* duals_sidechg(int k, int32_t nvars) {
   fd_ran = false;
   fd_nterms = 0;
   fd_listed = false;
+  fd_log.clear();
+  fd_ev.clear();
+  fd_erows.clear();
+  fd_ecols.clear();
+  fd_kept_rows = fd_kept_alt = false;
   if (fd_side && fd_side_k == k) {
     std::memset(fd_side, 0, 8 * size_t(std::max(nvars, 0)));
   } else {
@@ -645,7 +703,7 @@ int32_t* duals_sidechg(int k, int32_t nvars) {
   return fd_side;
 }
 
-// Lists the removed rows' terms from P's row lists, where they are the
+// Lists the deducing rows' terms from P's row lists, where they are the
 // terms a walk over the columns would find at the recovery.
 static void list_terms(const Presolve* P) {
   fd_list.clear();
@@ -654,18 +712,10 @@ static void list_terms(const Presolve* P) {
       fd_nterms >= int64_t(FD_END))
     return;
   fd_list.reserve(size_t(fd_nterms));
-  fd_heads.reserve(fd_removed.size());
-  for (int32_t r : fd_removed) {
+  fd_heads.reserve(fd_nlisted);
+  for (size_t k = 0; k < fd_nlisted; ++k) {
+    int32_t r = fd_erows[k];
     int64_t b = P->rbeg[r], e = P->rbeg[r + 1];
-    // A row that set no bound keeps the dual 0: its terms are not needed.
-    bool sets = false;
-    for (int64_t x = b; x < e && !sets; ++x) {
-      int32_t j = P->rcol[x];
-      sets = j < fd_side_n &&
-             (fd_side[j] == r + 1 ||
-              fd_side[size_t(fd_side_n) + size_t(j)] == r + 1);
-    }
-    if (!sets) e = b;
     fd_heads.push_back(b < e ? uint32_t(fd_list.size()) : FD_END);
     for (int64_t x = b; x < e; ++x) {
       uint32_t next = x + 1 < e ? uint32_t(fd_list.size() + 1) : FD_END;
@@ -677,12 +727,67 @@ static void list_terms(const Presolve* P) {
   fd_listed_ac = P->ac;
 }
 
+// Keeps the deductions of the log a solution can lean on: every one of a
+// column presolve removed, and of a kept column those whose bound is still
+// its own in one of the two pairs (the solver saw one of them).  Their
+// rows are numbered by their place in fd_erows.
+static void keep_deductions(const Presolve* P) {
+  fd_ev.clear();
+  fd_erows.clear();
+  fd_ecols.clear();
+  fd_nlisted = fd_nalt = 0;
+  fd_kept_rows = fd_kept_alt = false;
+  if (fd_log.empty()) return;
+  for (fd_event v : fd_log) {
+    int32_t j = v.col;
+    if (v.row < 0 || v.row >= P->ncons || j < 0 || j >= P->nvars) continue;
+    if (!(P->vstat[j] & VS_FIXED)) {
+      const double* b0 = v.upper ? P->vub0 : P->vlb0;
+      const double* b = v.upper ? P->vub : P->vlb;
+      if (b0[j] != v.val) {
+        if (b[j] != v.val) continue;
+        v.alt = true;
+        ++fd_nalt;
+      }
+    }
+    fd_ev.push_back(v);
+  }
+  fd_log.clear();
+  // The rows of the deductions other than alt ones first.
+  std::vector<int32_t> place(size_t(std::max(P->ncons, 0)), -1);
+  std::vector<char> col_seen(size_t(std::max(P->nvars, 0)), 0);
+  for (int alt = 0; alt < 2; ++alt) {
+    for (fd_event& v : fd_ev) {
+      if (v.alt != (alt != 0)) continue;
+      int32_t& k = place[size_t(v.row)];
+      if (k < 0) {
+        k = int32_t(fd_erows.size());
+        fd_erows.push_back(v.row);
+        (alt ? fd_kept_alt : fd_kept_rows) |= !(P->rstat[v.row] & RS_GONE);
+        if (!alt && P->rbeg) fd_nterms += P->rbeg[v.row + 1] - P->rbeg[v.row];
+      }
+      if (!alt) col_seen[size_t(v.col)] = 1;
+    }
+    if (!alt) fd_nlisted = fd_erows.size();
+  }
+  for (fd_event& v : fd_ev) v.row = place[size_t(v.row)];
+  for (int32_t j = 0; j < P->nvars; ++j)
+    if (col_seen[size_t(j)]) fd_ecols.push_back(j);
+}
+
 void duals_record(const Presolve* P) {
   fd_removed.clear();
   fd_ran = false;
   fd_nterms = 0;
   fd_listed = false;
-  if (!P->rstat || !P->sidechg) return;
+  if (!P->rstat || !P->sidechg) {
+    fd_log.clear();
+    fd_ev.clear();
+    fd_erows.clear();
+    fd_ecols.clear();
+    fd_kept_rows = fd_kept_alt = false;
+    return;
+  }
   // Records filled elsewhere (by hand) are copied in.
   if (P->sidechg != fd_side) {
     int32_t* s = P->sidechg;
@@ -691,20 +796,19 @@ void duals_record(const Presolve* P) {
                 8 * size_t(std::max(n, 0)));
   }
   fd_side_n = std::max(P->nvars, 0);
+  fd_fixtol = fixing_tol;
   fd_removed.reserve(size_t(std::max(P->nrows - P->nfc, 0)));
   for (int32_t k = P->nfc; k < P->nrows; ++k)
-    if (int32_t r = P->rorder[k]; r < P->ncons) {
-      fd_removed.push_back(r);
-      if (P->rbeg) fd_nterms += P->rbeg[r + 1] - P->rbeg[r];
-    }
-  // With no row removed there is nothing to recover: the block goes back
-  // to the pool, for the writer.
+    if (int32_t r = P->rorder[k]; r < P->ncons) fd_removed.push_back(r);
+  keep_deductions(P);
+  // With no row removed presolve's side record is done with: the block
+  // goes back to the pool, for the writer.
   if (fd_removed.empty() && fd_side) {
     del_mblk(fd_side_k, fd_side);
     fd_side = nullptr;
     fd_side_n = 0;
   }
-  if (!fd_removed.empty()) list_terms(P);
+  if (!fd_erows.empty()) list_terms(P);
 }
 
 void duals_reset() {
@@ -715,6 +819,13 @@ void duals_reset() {
   plain_depth = 0;
   fd_removed.clear();
   fd_removed.shrink_to_fit();
+  fd_log = {};
+  fd_ev = {};
+  fd_erows = {};
+  fd_ecols = {};
+  fd_nlisted = fd_nalt = 0;
+  fd_kept_rows = fd_kept_alt = false;
+  fd_fixtol = 0;
   // The block lay in memory `reset` freed.
   fd_side = nullptr;
   fd_side_n = 0;
@@ -809,7 +920,8 @@ void fixed_duals(AC* ac, bool rc) {
   // the objective's gradient at the solution.
   if (!ac || (!ac->con_duals && (ac->n_con > 0 || !(havesol & 1)))) return;
   // The reduced costs need the whole gradient, removed rows or not.
-  if (!ac->col_terms || (!rc && fd_removed.empty() && fd_comp.empty())) {
+  if (!ac->col_terms ||
+      (!rc && fd_removed.empty() && fd_comp.empty() && fd_ev.empty())) {
     pipeline.need_fd = 0;
     return;
   }
@@ -826,13 +938,13 @@ void fixed_duals(AC* ac, bool rc) {
   const double* x = var_init_make(ac);
   // X: the gradient of the Lagrangian by column; w: the weight of a row's
   // terms in it, 1 for the objective in use, minus the dual of a kept
-  // row, 0 for the rest (the removed rows among them); dual: the removed
-  // rows' recovered duals.
+  // row, 0 for the rest (the removed rows among them); took: the dual
+  // each deducing row took over from the columns.
   int32_t nrow = nc + std::max(ac->n_obj, 0);
-  size_t nrem = fd_removed.size();
-  double* X = fd_buffer(size_t(nv) + size_t(nrow) + nrem);
+  size_t ner = fd_erows.size();
+  double* X = fd_buffer(size_t(nv) + size_t(nrow) + ner);
   double* w = X + nv;
-  double* dual = w + nrow;
+  double* took = w + nrow;
   // 0 - y is -y but for a zero dual, which gives +0: a weight that adds
   // nothing has all bits 0.
   if (const int32_t* pos = ac->con_pos) {
@@ -844,59 +956,66 @@ void fixed_duals(AC* ac, bool rc) {
   std::fill(w + nc, w + nrow, 0.0);
   if (obj >= 0) w[nc + obj] = 1;
   // The duals written are those of rows not sent (a kept row's the
-  // solution file gave, and it was copied then), unless a removed row was
-  // sent: then every declaration takes them.
+  // solution file gave, and it was copied then), unless a sent row's
+  // changes: then every declaration takes them.
   bool sent_written = false;
   for (int32_t r : fd_removed) {
     sent_written |= kept(r);
     w[r] = 0;
   }
-  // The removed rows' terms: the list presolve made, or gathered from the
-  // columns.  Either way each row's are chained from head[k] (k: the row's
-  // place in fd_removed) by decreasing column.
+  // The deducing rows' terms: the list presolve made, or gathered from
+  // the columns.  Either way each row's are chained from head[k] (k: the
+  // row's place in fd_erows) by decreasing column.
   const fd_term* terms;
   const uint32_t* head;
-  if (!rc && fd_listed && fd_listed_ac == ac && fd_comp.empty() &&
-      !ac->n_subst_var && nv >= fd_listed_nvars && fd_heads.size() == nrem) {
+  std::fill(X, X + nv, 0.0);
+  // The list leaves out the alt deductions' rows, which matter only when
+  // the second bound pair is sent.
+  const bool first_pair = first_pair_sent(ac);
+  const bool listed = !rc && fd_listed && fd_listed_ac == ac &&
+                      fd_comp.empty() && !ac->n_subst_var &&
+                      nv >= fd_listed_nvars && fd_heads.size() == fd_nlisted &&
+                      (!fd_nalt || first_pair);
+  if (listed) {
     terms = fd_list.data();
     head = fd_heads.data();
-    // Only the gradient of a column whose bound a removed row set is
-    // read: the others' stays 0.  A weight of 1 adds the coefficient, as
-    // fma would.
-    int32_t nside = std::min(nv, fd_side_n);
-    const int32_t* side = fd_side;
-    const int32_t* side_up = fd_side + fd_side_n;
+    // Only the gradient of a column of a deduction other than an alt one
+    // is read: the others' stays 0.  A weight of 1 adds the coefficient,
+    // as fma would.
     const vhead* cols = ac->col_terms;
     constexpr uint64_t ONE_BITS = 0x3ff0000000000000;  // 1.0
     // The head of a column some way ahead is fetched early: its terms lie
     // where their rows were generated, far apart.
-    constexpr int32_t AHEAD = 16;
-    for (int32_t j = 0; j < nside; ++j) {
-      if (j + AHEAD < nside) prefetch_terms(cols[j + AHEAD], 0);
+    constexpr size_t AHEAD = 16;
+    const size_t nec = fd_ecols.size();
+    for (size_t q = 0; q < nec; ++q) {
+      int32_t j = fd_ecols[q];
+      if (j >= nv) break;
+      if (q + AHEAD < nec && fd_ecols[q + AHEAD] < nv)
+        prefetch_terms(cols[fd_ecols[q + AHEAD]], 0);
       double g = 0;
-      if (side[j] | side_up[j])
-        for (const varref* t = cols[j]; t; t = vnext(t)) {
-          uint32_t i = uint32_t(t->index);
-          if (i >= uint32_t(nrow)) continue;
-          uint64_t wb;
-          std::memcpy(&wb, w + i, sizeof wb);
-          if (!wb) continue;
-          g = wb == ONE_BITS ? g + t->coef : std::fma(w[i], t->coef, g);
-        }
+      for (const varref* t = cols[j]; t; t = vnext(t)) {
+        uint32_t i = uint32_t(t->index);
+        if (i >= uint32_t(nrow)) continue;
+        uint64_t wb;
+        std::memcpy(&wb, w + i, sizeof wb);
+        if (!wb) continue;
+        g = wb == ONE_BITS ? g + t->coef : std::fma(w[i], t->coef, g);
+      }
       X[j] = g;
     }
-    std::fill(X + nside, X + nv, 0.0);
   } else {
-    std::fill(X, X + nv, 0.0);
     std::vector<fd_term>& met = fd_work.met;
     met.clear();
-    met.reserve(size_t(std::max<int64_t>(fd_nterms, 0)) + nrem);
+    met.reserve(size_t(std::max<int64_t>(fd_nterms, 0)) + ner);
     std::vector<uint32_t>& first = fd_work.head;
-    first.assign(nrem, FD_END);
+    first.assign(ner, FD_END);
     std::vector<int32_t>& place = fd_work.place;
     place.assign(size_t(nc), -1);
-    for (size_t k = 0; k < nrem; ++k) place[size_t(fd_removed[k])] = int32_t(k);
-    // Term (j, a) of row r: a removed row's, or weighed into X.
+    for (size_t k = 0; k < ner; ++k)
+      if (fd_erows[k] < nc) place[size_t(fd_erows[k])] = int32_t(k);
+    // Term (j, a) of row r: a deducing row's is listed; a kept row's (a
+    // deducing one among them) weighed into X.
     auto add_term = [&](int32_t j, int32_t r, double a) {
       if (r < nc && place[size_t(r)] >= 0) {
         if (met.size() >= FD_END) {
@@ -907,9 +1026,9 @@ void fixed_duals(AC* ac, bool rc) {
         int32_t k = place[size_t(r)];
         met.push_back({first[size_t(k)], j, a});
         first[size_t(k)] = uint32_t(met.size() - 1);
-      } else if (uint32_t(r) < uint32_t(nrow) && w[r] != 0) {
-        X[j] = std::fma(w[r], a, X[j]);
       }
+      if (uint32_t(r) < uint32_t(nrow) && w[r] != 0)
+        X[j] = std::fma(w[r], a, X[j]);
     };
     each_column(ac->col_terms, nv, [&](int32_t j) {
       for (const varref* t = ac->col_terms[j]; t; t = vnext(t))
@@ -958,8 +1077,6 @@ void fixed_duals(AC* ac, bool rc) {
   for (int32_t r = 0; rows_nonlin && r < nc; ++r)
     if (w[r] != 0) nonlin(ac->con_nonlin[r], w[r], r);
   int sense = obj >= 0 && ac->obj_sense ? ac->obj_sense[obj] : 0;
-  const double* lb = ac->var_lb_alt ? ac->var_lb_alt : ac->var_lb;
-  const double* ub = ac->var_ub_alt ? ac->var_ub_alt : ac->var_ub;
   // Rows that solved a variable out or through which one was composed
   // away were removed last, the last first: each takes the dual that
   // makes its variable's stationarity hold over the uses that the
@@ -988,75 +1105,82 @@ void fixed_duals(AC* ac, bool rc) {
     comp_dual[k] = g / c.coef + kept_y;
     X[size_t(c.col)] = -kept_y * c.coef;
   }
-  // A row that solved a variable out has its dual: the kept rows' terms
-  // hold its share of the gradient already.
-  std::vector<int32_t> comp_at(fd_comp.empty() ? 0 : size_t(nc), -1);
-  for (size_t k = 0; k < fd_comp.size(); ++k)
-    if (fd_comp[k].row < nc) comp_at[size_t(fd_comp[k].row)] = int32_t(k);
+  // The deductions, the last first.  A column's reduced cost (X) leans on
+  // its lower bound when positive in a minimization, on its upper bound
+  // when negative (the other way round when maximizing).  When it leans
+  // on the bound a deduction gave, and the column lies at it, the row
+  // takes it over.  A column the solver saw must have been sent that very
+  // bound; one presolve fixed lies at it when its value is within the
+  // fixing tolerance (or beyond it), and at both bounds an equality gave
+  // it alone.  Otherwise the tolerances abs_boundtol and rel_boundtol
+  // decide (at_bound).
+  const double* lb = ac->var_lb_sent ? ac->var_lb_sent : ac->var_lb;
+  const double* ub = ac->var_ub_sent ? ac->var_ub_sent : ac->var_ub;
+  auto sent_col = [&](int32_t j) {
+    return !ac->var_pos || ac->var_pos[j] < ac->n_var_sent;
+  };
   // The tolerances in locals, so that the loop keeps them in registers.
   bound_tols tol{{abs_bt[0], 0, 0}, {rel_bt[0], 0, 0}};
-  const int32_t* side = fd_side;
-  const int32_t nside = fd_side_n;
-  for (size_t k = 0; k < nrem; ++k) {
-    int32_t r = fd_removed[k];
-    if (!comp_at.empty() && comp_at[size_t(r)] >= 0) {
-      dual[k] = comp_dual[size_t(comp_at[size_t(r)])];
-      continue;
+  std::fill(took, took + ner, 0.0);
+  for (size_t e = fd_ev.size(); e-- > 0;) {
+    const fd_event& v = fd_ev[e];
+    int32_t j = v.col;
+    if (j >= nv || (listed && v.alt)) continue;
+    double g = X[j];
+    const bool lower = !v.upper;
+    if (g == 0 || (g > 0) != (lower == (sense == 0))) continue;
+    // A variable solved out is at its bound by its definition's value.
+    if (ac->var_status && (ac->var_status[j] & DV_STALE))
+      def_comp(ac, j, fdtva);
+    double xj = x[j];
+    bool sent = sent_col(j);
+    if (sent && (lower ? lb[j] : ub[j]) != v.val) continue;
+    if (!v.pinned && !(lower ? xj <= v.val : xj >= v.val)) {
+      double other =
+          lower ? (sent ? ub[j] : Infinity) : (sent ? lb[j] : negInfinity);
+      // A solver that leaves a column at one bound with a reduced cost
+      // leaning on the other holds the two for one within its tolerance.
+      bool at_other = lower ? xj >= other : xj <= other;
+      if (!at_other && (sent || std::fabs(xj - v.val) > fd_fixtol) &&
+          !at_bound(xj, v.val, other, lower, tol))
+        continue;
     }
-    // The candidates: the terms whose column has a bound this row set.
-    const int32_t tag = r + 1;
-    double pos = 0, neg = 0;
-    bool have_pos = false, have_neg = false;
-    for (uint32_t e = head[k]; e != FD_END; e = terms[e].next) {
-      int32_t j = terms[e].col;
-      if (j >= nside) continue;
-      const int32_t sj[2] = {side[j], side[size_t(nside) + size_t(j)]};
-      if (sj[0] != tag && sj[1] != tag) continue;
-      // A variable solved out is at its bound by its definition's value.
-      if (ac->var_status[j] & DV_STALE) def_comp(ac, j, fdtva);
-      double a = terms[e].coef;
-      // An equality that set both bounds pins its column: the two differ
-      // only by the rounding of one value, and the column lies at both.
-      const bool pinned = sj[0] == tag && sj[1] == tag &&
-                          ac->con_lb[r] == ac->con_ub[r];
-      for (int sd = 0; sd < 2; ++sd) {
-        if (sj[sd] != tag) continue;
-        bool lower = sd == 0;
-        double b = lower ? lb[j] : ub[j], o = lower ? ub[j] : lb[j];
-        if (!pinned && !at_bound(x[j], b, o, lower, tol)) continue;
-        double c = X[j] / a;
-        int s = lower ? sense : 1 - sense;
-        bool want_neg = (a > 0) == (s != 0);
-        if (want_neg && c < 0 && (!have_neg || c < neg)) {
-          neg = c;
-          have_neg = true;
-        } else if (!want_neg && c > 0 && (!have_pos || c > pos)) {
-          pos = c;
-          have_pos = true;
-        }
-      }
-    }
-    if (have_pos && have_neg) Fprintf(Stderr, "Bug? Case 3 in fixed_duals()\n");
-    double d = have_pos ? pos : have_neg ? neg : 0;
-    dual[k] = d;
-    if (d == 0) continue;
-    for (uint32_t e = head[k]; e != FD_END; e = terms[e].next)
-      X[terms[e].col] = std::fma(-d, terms[e].coef, X[terms[e].col]);
+    int32_t k = v.row;
+    double a = 0;
+    for (uint32_t t = head[k]; t != FD_END; t = terms[t].next)
+      if (terms[t].col == j) a += terms[t].coef;
+    if (a == 0) continue;
+    double d = g / a;
+    took[k] += d;
+    for (uint32_t t = head[k]; t != FD_END; t = terms[t].next)
+      X[terms[t].col] = std::fma(-d, terms[t].coef, X[terms[t].col]);
+    X[j] = 0;
     if (!rows_nonlin) continue;
-    if (expr* e = ac->con_nonlin[r]) nonlin(e, -d, r);
+    if (expr* ne = ac->con_nonlin[fd_erows[k]]) nonlin(ne, -d, fd_erows[k]);
   }
   abs_bt[1] = tol.abs[1];
   abs_bt[2] = tol.abs[2];
   rel_bt[1] = tol.rel[1];
   rel_bt[2] = tol.rel[2];
   // All or nothing: the duals go in together, and only the declarations
-  // holding the rows written take them.
-  for (size_t k = 0; k < nrem; ++k) ac->con_duals[fd_removed[k]] = dual[k];
+  // holding the rows written take them.  A row not sent has the dual its
+  // elimination gave (0 if none) and what it took over; a sent row adds
+  // what it took over to the solver's.
+  double* duals = ac->con_duals;
+  for (int32_t r : fd_removed) duals[r] = 0;
+  for (int32_t r : fd_erows)
+    if (r < nc && !kept(r)) duals[r] = 0;
   for (size_t k = 0; k < fd_comp.size(); ++k)
     if (int32_t r = fd_comp[k].row; r < nc) {
-      ac->con_duals[r] = comp_dual[k];
+      duals[r] = comp_dual[k];
       sent_written |= kept(r);
     }
+  for (size_t k = 0; k < ner; ++k) {
+    int32_t r = fd_erows[k];
+    if (r >= nc || took[k] == 0) continue;
+    duals[r] += took[k];
+    sent_written |= kept(r);
+  }
   pipeline.need_fd = 0;
   // What is left of the gradient is each column's reduced cost.
   if (rc) {
@@ -1076,7 +1200,7 @@ void boundstats(AC* ac) {
   if (pipeline.need_fd) {
     fixed_duals(ac);
     if (show_boundtol) return;
-  } else if (!fd_ran || fd_removed.empty()) {
+  } else if (!fd_ran || (fd_removed.empty() && fd_ev.empty())) {
     return;
   }
   const char* tail = "\nwill change deduced dual values.\n\n";

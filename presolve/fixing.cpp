@@ -224,7 +224,7 @@ int fixall(Presolve* P, int32_t row, int32_t j, int at_upper, double v,
     // The row deduces the opposite bound of k (x_k >= its upper bound, or
     // <= its lower): that side is recorded, so that a removed row that set
     // the bound k is fixed at keeps its record and recovers its dual.
-    side_rec(P, k, !up) = row + 1;
+    duals_side(P, k, !up, row, x);
     if (int b = fixvar(P, k, x, x)) {
       bad = b;
       continue;

@@ -150,6 +150,10 @@ void duals_record(const Presolve* P);
 int32_t* duals_sidechg(int k, int32_t nvars);
 // Forgets it (start-up and `reset`).
 void duals_reset();
+// Row deduced bound val on the upper (or lower) side of column j: the side
+// record takes the row, and the dual recovery's log the deduction, which
+// the recovery undoes in the reverse order.
+void duals_side(Presolve* P, int32_t j, bool upper, int32_t row, double val);
 // Notes that fixing column j took its piecewise-linear term of row
 // (constraints, then objectives) out, with the slope at the fixed value:
 // the dual recovery counts it as a linear term.  duals_pl_clear forgets

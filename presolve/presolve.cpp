@@ -664,7 +664,8 @@ void presolve(AC* ac, int level) {
   // the variables presolve fixed now have theirs, and a problem it
   // settles has no solver's solution to clear them.
   zap_cvals();
-  pipeline.need_fd = ac->n_con_sent < ac->n_con - ac->n_logical;
+  pipeline.need_fd =
+      ac->n_con_sent < ac->n_con - ac->n_logical || fixed_duals_kept(ac);
 }
 
 }  // namespace vexo

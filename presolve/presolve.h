@@ -306,17 +306,23 @@ void presolve_reset();
 // Computes the duals of the rows presolve removed from the solution read
 // back (the AC's primal values and the kept rows' duals), writes them all
 // at once, clears need_fd, and reports the bound tolerances when option
-// show_boundtol is set.  A bound set by a removed row counts as active
-// when the primal value lies within abs_boundtol (or, relatively,
-// rel_boundtol) of it; abs_bt[1], rel_bt[1] keep the largest distance
-// accepted, abs_bt[2], rel_bt[2] the smallest refused.  Gradients are
-// linear: with a nonlinear objective in use, or a nonlinear kept row with
-// a nonzero dual, the removed rows keep the duals they have.  A problem
+// show_boundtol is set.  The bounds rows deduced are undone from the last
+// deduced to the first: a column at such a bound whose reduced cost leans
+// on it hands the cost to the row (whose dual, a kept row's too, changes
+// by it), so that the duals and reduced costs satisfy the optimality
+// conditions of the problem as written.  A column the solver saw counts
+// as at a deduced bound when its value lies within abs_boundtol (or,
+// relatively, rel_boundtol) of it; abs_bt[1], rel_bt[1] keep the largest
+// distance accepted, abs_bt[2], rel_bt[2] the smallest refused.  A problem
 // collected again since the solve takes the kept rows' duals from the
 // declarations, presolved first (get_ts3: the only error it can raise).
 // With rc, also each column's reduced cost (the
 // gradient of the Lagrangian, every row's dual counted) in var_rc.
 void fixed_duals(AC* ac, bool rc = false);
+// Whether the recovery may change the duals of rows presolve kept: a
+// kept row deduced a bound that a solution may lean on under the bound
+// pair ac sends.
+bool fixed_duals_kept(const AC* ac);
 // Forgets the reduced costs (var_rc) of an earlier solution.
 void reduced_costs_forget(AC* ac);
 // Reports on standard output the bound tolerances that would change the

@@ -384,7 +384,7 @@ static const char* rname(const Presolve* P, int32_t r) {
 template <bool upper>
 static int bound_from_row(Presolve* P, int32_t row, int32_t j, int how,
                           double u) {
-  side_rec(P, j, upper) = row + 1;
+  duals_side(P, j, upper, row, u);
   double other = upper ? P->vlb[j] : P->vub[j];
   // A deduced bound within fixing_tol of the other one: the row is at its
   // extreme with j there; the row fixes all its variables.  The fixing

@@ -768,38 +768,34 @@ TEST_F(Duals, TheListedTermsGiveTheDualsOfTheColumns) {
     EXPECT_EQ(std::memcmp(&ac->con_duals[r], &listed[size_t(r)], 8), 0) << r;
 }
 
-// A removed row that set x's lower bound and y's upper bound (recorded by
-// hand: presolve's own deductions give one row's candidates one sign).
-// With minimize x - y and both at 1, x asks for a positive dual and y for
-// a negative one: a warning says so and the positive candidate is kept.
-TEST_F(Duals, OppositeCandidatesWarnAndKeepThePositiveOne) {
-  parse_text("var x; var y; minimize o: x - y; s.t. c: x + y = 2;\n");
+// a: x + y >= 0 and b: x - y >= 0 with x <= 0: a deduces y >= 0, b
+// y <= 0, and a then x >= 0; both rows go.  Maximizing -x, x's reduced
+// cost -1 leans on the lower bound a deduced last: a takes it (-1), which
+// leaves y a reduced cost of 1 leaning on its upper bound, which b
+// deduced: b takes it (-1), and y, free as written, keeps none.  x's
+// reduced cost, 1, leans on its own upper bound.  (Taking the rows one
+// by one, b first, would leave y's with a.)
+TEST_F(Duals, DeductionsAreUndoneLastFirstAcrossTheRows) {
+  parse_text(
+      "var x <= 0; var y; maximize o: -x;\n"
+      "s.t. a: x + y >= 0; s.t. b: x - y >= 0;\n");
   plain_problem p;
-  p.vars = {{"x", 0, 1, 0}, {"y", 0, 1, 0}};
-  p.cons = {{"c", 2, 2, {{0, 1}, {1, 1}}, 0, 0, nullptr}};
-  p.objs = {{"o", 0, 0, {{0, 1}, {1, -1}}, 0, 0, nullptr}};
+  p.vars = {{"x", -HUGE_VAL, 0, 0}, {"y", -HUGE_VAL, HUGE_VAL, 0}};
+  p.cons = {{"a", 0, HUGE_VAL, {{0, 1}, {1, 1}}, 0, 0, nullptr},
+            {"b", 0, HUGE_VAL, {{0, 1}, {1, -1}}, 0, 0, nullptr}};
+  p.objs = {{"o", 0, 0, {{0, -1}}, 1, 0, nullptr}};
   AC* ac = collected(p);
-  run(ac, 2);
+  run(ac, 10);
   ASSERT_EQ(ac->n_con_sent, 0);
-  Presolve P{};
-  uint32_t rstat[1] = {RS_GONE};
-  int32_t rorder[1] = {0};
-  // Lower sides, then upper sides: x lower and y upper set by row 0.
-  int32_t sidechg[4] = {1, 0, 0, 1};
-  P.rstat = rstat;
-  P.rorder = rorder;
-  P.sidechg = sidechg;
-  P.nrows = P.ncons = 1;
-  P.nvars = 2;
-  duals_record(&P);
   ac->con_duals = static_cast<double*>(new_mblk(ac->row_class, 1));
-  ac->var_init_val[0] = ac->var_init_val[1] = 1;
   ac->obj_no = 0;
   pipeline.need_fd = 1;
-  auto r = test::run_captured([&] { fixed_duals(ac); });
-  EXPECT_EQ(r.err, "Bug? Case 3 in fixed_duals()\n");
-  EXPECT_FALSE(r.aborted);
-  EXPECT_EQ(ac->con_duals[0], 1);
+  fixed_duals(ac, true);
+  EXPECT_EQ(ac->con_duals[0], -1);
+  EXPECT_EQ(ac->con_duals[1], -1);
+  ASSERT_NE(ac->var_rc, nullptr);
+  EXPECT_EQ(ac->var_rc[0], 1);
+  EXPECT_EQ(ac->var_rc[1], 0);
 }
 
 // The row lists as (column, coefficient) pairs by row, and whether they
