@@ -622,7 +622,7 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   // The body's whole range past the row bound: the row cannot hold.
   double act = lower ? P->actlb[i] : P->actub[i];
   if (!ninf && (lower ? act > rb + preeps : act < rb - preeps)) {
-    pipeline.infeasible = INFEAS_NO_SOLUTION;
+    set_infeasible(INFEAS_NO_SOLUTION);
     ps_report(lower ? "presolve: constraint %s cannot hold:\n\tbody >= %g "
                       "cannot be <= %g; difference = %g\n"
                     : "presolve: constraint %s cannot hold:\n\tbody <= %g "
