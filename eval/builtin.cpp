@@ -29,7 +29,7 @@ const char* format_range_errmsg = "";
 
 #define ROUTINE(f) reinterpret_cast<void*>(f)
 
-pinit_row p_initlist[N_PINIT] = {
+static pinit_row pinit_rows[] = {
     {"print", 34, 0, ROUTINE(r_print), &print_func, nullptr, -1, 5},
     {"printf", 34, 0, ROUTINE(r_printf), &printf_func, nullptr, -1, 5},
     {"sprintf", 34, 0, ROUTINE(cs_sprintf), nullptr, nullptr, -2, 3},
@@ -44,6 +44,8 @@ pinit_row p_initlist[N_PINIT] = {
     {"_vexotime", 34, 0, ROUTINE(vexotime), nullptr, nullptr, -1, 20}};
 
 #undef ROUTINE
+
+const row_table<pinit_row> p_initlist{pinit_rows};
 
 void builtins_init() {
   for (pinit_row& r : p_initlist) {

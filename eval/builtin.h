@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/numfmt.h"
 #include "eval/vexofunc.h"
+#include "support/numfmt.h"
+#include "support/rowtab.h"
 
 namespace vexo {
 
@@ -40,8 +41,7 @@ struct pinit_row {
   int32_t type;
 };
 static_assert(sizeof(pinit_row) == 48, "rows of 48 bytes");
-constexpr int N_PINIT = 11;
-extern pinit_row p_initlist[N_PINIT];
+extern const row_table<pinit_row> p_initlist;
 extern function* print_func;
 extern function* printf_func;
 

@@ -151,18 +151,10 @@ void drop_handlers(VexoLib* l) {
 
 extern "C" const char* Getenv_c(const char* name) { return Get_env(name); }
 
-// Slot 3 while `load` runs: the loader's messages follow the command's
-// location, said once per library.
-bool where_said;
-extern "C" int fprintf_where(FILE* f, const char* fmt, ...) {
-  if (cmdnum && !where_said) cmdwhere();
-  where_said = true;
-  va_list ap;
-  va_start(ap, fmt);
-  int n = Vfprintf(f, fmt, ap);
-  va_end(ap);
-  return n;
-}
+// Whether the location of the library being loaded was said: slot 3 holds
+// cmdwhere_fprintf (support/message.h) while `load` runs, and the loader's
+// messages follow the command's location once per library.
+static bool where_said;
 
 extern "C" void Addfunc_c(const char* name, VexoRealFunc f, int type,
                           int nargs, void* info, VexoExports* ae);
@@ -1186,7 +1178,10 @@ const char* lib_path(const VexoLib* l) {
 
 }  // namespace
 
-void cmd_where() { cmdwhere(); }
+void cmd_where() {
+  if (cmdnum && !where_said) cmdwhere();
+  where_said = true;
+}
 void ix_details_ZEF() {}
 
 void show_funcs() {
@@ -1261,8 +1256,8 @@ bool mark_problem_funcs() {
   struct unbusy {
     ~unbusy() { busy = false; }
   } guard;
-  AC* ac = output_time(new_ac(), 3);
-  if (ac && pipeline.trans_state >= stage::PRESOLVED &&
+  AC* ac = bring_to_settled(new_ac());
+  if (ac && stage_reached(stage::PRESOLVED) &&
       pipeline.trans_state != stage::SETTLED)
     graph_setup(ac);
   else zero_frefs();  // nothing collected, or no variables: nothing sent
@@ -1372,7 +1367,7 @@ int lib_load(const std::string& name) {
   std::string canon = name;
   int flags;
   int len = canonicalize_libname(canon, &flags);
-  AE0.FprintF = fprintf_where;
+  AE0.FprintF = cmdwhere_fprintf;
   where_said = false;
   AE0.Lib = &No_Lib;
   curLib = &No_Lib;

@@ -93,8 +93,8 @@ VexoExports* lib_exports(const function* f);
 // The program's own exports table (the built-in table handlers').
 VexoExports* own_exports();
 
-// Prints the current command's location (cmdwhere) before a library's
-// message on Stderr.
+// Prints the current command's location (cmdwhere) before the message of
+// the library being loaded, once per library.
 void cmd_where();
 // The -vf listing of the available library functions.
 void show_funcs();

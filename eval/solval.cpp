@@ -333,7 +333,7 @@ double var_value(var* v, int32_t k, TVA* tva) {
   // keeps: a scalar one as well as a member.
   if (v->defcon)
     if (AC* a = bring_to(stage::PRESOLVED, ac)) ac = a;
-  if (pipeline.trans_state >= stage::COLLECTED && ac->var_status) {
+  if (stage_reached(stage::COLLECTED) && ac->var_status) {
     int32_t c = v->gen.first_col + k;
     if (c < ac->n_var) return column_value(ac, c, tva);
   }

@@ -232,7 +232,7 @@ struct var_view {
 };
 
 var_view view_of(var* v, int32_t k, int32_t c, AC* ac, TVA* tva) {
-  if (pipeline.trans_state > stage::COLLECTED && ac->var_status && ac->var_lb &&
+  if (stage_past(stage::COLLECTED) && ac->var_status && ac->var_lb &&
       c < ac->n_var)
     return {ac->var_lb[c], ac->var_ub[c], var_value(v, k, tva)};
   const cvgen& g = v->gen;
@@ -297,7 +297,7 @@ double var_dotvalue(int code, var* v, int32_t k, TVA* tva) {
       return v->flags & (VF_INTEGER | VF_BINARY) ? 1 : 0;
     case V_INT:
       if (relax_integrality) return 0;
-      if (pipeline.trans_state > stage::CHANGED)
+      if (stage_past(stage::CHANGED))
         return ac->var_status && c < ac->n_var && (ac->var_status[c] & 3);
       if (!(v->flags & (VF_INTEGER | VF_BINARY))) return 0;
       return sufvalue(v, relax_suf, k, tva) > 0 ? 0 : 1;
@@ -694,7 +694,7 @@ namespace {
 
 // The collected problem the synonyms read (synkind brought it up to date).
 AC* syn_ac(TVA* tva) {
-  return tva->ac && pipeline.trans_state > stage::COLLECTED ? tva->ac : cur_ac;
+  return tva->ac && stage_past(stage::COLLECTED) ? tva->ac : cur_ac;
 }
 
 // Entry j of synonym kind k: its declaration (null for an entity presolve

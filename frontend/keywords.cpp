@@ -9,6 +9,7 @@
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend/lexer.h"
+#include "instance/instance.h"
 #include "instance/problem.h"
 #include "session/session.h"
 #include "support/support.h"
@@ -20,71 +21,84 @@ static constexpr uint32_t fop(int opcode, uint32_t flags = 2) {
   return static_cast<uint32_t>(opcode) << 9 | flags;
 }
 
-kw_row init_tab[N_INIT_TAB] = {
+// Whether the built-in names are all different but for the two rows named
+// "v." (descriptors of the variable-reference opcodes, a name the language
+// cannot write; the second is its binding).
+template <size_t N>
+static constexpr bool names_unique_but_vref(const kw_row (&rows)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    for (size_t j = i + 1; j < N; ++j)
+      if (same_text(rows[i].name, rows[j].name) &&
+          !same_text(rows[i].name, "v."))
+        return false;
+  return true;
+}
+
+static constexpr kw_row init_rows[] = {
     // Built-in functions; the op word of their call node.
-    {"int", BK_FUNC1, fop(13)},
-    {"floor", BK_FUNC1, fop(13)},
-    {"ceil", BK_FUNC1, fop(14)},
-    {"abs", BK_FUNC1, fop(15)},
-    {"tanh", BK_FUNC1, fop(37)},
-    {"tan", BK_FUNC1, fop(38)},
-    {"sqrt", BK_FUNC1, fop(39)},
-    {"sinh", BK_FUNC1, fop(40)},
-    {"sin", BK_FUNC1, fop(41)},
-    {"log10", BK_FUNC1, fop(42)},
-    {"log", BK_FUNC1, fop(43)},
-    {"exp", BK_FUNC1, fop(44)},
-    {"cosh", BK_FUNC1, fop(45)},
-    {"cos", BK_FUNC1, fop(46)},
-    {"atanh", BK_FUNC1, fop(47)},
-    {"atan2", BK_FUNC2, fop(48)},
-    {"atan", BK_FUNC1, fop(49)},
-    {"asinh", BK_FUNC1, fop(50)},
-    {"asin", BK_FUNC1, fop(51)},
-    {"acosh", BK_FUNC1, fop(52)},
-    {"acos", BK_FUNC1, fop(53)},
-    {"precision", BK_FUNC2, fop(56)},
-    {"round", BK_FUNC2, fop(57)},
-    {"trunc", BK_FUNC2, fop(58)},
-    {"char", BK_FUNC1, fop(130, 16)},
-    {"arity", BK_FUNC1, fop(132)},
-    {"ichar", BK_FUNC1, fop(133)},
-    {"length", BK_FUNC1, fop(134)},
-    {"num", BK_FUNC1, fop(135)},
-    {"num0", BK_FUNC1, fop(136)},
-    {"match", BK_FUNC2, fop(137)},
-    {"indexarity", BK_FUNC1, fop(138)},
-    {"environindexarity", BK_FUNC1, fop(139)},
-    {"tableindexarity", BK_FUNC1, fop(140)},
+    {"int", BK_FUNC1, fop(FLOOR)},
+    {"floor", BK_FUNC1, fop(FLOOR)},
+    {"ceil", BK_FUNC1, fop(CEIL)},
+    {"abs", BK_FUNC1, fop(ABS)},
+    {"tanh", BK_FUNC1, fop(OP_tanh)},
+    {"tan", BK_FUNC1, fop(OP_tan)},
+    {"sqrt", BK_FUNC1, fop(OP_sqrt)},
+    {"sinh", BK_FUNC1, fop(OP_sinh)},
+    {"sin", BK_FUNC1, fop(OP_sin)},
+    {"log10", BK_FUNC1, fop(OP_log10)},
+    {"log", BK_FUNC1, fop(OP_log)},
+    {"exp", BK_FUNC1, fop(OP_exp)},
+    {"cosh", BK_FUNC1, fop(OP_cosh)},
+    {"cos", BK_FUNC1, fop(OP_cos)},
+    {"atanh", BK_FUNC1, fop(OP_atanh)},
+    {"atan2", BK_FUNC2, fop(OP_atan2)},
+    {"atan", BK_FUNC1, fop(OP_atan)},
+    {"asinh", BK_FUNC1, fop(OP_asinh)},
+    {"asin", BK_FUNC1, fop(OP_asin)},
+    {"acosh", BK_FUNC1, fop(OP_acosh)},
+    {"acos", BK_FUNC1, fop(OP_acos)},
+    {"precision", BK_FUNC2, fop(OPprecision)},
+    {"round", BK_FUNC2, fop(OPround)},
+    {"trunc", BK_FUNC2, fop(OPtrunc)},
+    {"char", BK_FUNC1, fop(OPCHAR, 16)},
+    {"arity", BK_FUNC1, fop(OPARITY)},
+    {"ichar", BK_FUNC1, fop(OPICHAR)},
+    {"length", BK_FUNC1, fop(OPLENGTH)},
+    {"num", BK_FUNC1, fop(OPNUMBER)},
+    {"num0", BK_FUNC1, fop(OPNUMBER0)},
+    {"match", BK_FUNC2, fop(OPMATCH)},
+    {"indexarity", BK_FUNC1, fop(OPINDARITY)},
+    {"environindexarity", BK_FUNC1, fop(OPEINDARITY)},
+    {"tableindexarity", BK_FUNC1, fop(OPTINDARITY)},
     // Descriptors of the variable-reference opcodes.
-    {"v.", BK_FUNC1, fop(87, 6)},
-    {"v.", BK_FUNC1, fop(88, 5)},
+    {"v.", BK_FUNC1, fop(OPVARREF87, 6)},
+    {"v.", BK_FUNC1, fop(OPVARREF88, 5)},
     // Count params: byte offset of the count in the problem statistics.
-    {"_nccons", BK_COUNTPARAM, 36},
-    {"_ncons", BK_COUNTPARAM, 72},
-    {"_nlog_algcons", BK_COUNTPARAM, 88},
-    {"_nlogcons", BK_COUNTPARAM, 84},
-    {"_nobjs", BK_COUNTPARAM, 408},
-    {"_npre_log_algcons", BK_COUNTPARAM, 92},
-    {"_nsymvars", BK_COUNTPARAM, 160},
-    {"_nvars", BK_COUNTPARAM, 20},
-    {"_snbvars", BK_COUNTPARAM, 132},
-    {"_snccons", BK_COUNTPARAM, 416},
-    {"_sncons", BK_COUNTPARAM, 404},
-    {"_snivars", BK_COUNTPARAM, 128},
-    {"_snlcc", BK_COUNTPARAM, 40},
-    {"_snlnc", BK_COUNTPARAM, 56},
-    {"_snlogcons", BK_COUNTPARAM, 436},
-    {"_snnlcc", BK_COUNTPARAM, 44},
-    {"_snnlcons", BK_COUNTPARAM, 48},
-    {"_snnlnc", BK_COUNTPARAM, 52},
-    {"_snnlobjs", BK_COUNTPARAM, 96},
-    {"_snnlv", BK_COUNTPARAM, 100},
-    {"_snobjs", BK_COUNTPARAM, 408},
-    {"_snsymvars", BK_COUNTPARAM, 440},
-    {"_snvars", BK_COUNTPARAM, 400},
-    {"_snzcons", BK_COUNTPARAM, 0},
-    {"_snzobjs", BK_COUNTPARAM, 8},
+    {"_nccons", BK_COUNTPARAM, CP_NCCONS},
+    {"_ncons", BK_COUNTPARAM, CP_NCONS},
+    {"_nlog_algcons", BK_COUNTPARAM, CP_NLOG_ALGCONS},
+    {"_nlogcons", BK_COUNTPARAM, CP_NLOGCONS},
+    {"_nobjs", BK_COUNTPARAM, CP_NOBJS},
+    {"_npre_log_algcons", BK_COUNTPARAM, CP_NPRE_LOG_ALGCONS},
+    {"_nsymvars", BK_COUNTPARAM, CP_NSYMVARS},
+    {"_nvars", BK_COUNTPARAM, CP_NVARS},
+    {"_snbvars", BK_COUNTPARAM, CP_SNBVARS},
+    {"_snccons", BK_COUNTPARAM, CP_SNCCONS},
+    {"_sncons", BK_COUNTPARAM, CP_SNCONS},
+    {"_snivars", BK_COUNTPARAM, CP_SNIVARS},
+    {"_snlcc", BK_COUNTPARAM, CP_SNLCC},
+    {"_snlnc", BK_COUNTPARAM, CP_SNLNC},
+    {"_snlogcons", BK_COUNTPARAM, CP_SNLOGCONS},
+    {"_snnlcc", BK_COUNTPARAM, CP_SNNLCC},
+    {"_snnlcons", BK_COUNTPARAM, CP_SNNLCONS},
+    {"_snnlnc", BK_COUNTPARAM, CP_SNNLNC},
+    {"_snnlobjs", BK_COUNTPARAM, CP_SNNLOBJS},
+    {"_snnlv", BK_COUNTPARAM, CP_SNNLV},
+    {"_snobjs", BK_COUNTPARAM, CP_NOBJS},
+    {"_snsymvars", BK_COUNTPARAM, CP_SNSYMVARS},
+    {"_snvars", BK_COUNTPARAM, CP_SNVARS},
+    {"_snzcons", BK_COUNTPARAM, CP_SNZCONS},
+    {"_snzobjs", BK_COUNTPARAM, CP_SNZOBJS},
     // Synonym arrays of generated entities: the entity array code.
     {"_var", BK_SYNONYM, SYN_VAR},
     {"_con", BK_SYNONYM, SYN_CON},
@@ -109,11 +123,11 @@ kw_row init_tab[N_INIT_TAB] = {
     {"_sobjname", BK_SYNNAME, SYN_SOBJ},
     {"_cconname", BK_SYNNAME, SYN_CCON},
 };
-kw_row* const vref_row87 = &init_tab[34];
-kw_row* const vref_row88 = &init_tab[35];
+static_assert(names_unique_but_vref(init_rows), "a built-in named twice");
+const row_table<const kw_row> init_tab{init_rows};
 
 // System sets: the declaration class each one lists.
-kw_row sysset_tab[N_SYSSET_TAB] = {
+static constexpr kw_row sysset_rows[] = {
     {"_CONS", BK_SYSSET, XC_CONS},
     {"_ENVS", BK_SYSSET, XC_ENVS},
     {"_FUNCS", BK_SYSSET, XC_FUNCS},
@@ -130,6 +144,9 @@ kw_row sysset_tab[N_SYSSET_TAB] = {
     {"_VARS", BK_SYSSET, XC_VARS},
     {"_VARSETS", BK_SYSSET, XC_VARSETS},
 };
+
+static_assert(names_unique(sysset_rows), "a system set named twice");
+const row_table<const kw_row> sysset_tab{sysset_rows};
 
 // Keywords: words bound to their token code.
 kw_row keyword_init[N_KEYWORDS + 1] = {
@@ -298,7 +315,8 @@ bool is_keyword_row(const void* p) {
   auto in = [p](const kw_row* a, size_t n) {
     return !std::less<const void*>()(p, a) && std::less<const void*>()(p, a + n);
   };
-  return in(init_tab, N_INIT_TAB) || in(sysset_tab, N_SYSSET_TAB) ||
+  return in(init_tab.begin(), init_tab.size()) ||
+         in(sysset_tab.begin(), sysset_tab.size()) ||
          in(keyword_init, N_KEYWORDS + 1) || p == &environ_kw;
 }
 int N_System_Pars;
@@ -339,8 +357,11 @@ void parse_init() {
   }
 
   // Built-in names and system sets: each row is its name's binding.
-  for (kw_row& r : init_tab) Symbol(r.name, 0)->binding = &r;
-  for (kw_row& r : sysset_tab) Symbol(r.name, 0)->binding = &r;
+  // (The rows are constant: a binding is only read through them.)
+  for (const kw_row& r : init_tab)
+    Symbol(r.name, 0)->binding = const_cast<kw_row*>(&r);
+  for (const kw_row& r : sysset_tab)
+    Symbol(r.name, 0)->binding = const_cast<kw_row*>(&r);
 
   for (kw_row* r = keyword_init; r->name; r++) {
     symbol* s = Symbol(r->name, 0);

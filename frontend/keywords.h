@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "frontend/tokens.h"
+#include "support/rowtab.h"
 
 namespace vexo {
 
@@ -69,8 +70,6 @@ enum syn_kind_code : int {
   SYN_ENTRY_SCVAR = SYN_SCVAR - SYN_SENT
 };
 
-constexpr int N_INIT_TAB = 82;
-constexpr int N_SYSSET_TAB = 15;
 constexpr int N_KEYWORDS = 53;
 constexpr int N_RESERVED = 35;
 constexpr int N_STMT = 0
@@ -85,12 +84,12 @@ constexpr int N_STMT = 0
 constexpr int N_SYSDOT = 38;
 constexpr int N_AVAILSET = 5;
 
-extern kw_row init_tab[N_INIT_TAB];
-// Rows of init_tab named "v.": descriptors of the variable-reference
-// opcodes 87 and 88 (a name the language cannot write).
-extern kw_row* const vref_row87;
-extern kw_row* const vref_row88;
-extern kw_row sysset_tab[N_SYSSET_TAB];
+// The built-in names: functions, count params, synonym arrays, and two rows
+// named "v." (a name the language cannot write) that describe the
+// variable-reference opcodes 87 and 88.
+extern const row_table<const kw_row> init_tab;
+// The system sets.
+extern const row_table<const kw_row> sysset_tab;
 // Ended by a null name.
 extern kw_row keyword_init[N_KEYWORDS + 1];
 

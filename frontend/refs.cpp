@@ -122,7 +122,7 @@ expr* synscript(uint32_t op, symbol* sym, expr* subs) {
 
 expr* synonym(symbol* sym) {
   note_dseen(sym->name, nullptr);
-  note_problem_ref(pipeline.trans_state > stage::COLLECTED);
+  note_problem_ref(stage_past(stage::COLLECTED));
   if (pipeline.trans_state <= stage::COLLECTED) request_collect(RC_SOLVED);
   return new_expr(opword(OPSYN, EF_NUMERIC), sym, sym->binding);
 }
@@ -130,7 +130,7 @@ expr* synonym(symbol* sym) {
 expr* syn_item(symbol* sym) {
   // The array covers the whole current problem, as its count does.
   note_dseen(sym->name, nullptr);
-  note_problem_ref(pipeline.trans_state > stage::COLLECTED);
+  note_problem_ref(stage_past(stage::COLLECTED));
   if (pipeline.trans_state <= stage::COLLECTED) request_collect(RC_SOLVED);
   return new_expr(opword(OP_SYNARRAY, 0), sym, int32_t(0));
 }

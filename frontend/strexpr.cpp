@@ -48,19 +48,6 @@ expr* make_string(expr* e) {
   return new_expr(opword(opc, EF_STRING), e);
 }
 
-expr* list2string(expr* chain) {
-  expr* out = nullptr;
-  while (chain) {
-    expr* n = chain->next;
-    chain->next = nullptr;
-    expr* s = make_string(chain);
-    s->next = out;
-    out = s;
-    chain = n;
-  }
-  return out;
-}
-
 expr* concat(expr* L, expr* R) {
   if (has_flag(L, EF_NUMERIC) && has_flag(R, EF_NUMERIC))
     error(2, "Converting two numeric values to strings to concatenate them.");

@@ -13,8 +13,6 @@ struct expr;
 // become string literals (numbers formatted by gfmt); anything else is
 // wrapped in OPNUM2STR or OPSYM2STR.
 expr* make_string(expr* e);
-// Every node of the chain made a string; the chain comes back reversed.
-expr* list2string(expr* chain);
 // L & R.  Two numeric operands give the caution "Converting two numeric
 // values to strings to concatenate them.".
 expr* concat(expr* L, expr* R);

@@ -59,46 +59,46 @@ int32_t sizeval(const AC* ac, int k) {
 
 namespace {
 
-// The counts the count params name, by their position (the value of
-// their row among the built-in names).  Positions are keys only; the
-// fields follow the params' names: _nlog_algcons, _snnlv, _snlogcons and
-// _snsymvars read n_log_alg_con, n_nlv_sent, n_logical_sent and
-// n_sym_member.
+// The counts the count params name, by their position (count_pos, the
+// value of their row among the built-in names).  The fields follow the
+// params' names: _nlog_algcons, _snnlv, _snlogcons and _snsymvars read
+// n_log_alg_con, n_nlv_sent, n_logical_sent and n_sym_member; _nobjs and
+// _snobjs share CP_NOBJS.
 struct count_row {
-  int32_t pos;
+  count_pos pos;
   int64_t AC::*wide;
   int32_t AC::*narrow;
 };
 constexpr count_row count_rows[] = {
-    {0, &AC::jac_nonzeros, nullptr},         // _snzcons
-    {8, &AC::grad_nonzeros, nullptr},        // _snzobjs
-    {20, nullptr, &AC::n_var_aux},           // _nvars
-    {36, nullptr, &AC::n_compl},             // _nccons
-    {40, nullptr, &AC::n_compl_lin},         // _snlcc
-    {44, nullptr, &AC::n_compl_nonlin},      // _snnlcc
-    {48, nullptr, &AC::n_nonlin_con},        // _snnlcons
-    {52, nullptr, &AC::n_nonlin_net_con},    // _snnlnc
-    {56, nullptr, &AC::n_lin_net_con},       // _snlnc
-    {72, nullptr, &AC::n_alg_con},           // _ncons
-    {84, nullptr, &AC::n_logical},           // _nlogcons
-    {88, nullptr, &AC::n_log_alg_con},       // _nlog_algcons
-    {92, nullptr, &AC::n_pre_log_alg_con},   // _npre_log_algcons
-    {96, nullptr, &AC::n_nonlin_obj},        // _snnlobjs
-    {100, nullptr, &AC::n_nlv_sent},         // _snnlv
-    {128, nullptr, &AC::n_lin_int},          // _snivars
-    {132, nullptr, &AC::n_lin_bin},          // _snbvars
-    {160, nullptr, &AC::n_sym_member},       // _nsymvars
-    {400, nullptr, &AC::n_var_sent},         // _snvars
-    {404, nullptr, &AC::n_con_sent},         // _sncons
-    {408, nullptr, &AC::n_obj},              // _nobjs, _snobjs
-    {416, nullptr, &AC::n_compl_sent},       // _snccons
-    {436, nullptr, &AC::n_logical_sent},     // _snlogcons
-    {440, nullptr, &AC::n_sym_member},       // _snsymvars
+    {CP_SNZCONS, &AC::jac_nonzeros, nullptr},
+    {CP_SNZOBJS, &AC::grad_nonzeros, nullptr},
+    {CP_NVARS, nullptr, &AC::n_var_aux},
+    {CP_NCCONS, nullptr, &AC::n_compl},
+    {CP_SNLCC, nullptr, &AC::n_compl_lin},
+    {CP_SNNLCC, nullptr, &AC::n_compl_nonlin},
+    {CP_SNNLCONS, nullptr, &AC::n_nonlin_con},
+    {CP_SNNLNC, nullptr, &AC::n_nonlin_net_con},
+    {CP_SNLNC, nullptr, &AC::n_lin_net_con},
+    {CP_NCONS, nullptr, &AC::n_alg_con},
+    {CP_NLOGCONS, nullptr, &AC::n_logical},
+    {CP_NLOG_ALGCONS, nullptr, &AC::n_log_alg_con},
+    {CP_NPRE_LOG_ALGCONS, nullptr, &AC::n_pre_log_alg_con},
+    {CP_SNNLOBJS, nullptr, &AC::n_nonlin_obj},
+    {CP_SNNLV, nullptr, &AC::n_nlv_sent},
+    {CP_SNIVARS, nullptr, &AC::n_lin_int},
+    {CP_SNBVARS, nullptr, &AC::n_lin_bin},
+    {CP_NSYMVARS, nullptr, &AC::n_sym_member},
+    {CP_SNVARS, nullptr, &AC::n_var_sent},
+    {CP_SNCONS, nullptr, &AC::n_con_sent},
+    {CP_NOBJS, nullptr, &AC::n_obj},
+    {CP_SNCCONS, nullptr, &AC::n_compl_sent},
+    {CP_SNLOGCONS, nullptr, &AC::n_logical_sent},
+    {CP_SNSYMVARS, nullptr, &AC::n_sym_member},
 };
 
 }  // namespace
 
-bool ac_count(const AC* ac, int pos, double* value) {
+bool ac_count(const AC* ac, uint32_t pos, double* value) {
   for (const count_row& r : count_rows)
     if (r.pos == pos) {
       *value = r.wide ? double(ac->*r.wide) : double(ac->*r.narrow);
@@ -112,7 +112,7 @@ eval_result f_OPSYN(expr* e, TVA* tva) {
   if (pipeline.trans_state < stage::PRESOLVED) ac = get_ts3(ac);
   double v = 0;
   const kw_row* row = static_cast<const kw_row*>(e->R.p);
-  if (ac && row && !ac_count(ac, int(row->value), &v))
+  if (ac && row && !ac_count(ac, row->value, &v))
     bug("f_OPSYN: no count at position %u", row->value);
   return {.d = v};
 }

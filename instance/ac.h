@@ -496,9 +496,38 @@ int32_t sizeval(const AC* ac, int k);
 // The counts behind the synonym sets 0..13 and sizeval's three classes
 // (entries 14..16).
 extern int32_t AC::*const size_offset[17];
+// Positions of the count params (_nvars ...): the key by which a row of
+// the built-in names (frontend/keywords.cpp) names its count in ac_count.
+// The values are the counts' byte offsets in the problem statistics.
+enum count_pos : uint32_t {
+  CP_SNZCONS = 0,
+  CP_SNZOBJS = 8,
+  CP_NVARS = 20,
+  CP_NCCONS = 36,
+  CP_SNLCC = 40,
+  CP_SNNLCC = 44,
+  CP_SNNLCONS = 48,
+  CP_SNNLNC = 52,
+  CP_SNLNC = 56,
+  CP_NCONS = 72,
+  CP_NLOGCONS = 84,
+  CP_NLOG_ALGCONS = 88,
+  CP_NPRE_LOG_ALGCONS = 92,
+  CP_SNNLOBJS = 96,
+  CP_SNNLV = 100,
+  CP_SNIVARS = 128,
+  CP_SNBVARS = 132,
+  CP_NSYMVARS = 160,
+  CP_SNVARS = 400,
+  CP_SNCONS = 404,
+  CP_NOBJS = 408,
+  CP_SNCCONS = 416,
+  CP_SNLOGCONS = 436,
+  CP_SNSYMVARS = 440,
+};
 // The count that count param position pos (frontend/keywords.cpp) names,
 // and whether pos names one.  Positions 0 and 8 are 64-bit counts.
-bool ac_count(const AC* ac, int pos, double* value);
+bool ac_count(const AC* ac, uint32_t pos, double* value);
 
 // Evaluation of a count param (_nvars ...; opcode OPSYN, R its row of
 // the built-in names): the count its position names in the collected

@@ -398,7 +398,7 @@ void dropsavechk(xnode* from, xnode* to) {
 
 AC* get_ts3(AC* ac) {
   if (pipeline.trans_state < stage::CHANGED) ac = xcg(1);
-  if (ac) ac = output_time(ac, 3);
+  if (ac) ac = bring_to_settled(ac);
   if (!ac) bailout();
   return ac;
 }

@@ -258,9 +258,7 @@ void synonym_item(const item_visitor& v, expr* item, TVA* tva) {
   if (opcode(item) == OPSYNSUB) {
     int kk = synkind(item->L.sym, item->R.e, tva, &i);
     synonym_member(
-        v,
-        tva->ac && pipeline.trans_state > stage::COLLECTED ? tva->ac : cur_ac,
-        kk, i);
+        v, tva->ac && stage_past(stage::COLLECTED) ? tva->ac : cur_ac, kk, i);
     return;
   }
   const kw_row* row = static_cast<const kw_row*>(item->L.sym->binding);
@@ -435,11 +433,11 @@ void apply_membership(const p_info* pi) {
     if (d->flags & PF_NOPROB) return;
     apply_one(d, find_entry(pi, d), &ch);
   });
-  if (pipeline.trans_state > stage::CHANGED) {
+  if (stage_past(stage::CHANGED)) {
     if (ch.rows)
       reset_ts();
     else if (ch.vars)
-      set_trans_state(stage::CHANGED);
+      drop_to(stage::CHANGED);
   }
 }
 
@@ -665,10 +663,10 @@ problem* new_problem(symbol* name, cstr* alias, set_spec* ix, expr* settings,
   set_current_sub(nullptr, 0);
   cur_pinfo = nullptr;
   if (ixd) {
-    pipeline.need_prob = NP_CHANGED | NP_INDEXED;
+    set_need_prob(NP_CHANGED | NP_INDEXED);
     r->members = set_enum(new_enum(), ix->arity);
   } else {
-    pipeline.need_prob = NP_CHANGED;
+    set_need_prob(NP_CHANGED);
     grow_pinfo(r, 0);
     establish_env(r, nullptr);
   }
@@ -723,7 +721,7 @@ void adj_cur_prob(problem* p, symbol** tuple) {
   set_current_sub(tuple, arity(p));
   cur_pinfo = nullptr;
   establish_env(p, &p->pinfo[ord]);
-  pipeline.need_prob = NP_CHANGED;
+  set_need_prob(NP_CHANGED);
 }
 
 symbol** probsub(problem* p, expr* sub, xrecomp* xr, symbol** tuple) {
@@ -757,7 +755,7 @@ void problem_cmd(problem* p, expr* sub, xrecomp* xr) {
     save_cur_prob(p);
     set_current_sub(nullptr, 0);
     cur_pinfo = nullptr;
-    pipeline.need_prob = indexed(p) ? NP_CHANGED | NP_INDEXED : NP_CHANGED;
+    set_need_prob(indexed(p) ? NP_CHANGED | NP_INDEXED : NP_CHANGED);
     // A scalar problem's member, or the first member chosen of an indexed
     // one, keeps the environment it was left with.
     p_info* pi = p->pinfo && (!indexed(p) || p->members->nmem) ? p->pinfo
@@ -833,7 +831,7 @@ void probadj1(problem* p, xnode* d) {
       }
     }
   }
-  pipeline.need_prob |= NP_CHANGED;
+  set_need_prob(pipeline.need_prob | NP_CHANGED);
 }
 
 void reset_prob(problem* p, expr* sub, xrecomp* xr) {
@@ -848,7 +846,7 @@ void reset_prob(problem* p, expr* sub, xrecomp* xr) {
     if (pi == cur_pinfo || pi == current_info()) {
       cur_pinfo = nullptr;
       n_explicit = 0;
-      pipeline.need_prob |= NP_CHANGED;
+      set_need_prob(pipeline.need_prob | NP_CHANGED);
     }
   };
   if (!indexed(p)) {
@@ -876,7 +874,7 @@ bool in_current_problem(const convar* d) {
 
 void get_prob() {
   if (pipeline.need_prob & NP_INDEXED) no_prob_sub();
-  pipeline.need_prob = 0;
+  set_need_prob(0);
   problem* p = cur_prob;
   if (!p || p == Current_prob) return;
   // Until the membership is applied the problem still needs it: when
@@ -886,7 +884,7 @@ void get_prob() {
   struct still_needed {
     bool applied = false;
     ~still_needed() {
-      if (!applied) pipeline.need_prob |= NP_CHANGED;
+      if (!applied) set_need_prob(pipeline.need_prob | NP_CHANGED);
     }
   } needed;
   // What the items use is brought up to date (and the items compiled).
@@ -962,7 +960,7 @@ void prob_subfix(problem* p, int n, const uint8_t* removed) {
     if (symbol* cur = Symbol0("Current")) cur->binding = Current_prob;
     set_current_sub(nullptr, 0);
     cur_pinfo = nullptr;
-    pipeline.need_prob = 0;
+    set_need_prob(0);
   }
 }
 
@@ -993,26 +991,30 @@ void sysdecl_problems() {
   Symbol("Current", 0)->binding = cur_prob;
 }
 
-void prob_changed() { pipeline.need_prob |= NP_CHANGED; }
+void prob_changed() { set_need_prob(pipeline.need_prob | NP_CHANGED); }
 
 void note_prob_use(int bits) {
-  if (pipeline.need_prob) pipeline.need_prob |= bits & NP_REFERRED;
+  if (pipeline.need_prob)
+    set_need_prob(pipeline.need_prob | (bits & NP_REFERRED));
 }
 
 int take_prob_needs(int req) {
   int flags = ((req | pipeline.would_need_prob) & RC_BITS) |
               (pipeline.need_prob & NP_REFERRED);
-  pipeline.would_need_prob = 0;
-  pipeline.need_prob &= ~NP_REFERRED;
+  set_would_need_prob(0);
+  set_need_prob(pipeline.need_prob & ~NP_REFERRED);
   return flags;
 }
 
 void note_problem_ref(bool mark) {
-  pipeline.would_need_prob = NP_REFERRED;
+  set_would_need_prob(NP_REFERRED);
   if (mark) note_prob_use(NP_REFERRED);
 }
 
-void forget_prob_needs() { pipeline.need_prob = pipeline.would_need_prob = 0; }
+void forget_prob_needs() {
+  set_need_prob(0);
+  set_would_need_prob(0);
+}
 
 void problem_reset() {
   cur_prob = initial_prob = Current_prob = nullptr;

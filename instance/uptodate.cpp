@@ -210,7 +210,7 @@ void collect_first() {
   struct unbusy {
     ~unbusy() { busy = false; }
   } guard;
-  with_citations_aside([] { output_time(new_ac(), 3); });
+  with_citations_aside([] { bring_to_settled(new_ac()); });
 }
 
 }  // namespace

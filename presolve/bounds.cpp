@@ -45,7 +45,7 @@ void bound_check(double* lb, double* ub, int32_t n, const xname* names,
     double d = lb[i] - ub[i];
     if (past_preeps(d)) {
       ++bad_bounds;
-      pipeline.infeasible = INFEAS_NO_SOLUTION;
+      set_infeasible(INFEAS_NO_SOLUTION);
       bound_gap_report(
           "inconsistent bounds for %s %s:\n\tlower bound = %g > "
           "upper bound = %g",
@@ -67,7 +67,7 @@ static void unpair(Presolve* P, int32_t row) {
 }
 
 void badcon(Presolve* P, int32_t row, int stop, const char* why) {
-  pipeline.infeasible = INFEAS_NO_SOLUTION;
+  set_infeasible(INFEAS_NO_SOLUTION);
   AC* ac = P->ac;
   if (warnings < warnmax) {
     bool con = row < P->ncons;

@@ -524,7 +524,7 @@ void compl_count(AC* ac) {
              c);
   if (e > 0) ps_warning(" including %d equations", e);
   ps_warning("\n\t%d variables\n", ac->n_var_sent);
-  if (compl_warn & 2) pipeline.infeasible |= INFEAS_COMPL;
+  if (compl_warn & 2) set_infeasible(pipeline.infeasible | INFEAS_COMPL);
 }
 
 }  // namespace vexo

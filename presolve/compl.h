@@ -55,8 +55,6 @@ void compl_constradj(Presolve* P);
 // the presolve messages (compl_warn bit 1 or 2), and with bit 2 the
 // problem counts as infeasible (infeasible |= 2).
 void compl_count(AC* ac);
-// Forgets the equation pairs of the last run (start-up and `reset`).
-void compl_reset();
 
 }  // namespace vexo
 

@@ -908,7 +908,7 @@ static void duals_from_members(AC*& ac) {
     ac->con_duals[r] = !ac->con_pos || ac->con_pos[r] < ac->n_con_sent
                            ? ac->con_init_dual[r]
                            : 0;
-  pipeline.need_fd = 1;
+  set_need_fd(1);
 }
 
 void fixed_duals(AC* ac, bool rc) {
@@ -922,7 +922,7 @@ void fixed_duals(AC* ac, bool rc) {
   // The reduced costs need the whole gradient, removed rows or not.
   if (!ac->col_terms ||
       (!rc && fd_removed.empty() && fd_comp.empty() && fd_ev.empty())) {
-    pipeline.need_fd = 0;
+    set_need_fd(0);
     return;
   }
   int32_t nv = ac->n_var, nc = ac->n_con;
@@ -932,7 +932,7 @@ void fixed_duals(AC* ac, bool rc) {
   };
   int32_t obj = ac->obj_no >= 0 && ac->obj_no < ac->n_obj ? ac->obj_no : -1;
   if (!ac->var_status) {
-    pipeline.need_fd = 0;
+    set_need_fd(0);
     return;
   }
   const double* x = var_init_make(ac);
@@ -1181,7 +1181,7 @@ void fixed_duals(AC* ac, bool rc) {
     duals[r] += took[k];
     sent_written |= kept(r);
   }
-  pipeline.need_fd = 0;
+  set_need_fd(0);
   // What is left of the gradient is each column's reduced cost.
   if (rc) {
     if (!ac->var_rc)

@@ -153,7 +153,7 @@ int fixvar(Presolve* P, int32_t j, double v, double other) {
   if (v > other) {
     double d = v - other;
     if (past_preeps(d)) {
-      pipeline.infeasible = INFEAS_NO_SOLUTION;
+      set_infeasible(INFEAS_NO_SOLUTION);
       bound_gap_report("presolve, %s %s:\n\timpossible deduced bounds: "
                        "lower = %g, upper = %g",
                        "variable", vname(P, j), v, other, d);
@@ -390,7 +390,7 @@ void pvmerge(Presolve* P, int32_t j) {
 
 double pf_adj(Presolve* P, int32_t j, double v) {
   if (project_fixed_vars & 2) {
-    pipeline.infeasible = INFEAS_NO_SOLUTION;
+    set_infeasible(INFEAS_NO_SOLUTION);
     double old = col_value(P->ac, j);
     const char* head = "presolve: changing value of fixed variable";
     const char* name = vname(P, j);

@@ -112,7 +112,7 @@ struct shape_key {
 void narrow_to_piece(Presolve* P, int32_t j, double lb, double ub,
                      int32_t k) {
   if (k == 0) {
-    pipeline.infeasible = INFEAS_NO_SOLUTION;
+    set_infeasible(INFEAS_NO_SOLUTION);
     ps_report("presolve, variable %s:\n\tno value of its domain lies "
               "within its bounds: lower = %g, upper = %g\n",
               xwho(&P->ac->var_names[j]), lb, ub);
@@ -134,7 +134,7 @@ void check_fixed(Presolve* P, int32_t j) {
     in = in || (v >= lo - tol && v <= hi + tol);
   });
   if (in) return;
-  pipeline.infeasible = INFEAS_NO_SOLUTION;
+  set_infeasible(INFEAS_NO_SOLUTION);
   ps_report("presolve, variable %s:\n\tfixed at %g, which its domain does "
             "not hold\n",
             xwho(&P->ac->var_names[j]), v);

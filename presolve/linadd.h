@@ -252,11 +252,6 @@ inline sos_entry* sos_members(Presolve* P, int32_t n) {
   AC* ac = P->ac;
   return sos_take(&ac->sos_cols, &ac->n_sos_cols, &ac->sos_cols_k, n);
 }
-// Row picks a member of set.
-inline void sos_pick_row(Presolve* P, int32_t row, int32_t set) {
-  AC* ac = P->ac;
-  *sos_take(&ac->sos_rows, &ac->n_sos_rows, &ac->sos_rows_k, 1) = {row, set, 0};
-}
 
 // Makes room for n more rows: every per-constraint and per-row array of
 // the problem (and the row status of P) grows, the objectives move up by

@@ -623,7 +623,7 @@ static int scan_side(Presolve* P, int32_t i, last_deduced& last) {
   double act = lower ? P->actlb[i] : P->actub[i];
   if (!ninf && (lower ? act > rb : act < rb) &&
       past_preeps(lower ? act - rb : rb - act)) {
-    pipeline.infeasible = INFEAS_NO_SOLUTION;
+    set_infeasible(INFEAS_NO_SOLUTION);
     ps_report(lower ? "presolve: constraint %s cannot hold:\n\tbody >= %g "
                       "cannot be <= %g; difference = %g\n"
                     : "presolve: constraint %s cannot hold:\n\tbody <= %g "

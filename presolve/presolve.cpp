@@ -175,7 +175,7 @@ static void reset_state(int level) {
   vbmin = 0;
   vbmax = Infinity;
   nbud = 0;
-  pipeline.infeasible = 0;
+  set_infeasible(0);
   complained = 0;
   warnmax = warnings + presolve_warnings;
   use_lnl = 0;
@@ -664,8 +664,7 @@ void presolve(AC* ac, int level) {
   // the variables presolve fixed now have theirs, and a problem it
   // settles has no solver's solution to clear them.
   zap_cvals();
-  pipeline.need_fd =
-      ac->n_con_sent < ac->n_con - ac->n_logical || fixed_duals_kept(ac);
+  set_need_fd(ac->n_con_sent < ac->n_con - ac->n_logical || fixed_duals_kept(ac));
 }
 
 }  // namespace vexo

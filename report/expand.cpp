@@ -262,12 +262,12 @@ bool sent_row(const AC* ac, int32_t i) {
 // Whether presolve ran and left column j or row i out of what it sends
 // (the model's view notes them).
 bool presolve_removed_var(const AC* ac, int32_t j) {
-  return pipeline.trans_state >= stage::PRESOLVED && ac->var_pos &&
+  return stage_reached(stage::PRESOLVED) && ac->var_pos &&
          ac->var_pos[j] >= ac->n_var_sent;
 }
 bool presolve_removed_row(const AC* ac, int32_t i) {
-  return pipeline.trans_state >= stage::PRESOLVED && i < ac->n_con &&
-         ac->con_pos && ac->con_pos[i] >= ac->n_con_sent;
+  return stage_reached(stage::PRESOLVED) && i < ac->n_con && ac->con_pos &&
+         ac->con_pos[i] >= ac->n_con_sent;
 }
 
 // Gathers every row's terms from the column lists, once per command.

@@ -83,7 +83,7 @@ static cmd_fields* new_record(size_t size, const char* fmt, int nfield,
     last_thread = c;
   }
   c->cflags = take_prob_needs(pipeline.req_collect);
-  pipeline.req_collect = 0;
+  set_req_collect(0);
   statement_end();
   if (!first_cmd) first_cmd = c;
   return c;

@@ -217,7 +217,7 @@ void run_one(cmd_fields* c) {
   if (kind <= CK_EXIT) {
     depsetup(c->deps, c->ndep);
     if (pipeline.trans_state <= stage::COLLECTED)
-      pipeline.req_collect = c->cflags & RC_BITS;
+      set_req_collect(c->cflags & RC_BITS);
     note_prob_use(c->cflags);
   }
   if (blockmode) blockstart(cmdname[kind - CMD_KIND_MIN]);

@@ -66,8 +66,8 @@ cmd_fields* curcmd;
 volatile std::sig_atomic_t spjb;
 volatile std::sig_atomic_t pipe_broken;
 
-void request_collect(int bits) { pipeline.req_collect |= bits; }
-void clear_req_collect() { pipeline.req_collect = 0; }
+void request_collect(int bits) { set_req_collect(pipeline.req_collect | bits); }
+void clear_req_collect() { set_req_collect(0); }
 
 // ---------------------------------------------------------------------------
 // Signals
@@ -359,7 +359,7 @@ static void cmd_forget() {
   curcmd = nullptr;
   cmdnum = 0;
   if (pipeline.req_collect) {
-    pipeline.req_collect = 0;
+    set_req_collect(0);
     drop_to(stage::CHANGED);
   }
 }
@@ -412,7 +412,7 @@ bool poll_step() {
 void recover() {
   end_all_contexts();
   cmd_loopreset();
-  pipeline.req_collect = 0;
+  set_req_collect(0);
   prompt_afresh();
   if (interactive) session_rc = 0;
   parse_time = 1;

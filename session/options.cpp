@@ -431,14 +431,17 @@ void envinit() {
   static const char* const prompt_dflt[6] = {"vexo: ",      "vexo? ",
                                              "vexo data: ", "vexo data? ",
                                              "%s vexo: ",   "%s vexo? "};
-  for (int i = 0; i < 6; ++i) estuff[i].dflt = prompting ? prompt_dflt[i] : "";
   size_t vl = strlen(version_line);
   memcpy(version_banner, version_line, vl - 1);
   version_banner[vl - 1] = 0;
 
-  for (const opt_row& r : estuff) {
+  for (size_t i = 0; i < estuff.size(); ++i) {
+    const opt_row& r = estuff[i];
     const char* dflt = r.dflt;
-    if (!dflt) dflt = strcmp(r.name, "version") == 0 ? version_banner : "";
+    if (i < 6)
+      dflt = prompting ? prompt_dflt[i] : "";
+    else if (!dflt)
+      dflt = strcmp(r.name, "version") == 0 ? version_banner : "";
     env_init(r.name, dflt, r.handler, r.target, r.validator, r.flag);
   }
   const char* f = Get_env("VEXOFUNC");

@@ -175,9 +175,6 @@ static int prec_value(const char* value, int neg) {
   return static_cast<int>(x);
 }
 
-// The problem must be translated again.
-static void mark_changed() { set_trans_state(stage::CHANGED); }
-
 // ---------------------------------------------------------------------------
 // Handlers
 
@@ -287,15 +284,16 @@ void seed_set(const char* value, void* target) {
 void update_inteps(const char* value, void* target) {
   double* c = static_cast<double*>(target);
   double x = num_prefix(value, "0");
-  if (x != *c && pipeline.trans_state > stage::CHANGED) mark_changed();
+  if (x != *c) drop_to(stage::CHANGED);
   *c = x;
 }
 
 void update_bigM(const char* value, void* target) {
   double* c = static_cast<double*>(target);
   double x = num_prefix(value, "0");
-  if (x != *c && bigM_used && pipeline.trans_state > stage::COLLECTED)
-    mark_changed();
+  // Only a collected problem used it.
+  if (x != *c && bigM_used && stage_past(stage::COLLECTED))
+    set_trans_state(stage::CHANGED);
   *c = x;
 }
 
@@ -303,39 +301,36 @@ void update_boundtol(const char* value, void* target) {
   double* bt = static_cast<double*>(target);  // value, lower, upper mark
   double x = num_prefix(value, "0");
   bt[0] = x;
-  if (pipeline.trans_state > stage::COLLECTED &&
-      ((x >= bt[2] && bt[2] > 0) || x < bt[1]))
-    pipeline.need_fd = 1;
+  if (stage_past(stage::COLLECTED) && ((x >= bt[2] && bt[2] > 0) || x < bt[1]))
+    set_need_fd(1);
 }
 
 void update_presolve(const char* value, void* target) {
   int* c = static_cast<int*>(target);
   int n = int_value(value);
-  if (n != *c && pipeline.trans_state > stage::CHANGED) mark_changed();
+  if (n != *c) drop_to(stage::CHANGED);
   *c = n;
 }
 
 void update_nl_permute(const char* value, void* target) {
   int* c = static_cast<int*>(target);
   int n = int_value(value);
-  if (((n ^ *c) & 7) && pipeline.trans_state > stage::CHANGED) mark_changed();
+  if ((n ^ *c) & 7) drop_to(stage::CHANGED);
   *c = n;
 }
 
 void update_assoc(const char* value, void* target) {
   int* a = static_cast<int*>(target);  // value and the two masks
   int n = int_value(value);
-  if (n != a[0] && pipeline.trans_state > stage::CHANGED &&
-      ((n & ~a[1]) || (a[2] & ~n)))
-    mark_changed();
+  if (n != a[0] && ((n & ~a[1]) || (a[2] & ~n))) drop_to(stage::CHANGED);
   a[0] = n;
 }
 
 void update_solveout(const char* value, void* target) {
   int* c = static_cast<int*>(target);
   int n = int_value(value);
-  if (n != *c && pipeline.trans_state > stage::CHANGED) {
-    mark_changed();
+  if (n != *c && stage_past(stage::CHANGED)) {
+    drop_to(stage::CHANGED);
     // Constraints that define variables are generated anew.
     const xclass_rec& x = xclass[XC_CONS];
     for (int i = 0; i < x.n; ++i)
@@ -347,7 +342,7 @@ void update_solveout(const char* value, void* target) {
 
 void update_vb(const char* value, void* target) {
   *static_cast<int*>(target) = int_value(value);
-  if (pipeline.trans_state > stage::COLLECTED) set_lubs(cur_ac);
+  if (stage_past(stage::COLLECTED)) set_lubs(cur_ac);
 }
 
 void update_ig(const char* value, void* target) {
@@ -360,13 +355,13 @@ void update_ig(const char* value, void* target) {
 void update_boundstats(const char* value, void* target) {
   int n = int_value(value);
   *static_cast<int*>(target) = n;
-  if (n == 1 && pipeline.trans_state > stage::COLLECTED) boundstats(cur_ac);
+  if (n == 1 && stage_past(stage::COLLECTED)) boundstats(cur_ac);
 }
 
 void update_show_stats(const char* value, void* target) {
   int n = int_value(value);
   *static_cast<int*>(target) = n;
-  if ((n & 3) && pipeline.trans_state > stage::COLLECTED) statshow(cur_ac);
+  if ((n & 3) && stage_past(stage::COLLECTED)) statshow(cur_ac);
 }
 
 void update_telltimes(const char* value, void* target) {
@@ -482,7 +477,7 @@ static const char sense_text[] = "\n-1\tminimize\n1\tmaximize\n";
 #define ROWV(name, dflt, handler, target, validator, flag) \
   { name, dflt, handler, target, validator, flag }
 
-opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
+constexpr opt_row estuff_rows[] = {
     ROW("prompt1", "", update_char, &prompt0[0]),
     ROW("prompt2", "", update_char, &prompt0[1]),
     ROW("dataprompt1", "", update_char, &prompt0[2]),
@@ -609,7 +604,6 @@ opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
     ROW("load_funcdcl", "0", update_int, &load_funcdcl),
     ROW("show_presolve_messages", "1", update_int, &show_presolve_messages),
     ROW("let_domain_check", "0", update_int, &let_domain_check),
-    // estuff1
     ROWV("OPTIONS_IN", "", update_char, &opt_files[0].value, anum_chk, 0),
     ROWV("OPTIONS_INOUT", "", update_char, &opt_files[1].value, anum_chk, 0),
     ROWV("OPTIONS_OUT", "", update_char, &opt_files[3].value, anum_chk, 0),
@@ -621,5 +615,8 @@ opt_row estuff[N_ESTUFF + N_ESTUFF1] = {
 
 #undef ROW
 #undef ROWV
+
+static_assert(names_unique(estuff_rows), "an option named twice");
+const row_table<const opt_row> estuff{estuff_rows};
 
 }  // namespace vexo

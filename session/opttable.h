@@ -30,6 +30,7 @@
 #include "session/options.h"
 #include "session/startup.h"
 #include "support/numfmt.h"
+#include "support/rowtab.h"
 
 namespace vexo {
 
@@ -195,10 +196,9 @@ struct opt_row {
   opt_validator validator;
   int flag;  // 1: never local
 };
-// The 121 rows of estuff and then the 7 of estuff1, in table order.
-constexpr int N_ESTUFF = 121;
-constexpr int N_ESTUFF1 = 7;
-extern opt_row estuff[N_ESTUFF + N_ESTUFF1];
+// The option table, in table order: the six prompts' rows first (their
+// defaults depend on whether the session prompts, session/options.cpp).
+extern const row_table<const opt_row> estuff;
 
 }  // namespace vexo
 

@@ -22,13 +22,27 @@ stage set_trans_state(stage s) {
   return s;
 }
 
+bool stage_past(stage s) { return pipeline.trans_state > s; }
+bool stage_reached(stage s) { return pipeline.trans_state >= s; }
+
 void drop_to(stage s) {
-  if (pipeline.trans_state > s) set_trans_state(s);
+  if (stage_past(s)) set_trans_state(s);
 }
 
 AC* bring_to(stage to, AC* ac) {
-  if (pipeline.trans_state >= to) return ac;
+  if (stage_reached(to)) return ac;
   return output_time(ac, to == stage::COLLECTED ? 2 : 3);
 }
+
+AC* bring_to_settled(AC* ac) { return output_time(ac, 3); }
+
+AC* write_problem(AC* ac) { return output_time(ac, 5); }
+
+void set_need_prob(int bits) { pipeline.need_prob = bits; }
+void set_would_need_prob(int bits) { pipeline.would_need_prob = bits; }
+void set_req_collect(int bits) { pipeline.req_collect = bits; }
+void set_need_fd(int v) { pipeline.need_fd = v; }
+void set_infeasible(int bits) { pipeline.infeasible = bits; }
+void set_restart(int v) { pipeline.restart = v; }
 
 }  // namespace vexo

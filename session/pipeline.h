@@ -1,15 +1,14 @@
 // The problem pipeline: how far the current problem has been carried (its
 // translation stage) and what the statement being read or the command
-// being run needs of it.  One record, owned here: its stage moves through
-// set_trans_state (mirrored into _trans_state), bring_to and drop_to; the
-// flags are raised and cleared by the stages' own modules as they run.
-//
-// Written outside session/, by design: pipeline, whose flags belong to the
-// steps of the pipeline: the problem builders (instance/problem.cpp) keep
-// need_prob and would_need_prob, presolve (presolve/) sets infeasible and
+// being run needs of it.  One record, owned here and written only here:
+// its stage moves through set_trans_state (mirrored into _trans_state),
+// bring_to, bring_to_settled, write_problem and drop_to, and each flag
+// through its setter below, which the steps that own the flag call: the
+// problem builders (instance/problem.cpp) need_prob and would_need_prob,
+// the command loop req_collect, presolve (presolve/) infeasible and
 // need_fd, the write and solve commands (solver/solve.cpp) clear them as
 // option infeas_clear says, the duals' recovery (presolve/duals.cpp)
-// clears need_fd, and the problem writer (solver/nlwrite.cpp) sets restart.
+// clears need_fd, and the problem writer (solver/nlwrite.cpp) restart.
 #ifndef VEXO_SESSION_PIPELINE_H
 #define VEXO_SESSION_PIPELINE_H
 
@@ -75,14 +74,42 @@ void pipeline_reset();
 // Sets the translation stage; a change is mirrored into the system param
 // _trans_state (its value and stamp nextgenlev).  Returns s.
 stage set_trans_state(stage s);
+// Whether the problem has been carried past stage s, or at least to s.
+bool stage_past(stage s);
+bool stage_reached(stage s);
 // The problem is past s (a change invalidated what was built on it): it
 // goes back to s.  A problem below s stays where it is.
 void drop_to(stage s);
+
+// The movers up.  Each can raise an error (collection, presolve, the
+// write) and returns null when a step yields no problem.
+//
 // Carries the problem ac on to stage `to` (COLLECTED or PRESOLVED) when it
 // is below it, through output_time (session/batch.h), which collects and
-// presolves; at `to` or beyond ac is returned as it is.  Null when a step
-// yields no problem.  Can raise an error (collection, presolve).
+// presolves; at `to` or beyond ac is returned as it is: a problem already
+// settled without a solver is not looked at again.
 AC* bring_to(stage to, AC* ac);
+// Carries ac to PRESOLVED as bring_to does, then settles it again at every
+// call, also at a stage already reached: no_vars (solver/solve.h) runs
+// again and moves a problem without variables to SETTLED, its message
+// printed when option solver_msg is positive and no print command runs.
+// For what reads the translated problem as the solver would see it (the
+// values of count params, loaded functions' graphs, members of a changed
+// problem).
+AC* bring_to_settled(AC* ac);
+// Carries ac to PRESOLVED, settles it again as bring_to_settled does, and
+// unless it settled writes the problem file named by option outopt (stage
+// WRITTEN): the write and solve commands, which check the suffix values and
+// the stages first.
+AC* write_problem(AC* ac);
+
+// The flags' setters, for the steps that own them (see above).
+void set_need_prob(int bits);
+void set_would_need_prob(int bits);
+void set_req_collect(int bits);
+void set_need_fd(int v);
+void set_infeasible(int bits);
+void set_restart(int v);
 
 }  // namespace vexo
 

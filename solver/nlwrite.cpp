@@ -369,7 +369,7 @@ static guesses dual_guesses(const AC* ac) {
 int digcount(AC* ac) {
   // No solution can be held until solution files are read: the initial
   // guesses are always the declared ones.
-  pipeline.restart = 0;
+  set_restart(0);
   return dual_initial_guesses ? igcount(dual_guesses(ac)) : 0;
 }
 
@@ -1500,7 +1500,7 @@ void outmps(AC* ac) {
   nput = text ? anput : bnput;
   Xwho = text && nl_comments ? xwho : Xwho0;
   oput_fmt = "o%d\t#%s\n";
-  pipeline.restart = 0;
+  set_restart(0);
 
   nlfile f;
   nl_open_buf(&f, fp);

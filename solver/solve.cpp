@@ -324,7 +324,7 @@ const char* no_vars(AC* ac) {
   if ((code == 99 || code == 299) && pipeline.trans_state != stage::SETTLED) {
     if (code == 99) {
       // No solver gives duals: every row's is recovered from zeros.
-      pipeline.need_fd = 1;
+      set_need_fd(1);
       reduced_costs_forget(ac);
       if (ac->n_con > 0) {
         if (!ac->con_duals)
@@ -411,18 +411,18 @@ int write_cmd1(int flags, const char* text, int cmd) {
     // An infeasible problem is not sent; the outcome says why.
     const char* why = nullptr;
     if ((infeas_clear & 3) == 3) {
-      pipeline.infeasible = 0;
+      set_infeasible(0);
     } else if (pipeline.infeasible) {
       why = infeasible_reason();
       settled_msg = why;
       settled_code = 299;
       known_result();
-      if (infeas_clear & 2) pipeline.infeasible = 0;
+      if (infeas_clear & 2) set_infeasible(0);
       // Typed at the terminal, the problem goes to the solver all the
       // same; one settled without variables has nothing to go.
       if ((infeas_clear & 1) && pipeline.trans_state != stage::SETTLED &&
           typed_interactively()) {
-        pipeline.infeasible = 0;
+        set_infeasible(0);
         why = nullptr;
       }
     }
@@ -456,7 +456,7 @@ int write_cmd1(int flags, const char* text, int cmd) {
       stub_text = outopt;
       // The write's flags say whether each file written is named.
       show_files_hold hold{flags};
-      output_time(ac, 5);
+      write_problem(ac);
       return pipeline.trans_state == stage::PRESOLVED ? 1 : 0;
     }
     if (!*solver) {
@@ -472,7 +472,7 @@ int write_cmd1(int flags, const char* text, int cmd) {
     setoption("outopt", stub_text.c_str());
     try {
       show_files_hold hold{flags | (stub_kind == 1 ? 4 : 0)};
-      output_time(ac, 5);
+      write_problem(ac);
     } catch (...) {
       setoption("outopt", saved_outopt.c_str());
       throw;
@@ -674,7 +674,7 @@ void solution(expr** pe, xrecomp* xr) {
   } else if (!xcg(0)) {
     return;
   }
-  if (pipeline.trans_state < stage::PRESOLVED && !output_time(new_ac(), 3))
+  if (!stage_reached(stage::PRESOLVED) && !bring_to(stage::PRESOLVED, new_ac()))
     return;
   // Values read into a translation that went wrong would mislead.
   if (const char* reason = translation_verdict(nullptr)) {

@@ -19,6 +19,7 @@
 #include "support/numfmt.h"
 #include "support/pool.h"
 #include "support/quote.h"
+#include "support/rowtab.h"
 #include "support/scratch.h"
 #include "support/sort.h"
 #include "support/strtod.h"

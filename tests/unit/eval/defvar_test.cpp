@@ -19,7 +19,7 @@ class Defined : public test::EvalTest {
  protected:
   void SetUp() override {
     EvalTest::SetUp();
-    pipeline.trans_state = stage::PRESOLVED;
+    set_trans_state(stage::PRESOLVED);
     ac = tva->ac;
     ac->n_var = 4;
     ac->var_class = htcl(8 * 4);
@@ -61,7 +61,7 @@ class Defined : public test::EvalTest {
     del_mblk(ac->var_class, ac->var_init_val);
     del_mblk(elem_class(ac->var_class, 2), ac->var_status);
     std::memset(ac, 0, sizeof(AC));
-    pipeline.trans_state = stage::NOTHING;
+    set_trans_state(stage::NOTHING);
     EvalTest::TearDown();
   }
   static expr* col(int32_t c) {

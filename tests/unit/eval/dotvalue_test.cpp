@@ -91,10 +91,10 @@ class Synonyms : public Printing<test::RefsTest> {
       ac->var_pos[order[i]] = i;
     }
     static_cast<convar*>(y)->gen.first_col = 1;
-    pipeline.trans_state = stage::PRESOLVED;
+    set_trans_state(stage::PRESOLVED);
   }
   void TearDown() override {
-    pipeline.trans_state = stage::NOTHING;
+    set_trans_state(stage::NOTHING);
     del_mblk(ac->var_class, ac->var_init_val);
     del_mblk(elem_class(ac->var_class, 2), ac->var_status);
     del_mblk(elem_class(ac->var_class, 4), ac->var_order);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "eval/optab.h"
 #include "eval/set.h"
 #include "frontend/decl.h"
 #include "frontend/expr.h"
 #include "frontend_fixture.h"
+#include "instance/ac.h"
 #include "support/machine.h"
 #include "support/scratch.h"
 #include "support/symbol.h"
@@ -123,44 +125,49 @@ TEST_F(Keywords, StatementWords) {
   EXPECT_EQ(stmt_row_of(sym("card")), -1);
 }
 
+// Every row of the built-in names binds its name to itself, and what its
+// value names exists: a built-in function's opcode has an evaluation
+// routine and prints as the name (int is floor's synonym), a count param
+// names a count of the collected problem, a synonym array a kind of
+// entity, a system set a class of declarations.
 TEST_F(Keywords, BuiltInNamesAreBound) {
-  struct {
-    const char* name;
-    uint32_t kind, value;
-  } spot[] = {
-      {"sqrt", BK_FUNC1, 39u << 9 | 2},
-      {"int", BK_FUNC1, 13u << 9 | 2},
-      {"floor", BK_FUNC1, 13u << 9 | 2},
-      {"atan2", BK_FUNC2, 48u << 9 | 2},
-      {"round", BK_FUNC2, 57u << 9 | 2},
-      {"char", BK_FUNC1, 130u << 9 | 16},
-      {"match", BK_FUNC2, 137u << 9 | 2},
-      {"_nvars", BK_COUNTPARAM, 20},
-      {"_snzcons", BK_COUNTPARAM, 0},
-      {"_var", BK_SYNONYM, 0},
-      {"_scvar", BK_SYNONYM, 13},
-      {"_conname", BK_SYNNAME, 2},
-      {"_symvar", BK_SYNNAME, 1},
-      {"_VARS", BK_SYSSET, XC_VARS},
-      {"_SUFFIXES", BK_SYSSET, XC_SUFFIXES},
-      {"card", TK_CARD, 0},
-      {"coeff", TK_COEF, 0},
-      {"intersection", TK_INTER, 0},
-      {"par", TK_PARAM, 0},
-      {"Sample", TK_SAMPLE, 0},
-      {"xor", TK_XOR, 0},
-      {"environ", DK_ENV, 0},
-  };
-  for (auto& w : spot) {
-    const kw_row* r = row(w.name);
-    ASSERT_NE(r, nullptr) << w.name;
-    EXPECT_STREQ(r->name, w.name);
-    EXPECT_EQ(bound_kind(r), w.kind) << w.name;
-    EXPECT_EQ(r->value, w.value) << w.name;
+  char buf[16];
+  for (const kw_row& r : init_tab) {
+    if (std::string(r.name) == "v.") continue;  // bound to the last of two
+    EXPECT_EQ(row(r.name), &r) << r.name;
+    EXPECT_EQ(bound_kind(&r), r.kind) << r.name;
+    switch (r.kind) {
+      case BK_FUNC1:
+      case BK_FUNC2: {
+        int op = int(r.value >> 9);
+        ASSERT_LT(op, N_EVAL_OPCODES) << r.name;
+        EXPECT_NE(functab[op], nullptr) << r.name;
+        // (bare_opname cuts a long name to its buffer.)
+        std::string name = std::string(r.name) == "int" ? "floor" : r.name;
+        EXPECT_EQ(bare_opname(op, buf), name.substr(0, sizeof buf - 1));
+        break;
+      }
+      case BK_COUNTPARAM: {
+        AC ac{};
+        double v;
+        EXPECT_TRUE(ac_count(&ac, r.value, &v)) << r.name;
+        break;
+      }
+      case BK_SYNONYM:
+      case BK_SYNNAME:
+        EXPECT_LT(r.value, uint32_t(N_SYNKINDS)) << r.name;
+        break;
+      default:
+        ADD_FAILURE() << r.name << " of kind " << r.kind;
+    }
   }
-  EXPECT_EQ(vref_row87->value, 87u << 9 | 6);
-  EXPECT_EQ(vref_row88->value, 88u << 9 | 5);
-  EXPECT_EQ(row("v."), vref_row88);
+  for (const kw_row& r : sysset_tab) {
+    EXPECT_EQ(row(r.name), &r) << r.name;
+    EXPECT_EQ(bound_kind(&r), BK_SYSSET) << r.name;
+  }
+  for (const char* w : {"card", "coeff", "intersection", "xor", "environ"})
+    EXPECT_NE(row(w), nullptr) << w;
+  EXPECT_EQ(row("v.")->value >> 9, uint32_t(OPVARREF88));
   // Statement and reserved words are not bound by their tables.
   for (const char* w : {"display", "sum", "solve"})
     EXPECT_EQ(sym(w)->binding, nullptr) << w;

@@ -137,10 +137,10 @@ TEST_F(Builders, SynonymArrayNeedsTheProblem) {
   symbol* sym = Symbol("_var", 0);
   stage saved = pipeline.trans_state;
   for (stage ts : {stage::COLLECTED, stage::PRESOLVED}) {
-    pipeline.req_collect = 0;
-    pipeline.need_prob = 1;
-    pipeline.would_need_prob = 0;
-    pipeline.trans_state = ts;
+    set_req_collect(0);
+    set_need_prob(1);
+    set_would_need_prob(0);
+    set_trans_state(ts);
     expr* e = synonym(sym);
     EXPECT_EQ(e->opword, opword(OPSYN, EF_NUMERIC));
     EXPECT_EQ(pipeline.would_need_prob, NP_REFERRED);
@@ -149,9 +149,10 @@ TEST_F(Builders, SynonymArrayNeedsTheProblem) {
     EXPECT_EQ(pipeline.need_prob, ts == stage::COLLECTED ? 1 : 5)
         << static_cast<int>(ts);
   }
-  pipeline.req_collect = 0;
-  pipeline.need_prob = pipeline.would_need_prob = 0;
-  pipeline.trans_state = saved;
+  set_req_collect(0);
+  set_need_prob(0);
+  set_would_need_prob(0);
+  set_trans_state(saved);
 }
 
 }  // namespace

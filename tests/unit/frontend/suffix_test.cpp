@@ -55,7 +55,7 @@ class Suffix : public ::testing::Test {
     // The declarations of these tests only.
     decl_reset();
     dot_names = set_enum(new_enum(), 1);  // no suffix declared
-    pipeline.trans_state = stage::PRESOLVED;
+    set_trans_state(stage::PRESOLVED);
     y = chain(make("y", DK_VAR));
     p = chain(make("p", DK_PARAM));
     Solution_Count = chain(make("_Solution_Count", DK_PARAM));
@@ -94,8 +94,9 @@ class Suffix : public ::testing::Test {
   }
   static void clear() {
     dep_reset();
-    pipeline.req_collect = 0;
-    pipeline.need_prob = pipeline.would_need_prob = 0;
+    set_req_collect(0);
+    set_need_prob(0);
+    set_would_need_prob(0);
     dseen = nullptr;
     dxseen = nullptr;
   }
@@ -260,13 +261,13 @@ TEST_F(Suffix, EveryCellOfTheTable) {
 }
 
 TEST_F(Suffix, SolvedValuesAskForCollectionBeforeTheProblemIsGenerated) {
-  pipeline.trans_state = stage::COLLECTED;
+  set_trans_state(stage::COLLECTED);
   thingdot(ref(CON), S("lb"));  // flags 0
   EXPECT_EQ(pipeline.req_collect, 0);
   thingdot(ref(CON), S("ldual"));  // flags 4
   EXPECT_EQ(pipeline.req_collect, RC_SOLVED);
   clear();
-  pipeline.trans_state = stage::PRESOLVED;
+  set_trans_state(stage::PRESOLVED);
   cmdstate = 1;
   thingdot(ref(CON), S("ldual"));
   EXPECT_EQ(pipeline.req_collect, RC_SOLVED);
@@ -437,7 +438,7 @@ TEST_F(Suffix, SubscriptedDisplayForms) {
   EXPECT_EQ(mark(xi->num), 1);
   // In a display list the defined variable's values are needed.
   clear();
-  pipeline.trans_state = stage::COLLECTED;
+  set_trans_state(stage::COLLECTED);
   r = dexpr0dot(dthingdot(xi, S("ub")), new_num(1));
   EXPECT_EQ(r->opword, opword(OPDOTSUB, EF_NUMERIC));
   EXPECT_EQ(mark(xi->num + 1), 1);
@@ -455,7 +456,7 @@ TEST_F(Suffix, SubscriptedDisplayForms) {
 }
 
 TEST_F(Suffix, DefinedVariableChecks) {
-  pipeline.trans_state = stage::COLLECTED;
+  set_trans_state(stage::COLLECTED);
   dv_check(x);  // not a defined variable: nothing
   EXPECT_EQ(dep_accum.n, 0);
   EXPECT_EQ(pipeline.req_collect, 0);
@@ -467,7 +468,7 @@ TEST_F(Suffix, DefinedVariableChecks) {
   EXPECT_EQ(pipeline.req_collect, RC_SOLVED);
   // dvo_check: c refers to the defined variable y.
   clear();
-  pipeline.trans_state = stage::PRESOLVED;
+  set_trans_state(stage::PRESOLVED);
   dac_add(c->num);
   dvo_check(c);
   EXPECT_EQ(mark(c->num + 1), 1);

@@ -102,7 +102,7 @@ TEST_F(Collected, EveryCountParamNamesACount) {
   for (const kw_row& r : init_tab) {
     if (r.kind != BK_COUNTPARAM) continue;
     double v = -1;
-    EXPECT_TRUE(ac_count(&ac, int(r.value), &v)) << r.name;
+    EXPECT_TRUE(ac_count(&ac, r.value, &v)) << r.name;
     EXPECT_EQ(v, 0) << r.name;
   }
   double v;

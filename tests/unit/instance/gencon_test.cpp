@@ -30,12 +30,12 @@ class GenCon : public test::ParserTest {
  protected:
   void SetUp() override {
     begin("/tmp/vexo_gencon_XXXXXX");
-    // Until variables' members answer references (their member sets
-    // joined with the value side), no body is generated.
-    bool joined = generate("var v; s.t. r: v <= 1;").err.empty() &&
-                  decl("r")->gen.member_count == 1;
+    // Every test below needs a constraint's body generated from its
+    // variables' members: when that fails, they fail here first.
+    test::outcome o = generate("var v; s.t. r: v <= 1;");
+    ASSERT_EQ(o.err, "");
+    ASSERT_EQ(decl("r")->gen.member_count, 1);
     fresh_parser();
-    if (!joined) GTEST_SKIP() << "variable references not joined yet";
   }
 
   // Reads the statements, then generates every variable, constraint and

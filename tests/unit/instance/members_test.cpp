@@ -139,7 +139,7 @@ TEST_F(Members, ChangesLowerTheStateOnlyWhereTheyBear) {
       {p, stage::CHANGED, 0}, {q, stage::CHANGED, 1}, {r, stage::PRESOLVED, 0}};
   for (auto& c : cases) {
     set_trans_state(stage::PRESOLVED);
-    pipeline.need_prob = 0;
+    set_need_prob(0);
     double lev = nextgenlev;
     ts_update(c.d, 0);
     EXPECT_EQ(c.d->stamp, lev);

@@ -664,7 +664,7 @@ class Duals : public test::PresolveTest {
     ac->con_duals = static_cast<double*>(new_mblk(ac->row_class, 1));
     ac->var_init_val[0] = v;
     ac->obj_no = 0;
-    pipeline.need_fd = 1;
+    set_need_fd(1);
     return ac;
   }
 };
@@ -718,7 +718,7 @@ TEST_F(Duals, AForcingRowTakesTheDualOfTheBoundsItDeduces) {
   ASSERT_EQ(ac->n_con_sent, 0);
   ac->con_duals = static_cast<double*>(new_mblk(ac->row_class, 1));
   ac->obj_no = 0;
-  pipeline.need_fd = 1;
+  set_need_fd(1);
   auto r = test::run_captured([&] { fixed_duals(ac); });
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ac->con_duals[0], 1);
@@ -756,12 +756,12 @@ TEST_F(Duals, TheListedTermsGiveTheDualsOfTheColumns) {
   const double at[] = {4, 1, 1, 3, 1};
   std::copy(at, at + 5, ac->var_init_val);
   ac->obj_no = 0;
-  pipeline.need_fd = 1;
+  set_need_fd(1);
   fixed_duals(ac);
   std::vector<double> listed(ac->con_duals, ac->con_duals + 6);
   EXPECT_EQ(listed, (std::vector<double>{-2.5, 0.25, 2.5, -0.5, 1.5, 0}));
   ac->n_subst_var = 1;
-  pipeline.need_fd = 1;
+  set_need_fd(1);
   fixed_duals(ac);
   ac->n_subst_var = 0;
   for (int r = 0; r < 6; ++r)
@@ -789,7 +789,7 @@ TEST_F(Duals, DeductionsAreUndoneLastFirstAcrossTheRows) {
   ASSERT_EQ(ac->n_con_sent, 0);
   ac->con_duals = static_cast<double*>(new_mblk(ac->row_class, 1));
   ac->obj_no = 0;
-  pipeline.need_fd = 1;
+  set_need_fd(1);
   fixed_duals(ac, true);
   EXPECT_EQ(ac->con_duals[0], -1);
   EXPECT_EQ(ac->con_duals[1], -1);

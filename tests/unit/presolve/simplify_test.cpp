@@ -317,7 +317,7 @@ TEST_F(Simplify, ADivisionByZeroIsReportedOncePerRow) {
   std::string m = ps_warnings ? ps_warnings->text() : "";
   EXPECT_EQ(m, "presolve, constraint c:\n\tdivision by zero.\n");
   EXPECT_EQ(pipeline.infeasible, INFEAS_NO_SOLUTION);
-  pipeline.infeasible = 0;
+  set_infeasible(0);
   ps_warnings_drop();
 }
 

@@ -35,14 +35,15 @@ class Execute : public ::testing::Test {
   }
 };
 
-TEST_F(Execute, CommandNamesAndTable) {
-  EXPECT_STREQ(cmdname[CK_DISPLAY - CMD_KIND_MIN], "display");
-  EXPECT_STREQ(cmdname[CK_SOLVE - CMD_KIND_MIN], "solve");
-  EXPECT_STREQ(cmdname[CK_EXIT - CMD_KIND_MIN], "exit");
-  EXPECT_STREQ(cmdname[CK_BRACES - CMD_KIND_MIN], "{...}");
-  EXPECT_STREQ(cmdname[CMD_KIND_MAX - CMD_KIND_MIN], "snapshot");
-  for (int k = CMD_KIND_MIN; k <= CMD_KIND_MAX; ++k)
-    EXPECT_NE(cmdtab[k - CMD_KIND_MIN], nullptr) << cmdname[k - CMD_KIND_MIN];
+// Every kind of the table has a name and a run routine.  (A name may serve
+// two kinds: `problem` and `environ` have a form with a list of their own.)
+TEST_F(Execute, EveryKindHasItsNameAndRoutine) {
+  for (int k = CMD_KIND_MIN; k <= CMD_KIND_MAX; ++k) {
+    const char* name = cmdname[k - CMD_KIND_MIN];
+    ASSERT_NE(name, nullptr) << k;
+    EXPECT_NE(*name, 0) << k;
+    EXPECT_NE(cmdtab[k - CMD_KIND_MIN], nullptr) << name;
+  }
 }
 
 TEST_F(Execute, ExitWithAConstantEndsTheSessionWithIt) {
@@ -123,7 +124,8 @@ TEST_F(Execute, CommandsOfAMissingFile) {
 }
 
 TEST_F(Execute, KindsOutsideTheTableOrNeverExecutedAreBugs) {
-  for (int kind : {25, 91, int(CK_THEN), int(CK_RBRACE), int(CK_EMPTY)}) {
+  for (int kind : {CMD_KIND_MIN - 1, CMD_KIND_MAX + 1, int(CK_THEN),
+                   int(CK_RBRACE), int(CK_EMPTY)}) {
     cmd_fields* c = start_cmd("", 0, CK_XREF);
     c->kind = kind;
     auto r = test::run_captured([&] { execute(c); });

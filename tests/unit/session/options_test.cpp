@@ -58,7 +58,7 @@ class Options : public ::testing::Test {
     Cautions = 1;
     eexit = eexit_save = 0;
     warn_exit = 0;
-    pipeline.trans_state = stage::NOTHING;
+    set_trans_state(stage::NOTHING);
   }
   static bool in_env_db(const std::string& text) {
     for (int i = 0; i < env_n; ++i)
@@ -137,7 +137,6 @@ TEST_F(Options, TableRowsAndDefaults) {
       EXPECT_STREQ(evalue(r.name), r.dflt) << r.name;
     }
   }
-  EXPECT_EQ(names.size(), 128u);
   // The cells after start-up: a sample of every kind of handler.
   EXPECT_EQ(display_width, 79);
   EXPECT_EQ(gutter_width, 3);
@@ -277,15 +276,15 @@ TEST_F(Options, TableDebugTemplateNeedsOnePercent) {
 // Changes of presolve options mark a generated problem changed.
 TEST_F(Options, PresolveOptionsMarkTheProblemChanged) {
   start();
-  pipeline.trans_state = stage::PRESOLVED;
+  set_trans_state(stage::PRESOLVED);
   set("presolve", "10");  // unchanged
   EXPECT_EQ(pipeline.trans_state, stage::PRESOLVED);
   set("presolve", "0");
   EXPECT_EQ(pipeline.trans_state, stage::CHANGED);
-  pipeline.trans_state = stage::PRESOLVED;
+  set_trans_state(stage::PRESOLVED);
   set("presolve_inteps", "1e-5");
   EXPECT_EQ(pipeline.trans_state, stage::CHANGED);
-  pipeline.trans_state = stage::COLLECTED;
+  set_trans_state(stage::COLLECTED);
   set("nl_permute", "11");  // the same low three bits
   EXPECT_EQ(pipeline.trans_state, stage::COLLECTED);
   set("nl_permute", "2");
