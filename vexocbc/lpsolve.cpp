@@ -25,10 +25,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <numeric>
 
 #include "support/support.h"
+#include "vexocbc/lattice.h"
 
 namespace vexo {
 
@@ -649,6 +651,27 @@ struct search_mode {
   double seconds = 0;
 };
 
+// Processor seconds of the driver and its finished children (the
+// library's time limits count processor time too).
+double cpu_seconds() {
+  double s = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    struct rusage u;
+    if (getrusage(who, &u) != 0) continue;
+    s += u.ru_utime.tv_sec + u.ru_stime.tv_sec +
+         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  }
+  return s;
+}
+
+// Seconds of a clock that only goes forward: the driver's own bound on
+// the searches is on the time its caller waits, on a loaded machine too.
+double wall_seconds() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 // c.x without the objective's constant, as the library minimises it.
 double min_objective(const nl_problem& p, const std::vector<double>& x) {
   if (!p.h.n_obj) return 0;
@@ -699,6 +722,10 @@ solve_outcome search_here(const nl_problem& p, const columns& c,
   if (mode.seconds > 0 && (seconds <= 0 || mode.seconds < seconds))
     seconds = mode.seconds;
   if (seconds > 0) word("-seconds", seconds);
+  if (o.search_until > 0) {  // the driver's bound: time as its caller sees it
+    words.push_back("-timeMode");
+    words.push_back("elapsed");
+  }
   if (o.mipgap >= 0) word("-ratioGap", o.mipgap);
   if (o.maxnodes >= 0)
     word("-maxNodes", double(std::min<int64_t>(o.maxnodes, INT_MAX)));
@@ -824,7 +851,19 @@ struct reader {
 // One search in a child process.  An interrupt that the parent alone
 // receives is passed on to the child, whose event handler ends the search.
 solve_outcome search(const nl_problem& p, const columns& c,
-                     const solve_options& o, const search_mode& mode) {
+                     const solve_options& o, const search_mode& given) {
+  // The driver's own bound: what is left of it bounds this search, and a
+  // search starts only while some is left.
+  search_mode mode = given;
+  if (o.search_until > 0) {
+    double left = o.search_until - wall_seconds();
+    if (left <= 0) {
+      solve_outcome r;
+      stopped(r, false, TIME_LIMIT, "time limit");
+      return r;
+    }
+    if (mode.seconds <= 0 || left < mode.seconds) mode.seconds = left;
+  }
   int fd[2];
   if (pipe(fd) != 0) return search_here(p, c, o, mode);
   fflush(nullptr);
@@ -933,19 +972,6 @@ int relaxation(const nl_problem& p, const columns& c, const solve_options& o,
   return r.code;
 }
 
-// Processor seconds of the driver and its finished children (the
-// library's time limits count processor time too).
-double cpu_seconds() {
-  double s = 0;
-  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-    struct rusage u;
-    if (getrusage(who, &u) != 0) continue;
-    s += u.ru_utime.tv_sec + u.ru_stime.tv_sec +
-         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-  }
-  return s;
-}
-
 // A search that died (r) is run again without preprocessing, for ten
 // times the processor time the first one took and at least a second (or
 // to the time limit asked for, where that comes first).  Its outcome
@@ -960,7 +986,8 @@ solve_outcome after_death(const nl_problem& p, const columns& c,
   plain.seconds = std::max(1.0, 10 * spent);
   solve_outcome again = search(p, c, o, plain);
   bool asked = o.timelim > 0 && o.timelim <= plain.seconds;
-  if ((again.code == TIME_LIMIT && !asked) ||
+  if (((again.code == TIME_LIMIT || again.code == TIME_LIMIT_NO_SOL) &&
+       !asked) ||
       (again.code == FAILED && again.what == SEARCH_DIED))
     return r;
   polish(p, c, o, again);
@@ -1120,8 +1147,21 @@ bool rounded_point_holds(const nl_problem& p, const columns& c,
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
                         const solve_options& o) {
   solve_outcome r;
-  if (integer_row_impossible(p)) {
+  lattice_outcome settled = decide_integer_equations(p);
+  if (integer_row_impossible(p) ||
+      settled.verdict == lattice_verdict::INFEASIBLE) {
     set_outcome(r, INFEASIBLE, "infeasible problem");
+    return r;
+  }
+  if (settled.verdict == lattice_verdict::UNBOUNDED) {
+    set_outcome(r, UNBOUNDED, "unbounded problem");
+    return r;
+  }
+  if (settled.verdict == lattice_verdict::SOLVED &&
+      point_holds(p, settled.x.data(), true)) {
+    set_outcome(r, SOLVED,
+                p.h.n_obj ? "optimal solution" : "feasible solution");
+    r.x = std::move(settled.x);
     return r;
   }
   r = checked_search(p, c, o);
@@ -1139,7 +1179,9 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
     search_mode plain;
     plain.preprocess = plain.presolve = false;
     solve_outcome again = search(p, c, o, plain);
-    if (got_interrupt) return again;
+    if (got_interrupt || again.code == TIME_LIMIT ||
+        again.code == TIME_LIMIT_NO_SOL)
+      return again;
     if (again.code == SOLVED) {
       polish(p, c, o, again);
       return again;
@@ -1165,13 +1207,16 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   z.obj.assign(z.obj.size(), 0.);
   nl_problem q = p;
   q.h.n_obj = 0;
-  // (a search that fails here leaves the library's verdict standing)
+  // (a search that fails here leaves the library's verdict standing; one
+  // stopped by a time limit without a point leaves it unconfirmed)
   int found = checked_search(q, z, quiet).code;
-  if (found == SOLVED ||
+  if (found == SOLVED || found == TIME_LIMIT ||
       (found == INFEASIBLE && rounded_point_holds(p, c, quiet)))
     set_outcome(r, UNBOUNDED, "unbounded problem");
   else if (found == INFEASIBLE)
     set_outcome(r, INFEASIBLE, "infeasible problem");
+  else if (found == TIME_LIMIT_NO_SOL)
+    stopped(r, false, TIME_LIMIT, "time limit");
   return r;
 }
 
@@ -1215,6 +1260,17 @@ bool restrict_huge_bounds(nl_problem& p) {
   return any;
 }
 
+// Whether p has an integer column without two bounds that the libraries
+// see as finite: its search may never end (x + 2y = 1, x + 4z = 2 over
+// free integers had no end before the integer equations were decided by
+// their structure, and a search of free integer columns can still wander
+// where they have solutions).
+bool may_search_forever(const nl_problem& p) {
+  for (int j = p.h.n_var - p.h.nbv - p.h.niv; j < p.h.n_var; ++j)
+    if (!(p.var_lo[j] >= -LIB_HUGE && p.var_hi[j] <= LIB_HUGE)) return true;
+  return false;
+}
+
 solve_outcome solve_whole(const nl_problem& p, const solve_options& o) {
   solve_outcome r;
   columns c = column_form(p);
@@ -1235,12 +1291,15 @@ solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
     set_outcome(r, FAILED, "too many nonzeros for the libraries");
     return r;
   }
-  r = solve_whole(p, o);
+  solve_options bounded = o;
+  if (o.timelim <= 0 && may_search_forever(p))
+    bounded.search_until = wall_seconds() + SEARCH_SECONDS;
+  r = solve_whole(p, bounded);
   // Unbounded when huge bounds were taken as infinite is no proof: the
   // problem restricted to bounds the libraries see must be unbounded too.
   nl_problem q;
   if (r.code == UNBOUNDED && !got_interrupt && restrict_huge_bounds(q = p) &&
-      solve_whole(q, o).code != UNBOUNDED)
+      solve_whole(q, bounded).code != UNBOUNDED)
     set_outcome(r, FAILED,
                 "bounds beyond 1e19, infinite to the libraries, leave the "
                 "problem undecided");
