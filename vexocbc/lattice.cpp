@@ -158,7 +158,163 @@ int root(std::vector<int>& up, int j) {
   return j;
 }
 
+// Whether v is a whole number of at most 53 bits, so that sums and
+// products of such stay exact while they stay below 2^53.
+bool exact_small(double v) { return std::fabs(v) <= 0x1p53 && v == std::floor(v); }
+
+// Terms of a row of q, summed by column of q.
+struct row_sum {
+  std::vector<double> coef;
+  std::vector<char> listed;
+  std::vector<int> used;
+  void add(int j, double a) {
+    if (!listed[j]) used.push_back(j);
+    listed[j] = 1;
+    coef[j] += a;
+  }
+  // The terms in increasing column order, the sums cleared.
+  std::vector<nl_term> take() {
+    std::sort(used.begin(), used.end());
+    std::vector<nl_term> t;
+    for (int j : used) {
+      if (coef[j] != 0) t.push_back({j, coef[j]});
+      coef[j] = 0;
+      listed[j] = 0;
+    }
+    used.clear();
+    return t;
+  }
+};
+
+// Builds the reformed problem of lattice_outcome for the systems chosen.
+// False, and nothing to use, where a number is not a whole one of at most
+// 53 bits: a coefficient of a system's column in another row, a value of
+// x0 or N, or a sum of their products.
+bool reform(const nl_problem& p, const std::vector<std::vector<int>>& rows,
+            const std::vector<std::vector<int>>& cols,
+            const std::vector<std::pair<int, lattice>>& chosen,
+            lattice_outcome& f) {
+  int n = p.h.n_var, m = p.h.n_con;
+  int first_int = n - p.h.nbv - p.h.niv;
+  std::vector<char> dropped(m, 0), in_set(n, 0);
+  f.base.assign(n, 0.);
+  f.n.assign(n, {});
+  f.kept.assign(n, -1);
+  for (const auto& [s, sol] : chosen) {
+    for (int i : rows[s]) dropped[i] = 1;
+    for (int j : cols[s]) in_set[j] = 1;
+  }
+  // Columns of q: those of p that stay, continuous first, then the z.
+  int nq = 0;
+  for (int j = 0; j < n; ++j)
+    if (!in_set[j]) f.kept[j] = nq++;
+  for (const auto& [s, sol] : chosen) {
+    for (size_t t = 0; t < cols[s].size(); ++t) {
+      int j = cols[s][t];
+      if (magnitude(sol.x0[t]) > (i128(1) << 53)) return false;
+      f.base[j] = double(int64_t(sol.x0[t]));
+      for (size_t k = 0; k < sol.kernel.size(); ++k) {
+        i128 v = sol.kernel[k][t];
+        if (magnitude(v) > (i128(1) << 53)) return false;
+        if (v != 0) f.n[j].push_back({nq + int(k), double(int64_t(v))});
+      }
+    }
+    nq += int(sol.kernel.size());
+  }
+  nl_problem& q = f.q;
+  q.name = p.name;
+  q.h = p.h;
+  q.h.n_var = nq;
+  q.h.nbv = 0;
+  q.h.niv = nq - first_int;  // every continuous column stays, first
+  for (int j = 0; j < n; ++j)
+    if (f.kept[j] >= 0) {
+      q.var_lo.push_back(p.var_lo[j]);
+      q.var_hi.push_back(p.var_hi[j]);
+    }
+  q.var_lo.resize(nq, -INFINITY);
+  q.var_hi.resize(nq, INFINITY);
+  row_sum sum{std::vector<double>(nq, 0.), std::vector<char>(nq, 0), {}};
+  bool ok = true;
+  // Adds a * x_j in terms of q; the constant goes to shift.
+  auto put = [&](int j, double a, double& shift) {
+    if (f.kept[j] >= 0) {
+      sum.add(f.kept[j], a);
+      return;
+    }
+    ok &= exact_small(a) && exact_small(a * f.base[j]);
+    shift += a * f.base[j];
+    for (const nl_term& t : f.n[j]) {
+      ok &= exact_small(a * t.coef);
+      sum.add(t.index, a * t.coef);
+    }
+  };
+  q.row_start.push_back(0);
+  auto end_row = [&](double lo, double hi) {
+    for (const nl_term& t : sum.take()) {
+      ok &= std::fabs(t.coef) <= 0x1p53 || t.index < first_int;
+      q.row_terms.push_back(t);
+    }
+    q.row_start.push_back(q.row_terms.size());
+    q.row_lo.push_back(lo);
+    q.row_hi.push_back(hi);
+  };
+  for (int i = 0; i < m; ++i) {
+    if (dropped[i]) continue;
+    double shift = 0;
+    for (size_t t = p.row_start[i]; t < p.row_start[i + 1]; ++t)
+      put(p.row_terms[t].index, p.row_terms[t].coef, shift);
+    end_row(p.row_lo[i] - shift, p.row_hi[i] - shift);
+  }
+  // The bounds of the systems' columns: rows of the z.
+  for (int j = 0; j < n; ++j)
+    if (in_set[j] &&
+        (std::isfinite(p.var_lo[j]) || std::isfinite(p.var_hi[j]))) {
+      for (const nl_term& t : f.n[j]) sum.add(t.index, t.coef);
+      end_row(p.var_lo[j] - f.base[j], p.var_hi[j] - f.base[j]);
+    }
+  q.h.n_con = int(q.row_lo.size());
+  if (p.h.n_obj) {
+    q.h.n_obj = 1;
+    double shift = 0;
+    for (const nl_term& t : p.obj_terms[0]) {
+      if (f.kept[t.index] >= 0) {
+        sum.add(f.kept[t.index], t.coef);
+        continue;
+      }
+      shift += t.coef * f.base[t.index];
+      for (const nl_term& u : f.n[t.index]) sum.add(u.index, t.coef * u.coef);
+    }
+    q.obj_sense.push_back(p.obj_sense[0]);
+    q.obj_const.push_back(p.obj_const[0] + shift);
+    q.obj_terms.push_back(sum.take());
+  }
+  return ok;
+}
+
 }  // namespace
+
+bool lattice_point(const lattice_outcome& f, const std::vector<double>& z,
+                   std::vector<double>& x) {
+  size_t n = f.kept.size();
+  if (z.size() != size_t(f.q.h.n_var)) return false;
+  x.assign(n, 0.);
+  for (size_t j = 0; j < n; ++j) {
+    if (f.kept[j] >= 0) {
+      x[j] = z[f.kept[j]];
+      continue;
+    }
+    i128 v = i128(int64_t(f.base[j]));
+    for (const nl_term& t : f.n[j]) {
+      double w = std::nearbyint(z[t.index]);
+      if (!(std::fabs(w) <= 0x1p53)) return false;
+      v += i128(int64_t(t.coef)) * i128(int64_t(w));
+    }
+    if (magnitude(v) > (i128(1) << 53)) return false;
+    x[j] = double(int64_t(v)) + 0.;
+  }
+  return true;
+}
 
 lattice_outcome decide_integer_equations(const nl_problem& p) {
   lattice_outcome out;
@@ -209,6 +365,7 @@ lattice_outcome decide_integer_equations(const nl_problem& p) {
   for (int j = 0; j < n; ++j)
     if (in_rows[j]) cols[root(up, j)].push_back(j);
   bool decided = pure;  // every set solved, and the objective flat on them
+  std::vector<std::pair<int, lattice>> wandering;  // sets to reform
   bool flat = true;
   std::vector<double> x(n, 0.);
   std::vector<int> local(n, -1);
@@ -237,10 +394,16 @@ lattice_outcome decide_integer_equations(const nl_problem& p) {
       out.verdict = lattice_verdict::INFEASIBLE;
       return out;
     }
-    if (how == reduced::TOO_BIG || !decided) {
+    if (how == reduced::TOO_BIG) {
       decided = false;
       continue;
     }
+    for (int j : cols[s])
+      if (!(std::isfinite(p.var_lo[j]) && std::isfinite(p.var_hi[j]))) {
+        wandering.push_back({s, sol});
+        break;
+      }
+    if (!decided) continue;
     for (size_t j = 0; j < k; ++j) {
       if (magnitude(sol.x0[j]) > (i128(1) << 53)) decided = false;
       x[cols[s][j]] = double(int64_t(sol.x0[j]));
@@ -254,7 +417,10 @@ lattice_outcome decide_integer_equations(const nl_problem& p) {
       flat &= zero;
     }
   }
-  if (!decided) return out;
+  if (!decided) {
+    if (!wandering.empty()) out.reformed = reform(p, rows, cols, wandering, out);
+    return out;
+  }
   // A column in no row is a kernel direction of its own.
   for (int j = 0; j < n; ++j) flat &= in_rows[j] || obj[j] == 0;
   out.verdict = flat ? lattice_verdict::SOLVED : lattice_verdict::UNBOUNDED;

@@ -28,6 +28,16 @@ enum class lattice_verdict {
 struct lattice_outcome {
   lattice_verdict verdict = lattice_verdict::UNDECIDED;
   std::vector<double> x;  // a solution, for SOLVED
+  // UNDECIDED only, when a system has a column unbounded on a side (whose
+  // search may wander for ever): q is the problem in the integers z of
+  // x = x0 + N z for the columns of such systems, their equations gone
+  // (every z satisfies them), their bounds rows of q.  Integer points of
+  // p and q correspond one to one, with the same objective.
+  bool reformed = false;
+  nl_problem q;
+  std::vector<int> kept;  // each column of p: its column of q, or -1
+  std::vector<double> base;             // x0, for each column of p
+  std::vector<std::vector<nl_term>> n;  // N's row of each column of p
 };
 
 // Decides p by the systems of its integer equations, one connected set of
@@ -36,6 +46,11 @@ struct lattice_outcome {
 // undecided.  Only exact integers count: a coefficient or right-hand side
 // that is not a whole number leaves its row out.
 lattice_outcome decide_integer_equations(const nl_problem& p);
+
+// The point of p for the point z of the reformed problem (its integer
+// columns rounded); false when the values outgrow exact integers.
+bool lattice_point(const lattice_outcome& f, const std::vector<double>& z,
+                   std::vector<double>& x);
 
 }  // namespace vexo
 

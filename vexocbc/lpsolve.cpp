@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 #include <numeric>
 
@@ -664,14 +663,6 @@ double cpu_seconds() {
   return s;
 }
 
-// Seconds of a clock that only goes forward: the driver's own bound on
-// the searches is on the time its caller waits, on a loaded machine too.
-double wall_seconds() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
 // c.x without the objective's constant, as the library minimises it.
 double min_objective(const nl_problem& p, const std::vector<double>& x) {
   if (!p.h.n_obj) return 0;
@@ -722,10 +713,6 @@ solve_outcome search_here(const nl_problem& p, const columns& c,
   if (mode.seconds > 0 && (seconds <= 0 || mode.seconds < seconds))
     seconds = mode.seconds;
   if (seconds > 0) word("-seconds", seconds);
-  if (o.search_until > 0) {  // the driver's bound: time as its caller sees it
-    words.push_back("-timeMode");
-    words.push_back("elapsed");
-  }
   if (o.mipgap >= 0) word("-ratioGap", o.mipgap);
   if (o.maxnodes >= 0)
     word("-maxNodes", double(std::min<int64_t>(o.maxnodes, INT_MAX)));
@@ -856,7 +843,7 @@ solve_outcome search(const nl_problem& p, const columns& c,
   // search starts only while some is left.
   search_mode mode = given;
   if (o.search_until > 0) {
-    double left = o.search_until - wall_seconds();
+    double left = o.search_until - cpu_seconds();
     if (left <= 0) {
       solve_outcome r;
       stopped(r, false, TIME_LIMIT, "time limit");
@@ -1145,7 +1132,7 @@ bool rounded_point_holds(const nl_problem& p, const columns& c,
 }
 
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
-                        const solve_options& o) {
+                        const solve_options& o, bool reform = true) {
   solve_outcome r;
   lattice_outcome settled = decide_integer_equations(p);
   if (integer_row_impossible(p) ||
@@ -1163,6 +1150,24 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
                 p.h.n_obj ? "optimal solution" : "feasible solution");
     r.x = std::move(settled.x);
     return r;
+  }
+  // Where free integer columns meet in equations, the search runs on the
+  // problem in the integers of their solutions (x = x0 + N z), whose
+  // equations hold whatever it does: on the original the search wandered
+  // without end where a point was easy (an equation and an inequality in
+  // free integers).  Its verdicts stand for the original; its point is
+  // taken back and checked, and the original is searched when it fails.
+  if (reform && settled.reformed) {
+    solve_outcome z = solve_mip(settled.q, column_form(settled.q), o, false);
+    if (z.code == INFEASIBLE || z.code == UNBOUNDED || got_interrupt)
+      return z;
+    std::vector<double> x;
+    if (!z.x.empty() && lattice_point(settled, z.x, x) &&
+        point_holds(p, x.data(), true)) {
+      z.x = std::move(x);
+      return z;
+    }
+    if (z.x.empty() && z.code != SOLVED && z.code != FAILED) return z;
   }
   r = checked_search(p, c, o);
   if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt) return r;
@@ -1293,7 +1298,7 @@ solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
   }
   solve_options bounded = o;
   if (o.timelim <= 0 && may_search_forever(p))
-    bounded.search_until = wall_seconds() + SEARCH_SECONDS;
+    bounded.search_until = cpu_seconds() + SEARCH_SECONDS;
   r = solve_whole(p, bounded);
   // Unbounded when huge bounds were taken as infinite is no proof: the
   // problem restricted to bounds the libraries see must be unbounded too.
