@@ -160,7 +160,9 @@ int root(std::vector<int>& up, int j) {
 
 // Whether v is a whole number of at most 53 bits, so that sums and
 // products of such stay exact while they stay below 2^53.
-bool exact_small(double v) { return std::fabs(v) <= 0x1p53 && v == std::floor(v); }
+bool exact_small(double v) {
+  return std::fabs(v) <= 0x1p53 && v == std::floor(v);
+}
 
 // Terms of a row of q, summed by column of q.
 struct row_sum {
@@ -348,8 +350,8 @@ lattice_outcome decide_integer_equations(const nl_problem& p) {
   // column is a free integer column.
   bool pure = all_rows;
   for (int j = 0; j < n && pure; ++j)
-    pure = j >= first_int && p.var_lo[j] == -INFINITY &&
-           p.var_hi[j] == INFINITY;
+    pure =
+        j >= first_int && p.var_lo[j] == -INFINITY && p.var_hi[j] == INFINITY;
   std::vector<double> obj(n, 0.);
   if (p.h.n_obj)
     for (const nl_term& t : p.obj_terms[0]) obj[t.index] += t.coef;
@@ -418,7 +420,8 @@ lattice_outcome decide_integer_equations(const nl_problem& p) {
     }
   }
   if (!decided) {
-    if (!wandering.empty()) out.reformed = reform(p, rows, cols, wandering, out);
+    if (!wandering.empty())
+      out.reformed = reform(p, rows, cols, wandering, out);
     return out;
   }
   // A column in no row is a kernel direction of its own.

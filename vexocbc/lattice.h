@@ -35,8 +35,8 @@ struct lattice_outcome {
   // p and q correspond one to one, with the same objective.
   bool reformed = false;
   nl_problem q;
-  std::vector<int> kept;  // each column of p: its column of q, or -1
-  std::vector<double> base;             // x0, for each column of p
+  std::vector<int> kept;     // each column of p: its column of q, or -1
+  std::vector<double> base;  // x0, for each column of p
   std::vector<std::vector<nl_term>> n;  // N's row of each column of p
 };
 

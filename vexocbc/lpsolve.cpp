@@ -1159,8 +1159,7 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   // taken back and checked, and the original is searched when it fails.
   if (reform && settled.reformed) {
     solve_outcome z = solve_mip(settled.q, column_form(settled.q), o, false);
-    if (z.code == INFEASIBLE || z.code == UNBOUNDED || got_interrupt)
-      return z;
+    if (z.code == INFEASIBLE || z.code == UNBOUNDED || got_interrupt) return z;
     std::vector<double> x;
     if (!z.x.empty() && lattice_point(settled, z.x, x) &&
         point_holds(p, x.data(), true)) {

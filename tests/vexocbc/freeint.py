@@ -176,7 +176,7 @@ def check(job):
     got = CODES.get(code, "code %d" % code)
     want, obj = difftest.highs(p)
     if want == "undecided":
-        return kind, seed, took, "undecided"
+        return kind, seed, took, "undecided: vexocbc %s" % got
     if got != want:
         return kind, seed, took, "verdict %s, HiGHS %s (%s)" % (
             got, want, lines[0])
@@ -208,8 +208,10 @@ def main():
     with multiprocessing.Pool(workers) as pool:
         for kind, seed, took, why in pool.imap_unordered(check, jobs):
             times.append((took, kind, seed))
-            if why == "undecided":
+            if why and why.startswith("undecided"):
                 undecided += 1
+                print("%s seed %d: no verdict of HiGHS (%s)" % (kind, seed,
+                                                                why[11:]))
             elif why:
                 bad.append("%s seed %d: %s" % (kind, seed, why))
                 print(bad[-1], flush=True)
