@@ -1159,14 +1159,27 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   // taken back and checked, and the original is searched when it fails.
   if (reform && settled.reformed) {
     solve_outcome z = solve_mip(settled.q, column_form(settled.q), o, false);
-    if (z.code == INFEASIBLE || z.code == UNBOUNDED || got_interrupt) return z;
+    if (z.code == INFEASIBLE || z.code == UNBOUNDED) return z;
     std::vector<double> x;
     if (!z.x.empty() && lattice_point(settled, z.x, x) &&
         point_holds(p, x.data(), true)) {
       z.x = std::move(x);
       return z;
     }
-    if (z.x.empty() && z.code != SOLVED && z.code != FAILED) return z;
+    z.x.clear();  // values of the reformed problem's columns
+    if (got_interrupt) {
+      stopped(z, false, INTERRUPTED, "interrupted");
+      return z;
+    }
+    if (z.code == TIME_LIMIT || z.code == TIME_LIMIT_NO_SOL) {
+      stopped(z, false, TIME_LIMIT, "time limit");
+      return z;
+    }
+    if (z.code == NODE_LIMIT || z.code == NODE_LIMIT_NO_SOL) {
+      stopped(z, false, NODE_LIMIT, "node limit");
+      return z;
+    }
+    // (a point that fails, or a failure: the original is searched)
   }
   r = checked_search(p, c, o);
   if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt) return r;
