@@ -31,6 +31,7 @@
 #include <numeric>
 
 #include "support/support.h"
+#include "vexocbc/lattice.h"
 
 namespace vexo {
 
@@ -659,6 +660,19 @@ struct search_mode {
   double seconds = 0;
 };
 
+// Processor seconds of the driver and its finished children (the
+// library's time limits count processor time too).
+double cpu_seconds() {
+  double s = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    struct rusage u;
+    if (getrusage(who, &u) != 0) continue;
+    s += u.ru_utime.tv_sec + u.ru_stime.tv_sec +
+         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  }
+  return s;
+}
+
 // c.x without the objective's constant, as the library minimises it.
 double min_objective(const nl_problem& p, const std::vector<double>& x) {
   if (!p.h.n_obj) return 0;
@@ -843,11 +857,23 @@ constexpr int INTERRUPT_GRACE_MS = 1000;
 // search that has not ended INTERRUPT_GRACE_MS after the interrupt is
 // killed, and the outcome is "interrupted" without a point.
 solve_outcome search(const nl_problem& p, const columns& c,
-                     const solve_options& o, const search_mode& mode) {
+                     const solve_options& o, const search_mode& given) {
   if (got_interrupt) {
     solve_outcome r;
     stopped(r, false, INTERRUPTED, "interrupted");
     return r;
+  }
+  // The driver's own bound: what is left of it bounds this search, and a
+  // search starts only while some is left.
+  search_mode mode = given;
+  if (o.search_until > 0) {
+    double left = o.search_until - cpu_seconds();
+    if (left <= 0) {
+      solve_outcome r;
+      stopped(r, false, TIME_LIMIT, "time limit");
+      return r;
+    }
+    if (mode.seconds <= 0 || left < mode.seconds) mode.seconds = left;
   }
   int fd[2];
   if (pipe(fd) != 0) return search_here(p, c, o, mode);
@@ -979,19 +1005,6 @@ int relaxation(const nl_problem& p, const columns& c, const solve_options& o,
   return r.code;
 }
 
-// Processor seconds of the driver and its finished children (the
-// library's time limits count processor time too).
-double cpu_seconds() {
-  double s = 0;
-  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-    struct rusage u;
-    if (getrusage(who, &u) != 0) continue;
-    s += u.ru_utime.tv_sec + u.ru_stime.tv_sec +
-         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-  }
-  return s;
-}
-
 // A search that died (r) is run again without preprocessing, for ten
 // times the processor time the first one took and at least a second (or
 // to the time limit asked for, where that comes first).  Its outcome
@@ -1006,7 +1019,8 @@ solve_outcome after_death(const nl_problem& p, const columns& c,
   plain.seconds = std::max(1.0, 10 * spent);
   solve_outcome again = search(p, c, o, plain);
   bool asked = o.timelim > 0 && o.timelim <= plain.seconds;
-  if ((again.code == TIME_LIMIT && !asked) ||
+  if (((again.code == TIME_LIMIT || again.code == TIME_LIMIT_NO_SOL) &&
+       !asked) ||
       (again.code == FAILED && again.what == SEARCH_DIED))
     return r;
   polish(p, c, o, again);
@@ -1164,11 +1178,54 @@ bool rounded_point_holds(const nl_problem& p, const columns& c,
 }
 
 solve_outcome solve_mip(const nl_problem& p, const columns& c,
-                        const solve_options& o) {
+                        const solve_options& o, bool reform = true) {
   solve_outcome r;
-  if (integer_row_impossible(p)) {
+  lattice_outcome settled = decide_integer_equations(p);
+  if (integer_row_impossible(p) ||
+      settled.verdict == lattice_verdict::INFEASIBLE) {
     set_outcome(r, INFEASIBLE, "infeasible problem");
     return r;
+  }
+  if (settled.verdict == lattice_verdict::UNBOUNDED) {
+    set_outcome(r, UNBOUNDED, "unbounded problem");
+    return r;
+  }
+  if (settled.verdict == lattice_verdict::SOLVED &&
+      point_holds(p, settled.x.data(), true)) {
+    set_outcome(r, SOLVED,
+                p.h.n_obj ? "optimal solution" : "feasible solution");
+    r.x = std::move(settled.x);
+    return r;
+  }
+  // Where free integer columns meet in equations, the search runs on the
+  // problem in the integers of their solutions (x = x0 + N z), whose
+  // equations hold whatever it does: on the original the search wandered
+  // without end where a point was easy (an equation and an inequality in
+  // free integers).  Its verdicts stand for the original; its point is
+  // taken back and checked, and the original is searched when it fails.
+  if (reform && settled.reformed) {
+    solve_outcome z = solve_mip(settled.q, column_form(settled.q), o, false);
+    if (z.code == INFEASIBLE || z.code == UNBOUNDED) return z;
+    std::vector<double> x;
+    if (!z.x.empty() && lattice_point(settled, z.x, x) &&
+        point_holds(p, x.data(), true)) {
+      z.x = std::move(x);
+      return z;
+    }
+    z.x.clear();  // values of the reformed problem's columns
+    if (got_interrupt) {
+      stopped(z, false, INTERRUPTED, "interrupted");
+      return z;
+    }
+    if (z.code == TIME_LIMIT || z.code == TIME_LIMIT_NO_SOL) {
+      stopped(z, false, TIME_LIMIT, "time limit");
+      return z;
+    }
+    if (z.code == NODE_LIMIT || z.code == NODE_LIMIT_NO_SOL) {
+      stopped(z, false, NODE_LIMIT, "node limit");
+      return z;
+    }
+    // (a point that fails, or a failure: the original is searched)
   }
   r = checked_search(p, c, o);
   if ((r.code != INFEASIBLE && r.code != UNBOUNDED) || got_interrupt) return r;
@@ -1185,7 +1242,9 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
     search_mode plain;
     plain.preprocess = plain.presolve = false;
     solve_outcome again = search(p, c, o, plain);
-    if (got_interrupt) return again;
+    if (got_interrupt || again.code == TIME_LIMIT ||
+        again.code == TIME_LIMIT_NO_SOL)
+      return again;
     if (again.code == SOLVED) {
       polish(p, c, o, again);
       return again;
@@ -1211,13 +1270,16 @@ solve_outcome solve_mip(const nl_problem& p, const columns& c,
   z.obj.assign(z.obj.size(), 0.);
   nl_problem q = p;
   q.h.n_obj = 0;
-  // (a search that fails here leaves the library's verdict standing)
+  // (a search that fails here leaves the library's verdict standing; one
+  // stopped by a time limit without a point leaves it unconfirmed)
   int found = checked_search(q, z, quiet).code;
-  if (found == SOLVED ||
+  if (found == SOLVED || found == TIME_LIMIT ||
       (found == INFEASIBLE && rounded_point_holds(p, c, quiet)))
     set_outcome(r, UNBOUNDED, "unbounded problem");
   else if (found == INFEASIBLE)
     set_outcome(r, INFEASIBLE, "infeasible problem");
+  else if (found == TIME_LIMIT_NO_SOL)
+    stopped(r, false, TIME_LIMIT, "time limit");
   return r;
 }
 
@@ -1261,6 +1323,17 @@ bool restrict_huge_bounds(nl_problem& p) {
   return any;
 }
 
+// Whether p has an integer column without two bounds that the libraries
+// see as finite: its search may never end (x + 2y = 1, x + 4z = 2 over
+// free integers had no end before the integer equations were decided by
+// their structure, and a search of free integer columns can still wander
+// where they have solutions).
+bool may_search_forever(const nl_problem& p) {
+  for (int j = p.h.n_var - p.h.nbv - p.h.niv; j < p.h.n_var; ++j)
+    if (!(p.var_lo[j] >= -LIB_HUGE && p.var_hi[j] <= LIB_HUGE)) return true;
+  return false;
+}
+
 solve_outcome solve_whole(const nl_problem& p, const solve_options& o) {
   solve_outcome r;
   columns c = column_form(p);
@@ -1281,12 +1354,15 @@ solve_outcome solve_problem(const nl_problem& p, const solve_options& o) {
     set_outcome(r, FAILED, "too many nonzeros for the libraries");
     return r;
   }
-  r = solve_whole(p, o);
+  solve_options bounded = o;
+  if (o.timelim <= 0 && may_search_forever(p))
+    bounded.search_until = cpu_seconds() + SEARCH_SECONDS;
+  r = solve_whole(p, bounded);
   // Unbounded when huge bounds were taken as infinite is no proof: the
   // problem restricted to bounds the libraries see must be unbounded too.
   nl_problem q;
   if (r.code == UNBOUNDED && !got_interrupt && restrict_huge_bounds(q = p) &&
-      solve_whole(q, o).code != UNBOUNDED)
+      solve_whole(q, bounded).code != UNBOUNDED)
     set_outcome(r, FAILED,
                 "bounds beyond 1e19, infinite to the libraries, leave the "
                 "problem undecided");

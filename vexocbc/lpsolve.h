@@ -35,6 +35,10 @@ struct solve_options {
   int threads = 0;        // 0: the library's default
   int outlev = 0;         // 0: the libraries say nothing; 1: their log
   int64_t maxnodes = -1;  // branch-and-bound nodes; < 0: no limit
+  // Not a word: set by solve_problem for a problem whose search may have
+  // no end, the processor time (of the driver and its finished searches)
+  // at which every search stops; 0: none.
+  double search_until = 0;
 };
 
 // Reads the option words of text into o; returns an empty string, or the
@@ -59,8 +63,14 @@ void catch_interrupts();
 // Solves p (read without a refusal) under o.  An interrupt stops the
 // branch-and-bound search where the library allows (the simplex library
 // has no such point: a linear program runs to its end); the outcome then
-// says so.
+// says so.  Without a time limit in o, the searches of a problem with an
+// integer column unbounded on a side (whose search may never end) stop
+// together after SEARCH_SECONDS of processor time (as the libraries'
+// own limits count it, so that a loaded machine does not change the
+// outcome), with a time limit's outcome.
 solve_outcome solve_problem(const nl_problem& p, const solve_options& o);
+
+constexpr double SEARCH_SECONDS = 20;
 
 // Versions of the two libraries.
 const char* cbc_version();

@@ -235,6 +235,17 @@ def test_outcomes():
         # 2x + 2y = 1 over unbounded integers: no point, and the search
         # branched for ever
         ("mip_parity", 200, 0, "vexocbc 1.0: infeasible problem", False),
+        # x + 2y = 1, x + 4z = 2 over free integers: the rows' difference
+        # has an odd right-hand side, which no row alone shows; the search
+        # did not end
+        ("mip_lattice_parity", 200, -1, "vexocbc 1.0: infeasible problem",
+         False),
+        # the same rows beside a continuous column and a bounded integer one
+        ("mip_lattice_mixed", 200, 0, "vexocbc 1.0: infeasible problem",
+         False),
+        # min x, 3x + 5y = 1 over free integers: x = 2 - 5k, y = -1 + 3k
+        ("mip_lattice_unbounded", 300, 0, "vexocbc 1.0: unbounded problem",
+         False),
         # the search ends "optimal" at a point of objective 2.9e16 (a
         # random problem of difftest.py, seed 11002088)
         ("mip_unbounded_point", 300, 0, "vexocbc 1.0: unbounded problem",
@@ -292,6 +303,39 @@ def test_outcomes():
     x = r.sol["x"]
     check(abs(x[0] + x[1] - 3) < 1e-9 and all(0 <= v <= 2 for v in x),
           "feasible: %s" % x)
+
+
+def test_lattice():
+    """Equations in free integer columns are decided by their structure:
+    a point of the one row of mip_lattice_row (whose search took minutes),
+    the optimum of mip_lattice_flat (its objective the same at every
+    solution of its rows) as HiGHS has it."""
+    for form in "gb":
+        r = Run("mip_lattice_row", form)
+        x = r.sol["x"]
+        check(r.sol["code"] == 0 and r.sol["message"] ==
+              "vexocbc 1.0: feasible solution" and len(x) == 4 and
+              all(v == round(v) for v in x) and
+              -12 * x[0] + 10 * x[1] + 7 * x[2] + 12 * x[3] == -199,
+              "mip_lattice_row (%s): %s" % (form, r.sol))
+        r = Run("mip_lattice_flat", form)
+        obj, _, _ = nltool.oracle(nltool.read_nl(
+            os.path.join(NL, "mip_lattice_flat.nl")))
+        x = r.sol["x"]
+        check(r.sol["code"] == 0 and close(r.objective(), obj) and
+              x[0] + 2 * x[1] == 7 and x[1] + 3 * x[2] == 5,
+              "mip_lattice_flat (%s): %s, HiGHS %s" % (form, r.sol, obj))
+
+
+def test_search_bound():
+    """A search that cannot end (2x + 2y + t = 1, t in [0.2, 0.8], free
+    integers x and y: no point, a relaxation open along x - y) stops at the
+    driver's own bound without a time limit asked for, with a time
+    limit's outcome."""
+    r = Run("mip_endless")
+    check(r.rc == 0 and r.sol["code"] == 410 and r.sol["message"] ==
+          "vexocbc 1.0: time limit, no feasible solution" and
+          r.sol["x"] == [], "mip_endless: %s" % r.sol)
 
 
 def test_golden():
