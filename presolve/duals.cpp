@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "compiler/compiler.h"
-#include "eval/defvar.h"
 #include "eval/eval.h"
 #include "frontend/frontend.h"
 #include "instance/instance.h"

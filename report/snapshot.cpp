@@ -14,7 +14,6 @@
 #include "report/prex.h"
 #include "report/prset.h"
 #include "session/cmdfiles.h"
-#include "session/environs.h"
 #include "session/session.h"
 #include "session/xref.h"
 #include "support/support.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "session/loop.h"
+#include "session/session.h"
 #include "support/support.h"
 
 namespace vexo {
@@ -60,7 +60,7 @@ bool fill(sol_reader& in, size_t want) {
     size_t room = in.buf.size() - in.len;
     if (in.fd < 0) {
       size_t n = std::min(room, in.memlen - in.mempos);
-      std::memcpy(in.buf.data() + in.len, in.mem + in.mempos, n);
+      if (n) std::memcpy(in.buf.data() + in.len, in.mem + in.mempos, n);
       in.mempos += n;
       in.len += n;
       in.at_end = in.mempos == in.memlen;
