@@ -687,6 +687,9 @@ int32_t* duals_sidechg(int k, int32_t nvars) {
   fd_nterms = 0;
   fd_listed = false;
   fd_log.clear();
+  // A deduction a column side is the common case (a row bounding each of
+  // its columns): room for that once, not a log copied as it grows.
+  fd_log.reserve(size_t(std::max(nvars, 0)));
   fd_ev.clear();
   fd_erows.clear();
   fd_ecols.clear();
@@ -737,6 +740,8 @@ static void keep_deductions(const Presolve* P) {
   fd_nlisted = fd_nalt = 0;
   fd_kept_rows = fd_kept_alt = false;
   if (fd_log.empty()) return;
+  // Filtered in place: the kept ones become fd_ev, no second copy.
+  size_t kept = 0;
   for (fd_event v : fd_log) {
     int32_t j = v.col;
     if (v.row < 0 || v.row >= P->ncons || j < 0 || j >= P->nvars) continue;
@@ -749,8 +754,10 @@ static void keep_deductions(const Presolve* P) {
         ++fd_nalt;
       }
     }
-    fd_ev.push_back(v);
+    fd_log[kept++] = v;
   }
+  fd_log.resize(kept);
+  fd_ev.swap(fd_log);
   fd_log.clear();
   // The rows of the deductions other than alt ones first.
   std::vector<int32_t> place(size_t(std::max(P->ncons, 0)), -1);
@@ -807,7 +814,12 @@ void duals_record(const Presolve* P) {
     fd_side = nullptr;
     fd_side_n = 0;
   }
-  if (!fd_erows.empty()) list_terms(P);
+  // The terms of the deducing rows are listed now only when presolve
+  // removed them all: a row it keeps (as on a transportation problem,
+  // whose every supply row bounds its columns) would have the writer's
+  // run pay for a copy of its terms that only a dual recovery after a
+  // solve reads, and the recovery gathers them from the columns instead.
+  if (!fd_erows.empty() && !fd_kept_rows) list_terms(P);
 }
 
 void duals_reset() {
