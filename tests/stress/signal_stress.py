@@ -61,6 +61,19 @@ display solve_result_num;
 """
 
 
+def reap_group(pgid):
+    """The processes left in group pgid a moment after its leader ended,
+    killed; their ids."""
+    time.sleep(0.05)
+    left = group_members(pgid)
+    for pid in left:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    return left
+
+
 def group_members(pgid):
     """Process ids whose process group is pgid."""
     found = []
@@ -115,14 +128,7 @@ def one_run(vexo, work, offset, sig):
     if sig and not res["before"]:
         res["latency"] = ended - sent
     # Children that outlived the session: still in its process group.
-    time.sleep(0.05)
-    left = group_members(p.pid)
-    res["procs_left"] = left
-    for pid in left:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except OSError:
-            pass
+    res["procs_left"] = reap_group(p.pid)
     res["tmp_left"] = os.listdir(tmp)
     with open(os.path.join(work, "out"), "rb") as f:
         text = f.read()
@@ -179,14 +185,7 @@ def solver_run(solver, work, offset, limit):
         p.wait()
     res["latency"] = time.monotonic() - sent
     res["code"] = p.returncode
-    time.sleep(0.05)
-    left = group_members(p.pid)
-    res["procs_left"] = left
-    for pid in left:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except OSError:
-            pass
+    res["procs_left"] = reap_group(p.pid)
     try:
         with open(stub + ".sol", "rb") as f:
             res["sol"] = f.read()
