@@ -42,17 +42,23 @@ inline bool wait_caught(pid_t pid, int sig) {
   return false;
 }
 
-// Sends sig to pid and waits (at most 10 s) until it is no longer pending:
-// the process has taken it, and its handler has run before the process goes
-// on with anything else.
-inline void send_signal(pid_t pid, int sig) {
-  kill(pid, sig);
+// Waits (at most 10 s) until sig is no longer pending for pid: the
+// process has taken it.
+inline void wait_taken(pid_t pid, int sig) {
   for (int i = 0; i < 10000; ++i) {
     if (!((status_mask(pid, "SigPnd:") | status_mask(pid, "ShdPnd:")) &
           signal_bit(sig)))
       return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+// Sends sig to pid and waits (at most 10 s) until it is no longer pending:
+// the process has taken it, and its handler has run before the process goes
+// on with anything else.
+inline void send_signal(pid_t pid, int sig) {
+  kill(pid, sig);
+  wait_taken(pid, sig);
 }
 
 // Waits for the end of pid, started as the leader of its own process
@@ -96,12 +102,7 @@ inline void send_signal_twice(pid_t pid, int sig) {
   kill(pid, sig);
   syscall(SYS_tgkill, pid, pid, sig);
   kill(pid, SIGCONT);
-  for (int i = 0; i < 10000; ++i) {
-    if (!((status_mask(pid, "SigPnd:") | status_mask(pid, "ShdPnd:")) &
-          signal_bit(sig)))
-      return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  wait_taken(pid, sig);
 }
 
 // Waits (at most 20 s) until pid has been running on a processor for a
