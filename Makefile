@@ -38,9 +38,13 @@ deps:
 fuzz-deps:
 	$(call install_missing,$(PACKAGES) $(FUZZ_PACKAGES))
 
-# A change here configures the builds again.
+# A change here configures the builds again.  The unit tests and the fuzz
+# replays are built in the sanitizer build alone, which checks the same
+# code more closely: the optimised build runs the behaviour cases and the
+# tests that solve (tests/CMakeLists.txt tells which).
 build/release/build.ninja: Makefile | deps
-	$(CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=Release -DVEXO_BENCH=ON
+	$(CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=Release -DVEXO_BENCH=ON \
+	  -DVEXO_TESTS=OFF
 
 # The sanitizer build at -Og with line tables (-g1: the sanitizers' reports
 # name function, file and line): a third of the compile time of -O1 -g,

@@ -74,8 +74,10 @@ size_t xmem_sizes[N_XMEM_KINDS];
 bool malloc_failed;  // Malloc_failure has run once
 
 #ifdef VEXO_ASAN
-// The hold queue: a ring of HOLD_RECORDS slots (made at the first record
-// held), oldest at ring_first.
+// The hold queue: a ring of slots, oldest at ring_first.  It starts small
+// and doubles when full, up to HOLD_RECORDS slots: a short session then
+// never touches the whole ring (2.6 MB, a tenth of the start-up of a
+// process under the sanitizers).
 struct held {
   void* p;
   const void* link;
@@ -93,8 +95,17 @@ void hold_pop() {
   pool_unpoison(h.link, sizeof(void*));
   h.put(h.p, h.tag);
   ring_bytes -= h.n;
-  ring_first = (ring_first + 1) % HOLD_RECORDS;
+  ring_first = (ring_first + 1) % ring.size();
   --ring_count;
+}
+
+// A full ring doubles, its records kept in order from the oldest.
+void ring_grow() {
+  std::vector<held> bigger(ring.empty() ? 1024 : 2 * ring.size());
+  for (size_t i = 0; i < ring_count; ++i)
+    bigger[i] = ring[(ring_first + i) % ring.size()];
+  ring.swap(bigger);
+  ring_first = 0;
 }
 #endif
 
@@ -111,9 +122,13 @@ bool pool_holding() { return hold_on; }
 
 void pool_hold(void* p, size_t n, const void* link, pool_put put, int tag) {
   pool_poison(p, n);
-  if (ring.empty()) ring.resize(HOLD_RECORDS);
-  if (ring_count == HOLD_RECORDS) hold_pop();
-  ring[(ring_first + ring_count++) % HOLD_RECORDS] = {p, link, put, tag, n};
+  if (ring_count == ring.size()) {
+    if (ring.size() < HOLD_RECORDS)
+      ring_grow();
+    else
+      hold_pop();
+  }
+  ring[(ring_first + ring_count++) % ring.size()] = {p, link, put, tag, n};
   ring_bytes += n;
   while (ring_bytes > HOLD_BYTES) hold_pop();
 }
