@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -78,10 +79,56 @@ static_assert(sizeof(fd_event) == 16);
 // the rows they name, each once, those of deductions other than alt ones
 // first (fd_nlisted of them: only theirs are listed); fd_ecols: the
 // columns of those deductions, increasing; fd_nalt: the alt deductions.
-static std::vector<fd_event> fd_log;
-static std::vector<fd_event> fd_ev;
-static std::vector<uint8_t> fd_alt;
-static std::vector<int32_t> fd_erows;
+// A list of them in a block of the pool, kept between runs (so that a
+// later run writes memory already mapped) and grown by class: a log of a
+// deduction a column or two, whose fresh pages a block of the pool takes
+// in huge pages where malloc's heap faulted them in one 4 KiB page at a
+// time, most of the log's cost.  reset frees the memory the blocks lie
+// in: duals_reset forgets them.
+//
+// The class of a block of n bytes: one of 1 MiB and more takes a class of
+// huge pages (8 MiB and more, address space beyond what it fills), as the
+// pool gives them only to such blocks: filled in 4 KiB pages it would
+// fault 512 times for each huge page.
+static int fd_class(size_t n) {
+  int k = htcl(n);
+  return n >= size_t(1) << 20 ? std::max(k, HUGE_BLOCK_CLASS) : k;
+}
+template <class T>
+struct fd_pool_list {
+  static_assert(std::is_trivially_copyable_v<T>);
+  T* p;
+  size_t n, cap;
+  int k;
+  size_t size() const { return n; }
+  bool empty() const { return !n; }
+  T* data() { return p; }
+  T& operator[](size_t i) { return p[i]; }
+  T* begin() { return p; }
+  T* end() { return p + n; }
+  void clear() { n = 0; }
+  void reserve(size_t m) {
+    if (m <= cap) return;
+    int knew = fd_class(sizeof(T) * m);
+    p = static_cast<T*>(p ? ext_mblk(k, p, knew, sizeof(T) * n)
+                          : new_mblk(knew));
+    k = knew;
+    cap = (size_t(8) << knew) / sizeof(T);
+  }
+  // The first m entries: those past the old size hold anything.
+  void resize(size_t m) {
+    reserve(m);
+    n = m;
+  }
+  void push_back(const T& v) {
+    if (n == cap) reserve(std::max(2 * cap, size_t(16)));
+    p[n++] = v;
+  }
+};
+static fd_pool_list<fd_event> fd_log;
+static fd_pool_list<fd_event> fd_ev;
+static fd_pool_list<uint8_t> fd_alt;
+static fd_pool_list<int32_t> fd_erows;
 static std::vector<int32_t> fd_ecols;
 static size_t fd_nlisted, fd_nalt;
 // Some deduction kept (an alt one: fd_kept_alt) is of a row presolve
@@ -759,10 +806,15 @@ static void keep_deductions(const Presolve* P) {
   // rows of the deductions other than alt ones take the first places, in
   // the order of their first kept deduction, in the same walk.
   // (Locals, not the globals, while the walk runs: they stay in
-  // registers.)
-  std::vector<int32_t> place(size_t(std::max(P->ncons, 0)), -1);
-  std::vector<char> col_seen(size_t(std::max(P->nvars, 0)), 0);
+  // registers.)  place holds a row's place + 1 (0: none yet); it and
+  // col_seen are zeroed blocks of the pool, whose fresh pages only the
+  // rows and columns met touch.
+  const int kplace = fd_class(4 * size_t(std::max(P->ncons, 1)));
+  const int kseen = htcl(size_t(std::max(P->nvars, 1)));
+  int32_t* place = static_cast<int32_t*>(new_mblk(kplace, 1));
+  char* col_seen = static_cast<char*>(new_mblk(kseen, 1));
   fd_alt.resize(fd_log.size());
+  fd_erows.reserve(std::min(size_t(std::max(P->ncons, 0)), fd_log.size()));
   fd_event* ev = fd_log.data();
   uint8_t* alts = fd_alt.data();
   const int32_t ncons = P->ncons, nvars = P->nvars;
@@ -789,9 +841,9 @@ static void keep_deductions(const Presolve* P) {
     if (alt) continue;
     col_seen[size_t(j)] = 1;
     int32_t& k = place[size_t(r)];
-    if (k < 0) {
-      k = int32_t(fd_erows.size());
+    if (!k) {
       fd_erows.push_back(r);
+      k = int32_t(fd_erows.size());
       kept_rows |= !(P->rstat[r] & RS_GONE);
       if (rbeg) nterms += rbeg[r + 1] - rbeg[r];
     }
@@ -802,22 +854,25 @@ static void keep_deductions(const Presolve* P) {
   fd_nlisted = fd_erows.size();
   fd_log.resize(kept);
   fd_alt.resize(kept);
-  fd_ev.swap(fd_log);
+  std::swap(fd_ev, fd_log);
   fd_log.clear();
   // Then the rows of alt deductions.
   for (size_t e = 0; fd_nalt && e < fd_ev.size(); ++e) {
     if (!fd_alt[e]) continue;
     int32_t r = fd_ev[e].row();
     int32_t& k = place[size_t(r)];
-    if (k < 0) {
-      k = int32_t(fd_erows.size());
+    if (!k) {
       fd_erows.push_back(r);
+      k = int32_t(fd_erows.size());
       fd_kept_alt |= !(P->rstat[r] & RS_GONE);
     }
   }
-  for (fd_event& v : fd_ev) v.set_row(place[size_t(v.row())]);
-  for (int32_t j = 0; j < P->nvars; ++j)
+  for (fd_event& v : fd_ev) v.set_row(place[size_t(v.row())] - 1);
+  // Only deductions other than alt ones mark their columns.
+  for (int32_t j = 0; fd_nlisted && j < P->nvars; ++j)
     if (col_seen[size_t(j)]) fd_ecols.push_back(j);
+  del_mblk(kseen, col_seen);
+  del_mblk(kplace, place);
 }
 
 void duals_record(const Presolve* P) {
@@ -870,11 +925,12 @@ void duals_reset() {
   plain_depth = 0;
   fd_removed.clear();
   fd_removed.shrink_to_fit();
+  fd_ecols = {};
+  // Their blocks lay in memory `reset` freed.
   fd_log = {};
   fd_ev = {};
   fd_alt = {};
   fd_erows = {};
-  fd_ecols = {};
   fd_nlisted = fd_nalt = 0;
   fd_kept_rows = fd_kept_alt = false;
   fd_fixtol = 0;
