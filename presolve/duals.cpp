@@ -125,7 +125,32 @@ struct fd_pool_list {
     p[n++] = v;
   }
 };
+// A zeroed scratch array of n entries: below 256 KiB from malloc's heap,
+// whose freed memory serves again, from 256 KiB a block of the pool in
+// huge pages, whose fresh pages only the entries written touch.
+template <class T>
+struct fd_scratch {
+  std::vector<T> v;
+  T* p;
+  int k = -1;
+  explicit fd_scratch(size_t n) {
+    if (sizeof(T) * n >= size_t(256) << 10) {
+      k = std::max(htcl(sizeof(T) * n), HUGE_BLOCK_CLASS);
+      p = static_cast<T*>(new_mblk(k, 1));
+    } else {
+      v.assign(n, T());
+      p = v.data();
+    }
+  }
+  ~fd_scratch() {
+    if (k >= 0) del_mblk(k, p);
+  }
+  fd_scratch(const fd_scratch&) = delete;
+  fd_scratch& operator=(const fd_scratch&) = delete;
+  T& operator[](size_t i) { return p[i]; }
+};
 static fd_pool_list<fd_event> fd_log;
+static size_t fd_room;  // the log's room at its first deduction
 static fd_pool_list<fd_event> fd_ev;
 static fd_pool_list<uint8_t> fd_alt;
 static fd_pool_list<int32_t> fd_erows;
@@ -154,6 +179,7 @@ void duals_side(Presolve* P, int32_t j, bool upper, int32_t row, double val) {
   if (row < 0 || j < 0) return;
   bool pinned = row < P->ncons && P->nfree && P->nfree[size_t(row)] <= 1 &&
                 P->rlb[row] == P->rub[row];
+  if (fd_log.empty()) fd_log.reserve(fd_room);
   fd_log.push_back({uint32_t(j) | (upper ? fd_event::TOP : 0),
                     uint32_t(row) | (pinned ? fd_event::TOP : 0), val});
 }
@@ -748,8 +774,9 @@ int32_t* duals_sidechg(int k, int32_t nvars) {
   fd_listed = false;
   fd_log.clear();
   // A deduction a column side is the common case (a row bounding each of
-  // its columns): room for that once, not a log copied as it grows.
-  fd_log.reserve(size_t(std::max(nvars, 0)));
+  // its columns): room for that once, at the first deduction (a problem
+  // without any takes no block), not a log copied as it grows.
+  fd_room = size_t(std::max(nvars, 0));
   fd_ev.clear();
   fd_alt.clear();
   fd_erows.clear();
@@ -806,13 +833,9 @@ static void keep_deductions(const Presolve* P) {
   // rows of the deductions other than alt ones take the first places, in
   // the order of their first kept deduction, in the same walk.
   // (Locals, not the globals, while the walk runs: they stay in
-  // registers.)  place holds a row's place + 1 (0: none yet); it and
-  // col_seen are zeroed blocks of the pool, whose fresh pages only the
-  // rows and columns met touch.
-  const int kplace = fd_class(4 * size_t(std::max(P->ncons, 1)));
-  const int kseen = htcl(size_t(std::max(P->nvars, 1)));
-  int32_t* place = static_cast<int32_t*>(new_mblk(kplace, 1));
-  char* col_seen = static_cast<char*>(new_mblk(kseen, 1));
+  // registers.)  place holds a row's place + 1 (0: none yet).
+  fd_scratch<int32_t> place(size_t(std::max(P->ncons, 0)));
+  fd_scratch<char> col_seen(size_t(std::max(P->nvars, 0)));
   fd_alt.resize(fd_log.size());
   fd_erows.reserve(std::min(size_t(std::max(P->ncons, 0)), fd_log.size()));
   fd_event* ev = fd_log.data();
@@ -871,8 +894,6 @@ static void keep_deductions(const Presolve* P) {
   // Only deductions other than alt ones mark their columns.
   for (int32_t j = 0; fd_nlisted && j < P->nvars; ++j)
     if (col_seen[size_t(j)]) fd_ecols.push_back(j);
-  del_mblk(kseen, col_seen);
-  del_mblk(kplace, place);
 }
 
 void duals_record(const Presolve* P) {
@@ -926,6 +947,7 @@ void duals_reset() {
   fd_removed.clear();
   fd_removed.shrink_to_fit();
   fd_ecols = {};
+  fd_room = 0;
   // Their blocks lay in memory `reset` freed.
   fd_log = {};
   fd_ev = {};
