@@ -73,23 +73,17 @@ struct fd_event {
   void set_row(int32_t r) { rowpin = (rowpin & TOP) | uint32_t(r); }
 };
 static_assert(sizeof(fd_event) == 16);
-// The deductions of the run under way, in order (duals_side), and those
-// duals_record kept: the ones a solution can lean on, a kept column's
-// only when the bound is still its own in one of the pairs.  fd_erows:
-// the rows they name, each once, those of deductions other than alt ones
-// first (fd_nlisted of them: only theirs are listed); fd_ecols: the
-// columns of those deductions, increasing; fd_nalt: the alt deductions.
-// A list of them in a block of the pool, kept between runs (so that a
-// later run writes memory already mapped) and grown by class: a log of a
-// deduction a column or two, whose fresh pages a block of the pool takes
-// in huge pages where malloc's heap faulted them in one 4 KiB page at a
-// time, most of the log's cost.  reset frees the memory the blocks lie
-// in: duals_reset forgets them.
+// The lists of the recovery lie in blocks of the pool (fd_pool_list),
+// kept between runs so that a later run writes memory already mapped,
+// and grown by class.  The log holds a deduction or two a column: in a
+// block of the pool from 1 MiB its fresh pages are huge ones, where
+// malloc's heap faulted them in one 4 KiB page at a time, most of the
+// log's cost.  `reset` frees the memory the blocks lie in: duals_reset
+// forgets them.
 //
-// The class of a block of n bytes: one of 1 MiB and more takes a class of
-// huge pages (8 MiB and more, address space beyond what it fills), as the
-// pool gives them only to such blocks: filled in 4 KiB pages it would
-// fault 512 times for each huge page.
+// The class of a block of n bytes: from 1 MiB one of huge pages (8 MiB
+// and more, address space beyond what it fills), as the pool gives them
+// only to such blocks.
 static int fd_class(size_t n) {
   int k = htcl(n);
   return n >= size_t(1) << 20 ? std::max(k, HUGE_BLOCK_CLASS) : k;
@@ -149,6 +143,12 @@ struct fd_scratch {
   fd_scratch& operator=(const fd_scratch&) = delete;
   T& operator[](size_t i) { return p[i]; }
 };
+// The deductions of the run under way, in order (duals_side), and those
+// duals_record kept: the ones a solution can lean on, a kept column's
+// only when the bound is still its own in one of the pairs.  fd_erows:
+// the rows they name, each once, those of deductions other than alt ones
+// first (fd_nlisted of them: only theirs are listed); fd_ecols: the
+// columns of those deductions, increasing; fd_nalt: the alt deductions.
 static fd_pool_list<fd_event> fd_log;
 static size_t fd_room;  // the log's room at its first deduction
 static fd_pool_list<fd_event> fd_ev;
