@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -56,12 +57,91 @@ static int64_t fd_nterms;  // linear terms of the deducing rows (a hint)
 // equality with this column its only one left, which holds the column at
 // both of the bounds it gives (they differ at most by their rounding).
 // alt: a kept column's bound in the second pair only, which a solver sees
-// only when that pair is sent.
+// only when that pair is sent (fd_alt, by the event's place in fd_ev).
+// 16 bytes, for a log of one or two deductions a column: the side and
+// pinned ride in the top bits of the column and row numbers, which are
+// never negative.
 struct fd_event {
-  int32_t col;
-  int32_t row;
+  static constexpr uint32_t TOP = 0x80000000u;
+  uint32_t colside;  // the column, TOP: the upper side
+  uint32_t rowpin;   // the row (then its place), TOP: pinned
   double val;
-  bool upper, pinned, alt;
+  int32_t col() const { return int32_t(colside & ~TOP); }
+  bool upper() const { return colside & TOP; }
+  int32_t row() const { return int32_t(rowpin & ~TOP); }
+  bool pinned() const { return rowpin & TOP; }
+  void set_row(int32_t r) { rowpin = (rowpin & TOP) | uint32_t(r); }
+};
+static_assert(sizeof(fd_event) == 16);
+// The lists of the recovery lie in blocks of the pool (fd_pool_list),
+// kept between runs so that a later run writes memory already mapped,
+// and grown by class.  The log holds a deduction or two a column: in a
+// block of the pool from 1 MiB its fresh pages are huge ones, where
+// malloc's heap faulted them in one 4 KiB page at a time, most of the
+// log's cost.  `reset` frees the memory the blocks lie in: duals_reset
+// forgets them.
+//
+// The class of a block of n bytes: from 1 MiB one of huge pages (8 MiB
+// and more, address space beyond what it fills), as the pool gives them
+// only to such blocks.
+static int fd_class(size_t n) {
+  int k = htcl(n);
+  return n >= size_t(1) << 20 ? std::max(k, HUGE_BLOCK_CLASS) : k;
+}
+template <class T>
+struct fd_pool_list {
+  static_assert(std::is_trivially_copyable_v<T>);
+  T* p;
+  size_t n, cap;
+  int k;
+  size_t size() const { return n; }
+  bool empty() const { return !n; }
+  T* data() { return p; }
+  T& operator[](size_t i) { return p[i]; }
+  T* begin() { return p; }
+  T* end() { return p + n; }
+  void clear() { n = 0; }
+  void reserve(size_t m) {
+    if (m <= cap) return;
+    int knew = fd_class(sizeof(T) * m);
+    p = static_cast<T*>(p ? ext_mblk(k, p, knew, sizeof(T) * n)
+                          : new_mblk(knew));
+    k = knew;
+    cap = (size_t(8) << knew) / sizeof(T);
+  }
+  // The first m entries: those past the old size hold anything.
+  void resize(size_t m) {
+    reserve(m);
+    n = m;
+  }
+  void push_back(const T& v) {
+    if (n == cap) reserve(std::max(2 * cap, size_t(16)));
+    p[n++] = v;
+  }
+};
+// A zeroed scratch array of n entries: below 256 KiB from malloc's heap,
+// whose freed memory serves again, from 256 KiB a block of the pool in
+// huge pages, whose fresh pages only the entries written touch.
+template <class T>
+struct fd_scratch {
+  std::vector<T> v;
+  T* p;
+  int k = -1;
+  explicit fd_scratch(size_t n) {
+    if (sizeof(T) * n >= size_t(256) << 10) {
+      k = std::max(htcl(sizeof(T) * n), HUGE_BLOCK_CLASS);
+      p = static_cast<T*>(new_mblk(k, 1));
+    } else {
+      v.assign(n, T());
+      p = v.data();
+    }
+  }
+  ~fd_scratch() {
+    if (k >= 0) del_mblk(k, p);
+  }
+  fd_scratch(const fd_scratch&) = delete;
+  fd_scratch& operator=(const fd_scratch&) = delete;
+  T& operator[](size_t i) { return p[i]; }
 };
 // The deductions of the run under way, in order (duals_side), and those
 // duals_record kept: the ones a solution can lean on, a kept column's
@@ -69,9 +149,11 @@ struct fd_event {
 // the rows they name, each once, those of deductions other than alt ones
 // first (fd_nlisted of them: only theirs are listed); fd_ecols: the
 // columns of those deductions, increasing; fd_nalt: the alt deductions.
-static std::vector<fd_event> fd_log;
-static std::vector<fd_event> fd_ev;
-static std::vector<int32_t> fd_erows;
+static fd_pool_list<fd_event> fd_log;
+static size_t fd_room;  // the log's room at its first deduction
+static fd_pool_list<fd_event> fd_ev;
+static fd_pool_list<uint8_t> fd_alt;
+static fd_pool_list<int32_t> fd_erows;
 static std::vector<int32_t> fd_ecols;
 static size_t fd_nlisted, fd_nalt;
 // Some deduction kept (an alt one: fd_kept_alt) is of a row presolve
@@ -93,9 +175,13 @@ bool fixed_duals_kept(const AC* ac) {
 
 void duals_side(Presolve* P, int32_t j, bool upper, int32_t row, double val) {
   side_rec(P, j, upper) = row + 1;
+  // (A negative number is no row or column the recovery could keep.)
+  if (row < 0 || j < 0) return;
   bool pinned = row < P->ncons && P->nfree && P->nfree[size_t(row)] <= 1 &&
                 P->rlb[row] == P->rub[row];
-  fd_log.push_back({j, row, val, upper, pinned, false});
+  if (fd_log.empty()) fd_log.reserve(fd_room);
+  fd_log.push_back({uint32_t(j) | (upper ? fd_event::TOP : 0),
+                    uint32_t(row) | (pinned ? fd_event::TOP : 0), val});
 }
 
 // A linear term of a removed row: 16 bytes, so that the lists stay small.
@@ -688,9 +774,11 @@ int32_t* duals_sidechg(int k, int32_t nvars) {
   fd_listed = false;
   fd_log.clear();
   // A deduction a column side is the common case (a row bounding each of
-  // its columns): room for that once, not a log copied as it grows.
-  fd_log.reserve(size_t(std::max(nvars, 0)));
+  // its columns): room for that once, at the first deduction (a problem
+  // without any takes no block), not a log copied as it grows.
+  fd_room = size_t(std::max(nvars, 0));
   fd_ev.clear();
+  fd_alt.clear();
   fd_erows.clear();
   fd_ecols.clear();
   fd_kept_rows = fd_kept_alt = false;
@@ -735,49 +823,76 @@ static void list_terms(const Presolve* P) {
 // rows are numbered by their place in fd_erows.
 static void keep_deductions(const Presolve* P) {
   fd_ev.clear();
+  fd_alt.clear();
   fd_erows.clear();
   fd_ecols.clear();
   fd_nlisted = fd_nalt = 0;
   fd_kept_rows = fd_kept_alt = false;
   if (fd_log.empty()) return;
-  // Filtered in place: the kept ones become fd_ev, no second copy.
-  size_t kept = 0;
-  for (fd_event v : fd_log) {
-    int32_t j = v.col;
-    if (v.row < 0 || v.row >= P->ncons || j < 0 || j >= P->nvars) continue;
+  // Filtered in place: the kept ones become fd_ev, no second copy.  The
+  // rows of the deductions other than alt ones take the first places, in
+  // the order of their first kept deduction, in the same walk.
+  // (Locals, not the globals, while the walk runs: they stay in
+  // registers.)  place holds a row's place + 1 (0: none yet).
+  fd_scratch<int32_t> place(size_t(std::max(P->ncons, 0)));
+  fd_scratch<char> col_seen(size_t(std::max(P->nvars, 0)));
+  fd_alt.resize(fd_log.size());
+  fd_erows.reserve(std::min(size_t(std::max(P->ncons, 0)), fd_log.size()));
+  fd_event* ev = fd_log.data();
+  uint8_t* alts = fd_alt.data();
+  const int32_t ncons = P->ncons, nvars = P->nvars;
+  const uint32_t* rbeg = P->rbeg;
+  size_t kept = 0, nalt = 0;
+  int64_t nterms = 0;
+  bool kept_rows = false;
+  for (size_t e = 0, n = fd_log.size(); e < n; ++e) {
+    fd_event v = ev[e];
+    int32_t j = v.col(), r = v.row();
+    if (r >= ncons || j >= nvars) continue;
+    bool alt = false;
     if (!(P->vstat[j] & VS_FIXED)) {
-      const double* b0 = v.upper ? P->vub0 : P->vlb0;
-      const double* b = v.upper ? P->vub : P->vlb;
+      const double* b0 = v.upper() ? P->vub0 : P->vlb0;
+      const double* b = v.upper() ? P->vub : P->vlb;
       if (b0[j] != v.val) {
         if (b[j] != v.val) continue;
-        v.alt = true;
-        ++fd_nalt;
+        alt = true;
+        ++nalt;
       }
     }
-    fd_log[kept++] = v;
+    alts[kept] = alt;
+    ev[kept++] = v;
+    if (alt) continue;
+    col_seen[size_t(j)] = 1;
+    int32_t& k = place[size_t(r)];
+    if (!k) {
+      fd_erows.push_back(r);
+      k = int32_t(fd_erows.size());
+      kept_rows |= !(P->rstat[r] & RS_GONE);
+      if (rbeg) nterms += rbeg[r + 1] - rbeg[r];
+    }
   }
+  fd_nalt = nalt;
+  fd_kept_rows = kept_rows;
+  fd_nterms += nterms;
+  fd_nlisted = fd_erows.size();
   fd_log.resize(kept);
-  fd_ev.swap(fd_log);
+  fd_alt.resize(kept);
+  std::swap(fd_ev, fd_log);
   fd_log.clear();
-  // The rows of the deductions other than alt ones first.
-  std::vector<int32_t> place(size_t(std::max(P->ncons, 0)), -1);
-  std::vector<char> col_seen(size_t(std::max(P->nvars, 0)), 0);
-  for (int alt = 0; alt < 2; ++alt) {
-    for (fd_event& v : fd_ev) {
-      if (v.alt != (alt != 0)) continue;
-      int32_t& k = place[size_t(v.row)];
-      if (k < 0) {
-        k = int32_t(fd_erows.size());
-        fd_erows.push_back(v.row);
-        (alt ? fd_kept_alt : fd_kept_rows) |= !(P->rstat[v.row] & RS_GONE);
-        if (!alt && P->rbeg) fd_nterms += P->rbeg[v.row + 1] - P->rbeg[v.row];
-      }
-      if (!alt) col_seen[size_t(v.col)] = 1;
+  // Then the rows of alt deductions.
+  for (size_t e = 0; fd_nalt && e < fd_ev.size(); ++e) {
+    if (!fd_alt[e]) continue;
+    int32_t r = fd_ev[e].row();
+    int32_t& k = place[size_t(r)];
+    if (!k) {
+      fd_erows.push_back(r);
+      k = int32_t(fd_erows.size());
+      fd_kept_alt |= !(P->rstat[r] & RS_GONE);
     }
-    if (!alt) fd_nlisted = fd_erows.size();
   }
-  for (fd_event& v : fd_ev) v.row = place[size_t(v.row)];
-  for (int32_t j = 0; j < P->nvars; ++j)
+  for (fd_event& v : fd_ev) v.set_row(place[size_t(v.row())] - 1);
+  // Only deductions other than alt ones mark their columns.
+  for (int32_t j = 0; fd_nlisted && j < P->nvars; ++j)
     if (col_seen[size_t(j)]) fd_ecols.push_back(j);
 }
 
@@ -789,6 +904,7 @@ void duals_record(const Presolve* P) {
   if (!P->rstat || !P->sidechg) {
     fd_log.clear();
     fd_ev.clear();
+    fd_alt.clear();
     fd_erows.clear();
     fd_ecols.clear();
     fd_kept_rows = fd_kept_alt = false;
@@ -830,10 +946,13 @@ void duals_reset() {
   plain_depth = 0;
   fd_removed.clear();
   fd_removed.shrink_to_fit();
+  fd_ecols = {};
+  fd_room = 0;
+  // Their blocks lay in memory `reset` freed.
   fd_log = {};
   fd_ev = {};
+  fd_alt = {};
   fd_erows = {};
-  fd_ecols = {};
   fd_nlisted = fd_nalt = 0;
   fd_kept_rows = fd_kept_alt = false;
   fd_fixtol = 0;
@@ -1135,10 +1254,10 @@ void fixed_duals(AC* ac, bool rc) {
   std::fill(took, took + ner, 0.0);
   for (size_t e = fd_ev.size(); e-- > 0;) {
     const fd_event& v = fd_ev[e];
-    int32_t j = v.col;
-    if (j >= nv || (listed && v.alt)) continue;
+    int32_t j = v.col();
+    if (j >= nv || (listed && fd_alt[e])) continue;
     double g = X[j];
-    const bool lower = !v.upper;
+    const bool lower = !v.upper();
     if (g == 0 || (g > 0) != (lower == (sense == 0))) continue;
     // A variable solved out is at its bound by its definition's value.
     if (ac->var_status && (ac->var_status[j] & DV_STALE))
@@ -1146,7 +1265,7 @@ void fixed_duals(AC* ac, bool rc) {
     double xj = x[j];
     bool sent = sent_col(j);
     if (sent && (lower ? lb[j] : ub[j]) != v.val) continue;
-    if (!v.pinned && !(lower ? xj <= v.val : xj >= v.val)) {
+    if (!v.pinned() && !(lower ? xj <= v.val : xj >= v.val)) {
       double other =
           lower ? (sent ? ub[j] : Infinity) : (sent ? lb[j] : negInfinity);
       // A solver that leaves a column at one bound with a reduced cost
@@ -1156,7 +1275,7 @@ void fixed_duals(AC* ac, bool rc) {
           !at_bound(xj, v.val, other, lower, tol))
         continue;
     }
-    int32_t k = v.row;
+    int32_t k = v.row();
     double a = 0;
     for (uint32_t t = head[k]; t != FD_END; t = terms[t].next)
       if (terms[t].col == j) a += terms[t].coef;
