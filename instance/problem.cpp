@@ -592,7 +592,6 @@ bool is_current_member(const problem* p, symbol* const* tuple) {
          std::equal(tuple, tuple + arity(p), cur_prob_sub);
 }
 
-
 void prob_add(problem* p, xnode* d) {
   expr* ent = new_expr(opword(OPARG), new_expr(opword(OP_ENTITY), d));
   ent->next = p->ents;
