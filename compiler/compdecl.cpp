@@ -221,6 +221,7 @@ void compile_items(expr* items) {
       case OPVARSUB165:
       case OPCONSUB:
       case OPOBJVALSUB:
+      case OPPROBSUB:
         // The look-up's subscript list, evaluated to the member's tuple.
         mri(&e->R.e->R.e, 1);
         break;

@@ -77,7 +77,7 @@ void context_reset();
 // The innermost open level whose bit lies in lev; bits that meet no open
 // level are a bug ("level has impossible levbits 0x%lx").
 context_rec* level(uint64_t lev);
-// Makes record n current.
+// Makes record n current (0: at the recovery point after an abort).
 void lev_adjust(int n);
 // Opens the levels of an indexing expression and gives it its record;
 // owner is the declaration the indexing belongs to, or null.  A 32nd

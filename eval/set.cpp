@@ -21,7 +21,6 @@ namespace vexo {
 
 setmem* free_setmem[TUPMAX + 1];
 set* enum_free_list;
-set* db_free_list;
 set* set2p_free_list;
 set* set3p_free_list;
 set* set_interval_free_list;
@@ -47,7 +46,7 @@ void set_reset() {
   for (setmem*& m : free_setmem) m = nullptr;
   for (int a = 0; a <= TUPMAX; ++a) bulk_next[a] = bulk_end[a] = nullptr;
   node_next = node_end = nullptr;
-  enum_free_list = db_free_list = nullptr;
+  enum_free_list = nullptr;
   set2p_free_list = set3p_free_list = set_interval_free_list = nullptr;
 }
 
@@ -205,7 +204,6 @@ static void give_record(set* s, size_t size) {
 }
 
 set* new_enum() { return take_record(&enum_free_list, sizeof(set)); }
-set* new_setdb() { return take_record(&db_free_list, sizeof(set)); }
 set2p* new_set2p() {
   return static_cast<set2p*>(take_record(&set2p_free_list, sizeof(set2p)));
 }
@@ -728,7 +726,7 @@ void sdelete(set* s) {
       give_record<&set2p_free_list>(s, sizeof(set2p));
       break;
     case SC_DB:
-      give_record<&db_free_list>(s, sizeof(set));
+      give_record<&enum_free_list>(s, sizeof(set));
       break;
     case SC_INTERVAL: {
       set_interval* si = static_cast<set_interval*>(s);

@@ -216,8 +216,7 @@ static_assert(std::is_trivially_destructible_v<set2p> &&
 // Member-node free lists, one per arity 0..TUPMAX, linked through next.
 extern setmem* free_setmem[TUPMAX + 1];
 // Free set records by size.
-extern set* enum_free_list;          // common size: classes 1, 23
-extern set* db_free_list;            // common size: class 24
+extern set* enum_free_list;          // common size: classes 1, 23, 24
 extern set* set2p_free_list;         // set2p
 extern set* set3p_free_list;         // set3p
 extern set* set_interval_free_list;  // set_interval
@@ -253,8 +252,7 @@ void drop_members(set* s);
 void renew_members(set* s, int n);
 
 // Zeroed records of the four sizes.
-set* new_enum();   // common size, from enum_free_list
-set* new_setdb();  // common size, from db_free_list
+set* new_enum();  // common size, from enum_free_list
 set2p* new_set2p();
 set3p* new_set3p();
 set_interval* new_set_interval();

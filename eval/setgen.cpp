@@ -1,5 +1,5 @@
 // Membership and generation of ranges, intervals, conditional, literal,
-// system, named, table-dummy and invalid sets; set::it_inc; membcopy.
+// system, named, table-dummy and invalid sets; membcopy.
 #include "eval/setgen.h"
 
 #include <cmath>
@@ -248,61 +248,6 @@ void invalid_genall(set* s, TVA* tva) {
   set2p* r = static_cast<set2p*>(s);
   eerror(tva, "no data for %s %s", static_cast<const char*>(r->f1),
          static_cast<const char*>(r->f2));
-}
-
-// ---- Use counts ------------------------------------------------------------
-
-void set_it_inc(set* s) {
-  ++s->nuse;
-  switch (s->sclass) {
-    case SC_ENUM:
-    case SC_RANGE:
-    case SC_LITERAL:
-    case SC_SYSENUM:
-    case SC_SUBSCR:
-    case SC_INVALID:
-    case SC_NAMED:
-      return;
-    case SC_SPEC:
-    case SC_SPECSET:
-      for (Index* ix = static_cast<set_spec*>(s)->first; ix; ix = ix->next)
-        set_it_inc(ix->s);
-      return;
-    case SC_UNION:
-    case SC_DIFF:
-    case SC_SYMDIFF:
-    case SC_INTER:
-      set_it_inc(static_cast<set*>(rec3(s)->f1));
-      set_it_inc(static_cast<set*>(rec3(s)->f2));
-      return;
-    case SC_SETOF:
-    case SC_ITUNION:
-    case SC_ITINTER:
-      set_it_inc(static_cast<set*>(rec3(s)->f1));
-      return;
-    case SC_IF:
-      set_it_inc(static_cast<set*>(rec3(s)->f2));
-      set_it_inc(static_cast<set*>(rec3(s)->f3));
-      return;
-    case SC_ORDERED:
-      if (list* cell = static_cast<list*>(rec3(s)->f2))
-        if (cell->item.s) set_it_inc(cell->item.s);
-      set_it_inc(static_cast<set*>(rec3(s)->f1));
-      return;
-    case SC_CROSS: {
-      set** f = static_cast<set**>(rec3(s)->f1);
-      for (int i = 0; i < s->cword; ++i) set_it_inc(f[i]);
-      return;
-    }
-    case SC_SLICE:
-      set_it_inc(static_cast<set*>(rec3(s)->f3));
-      return;
-    case SC_INTERVAL:
-      s->nuse = 0;
-      return;
-    default:
-      bug("impossible type %d in set::it_inc", int(s->sclass));
-  }
 }
 
 }  // namespace vexo

@@ -63,13 +63,6 @@ void db_genall(set* s, TVA* tva);
 [[noreturn]] int invalid_in(set* s, symbol** tuple, TVA* tva);
 [[noreturn]] void invalid_genall(set* s, TVA* tva);
 
-// set::it_inc: s will be tested repeatedly (declarations, display, let,
-// tables): its use count and those of the sets it is built from are
-// raised, so that each gets a table on its first membership test.
-// Intervals and slices are never tabled.  A class that cannot occur is a
-// bug ("impossible type %d in set::it_inc").
-void set_it_inc(set* s);
-
 // d becomes a copy of s's members in order, with a table (s generated
 // first when needed).
 void membcopy(set* d, set* s, TVA* tva);

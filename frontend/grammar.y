@@ -980,6 +980,7 @@ prob_item:
   | NEWNAME         { $$ = prob_undeclared($1); }
   | PROBNAME        { $$ = entity_item($1); }
   | PROBINAME       { $$ = entity_item($1); }
+  | PROBINAME subs  { $$ = prob_item($1, $2); }
   | indexing prob_item %prec ITEMPREC
                     { $$ = item_ix($1, $2); }
   | indexing '(' prob_list ')'

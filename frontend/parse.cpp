@@ -798,6 +798,7 @@ expr* prob_item(xnode* x, expr* subs) {
   int opc = OPVARSUB165;
   if (x->kind == DK_CONI) opc = 208;
   if (x->kind == DK_OBJI) opc = OPOBJVALSUB;
+  if (x->kind == DK_PROBI) opc = OPPROBSUB;
   return subscript(opword(opc), x, subs);
 }
 

@@ -240,6 +240,17 @@ void member_item(const item_visitor& v, expr* item, TVA* tva) {
   v.member(d, ord);
 }
 
+// A member of an indexed problem: its tuple, which must lie in the
+// problem's indexing.
+void problem_member_item(const item_visitor& v, expr* item, TVA* tva) {
+  problem* p = static_cast<problem*>(item->L.x);
+  symbol** t = eval(item->R.e->R.e, tva).sp;
+  symbol* tuple[TUPMAX];
+  std::memcpy(tuple, t, sizeof(symbol*) * size_t(arity(p)));
+  if (set_in(p->indexing, tuple, tva) == NOT_MEMBER) badsub(tva, p, tuple);
+  if (v.problem_member) v.problem_member(p, tuple);
+}
+
 // The entity numbered i of synonym kind kk (as synkind and syn_entry give
 // them) in the collected problem ac.
 void synonym_member(const item_visitor& v, const AC* ac, int kk, int32_t i) {
@@ -281,6 +292,9 @@ void one_item(const item_visitor& v, expr* item, TVA* tva) {
     case OPCONSUB:
     case OPOBJVALSUB:
       member_item(v, item, tva);
+      return;
+    case OPPROBSUB:
+      problem_member_item(v, item, tva);
       return;
     case OPSYN:
     case OPSYNSUB:
@@ -546,6 +560,7 @@ const xnode* item_decl(const expr* item) {
     case OPVARSUB165:
     case OPCONSUB:
     case OPOBJVALSUB:
+    case OPPROBSUB:
     case OPERRSUB:
     case OP_ENTITY:
       return item->L.x;
@@ -571,6 +586,11 @@ bool entity_ok(const expr* item, const char** name) {
 }  // namespace
 
 // ---- Declaration ------------------------------------------------------------
+
+bool is_current_member(const problem* p, symbol* const* tuple) {
+  return p == cur_prob && cur_prob_sub &&
+         std::equal(tuple, tuple + arity(p), cur_prob_sub);
+}
 
 void prob_add(problem* p, xnode* d) {
   expr* ent = new_expr(opword(OPARG), new_expr(opword(OP_ENTITY), d));
@@ -744,9 +764,7 @@ void problem_cmd(problem* p, expr* sub, xrecomp* xr) {
     }
     symbol* tuple[TUPMAX];
     probsub(p, sub, xr, tuple);
-    if (p == cur_prob && cur_prob_sub &&
-        std::equal(tuple, tuple + arity(p), cur_prob_sub))
-      return;
+    if (is_current_member(p, tuple)) return;
     adj_cur_prob(p, tuple);
     return;
   }

@@ -208,12 +208,17 @@ void problem_reset();
 // indexing is an error of the command).  A synonym array stands for the
 // entities it lists in the collected problem (presolved first), unless
 // synonym(k), given, takes the array of kind k itself and answers true.
-// Groups with an indexing are walked for each of its members in tva.
+// A member of an indexed problem (expand's arguments only: a problem's
+// own items hold none) goes to problem_member with its tuple.  Groups
+// with an indexing are walked for each of its members in tva.
 struct item_visitor {
   std::function<void(convar*)> whole;
   std::function<void(convar*, int64_t)> member;
   std::function<bool(int)> synonym;
+  std::function<void(problem*, symbol* const*)> problem_member;
 };
+// Whether tuple names the current member of indexed problem p.
+bool is_current_member(const problem* p, symbol* const* tuple);
 void items_walk(expr* items, TVA* tva, const item_visitor& v);
 
 }  // namespace vexo

@@ -294,33 +294,6 @@ void rowelim(Presolve* P, int32_t row, int code) {
   remove_row(P, row, code);
 }
 
-int defer(Presolve* P, int32_t entry, int32_t slot) {
-  if (!P->defslot) {
-    P->ndefslot = 2 * std::max(P->ncons, 0) + 2;
-    int k = htcl(4 * size_t(P->ndefslot));
-    P->defslot = static_cast<int32_t*>(new_mblk(k, 1));
-    scratch_add(P, P->defslot, k);
-  }
-  if (slot < 0 || slot >= P->ndefslot) return 0;
-  int32_t e = P->defslot[slot];
-  if (e > 0) {
-    int32_t r = (e - 1) % (P->ncons > 0 ? P->ncons : 1);
-    if (!(P->rstat[r] & 0x17)) {
-      double l = P->rlb[r], u = P->rub[r];
-      if (std::isfinite(l) && std::isfinite(u) && l < u) {
-        if (slot & 1)
-          P->rub[r] = Infinity;
-        else
-          P->rlb[r] = negInfinity;
-      } else if (!(P->cpair && P->cpair[r])) {
-        remove_row(P, r, 4);
-      }
-    }
-  }
-  P->defslot[slot] = entry;
-  return 0;
-}
-
 void split_row_bounds(Presolve* P) {
   if (P->rlb2 != P->rlb || P->ncons <= 0) return;
   AC* ac = P->ac;

@@ -33,11 +33,6 @@ int fixall(Presolve* P, int32_t row, int32_t j, int at_upper, double v,
 // through badcon and keeps the row when its bounds exclude 0; 2 and 16:
 // removed by the driver; 4: forcing or deferred).
 void rowelim(Presolve* P, int32_t row, int code);
-// Puts entry in slot (slot numbers 0 .. 2 * ncons + 1, entries row + 1);
-// a row the slot held before loses the side of its range the slot stands
-// for (even: lower, odd: upper), or, when not a range and not paired, is
-// removed as deferred.  Returns 0.
-int defer(Presolve* P, int32_t entry, int32_t slot);
 // Whether row's extreme on side (0 smallest, 1 largest activity) uses a
 // bound some row deduced while row has more than one free variable.  The
 // first such finding gives the second row-bound pair its own arrays.

@@ -67,7 +67,7 @@ struct name_src {
 };
 static_assert(std::is_trivially_destructible_v<name_src> &&
               sizeof(name_src) == GEN_SRC_BYTES);
-constexpr size_t SLOT_HEAD = 3, SLOT_BACK_MAX = 0xffff;
+constexpr size_t SLOT_HEAD = 3;
 struct text_head {
   text_head* next;
   size_t bytes;  // the block's, this head included
@@ -78,13 +78,6 @@ char* text_at;
 size_t text_left;
 size_t text_block;  // the size of the next block, 0 for the first
 constexpr size_t TEXT_BLOCK = 1 << 16, TEXT_BLOCK_MAX = size_t{16} << 20;
-
-// The entities and k of dname_for, and their source record once a tag
-// is named after them (null before).
-xname dname_key[2];
-int dname_k;
-bool dname_keyed, dname_two;
-const char* dname_src;
 
 struct sm_rec {  // a member record with its one symbol
   setmem m;
@@ -102,8 +95,6 @@ static void free_chain(void** head) {
 }
 
 void gen_names_free() {
-  dname_keyed = false;  // its source may be freed
-  dname_src = nullptr;
   while (name_chunk* c = names_made) {
     names_made = c->next;
     del_mblk(c->k, c);
@@ -126,8 +117,6 @@ void gen_names_free() {
 }
 
 void gen_names_reset() {
-  dname_keyed = false;
-  dname_src = nullptr;
   names_made = nullptr;
   text_blocks = nullptr;
   text_spare = nullptr;
@@ -201,14 +190,13 @@ void text_block_new(size_t write) {
   text_left = b->bytes - sizeof(text_head);
 }
 
-// Room for `write` bytes of recipes (a multiple of 8), of which the
-// caller keeps the first `keep`: a new block when the newest has not that
-// room.
-inline char* text_room(size_t write, size_t keep) {
-  if (write > text_left) text_block_new(write);
+// Room for `bytes` of recipes (a multiple of 8): a new block when the
+// newest has not that room.
+inline char* text_room(size_t bytes) {
+  if (bytes > text_left) text_block_new(bytes);
   char* t = text_at;
-  text_at += keep;
-  text_left -= keep;
+  text_at += bytes;
+  text_left -= bytes;
   return t;
 }
 
@@ -305,64 +293,13 @@ char* gen_text_write(char* out, const char* tail) {
   return out;
 }
 
-void dname_for(const xname* first, const xname* second, int k) {
-  if (dname_keyed && k == dname_k && dname_key[0] == *first &&
-      dname_two == (second != nullptr) && (!second || dname_key[1] == *second))
-    return;
-  dname_key[0] = *first;
-  dname_key[1] = second ? *second : xname{};
-  dname_two = second != nullptr;
-  dname_k = k;
-  dname_keyed = true;
-  dname_src = nullptr;  // written with the first tag
-}
-
-// A slot of `size` bytes after the source of dname_for: a copy of the
-// source goes first when there is none in reach in the newest block.
-static inline char* tag_slot(size_t size) {
-  if (!dname_src || size > text_left ||
-      size_t(text_at - dname_src) / 8 > SLOT_BACK_MAX) {
-    char* s = text_room(sizeof(name_src) + size, sizeof(name_src));
-    new (s) name_src{{dname_key[0], dname_key[1]}, dname_k, dname_two};
-    dname_src = s;
-  }
-  char* t = text_at;
-  text_at += size;
-  text_left -= size;
-  size_t back = size_t(t - dname_src) / 8;
-  t[0] = GEN_MARK;
-  t[1] = char(back & 0xff);
-  t[2] = char(back >> 8);
-  return t;
-}
-
-static inline size_t slot_size(size_t len) {
-  return (SLOT_HEAD + len + 1 + 7) & ~size_t{7};
-}
-
-const char* dname_tag(const char* tag, size_t len) {
-  char* t = tag_slot(slot_size(len));
-  std::memcpy(t + SLOT_HEAD, tag, len);
-  t[SLOT_HEAD + len] = 0;
-  return t;
-}
-
 gen_names dname_tags(const xname* first, const xname* second, int k,
                      const gen_tags& t) {
   size_t bytes = sizeof(name_src) + t.bytes;
-  char* s = text_room(bytes, bytes);
+  char* s = text_room(bytes);
   new (s) name_src{{*first, second ? *second : xname{}}, k, second != nullptr};
-  // dname_for's source may lie in an older block now: dname_tag writes
-  // it again.
-  dname_src = nullptr;
   std::memcpy(s + sizeof(name_src), t.image, t.bytes);
   return {s, &t};
-}
-
-const char* dname(const xname* first, const xname* second, const char* tag,
-                  int k) {
-  dname_for(first, second, k);
-  return dname_tag(tag, std::strlen(tag));
 }
 
 xnode* gen_name(const char* text) {

@@ -115,7 +115,7 @@ struct lin_add {
   };
 
   // The arrays that rows taken are set in: their bounds and names
-  // (generated, dname).  Held by value, so that they stay in registers
+  // (generated, dname_tags).  Held by value, so that they stay in registers
   // while many rows are set.
   struct row_arrays {
     double *lb, *ub, *lb2, *ub2;  // lb2, ub2 null when lb, ub serve
@@ -272,14 +272,8 @@ void v_upgrade_chk(Presolve* P, int32_t n);
 // hundreds of thousands of names take no declaration records.  The tail
 // is a recipe (gen_tail), made into text when read (gen_text_length,
 // gen_text_write), and lives until the next presolve (gen_names_free);
-// the entities are kept by value.
-const char* dname(const xname* first, const xname* second, const char* tag,
-                  int k);
-// The same in two steps, for the several names of one source: dname_for
-// sets the entities and k, dname_tag makes the name of a tag of len bytes.
-void dname_for(const xname* first, const xname* second, int k);
-const char* dname_tag(const char* tag, size_t len);
-// Tags of up to TAG_CHUNK - 1 bytes are named in sets (dname_tags).
+// the entities are kept by value.  The tags of one source are named
+// together (dname_tags, below), each of up to TAG_CHUNK - 1 bytes.
 constexpr size_t TAG_CHUNK = 16;
 // The first byte of a generated name's recipe, which no name's text
 // starts with.
@@ -324,7 +318,7 @@ struct gen_names {
   const char* at(int i) const { return src + t->off[i]; }
 };
 // The names of t's tags after the entities first, second (null for
-// none) and k, made at once.  The entities of dname_for stay.
+// none) and k, made at once.
 gen_names dname_tags(const xname* first, const xname* second, int k,
                      const gen_tags& t);
 // Room for `bytes` of recipes made next (dname_tags), in one block: a

@@ -177,8 +177,6 @@ struct Presolve {
                  // (presolve/rounding.h)
   int32_t nrkept;     // ranges relaxed in the second row-bound pair only
   Inset** vdom;       // per variable: allowed intervals, or null
-  int32_t* defslot;   // defer's slots
-  int32_t ndefslot;
   int32_t nsubst_fixed;  // nonzero: fixed variables remain in nonlinear
                          // parts
   int32_t nbumped;    // unused variables moved to a violated bound

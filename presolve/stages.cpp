@@ -168,42 +168,4 @@ void vq_setup(Presolve* P) {
     if (P->nlcols && P->nlcols[j]) P->vq[P->nvq++] = j;
 }
 
-// ---- Classifier ------------------------------------------------------------
-
-static bool has_vars(expr* e) {
-  bool any = false;
-  auto note = [&](int32_t, expr*) { any = true; };
-  each_var(e, 0, note);
-  return any;
-}
-
-int extype(expr* e) {
-  if (!e) return 0;
-  switch (opcode(e)) {
-    case OPNUM:
-      return 0;
-    case OPVARVAL146:
-      return 1;
-    case OPLINPART:
-      return e->L.vr ? 1 : 0;
-    case OPUMINUS:
-      return extype(e->L.e);
-    case OPPLUS:
-    case OPMINUS:
-      return std::max(extype(e->L.e), extype(e->R.e));
-    case OPSUMLIST: {
-      int t = 0;
-      for (expr* a = e->L.e; a && t < 2; a = a->next) t = std::max(t, extype(a));
-      return t;
-    }
-    case OPMULT: {
-      if (opcode(e->L.e) == OPNUM) return extype(e->R.e);
-      if (opcode(e->R.e) == OPNUM) return extype(e->L.e);
-      return has_vars(e) ? 2 : 0;
-    }
-    default:
-      return has_vars(e) ? 2 : 0;
-  }
-}
-
 }  // namespace vexo

@@ -1,8 +1,7 @@
 // What presolve derives after its reductions for the writer: the counts of
-// what is sent under each choice of option var_bounds (nzcount), the
-// variable queue of the nonlinear steps (vq_setup), the expression
-// classifier extype.  The random variables' stages are in
-// presolve/randstage.h.
+// what is sent under each choice of option var_bounds (nzcount) and the
+// variable queue of the nonlinear steps (vq_setup).  The random variables'
+// stages are in presolve/randstage.h.
 #ifndef VEXO_PRESOLVE_STAGES_H
 #define VEXO_PRESOLVE_STAGES_H
 
@@ -13,7 +12,6 @@ namespace vexo {
 struct AC;
 struct Presolve;
 struct SendShape;
-struct expr;
 
 // One shape of the rows sent: makes its order the AC's sending order
 // (con_order_sent, con_pos for every row), counts the linear terms of the
@@ -34,9 +32,6 @@ bool nl_to_come();
 // holds linrows, the rows waiting for nl2l (none yet), then vq, the
 // variables whose nonlinear-row list is not empty, increasing (nvq).
 void vq_setup(Presolve* P);
-// 0: no variables in e; 1: linear (sums and differences of linear parts,
-// products with a numeric constant factor); 2: otherwise.
-int extype(expr* e);
 
 }  // namespace vexo
 

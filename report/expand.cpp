@@ -1041,18 +1041,24 @@ void expand_cmd(int variant, expr* items, redirect* r, xrecomp* xr) {
     compile_items(items);
     tva_hold h{compile_end(xr)};
     item_visitor v;
+    // The current problem (or member) named stands for all of it.
+    auto other_problem = [] {
+      error(0, "expand problem (other than expand Current)");
+      bailout();
+    };
     v.whole = [&](convar* d) {
       if (d->kind == DK_PROBI) {
         error(0, "expand subscripted_problem without a subscript");
         bailout();
       }
       if (d->kind != DK_PROB) return expand_entity(ac, d, &cols, numeric);
-      // The current problem named stands for all of it.
       if (d != static_cast<xnode*>(cur_prob) &&
-          d != static_cast<xnode*>(Current_prob)) {
-        error(0, "expand problem (other than expand Current)");
-        bailout();
-      }
+          d != static_cast<xnode*>(Current_prob))
+        other_problem();
+      expand_problem(ac, numeric);
+    };
+    v.problem_member = [&](problem* p, symbol* const* tuple) {
+      if (!is_current_member(p, tuple)) other_problem();
       expand_problem(ac, numeric);
     };
     v.member = [&](convar* d, int64_t ord) {

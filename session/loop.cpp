@@ -372,6 +372,8 @@ void cmd_cleanup() {
 void cmd_loopreset() {
   cmd_forget();
   abort_reset();
+  // A compilation the abort cut short may have left context levels open.
+  lev_adjust(0);
 }
 
 int read_eval;

@@ -155,8 +155,9 @@ void cmd_reset2();
 // The reset of the command state after an error: the running loops and
 // the command memory (cmd_mem_reset).
 void cmd_reset();
-// The reset at the recovery point: as cmd_cleanup.  (Nested command files
-// come with their owner.)
+// The reset at the recovery point: as cmd_cleanup, then the compiler's
+// context levels back to the outermost.  (Nested command files come with
+// their owner.)
 void cmd_loopreset();
 // Writes where the running command failed: "Error executing \"%s\"
 // command:\n" or the numbered form with file, line and offset; with no

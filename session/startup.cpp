@@ -426,13 +426,11 @@ const kept_state kept_by_reset[] = {
      "the last start-up or reset",
      0},
     {"(anonymous namespace)::MBfree,(anonymous namespace)::xmem_sizes,"
-     "Malloced,nalloc,(anonymous namespace)::chunks,"
-     "(anonymous namespace)::nchunks,(anonymous namespace)::chunks_cap,"
-     "(anonymous namespace)::bulk",
+     "Malloced,nalloc,(anonymous namespace)::bulk",
      "the allocator's own bookkeeping: `reset` gives its memory back, not "
-     "its free blocks, record sizes and counts, nor the table of its "
-     "chunks; the bulk arena starts again empty, and fills with blocks "
-     "sized by what the session before left",
+     "its free blocks, record sizes and counts; the bulk arena starts "
+     "again empty, and fills with blocks sized by what the session before "
+     "left",
      0},
 #ifdef VEXO_ASAN
     {"(anonymous namespace)::ring,(anonymous namespace)::ring_first,"

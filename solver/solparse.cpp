@@ -667,16 +667,6 @@ int sol_read_suffix(sol_reader* r, const sol_counts& c, sol_suffix* s) {
   return in.d->err ? -1 : got ? 1 : 0;
 }
 
-int parse_soln(const char* name, const uint8_t* data, size_t size,
-               const sol_counts& c, sol_data* d) {
-  sol_reader r;
-  sol_begin(&r, name, -1, data, size, d);
-  if (sol_read_head(&r) || sol_read_values(&r, c)) return d->err;
-  sol_suffix s;
-  while (sol_read_suffix(&r, c, &s) > 0) d->sufs.push_back(std::move(s));
-  return d->err;
-}
-
 double tol_decode(int64_t w, int b) {
   if (!((w >> b) & 1)) return 0;
   int64_t e = w >> (b + 1);

@@ -60,7 +60,6 @@ struct sol_data {
   int32_t objno;
   bool has_result;
   int32_t result;
-  std::vector<sol_suffix> sufs;  // parse_soln only
   // A text line after the primal values that does not begin "objno ":
   // reading stopped there, the values before it stand.
   bool has_extra;
@@ -107,11 +106,6 @@ int sol_read_values(sol_reader* r, const sol_counts& c);
 // or an extra line or a short objective record stopped the read), -1 on a
 // failure (d->err set).
 int sol_read_suffix(sol_reader* r, const sol_counts& c, sol_suffix* s);
-
-// The whole of size bytes of a solution file named name (for messages)
-// against c, the suffix tables into d->sufs.  Returns d->err.
-int parse_soln(const char* name, const uint8_t* data, size_t size,
-               const sol_counts& c, sol_data* d);
 
 // The decoded value of a tolerance word w whose flag is bit b: 0 when the
 // bit is clear, else 1.1 to the power -e with e = w >> (b + 1), or to the

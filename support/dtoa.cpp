@@ -375,22 +375,21 @@ static char* shortest_exact_text(uint64_t f, int e, char* s, int* decpt) {
   return s;
 }
 
-static char* shortest(uint64_t f, int e, int k, bool allow, bool fast, char* s,
+static char* shortest(uint64_t f, int e, int k, bool allow, char* s,
                       int* decpt) {
-  char* r = fast ? shortest_exact_text(f, e, s, decpt) : nullptr;
-  if (!r && fast) r = shortest_fast(f, e, k, allow, s, decpt);
+  char* r = shortest_exact_text(f, e, s, decpt);
+  if (!r) r = shortest_fast(f, e, k, allow, s, decpt);
   return r ? r : shortest_exact(f, e, k, allow, s, decpt);
 }
 
 // N digits from the 10^k place (N may be 0 or below: nothing or "1").
-static char* fixed(uint64_t f, int e, int k, int64_t N, bool fast, char* s,
-                   int* decpt) {
+static char* fixed(uint64_t f, int e, int k, int64_t N, char* s, int* decpt) {
   if (N < 0) {
     *decpt = 0;  // nothing: the caller sets decpt
     return s;
   }
   uint64_t R;
-  if (fast && N <= 19 && fixed_fast(f, e, k, int(N), &R)) {
+  if (N <= 19 && fixed_fast(f, e, k, int(N), &R)) {
     if (R == 0) {
       *decpt = k + 1;
       return s;
@@ -436,7 +435,7 @@ static char* special(const char* text, int dp, int* decpt, char** rve,
 }
 
 static char* digits(double dd, int mode, int ndigits, int* decpt, int* sign,
-                    char** rve, char* buf, size_t blen, bool fast) {
+                    char** rve, char* buf, size_t blen) {
   uint64_t u;
   std::memcpy(&u, &dd, sizeof u);
   *sign = int(u >> 63);
@@ -501,7 +500,7 @@ static char* digits(double dd, int mode, int ndigits, int* decpt, int* sign,
   int dp = 0;
   bool allow = mode != 1 && !(f & 1);
   if (mode <= 1) {
-    s = shortest(f, e, k, allow, fast, s0, &dp);
+    s = shortest(f, e, k, allow, s0, &dp);
   } else {
     int64_t N = mode == 3 || mode == 5 ? int64_t(ndigits) + k + 1
                 : ndigits > 1          ? ndigits
@@ -511,7 +510,7 @@ static char* digits(double dd, int mode, int ndigits, int* decpt, int* sign,
       // A shorter string that reads back as d wins.
       char t[24];
       int tdp;
-      char* te = shortest(f, e, k, allow, fast, t, &tdp);
+      char* te = shortest(f, e, k, allow, t, &tdp);
       int64_t len = te - t;
       if (mode == 4 ? len <= N : N >= 1 && tdp - len >= -int64_t(ndigits)) {
         std::memcpy(s0, t, size_t(len));
@@ -521,7 +520,7 @@ static char* digits(double dd, int mode, int ndigits, int* decpt, int* sign,
       }
     }
     if (!done) {
-      s = fixed(f, e, k, N, fast, s0, &dp);
+      s = fixed(f, e, k, N, s0, &dp);
       if (s == s0) dp = -ndigits;  // rounded to zero at that place
     }
   }
@@ -533,12 +532,7 @@ static char* digits(double dd, int mode, int ndigits, int* decpt, int* sign,
 
 extern "C" char* dtoa_r(double d, int mode, int ndigits, int* decpt, int* sign,
                         char** rve, char* buf, size_t blen) {
-  return digits(d, mode, ndigits, decpt, sign, rve, buf, blen, true);
-}
-
-char* dtoa_exact_r(double d, int mode, int ndigits, int* decpt, int* sign,
-                   char** rve, char* buf, size_t blen) {
-  return digits(d, mode, ndigits, decpt, sign, rve, buf, blen, false);
+  return digits(d, mode, ndigits, decpt, sign, rve, buf, blen);
 }
 
 extern "C" void freedtoa(char* s) {

@@ -60,11 +60,6 @@ extern int dtoa_divmax;
 
 }  // extern "C"
 
-// dtoa_r without its fast paths: the same digits by big-integer arithmetic
-// alone.  For testing the two against each other.
-char* dtoa_exact_r(double d, int mode, int ndigits, int* decpt, int* sign,
-                   char** rve, char* buf, size_t blen);
-
 // The last digit string that dtoa_r allocated rather than wrote into a
 // caller's buffer, or null.
 extern char* dtoa_result;

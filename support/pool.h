@@ -58,13 +58,6 @@ extern double Malloced[2];
 // mark then moved to the running total.
 double malloced_since_mark();
 
-// Whether p points into one of the chunks of the mem arena obtained since
-// the last mem_reset (the records of mem and xmem and the small blocks of
-// new_mblk live there).  Exact whatever the heap's layout: an address
-// between two chunks, in memory from Malloc or plain malloc, on the stack
-// or in code is not in the arena.
-bool in_mem_arena(const void* p);
-
 // Serial numbers of the block allocator: nalloc is the last serial given
 // (grows by 2), nalloc_ovfl the generation (grows by 64 when nalloc wraps).
 // quitting: bit 1 once a corrupted block argument was reported, bit 2 once

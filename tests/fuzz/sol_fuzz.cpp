@@ -34,7 +34,13 @@ std::string commands(int level) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const vexo::sol_counts counts{3, 2, 1, {3, 2, 1, 1}};
   vexo::sol_data d;
-  vexo::parse_soln("input.sol", data, size, counts, &d);
+  vexo::sol_reader r;
+  vexo::sol_begin(&r, "input.sol", -1, data, size, &d);
+  if (!vexo::sol_read_head(&r) && !vexo::sol_read_values(&r, counts)) {
+    vexo::sol_suffix s;
+    while (vexo::sol_read_suffix(&r, counts, &s) > 0) {
+    }
+  }
   for (int level : {0, 10})
     vexo::fuzz::run_with_file("input.sol", data, size,
                               commands(level).c_str());

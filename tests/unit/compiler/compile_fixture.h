@@ -28,7 +28,16 @@
 #include "support/pool.h"
 #include "support/symbol.h"
 
+// The linker's marks around the program's code.
+extern "C" const char __executable_start[], etext[];
+
 namespace vexo::test {
+
+// Whether p points into the program's code (a routine, not a record).
+inline bool in_code(const void* p) {
+  const char* c = static_cast<const char*>(p);
+  return c >= __executable_start && c < etext;
+}
 
 // Evaluations of each parameter's references, and the weight its value
 // carries (1 unless set).
@@ -87,7 +96,7 @@ inline std::vector<uint64_t> described(expr* root, bool addrs, bool ops) {
     void at(expr* e) override {
       if (addrs) ptr(e);
       word(e->opword);
-      if (ops && e->op && !in_mem_arena(reinterpret_cast<void*>(e->op)))
+      if (ops && e->op && in_code(reinterpret_cast<void*>(e->op)))
         ptr(reinterpret_cast<void*>(e->op));
     }
     void at_set(set* s) override {

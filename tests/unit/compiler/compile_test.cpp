@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/compile_fixture.h"
+#include "session/loop.h"
 
 namespace vexo {
 namespace {
@@ -101,6 +102,20 @@ TEST_F(Bracket, ContextLeftOpenIsABug) {
   EXPECT_NE(r.err.find("Bug: 1 contexts remain open after compile!"),
             std::string::npos);
   lev_adjust(0);
+}
+
+// An abort can leave levels open (a compilation cut short): the reset at
+// the recovery point closes them, and the next compilation ends cleanly.
+TEST_F(Bracket, RecoveryClosesTheLevelsAnAbortLeftOpen) {
+  model("set I; param q = sum {i in I} 1;\n");
+  compile_start();
+  ss_setup(static_cast<set_spec*>(def("q")->L.s), nullptr);
+  ASSERT_EQ(curcon, 1);
+  cmd_loopreset();
+  EXPECT_EQ(curcon, 0);
+  EXPECT_EQ(ccon, context_levels);
+  compile_start();
+  del_tva(compile_end(nullptr));
 }
 
 }  // namespace

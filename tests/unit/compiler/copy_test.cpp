@@ -343,7 +343,7 @@ TEST_F(Copy, UnexpectedFormsEndTheCommand) {
             std::string::npos)
       << r.err;
   // A set class no definition holds (table dummies).
-  set* db = new_setdb();
+  set* db = new_enum();
   db->sclass = SC_DB;
   db->nmem = -1;
   db->refcnt = 1;

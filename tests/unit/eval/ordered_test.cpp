@@ -71,7 +71,7 @@ TEST_F(Ordered, IndexingsUsedAsSets) {
 }
 
 TEST_F(Ordered, TableDummySetsReadDbase) {
-  set* s = new_setdb();
+  set* s = new_enum();
   s->kind = SET_KIND;
   s->sclass = SC_DB;
   s->arity = 1;

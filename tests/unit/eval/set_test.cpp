@@ -212,7 +212,7 @@ int class_in(set*, symbol**, TVA*) {
   return MEMBER_NO_ORD;
 }
 set* listed_set(const std::vector<symbol*>& v) {
-  set* s = new_setdb();
+  set* s = new_enum();
   s->kind = SET_KIND;
   s->sclass = SC_DB;
   s->refcnt = 1;

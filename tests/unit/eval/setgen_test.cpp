@@ -1,6 +1,6 @@
 // The set classes whose members follow from their own fields: ranges,
 // intervals and the built-in sets, literal, conditional, system and
-// invalid sets, and the use counts that give sets their tables.
+// invalid sets.
 #include "eval/setgen.h"
 
 #include <gtest/gtest.h>
@@ -143,23 +143,6 @@ TEST_F(SetClass, InvalidSetEndsTheCommand) {
   EXPECT_TRUE(r.aborted);
   EXPECT_EQ(r.err, "\tno data for param p\n");
   sdelete(s);
-}
-
-// Use counts: a set in use gets its table on the first membership test;
-// intervals never do.
-TEST_F(SetClass, UseCountsGiveTables) {
-  model("set A := {1, 2}; set B := 1 .. 3; set U := A union B;\n");
-  set* u = compiled_set("U");
-  set_it_inc(u);
-  EXPECT_EQ(u->nuse, 1u);
-  set* b = static_cast<set*>(static_cast<set2p*>(u)->f2);
-  EXPECT_EQ(b->nuse, 1u);
-  symbol* three = Number(3);
-  EXPECT_EQ(set_in(u, &three, context()), 2);
-  EXPECT_NE(u->htab, nullptr);
-  set* reals = static_cast<set*>(Symbol("Reals", 0)->binding);
-  set_it_inc(reals);
-  EXPECT_EQ(reals->nuse, 0u);
 }
 
 }  // namespace

@@ -140,9 +140,10 @@ TEST_F(Names, EveryCombinationReadsBackAsMade) {
   char own_l[] = ".L";
   xnode *x = decl("x"), *y = decl("y");
   xname yn{y, nullptr, nullptr};
-  dname_for(&yn, nullptr, 1);
-  const char* def = dname_tag("def", 3);
-  const char* lam = dname_tag("lambda", 6);
+  static constexpr gen_tags tags = make_gen_tags(3u, "def", "lambda");
+  const gen_names y_names = dname_tags(&yn, nullptr, 1, tags);
+  const char* def = y_names.at(0);
+  const char* lam = y_names.at(1);
   setmem* three = sm_gen(3);
   struct {
     xnode* decl;

@@ -143,6 +143,15 @@ std::string text_of(const char* tail, setmem* subs = nullptr) {
   return xwho(&n);
 }
 
+// The name of one tag after the entities first, second and k, made as
+// the linearisations make theirs (a set of tags, here of one).
+template <size_t N>
+const char* tag_name(const xname* first, const xname* second,
+                     const char (&tag)[N], int k) {
+  const gen_tags t = make_gen_tags(1u, tag);
+  return dname_tags(first, second, k, t).at(0);
+}
+
 // Generated names' recipes fill blocks that grow as a large linearisation
 // names its rows and columns: every name reads whole while later names
 // go into new blocks, and the blocks start small again after the
@@ -159,8 +168,8 @@ TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
     // About 4 MB of names: several blocks.
     std::vector<const char*> made;
     for (int i = 0; i < 200000; ++i)
-      made.push_back(
-          dname(&e[i % 2], nullptr, i % 3 ? "lambda" : "def", i / 2 + 1));
+      made.push_back(i % 3 ? tag_name(&e[i % 2], nullptr, "lambda", i / 2 + 1)
+                           : tag_name(&e[i % 2], nullptr, "def", i / 2 + 1));
     for (int i = 0; i < 200000; ++i)
       ASSERT_EQ(text_of(made[size_t(i)]), expect(i));
     // Sets of tags, each source with its slots in one stretch.
@@ -179,10 +188,10 @@ TEST_F(PresolveTest, GeneratedNamesStayWholeAcrossTextBlocks) {
   }
 }
 
-// Names whose entities are of many lengths, with short, literal and long
-// tags (more than a source's reach: a tag of 700 kB), sets of tags and
-// with and without the "_k": each whole, and unchanged by the names made
-// after it; a name's length is what it writes.
+// Names whose entities are of many lengths, with tags of one and of
+// several to a source and with and without the "_k": each whole, and
+// unchanged by the names made after it; a name's length is what it
+// writes.
 TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
   struct made_name {
     const char* tail;
@@ -192,8 +201,6 @@ TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
   std::vector<std::string> tails;  // the entities' texts stay while used
   for (size_t len : {0, 1, 7, 13, 14, 15, 16, 17, 31, 32, 33, 300, 700})
     tails.push_back(std::string(len, 'a') + "z");
-  std::string huge(700000, 'h');
-  auto tag = [](const char* t) { return dname_tag(t, std::strlen(t)); };
   for (size_t i = 0; i < tails.size(); ++i) {
     xname a{nullptr, nullptr, tails[i].c_str()};
     xname b{nullptr, nullptr, tails[tails.size() - 1 - i].c_str()};
@@ -201,24 +208,20 @@ TEST_F(PresolveTest, GeneratedNamesOfEveryPrefixLength) {
       std::string end = k > 1 ? "_" + std::to_string(k) + ")" : ")";
       std::string one = "(" + tails[i] + "@";
       std::string two = one + tails[tails.size() - 1 - i] + "@";
-      dname_for(&a, nullptr, k);
-      made.push_back({tag("b"), one + "b" + end});
-      made.push_back({tag("lambda"), one + "lambda" + end});
-      made.push_back({tag("fifteen_chars__"), one + "fifteen_chars__" + end});
-      if (i == 3) made.push_back({dname_tag(huge.data(), huge.size()),
-                                  one + huge + end});
-      made.push_back({tag("b"), one + "b" + end});
-      dname_for(&a, &b, k);
-      made.push_back({tag("def"), two + "def" + end});
+      made.push_back({tag_name(&a, nullptr, "b", k), one + "b" + end});
+      made.push_back(
+          {tag_name(&a, nullptr, "lambda", k), one + "lambda" + end});
+      made.push_back({tag_name(&a, nullptr, "fifteen_chars__", k),
+                      one + "fifteen_chars__" + end});
+      made.push_back({tag_name(&a, nullptr, "b", k), one + "b" + end});
+      made.push_back({tag_name(&a, &b, "def", k), two + "def" + end});
       // A set of tags, then one more name of the same source.
       static constexpr gen_tags set =
           make_gen_tags(3u, "fifteen_chars__", "bound");
       const gen_names nm = dname_tags(&a, &b, k, set);
       made.push_back({nm.at(0), two + "fifteen_chars__" + end});
       made.push_back({nm.at(1), two + "bound" + end});
-      made.push_back({tag("sos2"), two + "sos2" + end});
-      std::string tag(40, 't');
-      made.push_back({dname(&a, &b, tag.c_str(), k), two + tag + end});
+      made.push_back({tag_name(&a, &b, "sos2", k), two + "sos2" + end});
     }
   }
   for (const made_name& m : made) {
@@ -240,14 +243,16 @@ TEST_F(PresolveTest, GeneratedNamesKeepTheirEntities) {
   p.cons = {{"c", 0, Infinity, {{1, 1}}, 0, 0, nullptr}};
   AC* ac = collected(p);
   for (int round = 0; round < 2; ++round) {
-    dname_for(&ac->con_names[0], &ac->var_names[1], 2);
-    const char* lam = dname_tag("lambda", 6);
-    const char* def = dname_tag("def", 3);
+    static constexpr gen_tags tags = make_gen_tags(3u, "lambda", "def");
+    const gen_names nm =
+        dname_tags(&ac->con_names[0], &ac->var_names[1], 2, tags);
+    const char* lam = nm.at(0);
+    const char* def = nm.at(1);
     EXPECT_EQ(text_of(lam, sm_gen(4)), "(c@w@lambda_2)[4]");
     xname old = ac->var_names[1];
     int32_t kold = ac->var_names_class, k = kold;
-    nam_upgrade(int32_t((size_t{8} << kold) / sizeof(xname)) + 1, ac->n_var,
-                &k, &ac->var_names);
+    nam_upgrade(int32_t((size_t{8} << kold) / sizeof(xname)) + 1, ac->n_var, &k,
+                &ac->var_names);
     ASSERT_GT(k, kold);
     ac->var_names_class = k;
     ac->var_names[1] = ac->var_names[0];
@@ -259,18 +264,17 @@ TEST_F(PresolveTest, GeneratedNamesKeepTheirEntities) {
     ac->var_names[1] = old;
     // Through generated names, twice over.
     xname g{nullptr, sm_gen(3), lam}, d{nullptr, nullptr, def};
-    const char* two = dname(&g, &d, "b", 1);
-    EXPECT_EQ(text_of(two),
-              "((c@w@lambda_2)[3]@(c@w@def_2)@b)");
+    const char* two = tag_name(&g, &d, "b", 1);
+    EXPECT_EQ(text_of(two), "((c@w@lambda_2)[3]@(c@w@def_2)@b)");
     xname t{nullptr, nullptr, two};
-    EXPECT_EQ(text_of(dname(&t, nullptr, "sos1", 3)),
+    EXPECT_EQ(text_of(tag_name(&t, nullptr, "sos1", 3)),
               "(((c@w@lambda_2)[3]@(c@w@def_2)@b)@sos1_3)");
     // Entities that differ only in the member, or in having one, name
-    // apart (the names made in a row share one source while they match).
+    // apart.
     xname g4{nullptr, sm_gen(4), lam}, g0{nullptr, nullptr, lam};
-    const char* n3 = dname(&g, nullptr, "b", 1);
-    const char* n4 = dname(&g4, nullptr, "b", 1);
-    const char* n0 = dname(&g0, nullptr, "b", 1);
+    const char* n3 = tag_name(&g, nullptr, "b", 1);
+    const char* n4 = tag_name(&g4, nullptr, "b", 1);
+    const char* n0 = tag_name(&g0, nullptr, "b", 1);
     EXPECT_EQ(text_of(n3), "((c@w@lambda_2)[3]@b)");
     EXPECT_EQ(text_of(n4), "((c@w@lambda_2)[4]@b)");
     EXPECT_EQ(text_of(n0), "((c@w@lambda_2)@b)");

@@ -606,19 +606,6 @@ TEST_F(Hand, FixingWithinTheToleranceTakesTheMidpoint) {
   EXPECT_EQ(P.nfree[0], 0);
 }
 
-TEST_F(Hand, DeferRelaxesOneSideOfARange) {
-  parse_text("var x; var y; s.t. c: 0 <= x + y <= 4;\n");
-  plain_problem p;
-  p.vars = {{"x", 0, 1, 0}, {"y", 0, 1, 0}};
-  p.cons = {{"c", 0, 4, {{0, 1}, {1, 1}}, 0, 0, nullptr}};
-  setup(p);
-  defer(&P, 1, 1);
-  defer(&P, 2, 1);
-  EXPECT_EQ(P.rlb[0], 0);
-  EXPECT_EQ(P.rub[0], inf);
-  EXPECT_EQ(P.rstat[0], 0u);
-}
-
 TEST_F(Hand, ConstantListFolding) {
   int n = 0;
   double m = 0;

@@ -1,5 +1,5 @@
 // The walks and counts presolve makes after its reductions, on hand-built
-// trees and problems: extype, the gated walks of the stages
+// trees and problems: the gated walks of the stages
 // (rand_use1, randprop, nrand) and their comparators, nzcount under both
 // bound choices and its count (and placing) of the writer's Jacobian,
 // vq_setup.
@@ -34,23 +34,7 @@ class Walks : public PresolveTest {
   static expr* op(int code, expr* a, expr* b, uint32_t flags = EF_VARS) {
     return new_expr(opword(code, flags | EF_NUMERIC), a, b);
   }
-  static expr* num(double v) { return new_num(v); }
 };
-
-TEST_F(Walks, ExtypeTellsConstantLinearAndNonlinear) {
-  struct row {
-    expr* e;
-    int type;
-  } rows[] = {
-      {num(3), 0},
-      {op(OPPLUS, num(1), num(2), 0), 0},
-      {op(OPMULT, num(3), var(0)), 1},
-      {op(OPMINUS, var(0), op(OPUMINUS, var(1), nullptr)), 1},
-      {op(OPMULT, var(0), var(1)), 2},
-      {op(OPPLUS, var(0), op(OPPOW, var(1), num(2))), 2},
-  };
-  for (const row& r : rows) EXPECT_EQ(extype(r.e), r.type);
-}
 
 TEST_F(Walks, GatedWalksSkipSubtreesWithoutTheirFlags) {
   uint16_t vstat[3] = {0, VS_RANDOM, 0};

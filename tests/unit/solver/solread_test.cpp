@@ -33,10 +33,20 @@ namespace {
 // Three variables, two constraints, one objective.
 const sol_counts small{3, 2, 1, {3, 2, 1, 1}};
 
-sol_data parse(const std::string& text, const sol_counts& c = small) {
-  sol_data d;
-  parse_soln("f.sol", reinterpret_cast<const uint8_t*>(text.data()),
-             text.size(), c, &d);
+// A whole file read as the solution command reads one: the head, the
+// values, then the suffix tables.
+struct parsed : sol_data {
+  std::vector<sol_suffix> sufs;
+};
+parsed parse(const std::string& text, const sol_counts& c = small) {
+  parsed d;
+  sol_reader r;
+  sol_begin(&r, "f.sol", -1, reinterpret_cast<const uint8_t*>(text.data()),
+            text.size(), &d);
+  if (!sol_read_head(&r) && !sol_read_values(&r, c)) {
+    sol_suffix s;
+    while (sol_read_suffix(&r, c, &s) > 0) d.sufs.push_back(std::move(s));
+  }
   return d;
 }
 
@@ -46,7 +56,7 @@ const char* const plain_text =
     "1\n2\n3.\n";  // primals
 
 TEST(SolParse, TextWithoutOptions) {
-  sol_data d = parse(plain_text);
+  auto d = parse(plain_text);
   ASSERT_EQ(d.err, 0) << d.errmsg;
   // The leading backspaces are counted and taken off.
   EXPECT_EQ(d.message, "solver: optimal\nsecond line");
@@ -66,7 +76,7 @@ TEST(SolParse, OptionsObjnoAndSuffixes) {
       "objno 0 200\n"
       "suffix 4 1 5 0 0\n1abc\n0 2\n"  // bad name, read on
       "suffix 0 2 8 0 0\nsstatus\n0 1\n2 3\n";
-  sol_data d = parse(text);
+  auto d = parse(text);
   ASSERT_EQ(d.err, 0) << d.errmsg;
   EXPECT_EQ(d.message, "msg");
   EXPECT_TRUE(d.has_opts);
@@ -113,7 +123,7 @@ TEST(SolParse, Complaints) {
        "early end of file reading f.sol"},
   };
   for (const row& r : rows) {
-    sol_data d = parse(r.text);
+    auto d = parse(r.text);
     EXPECT_EQ(d.err, SOL_BAD) << r.text;
     EXPECT_EQ(d.errmsg, r.msg) << r.text;
   }
@@ -124,7 +134,7 @@ TEST(SolParse, Complaints) {
 // sign, a carriage return before the line feed goes, and a line that is
 // more than digits goes the general way.
 TEST(SolParse, WholeNumberLines) {
-  sol_data d = parse("m\n\n-0\n123456789012345\r\n1234567890123456\n-42 \n7");
+  auto d = parse("m\n\n-0\n123456789012345\r\n1234567890123456\n-42 \n7");
   ASSERT_EQ(d.err, 0) << d.errmsg;
   EXPECT_EQ(d.duals, (std::vector<double>{0, 123456789012345}));
   EXPECT_TRUE(std::signbit(d.duals[0]));
@@ -138,7 +148,7 @@ TEST(SolParse, WholeNumberLines) {
 // reading stops there and the line is kept for the report.  The int range
 // itself is a sound result code.
 TEST(SolParse, ExtraLineAndIntRange) {
-  sol_data d = parse("m\n\n1\n2\n3\n4\n5\nbogus\nobjno 0 0\n");
+  auto d = parse("m\n\n1\n2\n3\n4\n5\nbogus\nobjno 0 0\n");
   ASSERT_EQ(d.err, 0) << d.errmsg;
   EXPECT_EQ(d.primals, (std::vector<double>{3, 4, 5}));
   EXPECT_TRUE(d.has_extra);
@@ -178,7 +188,7 @@ TEST(SolParse, BinaryForm) {
   std::string suf = "\nSuffix\n" + records::raw<int32_t>({0, 1, 8, 0}) +
                     std::string("sstatus\0", 8) + records::raw<int32_t>({2, 3});
   r.rec(suf);
-  sol_data d = parse(r.s);
+  auto d = parse(r.s);
   ASSERT_EQ(d.err, 0) << d.errmsg;
   EXPECT_TRUE(d.binary);
   EXPECT_EQ(d.message, "solved");
@@ -192,7 +202,7 @@ TEST(SolParse, BinaryForm) {
 
   // Cut anywhere inside, the file ends early or is malformed.
   for (size_t n = 10; n + 1 < r.s.size(); n += 7) {
-    sol_data c = parse(r.s.substr(0, n));
+    auto c = parse(r.s.substr(0, n));
     if (n < r.s.size() - suf.size() - 8) {
       EXPECT_EQ(c.err, SOL_BAD) << n;
     }

@@ -84,14 +84,6 @@ TEST(Dtoa, DigitsAndDecimalPoint) {
     EXPECT_EQ(decpt, c.decpt) << show(c);
     EXPECT_EQ(sign, 0) << show(c);
     EXPECT_EQ(rve, s + std::strlen(s)) << show(c);
-    // The exact path alone gives the same digits.
-    char buf2[64];
-    int decpt2, sign2;
-    EXPECT_STREQ(dtoa_exact_r(c.x, c.mode, c.ndigits, &decpt2, &sign2, nullptr,
-                              buf2, sizeof buf2),
-                 c.digits)
-        << show(c);
-    EXPECT_EQ(decpt2, c.decpt) << show(c);
   }
 }
 

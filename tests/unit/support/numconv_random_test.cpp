@@ -276,55 +276,104 @@ TEST(NumconvRandom, ShortestDigits) {
   }
 }
 
-TEST(NumconvRandom, FastPathsAgreeWithExactPath) {
+// The shortest digits that read back as x (> 0), the nearest of them.
+Digits shortest_ref(double x) {
+  Digits d;
+  for (int L = 1; L <= 17; L++)
+    if (nearest_readback(x, L, &d)) return d;
+  ADD_FAILURE() << "no 17 digits read back as " << x;
+  return d;
+}
+
+// The decimal exponent k of x (> 0), 10^k <= x < 10^(k+1): from the C
+// library's exact expansion, whose 800 places hold every double whole.
+int exponent10(double x) {
+  char t[1200];
+  std::snprintf(t, sizeof t, "%.800e", x);
+  return std::atoi(std::strchr(t, 'e') + 1);
+}
+
+// x (> 0) rounded to nd places after the decimal point (before it when nd
+// < 0), as mode 3 gives it: N = nd + k + 1 digits rounded by the C
+// library, or when none is left, nothing or one unit at that place.
+Digits places_ref(double x, int nd) {
+  char t[1200];
+  int N = nd + exponent10(x) + 1;
+  if (N >= 1) {
+    std::snprintf(t, sizeof t, "%.*e", N - 1, x);
+    return from_e(t);
+  }
+  // One unit when x is above half of it (its leading digit past 5).
+  bool up = false;
+  if (N == 0) {
+    std::snprintf(t, sizeof t, "%.800e", x);
+    std::string all = from_e(t).s;
+    up = all[0] > '5' || (all[0] == '5' && all.size() > 1);
+  }
+  return up ? Digits{"1", -nd + 1} : Digits{"", -nd};
+}
+
+// What dtoa_r gives for x (> 0) in modes 0 and 2 to 5, from the C
+// library alone: the shortest digits, digits rounded to a count or to a
+// place, and in modes 4 and 5 the shortest ones when they stop early
+// enough.
+Digits mode_ref(double x, int mode, int nd) {
+  if (mode == 0) return shortest_ref(x);
+  if (mode == 2 || mode == 4) {
+    int N = nd > 1 ? nd : 1;
+    if (mode == 4)
+      if (Digits s = shortest_ref(x); int(s.s.size()) <= N) return s;
+    char t[64];
+    std::snprintf(t, sizeof t, "%.*e", N - 1, x);
+    return from_e(t);
+  }
+  // Mode 5 takes the shortest digits when some place is kept and they
+  // end at or before the place asked for.
+  if (mode == 5 && nd + exponent10(x) + 1 >= 1)
+    if (Digits s = shortest_ref(x); s.decpt - int(s.s.size()) >= -nd)
+      return s;
+  return places_ref(x, nd);
+}
+
+TEST(NumconvRandom, EveryModeMatchesTheCLibrary) {
   Rng r;
-  char b1[1200], b2[1200];
+  const int modes[] = {0, 2, 3, 4, 5};
   for (int n = 0; n < 60000 / SCALE; n++) {
     double x = sample_double(r);
     if (x == 0) continue;
-    int mode = r.in(0, 5);
+    int mode = modes[r.in(0, 4)];
     int nd = r.in(-5, 25);
-    int dp1, dp2, sg1, sg2;
-    char* s1 = dtoa_r(x, mode, nd, &dp1, &sg1, nullptr, b1, sizeof b1);
-    char* s2 = dtoa_exact_r(x, mode, nd, &dp2, &sg2, nullptr, b2, sizeof b2);
-    ASSERT_TRUE(s1 && s2);
-    ASSERT_STREQ(s1, s2) << "%.17g of " << x << " mode " << mode << " nd "
-                         << nd;
-    ASSERT_EQ(dp1, dp2) << x << " mode " << mode << " nd " << nd;
+    Digits m = run_dtoa(x, mode, nd);
+    Digits ref = mode_ref(x, mode, nd);
+    ASSERT_EQ(m.s, ref.s) << "%.17g of " << x << " mode " << mode << " nd "
+                          << nd;
+    ASSERT_EQ(m.decpt, ref.decpt) << x << " mode " << mode << " nd " << nd;
   }
 }
 
 // Integers and short binary fractions, whose exact decimal text is often
 // the shortest one: every binary scale from far below the point to beyond
-// 2^53, odd and even significands of up to 53 bits, both signs, against
-// the exact path in the shortest modes.
-TEST(NumconvRandom, ExactTextsAgreeWithExactPath) {
+// 2^53, odd and even significands of up to 53 bits, both signs, in the
+// shortest modes.
+TEST(NumconvRandom, ExactTextsAreTheShortest) {
   Rng r;
-  char b1[64], b2[64];
+  auto check = [](double x, int mode) {
+    Digits m = run_dtoa(x, mode, 17);
+    Digits ref = shortest_ref(std::fabs(x));
+    EXPECT_EQ(m.s, ref.s) << "%.17g of " << x << " mode " << mode;
+    EXPECT_EQ(m.decpt, ref.decpt) << x << " mode " << mode;
+  };
   for (int n = 0; n < 40000 / SCALE; n++) {
     int bits = r.in(1, 53);
     uint64_t m = (r.next() >> (64 - bits)) | 1;
     double x = std::ldexp(double(m), r.in(-70, 12) - r.in(0, bits));
     if (r.in(0, 1)) x = -x;
-    for (int mode : {0, 4}) {
-      int dp1, dp2, sg1, sg2;
-      char* s1 = dtoa_r(x, mode, 17, &dp1, &sg1, nullptr, b1, sizeof b1);
-      char* s2 = dtoa_exact_r(x, mode, 17, &dp2, &sg2, nullptr, b2, sizeof b2);
-      ASSERT_TRUE(s1 && s2);
-      ASSERT_STREQ(s1, s2) << "%.17g of " << x << " mode " << mode;
-      ASSERT_EQ(dp1, dp2) << x << " mode " << mode;
-    }
+    for (int mode : {0, 4}) check(x, mode);
   }
   for (double x : {9007199254740991., 9007199254740992., 9007199254740994.,
                    1125899906842624.5, 0.25, 12.5, 1e16, 99999999999999984.,
-                   0x1p-17, 0x1p-18, 3 * 0x1p-20}) {
-    int dp1, dp2, sg1, sg2;
-    char* s1 = dtoa_r(x, 0, 0, &dp1, &sg1, nullptr, b1, sizeof b1);
-    char* s2 = dtoa_exact_r(x, 0, 0, &dp2, &sg2, nullptr, b2, sizeof b2);
-    ASSERT_TRUE(s1 && s2);
-    EXPECT_STREQ(s1, s2) << x;
-    EXPECT_EQ(dp1, dp2) << x;
-  }
+                   0x1p-17, 0x1p-18, 3 * 0x1p-20})
+    check(x, 0);
 }
 
 TEST(NumconvRandom, RoundedDigitsMatchPrintf) {
