@@ -38,6 +38,7 @@ failed and the model.
 import math
 import os
 import random
+import signal
 import subprocess
 import sys
 import tempfile
@@ -189,8 +190,22 @@ def run_batch(vexo, vexocbc, seeds, options):
         path = os.path.join(d, "lps.run")
         with open(path, "w") as f:
             f.write("".join(text))
-        r = subprocess.run([vexo, path], cwd=d, capture_output=True,
-                           text=True, timeout=600)
+        # In a process group of its own, killed whole (the solver and its
+        # search with the session) when the run ends or overruns.
+        p = subprocess.Popen([vexo, path], cwd=d, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True,
+                             start_new_session=True)
+        try:
+            stdout, stderr = p.communicate(timeout=600)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.communicate()
+            raise
+        try:
+            os.killpg(p.pid, signal.SIGKILL)
+        except OSError:
+            pass
+        r = subprocess.CompletedProcess(p.args, p.returncode, stdout, stderr)
     out = {}
     cur = None
     for line in r.stdout.splitlines():

@@ -24,6 +24,7 @@ and its model.
 import math
 import os
 import random
+import signal
 import subprocess
 import sys
 import tempfile
@@ -226,8 +227,22 @@ def run_chunk(vexo, seeds, tmp):
         path = os.path.join(tmp, f"p{todo[0]}.run")
         with open(path, "w") as f:
             f.write("".join(model(probs[s], s) for s in todo))
-        r = subprocess.run([vexo, path], capture_output=True, text=True,
-                           timeout=600)
+        # In a process group of its own, killed whole (a solver with the
+        # session) when the run ends or overruns.
+        p = subprocess.Popen([vexo, path], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True,
+                             start_new_session=True)
+        try:
+            stdout, stderr = p.communicate(timeout=600)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.communicate()
+            raise
+        try:
+            os.killpg(p.pid, signal.SIGKILL)
+        except OSError:
+            pass
+        r = subprocess.CompletedProcess(p.args, p.returncode, stdout, stderr)
         got = results(r.stdout)
         res.update(got)
         k = 0
