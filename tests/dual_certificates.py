@@ -38,11 +38,11 @@ failed and the model.
 import math
 import os
 import random
-import signal
-import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
+
+from group_run import run_group
 
 INF = math.inf
 TOL = 1e-7
@@ -190,22 +190,7 @@ def run_batch(vexo, vexocbc, seeds, options):
         path = os.path.join(d, "lps.run")
         with open(path, "w") as f:
             f.write("".join(text))
-        # In a process group of its own, killed whole (the solver and its
-        # search with the session) when the run ends or overruns.
-        p = subprocess.Popen([vexo, path], cwd=d, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True,
-                             start_new_session=True)
-        try:
-            stdout, stderr = p.communicate(timeout=600)
-        except subprocess.TimeoutExpired:
-            os.killpg(p.pid, signal.SIGKILL)
-            p.communicate()
-            raise
-        try:
-            os.killpg(p.pid, signal.SIGKILL)
-        except OSError:
-            pass
-        r = subprocess.CompletedProcess(p.args, p.returncode, stdout, stderr)
+        r = run_group([vexo, path], 600, cwd=d)
     out = {}
     cur = None
     for line in r.stdout.splitlines():

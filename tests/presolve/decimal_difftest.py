@@ -24,8 +24,6 @@ and its model.
 import math
 import os
 import random
-import signal
-import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
@@ -33,6 +31,9 @@ from fractions import Fraction
 
 import numpy as np
 from scipy.optimize import linprog
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from group_run import run_group  # noqa: E402
 
 INF = math.inf
 
@@ -227,22 +228,7 @@ def run_chunk(vexo, seeds, tmp):
         path = os.path.join(tmp, f"p{todo[0]}.run")
         with open(path, "w") as f:
             f.write("".join(model(probs[s], s) for s in todo))
-        # In a process group of its own, killed whole (a solver with the
-        # session) when the run ends or overruns.
-        p = subprocess.Popen([vexo, path], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True,
-                             start_new_session=True)
-        try:
-            stdout, stderr = p.communicate(timeout=600)
-        except subprocess.TimeoutExpired:
-            os.killpg(p.pid, signal.SIGKILL)
-            p.communicate()
-            raise
-        try:
-            os.killpg(p.pid, signal.SIGKILL)
-        except OSError:
-            pass
-        r = subprocess.CompletedProcess(p.args, p.returncode, stdout, stderr)
+        r = run_group([vexo, path], 600)
         got = results(r.stdout)
         res.update(got)
         k = 0
