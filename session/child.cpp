@@ -721,6 +721,10 @@ ssize_t pipewrite(const int pair[2], const void* buf, size_t n) {
 
 ssize_t piperead(const int pair[2], void* buf, size_t n) {
   for (;;) {
+    // An interrupt taken between the request and the read (the child can
+    // send it before the read has begun) ends the wait as one during it:
+    // a read begun after it would wait for the child's answer or end.
+    if (session_wait_unbroken(pair[0]) < 0) return -1;
     ssize_t r = read(pair[0], buf, n);
     if (r >= 0 || errno != EINTR) return r;
     signal_point();

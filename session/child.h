@@ -94,7 +94,8 @@ int pipestart(const char* cmd, int pair[2], int* pid);
 // One write to pair[1] (a broken pipe makes it fail with EPIPE instead of
 // ending the session) or one read from pair[0]: the system call's result.
 // A read that a signal interrupts acts on it (signal_point) and goes on,
-// but an interrupt (Ctrl-C) ends it: -1 with errno EINTR and gotbreak set.
+// but an interrupt (Ctrl-C) not yet served, also one taken before the
+// read, ends it: -1 with errno EINTR and gotbreak set.
 ssize_t pipewrite(const int pair[2], const void* buf, size_t n);
 ssize_t piperead(const int pair[2], void* buf, size_t n);
 // Closes both descriptors and reaps the child (ended with SIGKILL when it

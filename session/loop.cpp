@@ -239,6 +239,8 @@ int session_wait(int fd, bool stops_on_break) {
   return wait_ready(fd, stops_on_break, gotbreak);
 }
 
+int session_wait_unbroken(int fd) { return wait_ready(fd, true, 0); }
+
 ssize_t session_read(int fd, void* buf, size_t n) {
   if (fd == 0 && rawio_running()) return hist_read(fd, buf, n);
   std::sig_atomic_t brk = gotbreak;

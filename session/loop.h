@@ -124,6 +124,9 @@ ssize_t session_read(int fd, void* buf, size_t n);
 // meanwhile; returns 0, or -1 with errno EINTR when stops_on_break and an
 // interrupt arrived.
 int session_wait(int fd, bool stops_on_break);
+// The same wait, ended also by an interrupt taken before it and not yet
+// served (gotbreak set at the call): -1 with errno EINTR then.
+int session_wait_unbroken(int fd);
 
 // Links a new clean-up record at the front; returns it.
 cleanup_rec* register_cleanup(void (*routine)(void*), void* arg);

@@ -38,10 +38,11 @@ failed and the model.
 import math
 import os
 import random
-import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
+
+from group_run import run_group
 
 INF = math.inf
 TOL = 1e-7
@@ -189,8 +190,7 @@ def run_batch(vexo, vexocbc, seeds, options):
         path = os.path.join(d, "lps.run")
         with open(path, "w") as f:
             f.write("".join(text))
-        r = subprocess.run([vexo, path], cwd=d, capture_output=True,
-                           text=True, timeout=600)
+        r = run_group([vexo, path], 600, cwd=d)
     out = {}
     cur = None
     for line in r.stdout.splitlines():

@@ -65,9 +65,8 @@ frontend() {  # <options> <reply> <name>
   "$vexo" "$1" fe.run <in >"$3" 2>&1 &
   local pid=$!
   exec 3>in
-  local i
-  for i in $(seq 600); do
-    grep -q solve_args "$3" && break
+  # Until the session asks, or has ended without asking.
+  until grep -q solve_args "$3" || ! kill -0 $pid 2>/dev/null; do
     sleep 0.05
   done
   "$solver" fe_1 -VEXO >/dev/null
@@ -103,8 +102,7 @@ sh -c 'ln -s "$1/target" "$1/at$$.env"; exec "$2" -b0s fe_env.run' sh \
   "$work" "$vexo" <in >env_link 2>&1 &
 pid=$!
 exec 3>in
-for i in $(seq 600); do
-  grep -q solve_args env_link && break
+until grep -q solve_args env_link || ! kill -0 $pid 2>/dev/null; do
   sleep 0.05
 done
 {

@@ -24,7 +24,6 @@ and its model.
 import math
 import os
 import random
-import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
@@ -32,6 +31,9 @@ from fractions import Fraction
 
 import numpy as np
 from scipy.optimize import linprog
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from group_run import run_group  # noqa: E402
 
 INF = math.inf
 
@@ -226,8 +228,7 @@ def run_chunk(vexo, seeds, tmp):
         path = os.path.join(tmp, f"p{todo[0]}.run")
         with open(path, "w") as f:
             f.write("".join(model(probs[s], s) for s in todo))
-        r = subprocess.run([vexo, path], capture_output=True, text=True,
-                           timeout=600)
+        r = run_group([vexo, path], 600)
         got = results(r.stdout)
         res.update(got)
         k = 0

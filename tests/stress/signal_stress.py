@@ -195,7 +195,7 @@ def solver_run(solver, work, offset, limit):
                           b"vexocbc 1.0: interrupted" in res["sol"])
     res["default"] = res["code"] == -signal.SIGINT and res["sol"] is None
     res["ok"] = (not res["hung"] and res["latency"] <= limit and
-                 not left and (res["interrupted"] or
+                 not res["procs_left"] and (res["interrupted"] or
                                (res["default"] and not res["caught"])))
     shutil.rmtree(d, ignore_errors=True)
     return res

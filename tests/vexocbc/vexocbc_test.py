@@ -124,6 +124,14 @@ class Run:
         self.sol = nltool.read_sol(sol) if os.path.exists(sol) else None
         self.sol_text = open(sol).read() if self.sol else None
 
+    def solved(self, where):
+        """Whether the run left a solution file; a failure when it did
+        not (it failed, or was killed at the limit), so that the case's
+        checks are skipped and the test goes on to the next case."""
+        check(self.sol is not None, "%s: no solution file (exit code %s) %r"
+              % (where, self.rc, self.err))
+        return self.sol is not None
+
     def objective(self):
         m = re.search(r"; objective (\S+)", self.sol["message"])
         return float(m.group(1)) if m else None
@@ -142,8 +150,8 @@ def test_oracle():
         where = "%s (%s)" % (name, form)
         ref = nltool.oracle(nltool.read_nl(os.path.join(NL, name + ".nl")))
         r = Run(name, form)
-        check(r.rc == 0 and r.sol, where + ": no solution file")
-        if not r.sol:
+        check(r.rc == 0, where + ": exit code %d" % r.rc)
+        if not r.solved(where):
             continue
         obj, x, y = ref
         check(r.sol["code"] == 0, where + ": code %d" % r.sol["code"])
@@ -162,57 +170,68 @@ def test_duals():
     """Duals are d(objective)/d(row bound) in the problem's sense."""
     for name, y in [("lp_min1", [3.0]), ("lp_max", [0.75, 0.5])]:
         r = Run(name)
-        check(all_close(r.sol["y"], y), "%s: duals %s" % (name, r.sol["y"]))
+        if r.solved(name):
+            check(all_close(r.sol["y"], y), "%s: duals %s" % (name,
+                                                              r.sol["y"]))
 
 
 def test_mip():
     """Integer columns are the last nbv + niv: all of them, or only y."""
     for form in "gb":
         r = Run("mip_max", form)
-        check(r.sol["x"] == [4.0, 0.0] and r.objective() == 20.0,
-              "mip_max: %s" % r.sol)
-        check(r.sol["counts"] == [2, 0, 2, 2], "mip_max: counts %s" %
-              r.sol["counts"])
+        if r.solved("mip_max (%s)" % form):
+            check(r.sol["x"] == [4.0, 0.0] and r.objective() == 20.0,
+                  "mip_max: %s" % r.sol)
+            check(r.sol["counts"] == [2, 0, 2, 2], "mip_max: counts %s" %
+                  r.sol["counts"])
         r = Run("mip_last", form)
-        check(r.sol["x"][1] == 1.0 and close(r.objective(), 62 / 3),
-              "mip_last: %s" % r.sol)
+        if r.solved("mip_last (%s)" % form):
+            check(r.sol["x"][1] == 1.0 and close(r.objective(), 62 / 3),
+                  "mip_last: %s" % r.sol)
         # the library's point leaves a continuous column short of its best
         # for the integer values; the simplex library's replaces it
         r = Run("mip_polish", form)
-        check(close(r.objective(), -2.25) and close(r.sol["x"][0], 0.25),
-              "mip_polish: %s" % r.sol)
+        if r.solved("mip_polish (%s)" % form):
+            check(close(r.objective(), -2.25) and close(r.sol["x"][0], 0.25),
+                  "mip_polish: %s" % r.sol)
         # the library's integer preprocessing calls this one infeasible (an
         # integer column free below), and cuts off the optimum of the next
         r = Run("mip_preprocess", form)
-        check(r.sol["code"] == 0 and close(r.objective(), -1.5) and
-              close(r.sol["x"][0], 0.5), "mip_preprocess: %s" % r.sol)
+        if r.solved("mip_preprocess (%s)" % form):
+            check(r.sol["code"] == 0 and close(r.objective(), -1.5) and
+                  close(r.sol["x"][0], 0.5), "mip_preprocess: %s" % r.sol)
         r = Run("mip_cut_optimum", form)
-        check(r.sol["code"] == 0 and close(r.objective(), 0.55 / 3) and
-              close(r.sol["x"][0], 0.5), "mip_cut_optimum: %s" % r.sol)
+        if r.solved("mip_cut_optimum (%s)" % form):
+            check(r.sol["code"] == 0 and close(r.objective(), 0.55 / 3) and
+                  close(r.sol["x"][0], 0.5), "mip_cut_optimum: %s" % r.sol)
         # without preprocessing the feasibility pump's point ended this search
         # short of the optimum (x[2] 0, objective 0)
         r = Run("mip_pump", form)
-        check(r.sol["code"] == 0 and close(r.objective(), 0.5) and
-              close(r.sol["x"][2], 1.5), "mip_pump: %s" % r.sol)
+        if r.solved("mip_pump (%s)" % form):
+            check(r.sol["code"] == 0 and close(r.objective(), 0.5) and
+                  close(r.sol["x"][2], 1.5), "mip_pump: %s" % r.sol)
         # without preprocessing the library fails an assertion on this one;
         # the search with it finds the optimum, and the failure says nothing
         r = Run("mip_assert", form)
-        check(r.sol["code"] == 0 and close(r.objective(), -6) and
-              close(r.sol["x"][0], 1.5) and r.err == "",
-              "mip_assert: %s %r" % (r.sol, r.err))
+        if r.solved("mip_assert (%s)" % form):
+            check(r.sol["code"] == 0 and close(r.objective(), -6) and
+                  close(r.sol["x"][0], 1.5) and r.err == "",
+                  "mip_assert: %s %r" % (r.sol, r.err))
         # the library's search with preprocessing dies on an assertion
         # (a row index out of range in its clean-up); the search without
         # it finds the optimum (30, HiGHS's too)
         r = Run("mip_crunch_assert", form)
-        check(r.sol["code"] == 0 and close(r.objective(), 30),
-              "mip_crunch_assert: %s %r" % (r.sol, r.err))
+        if r.solved("mip_crunch_assert (%s)" % form):
+            check(r.sol["code"] == 0 and close(r.objective(), 30),
+                  "mip_crunch_assert: %s %r" % (r.sol, r.err))
         # values near 1e9: the search's first linear program calls it
         # infeasible; without the simplex library's presolve the search
         # finds the optimum (HiGHS's too; difftest.py --extra, seed
         # 11009551)
         r = Run("mip_root_presolve", form)
-        check(r.sol["code"] == 0 and close(r.objective(), 2217810678),
-              "mip_root_presolve: %s %r" % (r.sol, r.err))
+        if r.solved("mip_root_presolve (%s)" % form):
+            check(r.sol["code"] == 0 and close(r.objective(), 2217810678),
+                  "mip_root_presolve: %s %r" % (r.sol, r.err))
 
 
 def test_outcomes():
@@ -283,6 +302,8 @@ def test_outcomes():
             r = Run(name, form)
             where = "%s (%s)" % (name, form)
             check(r.rc == 0, where + ": exit code %d" % r.rc)
+            if not r.solved(where):
+                continue
             check(r.sol["code"] == code, where + ": code %d" % r.sol["code"])
             check(r.sol["objno"] == objno, where + ": objno")
             check(r.sol["message"] == message, where + ": message %r" %
@@ -292,17 +313,19 @@ def test_outcomes():
     # no variables: the objective is its constant
     r = Run(text="g3 1 1 0\n 0 0 1 0 0\n 0 0\n 0 0\n 0 0 0\n 0 0 0 1\n"
             " 0 0 0 0 0\n 0 0\n 0 0\n 0 0 0 0 0\nO0 1\nn5\n")
-    check(r.sol["code"] == 0 and r.sol["message"] ==
+    check(r.solved("constant") and r.sol["code"] == 0 and r.sol["message"] ==
           "vexocbc 1.0: optimal solution; objective 5", "constant: %s" % r.sol)
     # the simplex library's clean-up after its presolve left x[1] at 1e-12
     r = Run("lp_basic_at_bound")
-    check(r.sol["x"] == [1.0, 0.0, 0.0] and r.sol["message"] ==
+    check(r.solved("lp_basic_at_bound") and
+          r.sol["x"] == [1.0, 0.0, 0.0] and r.sol["message"] ==
           "vexocbc 1.0: optimal solution; objective 3",
           "lp_basic_at_bound: %s" % r.sol)
     r = Run("feasible")
-    x = r.sol["x"]
-    check(abs(x[0] + x[1] - 3) < 1e-9 and all(0 <= v <= 2 for v in x),
-          "feasible: %s" % x)
+    if r.solved("feasible"):
+        x = r.sol["x"]
+        check(abs(x[0] + x[1] - 3) < 1e-9 and all(0 <= v <= 2 for v in x),
+              "feasible: %s" % x)
 
 
 def test_lattice():
@@ -312,15 +335,18 @@ def test_lattice():
     solution of its rows) as HiGHS has it."""
     for form in "gb":
         r = Run("mip_lattice_row", form)
-        x = r.sol["x"]
-        check(r.sol["code"] == 0 and r.sol["message"] ==
-              "vexocbc 1.0: feasible solution" and len(x) == 4 and
-              all(v == round(v) for v in x) and
-              -12 * x[0] + 10 * x[1] + 7 * x[2] + 12 * x[3] == -199,
-              "mip_lattice_row (%s): %s" % (form, r.sol))
+        if r.solved("mip_lattice_row (%s)" % form):
+            x = r.sol["x"]
+            check(r.sol["code"] == 0 and r.sol["message"] ==
+                  "vexocbc 1.0: feasible solution" and len(x) == 4 and
+                  all(v == round(v) for v in x) and
+                  -12 * x[0] + 10 * x[1] + 7 * x[2] + 12 * x[3] == -199,
+                  "mip_lattice_row (%s): %s" % (form, r.sol))
         r = Run("mip_lattice_flat", form)
         obj, _, _ = nltool.oracle(nltool.read_nl(
             os.path.join(NL, "mip_lattice_flat.nl")))
+        if not r.solved("mip_lattice_flat (%s)" % form):
+            continue
         x = r.sol["x"]
         check(r.sol["code"] == 0 and close(r.objective(), obj) and
               x[0] + 2 * x[1] == 7 and x[1] + 3 * x[2] == 5,
@@ -333,7 +359,8 @@ def test_search_bound():
     driver's own bound without a time limit asked for, with a time
     limit's outcome."""
     r = Run("mip_endless")
-    check(r.rc == 0 and r.sol["code"] == 410 and r.sol["message"] ==
+    check(r.rc == 0 and r.solved("mip_endless") and r.sol["code"] == 410 and
+          r.sol["message"] ==
           "vexocbc 1.0: time limit, no feasible solution" and
           r.sol["x"] == [], "mip_endless: %s" % r.sol)
 
@@ -357,10 +384,11 @@ def test_var_bounds_tolerance():
     """With option word 2 = 3 the block counts two more words than it holds
     and ends with the tolerance; beyond 9 words it cannot be echoed."""
     r = Run(text=with_line1("mip_max", "g5 1 3 0 4 20190616 1e-06"))
-    check(r.sol["words"] == [1, 3, 0, 4, 20190616] and r.sol["tol"] == 1e-06,
-          "tolerance echo: %s" % r.sol)
-    check("\nOptions\n7\n1\n3\n0\n4\n20190616\n2\n0\n2\n2\n1e-06\n4\n0\n"
-          in r.sol_text, "tolerance block:\n" + r.sol_text)
+    if r.solved("tolerance echo"):
+        check(r.sol["words"] == [1, 3, 0, 4, 20190616] and
+              r.sol["tol"] == 1e-06, "tolerance echo: %s" % r.sol)
+        check("\nOptions\n7\n1\n3\n0\n4\n20190616\n2\n0\n2\n2\n1e-06\n4\n0\n"
+              in r.sol_text, "tolerance block:\n" + r.sol_text)
     r = Run(text=with_line1("mip_max", "g8 1 3 0 4 20190616 0 0 0 1e-06"))
     check(r.rc == 1 and r.sol is None, "8 words: rc %d" % r.rc)
     check(r.err == "vexocbc: %s.nl: cannot echo 8 option words with a "
@@ -377,9 +405,10 @@ def test_options():
               (name, quiet.out, quiet.err))
         loud = Run(name, options="outlev=1")
         check(loud.out != "", name + ": outlev=1 shows no log")
-        check(re.search(r"\n\d+ (branch-and-bound nodes, \d+ )?simplex "
+        check(loud.solved(name + " outlev=1") and
+              re.search(r"\n\d+ (branch-and-bound nodes, \d+ )?simplex "
                         r"iterations$", loud.sol["message"]),
-              name + ": counts: %r" % loud.sol["message"])
+              name + ": counts: %r" % (loud.sol or {}).get("message"))
     for words, why in [
             ("foo=1", 'unknown option "foo"'),
             ("timelim=10 foo", 'unknown option "foo"'),
@@ -389,17 +418,21 @@ def test_options():
             ("outlev=2", 'bad value "2" for option outlev'),
             ("maxnodes=1.5", 'bad value "1.5" for option maxnodes')]:
         r = Run("mip_max", options=words)
-        check(r.sol["code"] == 500 and r.sol["message"] ==
-              "vexocbc 1.0: " + why, "%s: %s" % (words, r.sol["message"]))
+        if r.solved(words):
+            check(r.sol["code"] == 500 and r.sol["message"] ==
+                  "vexocbc 1.0: " + why, "%s: %s" % (words,
+                                                     r.sol["message"]))
     r = Run("mip_max", options=" timelim=100\tmipgap=0 threads=1 "
             "maxnodes=1000 outlev=0 ")
-    check(r.sol["code"] == 0 and r.sol["x"] == [4.0, 0.0],
-          "good options: %s" % r.sol)
+    check(r.solved("good options") and r.sol["code"] == 0 and
+          r.sol["x"] == [4.0, 0.0], "good options: %s" % r.sol)
 
 
 def test_node_limit():
     """A node limit that the search cannot close at its root gives 4xx."""
     r = Run("market_split", options="maxnodes=1")
+    if not r.solved("market_split maxnodes=1"):
+        return
     check(r.sol["code"] in (401, 411), "code %d" % r.sol["code"])
     check(r.sol["message"].startswith("vexocbc 1.0: node limit, "),
           r.sol["message"])
@@ -546,13 +579,15 @@ def test_sol_link():
     check(p.returncode == 0, "link: exit code %d %r" % (p.returncode,
                                                         p.stderr))
     check(open(outside).read() == "precious\n", "link: the target changed")
-    check(not os.path.islink(stub + ".sol") and
-          nltool.read_sol(stub + ".sol")["code"] == 0,
+    own = os.path.isfile(stub + ".sol") and not os.path.islink(stub + ".sol")
+    check(own and nltool.read_sol(stub + ".sol")["code"] == 0,
           "link: no solution file of its own")
-    check(os.stat(stub + ".sol").st_mode & 0o777 == 0o600,
-          "link: mode %o" % os.stat(stub + ".sol").st_mode)
+    if own:
+        check(os.stat(stub + ".sol").st_mode & 0o777 == 0o600,
+              "link: mode %o" % os.stat(stub + ".sol").st_mode)
     # a folder in the way: the rename fails
-    os.remove(stub + ".sol")
+    if os.path.lexists(stub + ".sol"):
+        os.remove(stub + ".sol")
     os.mkdir(stub + ".sol")
     p = run([VEXOCBC, stub, "-VEXO"])
     check(p.returncode == 1 and p.stderr == "vexocbc: can't write %s.sol: "

@@ -303,7 +303,7 @@ TEST(RawTerminal, ModesBackOnEveryEnd) {
   // make the terminal raw again after the child.
   pty_run r;
   ASSERT_TRUE(r.expect(PROMPT));
-  r.type("shell \"trap '' INT; sleep 30\";\r");
+  r.type("shell \"trap '' INT; exec sleep 30\";\r");
   pid_t c = 0;
   for (int i = 0; i < 400 && !c; ++i) {
     r.pump(25);
