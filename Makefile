@@ -9,6 +9,10 @@
 # (pkg-config finds them) and, for its tests, the oracle's Python library.
 PACKAGES := cmake ninja-build bison g++ make libgtest-dev
 PACKAGES += pkg-config coinor-libcbc-dev coinor-libclp-dev python3-scipy
+# The debugger stops a process at a chosen point for the tests of signals
+# that land there (an interrupt right after a fork, or after a request
+# was written).
+PACKAGES += gdb
 # Only make fuzz needs these: clang and its fuzzing engine runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

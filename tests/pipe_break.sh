@@ -4,7 +4,7 @@
 # and the answer is not taken.  The session runs under the debugger,
 # stopped where the write of the request ("1" and a newline) returns;
 # SIGINT is delivered there.  A session that read the answer all the same
-# would print it (7) before the break.  Without gdb nothing is checked.
+# would print it (7) before the break.  Without gdb the test fails.
 # The debugger, the session and the function's child end within the limit
 # below (the debugger kills the session as it ends, and the child ends
 # with the session's pipe).
@@ -14,8 +14,8 @@ case $1 in
   *) vexo=$PWD/$1 ;;
 esac
 if ! command -v gdb >/dev/null 2>&1; then
-  echo "no gdb: not checked"
-  exit 0
+  echo "FAIL: no gdb (make deps installs it)"
+  exit 1
 fi
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT

@@ -470,14 +470,14 @@ def test_interrupt():
     runs = [("search running", Run("market_split",
                                    interrupt=interrupt_in_search))]
     gdb = shutil.which("gdb")
+    check(gdb, "no gdb (make deps installs it): the interrupt after the "
+          "fork is not sent")
     if gdb:
         prefix = [gdb, "-batch", "-nx"]
         for c in FORK_STOP:
             prefix += ["-ex", c]
         runs.append(("after the fork",
                      Run("market_split", prefix=prefix + ["--args"])))
-    else:
-        print("no gdb: the interrupt after the fork is not sent")
     for where, r in runs:
         check(r.rc == 0 and r.sol and r.sol["code"] in (402, 412),
               "%s: rc %d, %s %s" % (where, r.rc, r.sol, r.err))
