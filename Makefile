@@ -71,9 +71,9 @@ run: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target vexo vexocbc
 	cd examples && ../build/release/vexo transport.run
 
-# Both builds register the same tests, the optimised build's with
+# The two builds register their tests, the optimised build's with
 # "-release" in their names (unit:<subsystem>, case:<id>, fuzz-replay:<target>
-# ... and unit-release:<subsystem> ...).  One ctest run takes the tests of
+# ... and case-release:<id> ...).  One ctest run takes the tests of
 # both from build/CTestTestfile.cmake, so that they share the processors to
 # the end; it goes on after a failure and fails when any test failed.  Each
 # unit-test binary runs its tests in an order shuffled by SEED, which it
